@@ -1,0 +1,10 @@
+# Writes each schema file as a raw string literal keyed by engine name.
+set(body "// Generated from src/store/sql; do not edit.\n#include <QHash>\n#include <QString>\n\nQHash<QString, QString> cardineSchemaSources()\n{\n    return {\n")
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
+foreach(input ${INPUTS})
+  get_filename_component(engine ${input} NAME_WE)
+  file(READ ${input} text)
+  string(APPEND body "        {QStringLiteral(\"${engine}\"), QString::fromUtf8(R\"cardinesql(${text})cardinesql\")},\n")
+endforeach()
+string(APPEND body "    };\n}\n")
+file(WRITE ${OUTPUT} "${body}")

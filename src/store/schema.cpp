@@ -1,0 +1,153 @@
+#include "schema.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QHash<QString, QString> cardineSchemaSources(); // generated from sql/*.sql
+
+const QList<Schema::Table> &Schema::tables()
+{
+    static const QList<Table> all = {
+        {"promoteur_types", {"id", "nom"}},
+        {"promoteurs", {"id", "nom", "promoteur_type_id", "commentaire", "region", "rue",
+                        "code_postal", "ville", "pays", "telephone", "fax", "email", "website"}},
+        {"phases", {"id", "nom"}},
+        {"type_essaies", {"id", "nom"}},
+        {"thematiques", {"id", "cnu", "nom"}},
+        {"protocoles", {"id", "nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
+                        "promoteur_id", "phase_id", "type_essaie_id", "commentaire",
+                        "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien"}},
+        {"etablissements", {"id", "nom", "adresse"}},
+        {"reseaux", {"id", "nom"}},
+        {"centres", {"id", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id",
+                     "date_signature", "date_selection", "date_ouverture", "commentaire",
+                     "nb_patient_prevu", "date_reelle_fermeture"}},
+        {"patients", {"id", "centre_id", "numero", "status"}},
+        {"annuaires", {"id", "nom", "prenom", "adresse", "code_postal", "ville", "pays",
+                       "telephone", "telephone2", "poste", "fax", "email"}},
+        {"annuaires_centres", {"id", "centre_id", "annuaire_id"}},
+        {"utilisateurs", {"id", "pseudo", "annuaire_id"}},
+        {"table_monitors", {"id", "table_nom", "table_id", "utilisateur_id"}},
+        {"fields", {"table_name", "field_name", "field_id", "state"}},
+    };
+    return all;
+}
+
+QStringList Schema::tableNames()
+{
+    QStringList names;
+    for (const Table &table : tables())
+        names << table.name;
+    return names;
+}
+
+QString Schema::engineForDriver(const QString &driverName)
+{
+    const QString upper = driverName.toUpper();
+    if (upper.contains("SQLITE"))
+        return "sqlite";
+    if (upper.contains("PSQL") || upper.contains("POSTGRES"))
+        return "postgresql";
+    if (upper.contains("MYSQL") || upper.contains("MARIADB"))
+        return "mysql";
+    return QString();
+}
+
+QStringList Schema::createStatements(const QString &engine)
+{
+    const QString source = cardineSchemaSources().value(engine);
+    QStringList lines;
+    for (const QString &line : source.split('\n')) {
+        if (!line.trimmed().startsWith("--"))
+            lines << line;
+    }
+    QStringList statements;
+    for (const QString &part : lines.join('\n').split(';')) {
+        const QString statement = part.trimmed();
+        if (!statement.isEmpty())
+            statements << statement;
+    }
+    return statements;
+}
+
+QStringList Schema::existingTables(const QSqlDatabase &db)
+{
+    QStringList present;
+    QStringList found;
+    for (const QString &name : db.tables())
+        found << name.toLower();
+    for (const QString &name : tableNames()) {
+        if (found.contains(name))
+            present << name;
+    }
+    return present;
+}
+
+QStringList Schema::missing(const QSqlDatabase &db)
+{
+    QStringList absent;
+    const QStringList present = existingTables(db);
+    for (const Table &table : tables()) {
+        if (!present.contains(table.name)) {
+            absent << table.name;
+            continue;
+        }
+        const QSqlRecord record = db.record(table.name);
+        QStringList columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns << record.fieldName(i).toLower();
+        for (const QString &column : table.columns) {
+            if (!columns.contains(column))
+                absent << table.name + "." + column;
+        }
+    }
+    return absent;
+}
+
+bool Schema::create(QSqlDatabase db, QString *error)
+{
+    const QString engine = engineForDriver(db.driverName());
+    const QStringList statements = createStatements(engine);
+    if (statements.isEmpty()) {
+        *error = QString("no schema for the driver %1").arg(db.driverName());
+        return false;
+    }
+    const QStringList present = existingTables(db);
+    if (!present.isEmpty()) {
+        *error = QString("the database already holds %1; nothing was changed")
+                     .arg(present.join(", "));
+        return false;
+    }
+    // MySQL commits implicitly around DDL, so a transaction there protects
+    // nothing; SQLite and PostgreSQL roll the whole schema back.
+    const bool transactional = engine != "mysql" && db.transaction();
+    QSqlQuery query(db);
+    QStringList created;
+    static const QRegularExpression createTable("^CREATE TABLE (\\w+)",
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            *error = QString("statement failed: %1\n%2")
+                         .arg(statement.simplified(), query.lastError().text());
+            if (transactional) {
+                db.rollback();
+            } else {
+                // Without a transaction, undo by hand what this call made.
+                for (auto it = created.crbegin(); it != created.crend(); ++it)
+                    QSqlQuery(db).exec("DROP TABLE " + *it);
+            }
+            return false;
+        }
+        const QRegularExpressionMatch match = createTable.match(statement);
+        if (match.hasMatch())
+            created << match.captured(1);
+    }
+    if (transactional && !db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,59 @@
+#ifndef TESTDATABASE_H
+#define TESTDATABASE_H
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Fails the test with the driver's text when a statement fails.
+#define QVERIFY_SQL(q, stmt) \
+    QVERIFY2((q).stmt, qPrintable(QString("%1: %2").arg(#stmt, (q).lastError().text())))
+
+// The engine a test run uses comes from the environment that the test
+// command sets: CARDINE_TEST_DRIVER (QSQLITE when unset), and for a server
+// CARDINE_TEST_HOST, CARDINE_TEST_PORT, CARDINE_TEST_USER and
+// CARDINE_TEST_PASSWORD. Each fixture gets a database of its own, so test
+// executables may run in parallel against one server.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    static QString driver();
+    static bool isSqlite() { return driver() == "QSQLITE"; }
+    static QString host();
+    static int port();
+    static QString user();
+    static QString password();
+
+    // Creates a fresh database, opens it as Qt's default connection and,
+    // when withSchema, creates every table of the schema in it.
+    bool open(bool withSchema = true);
+    void close();
+
+    QSqlDatabase db() const;
+    QString databaseName() const { return m_name; }
+    QString lastError() const { return m_error; }
+
+    // Empties every table, keeping the schema.
+    bool clear();
+
+    // A statement that must succeed; its failure text goes to lastError().
+    bool exec(const QString &statement);
+
+private:
+    bool createServerDatabase();
+    void dropServerDatabase();
+    QSqlDatabase adminConnection();
+
+    QTemporaryDir m_dir;
+    QString m_name;
+    QString m_error;
+    bool m_created = false;
+};
+
+#endif // TESTDATABASE_H
