@@ -11,27 +11,42 @@ QHash<QString, QString> cardineSchemaSources(); // generated from sql/*.sql
 const QList<Schema::Table> &Schema::tables()
 {
     static const QList<Table> all = {
-        {"promoteur_types", {"id", "nom"}},
+        {"promoteur_types", {"id", "nom"},
+         {"id"}},
         {"promoteurs", {"id", "nom", "promoteur_type_id", "commentaire", "region", "rue",
-                        "code_postal", "ville", "pays", "telephone", "fax", "email", "website"}},
-        {"phases", {"id", "nom"}},
-        {"type_essaies", {"id", "nom"}},
-        {"thematiques", {"id", "cnu", "nom"}},
+                        "code_postal", "ville", "pays", "telephone", "fax", "email", "website"},
+         {"id", "promoteur_type_id"}},
+        {"phases", {"id", "nom"},
+         {"id"}},
+        {"type_essaies", {"id", "nom"},
+         {"id"}},
+        {"thematiques", {"id", "cnu", "nom"},
+         {"id"}},
         {"protocoles", {"id", "nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
                         "promoteur_id", "phase_id", "type_essaie_id", "commentaire",
-                        "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien"}},
-        {"etablissements", {"id", "nom", "adresse"}},
-        {"reseaux", {"id", "nom"}},
+                        "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien"},
+         {"id", "promoteur_id", "phase_id", "type_essaie_id", "duree_inclusion", "duree_suivi", "duree_total"}},
+        {"etablissements", {"id", "nom", "adresse"},
+         {"id"}},
+        {"reseaux", {"id", "nom"},
+         {"id"}},
         {"centres", {"id", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id",
                      "date_signature", "date_selection", "date_ouverture", "commentaire",
-                     "nb_patient_prevu", "date_reelle_fermeture"}},
-        {"patients", {"id", "centre_id", "numero", "status"}},
+                     "nb_patient_prevu", "date_reelle_fermeture"},
+         {"id", "protocole_id", "etablissement_id", "reseau_id", "date_signature", "date_selection", "date_ouverture", "nb_patient_prevu", "date_reelle_fermeture"}},
+        {"patients", {"id", "centre_id", "numero", "status"},
+         {"id", "centre_id", "status"}},
         {"annuaires", {"id", "nom", "prenom", "adresse", "code_postal", "ville", "pays",
-                       "telephone", "telephone2", "poste", "fax", "email"}},
-        {"annuaires_centres", {"id", "centre_id", "annuaire_id"}},
-        {"utilisateurs", {"id", "pseudo", "annuaire_id"}},
-        {"table_monitors", {"id", "table_nom", "table_id", "utilisateur_id"}},
-        {"fields", {"table_name", "field_name", "field_id", "state"}},
+                       "telephone", "telephone2", "poste", "fax", "email"},
+         {"id"}},
+        {"annuaires_centres", {"id", "centre_id", "annuaire_id"},
+         {"id", "centre_id", "annuaire_id"}},
+        {"utilisateurs", {"id", "pseudo", "annuaire_id"},
+         {"id", "annuaire_id"}},
+        {"table_monitors", {"id", "table_nom", "table_id", "utilisateur_id"},
+         {"id", "utilisateur_id"}},
+        {"fields", {"table_name", "field_name", "field_id", "state"},
+         {"state"}},
     };
     return all;
 }
@@ -42,6 +57,15 @@ QStringList Schema::tableNames()
     for (const Table &table : tables())
         names << table.name;
     return names;
+}
+
+bool Schema::isTextColumn(const QString &table, const QString &column)
+{
+    for (const Table &entry : tables()) {
+        if (entry.name == table)
+            return !entry.typedColumns.contains(column);
+    }
+    return true;
 }
 
 QString Schema::engineForDriver(const QString &driverName)

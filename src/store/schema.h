@@ -15,10 +15,16 @@ public:
     struct Table {
         QString name;
         QStringList columns;
+        QStringList typedColumns; // integers and dates; the others hold text
     };
 
     static const QList<Table> &tables();
     static QStringList tableNames();
+
+    // False for the integer and date columns of the schema's tables, which
+    // take NULL, never '', for a missing value. SQLite's driver reports
+    // every declared DATE column as text, so the driver cannot tell.
+    static bool isTextColumn(const QString &table, const QString &column);
 
     // "sqlite", "postgresql" or "mysql" for a Qt driver name; empty when the
     // project ships no schema for that engine.

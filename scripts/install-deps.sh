@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Cardine needs. "run" for building and
+# running the program, "test" adds the database servers, Xvfb and the
+# benchmark library. Packages already present are left alone.
+set -euo pipefail
+
+what=${1:-run}
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools
+          libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libgl-dev)
+if [ "$what" = test ] || [ "$what" = bench ]; then
+  packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+# Keep the packaged servers from starting system-wide instances: the tests
+# start their own.
+if [ "$(id -u)" -eq 0 ] && [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d
+  chmod +x /usr/sbin/policy-rc.d
+  trap 'rm -f /usr/sbin/policy-rc.d' EXIT
+fi
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,188 @@
+#include "sqlhelper.h"
+
+#include "schema.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+SqlHelper::InsertObserver insertObserver = nullptr;
+
+// An id as it goes into statement text: a checked integer, never raw text.
+bool recordId(const QSqlRecord &record, int *id)
+{
+    const QVariant value = record.value("id");
+    if (value.isNull())
+        return false;
+    bool ok = false;
+    *id = value.toString().trimmed().toInt(&ok);
+    return ok;
+}
+
+QString quotedId(int id)
+{
+    return "'" + QString::number(id) + "'";
+}
+
+bool rowExists(const QString &table, int id)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    return query.exec("SELECT id from " + table + " where id=" + quotedId(id)) && query.next();
+}
+
+// Text columns take an empty string for a missing value; the others NULL,
+// which is all that PostgreSQL and strict MySQL accept for numbers and dates.
+QVariant insertValue(const QString &table, const QSqlField &field)
+{
+    if (!field.value().isNull())
+        return field.value().toString();
+    if (field.metaType().id() == QMetaType::QString && Schema::isTextColumn(table, field.name()))
+        return QString("");
+    return QVariant(field.metaType());
+}
+
+} // namespace
+
+void SqlHelper::setInsertObserver(InsertObserver observer)
+{
+    insertObserver = observer;
+}
+
+SqlHelper::SqlHelper(const QString &table, QObject *parent)
+    : QObject(parent), tableName(table)
+{
+}
+
+int SqlHelper::lastId(const QString &table)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec("SELECT MAX(id) AS lastId FROM " + table) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+QSqlRecord SqlHelper::emptyRecord(const QString &table)
+{
+    // No row is needed, only the fields: "where 1=0" spares the server from
+    // sending the whole table.
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.exec("select * from " + table + " where 1=0");
+    QSqlRecord record = query.record();
+    record.clearValues();
+    return record;
+}
+
+QSqlRecord SqlHelper::recordById(const QString &table, int id)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.exec("select * from " + table + " WHERE id=" + quotedId(id));
+    if (query.next())
+        return query.record();
+    QSqlRecord record = query.record();
+    record.clearValues();
+    return record;
+}
+
+bool SqlHelper::removeById(const QString &table, int id)
+{
+    QSqlQuery query;
+    if (!query.exec("delete from " + table + " WHERE id =" + quotedId(id))) {
+        qDebug() << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool SqlHelper::removeWhere(const QString &table, const QString &condition)
+{
+    const QString statement = "delete from " + table + " WHERE " + condition;
+    qDebug() << statement;
+    QSqlQuery query;
+    if (!query.exec(statement)) {
+        qDebug() << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
+{
+    int id = 0;
+    if (!recordId(record, &id)) {
+        qDebug() << QString("cannot update %1: the record has no integer id").arg(table);
+        return false;
+    }
+    QStringList assignments;
+    for (int i = 0; i < record.count(); ++i)
+        assignments << record.fieldName(i) + "=:" + record.fieldName(i);
+    QSqlQuery query;
+    query.prepare("UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id));
+    for (int i = 0; i < record.count(); ++i)
+        query.bindValue(i, record.value(i));
+    if (!query.exec()) {
+        qDebug() << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *insertedId)
+{
+    const bool hasId = record.indexOf("id") >= 0;
+    QStringList columns;
+    QStringList placeholders;
+    for (int i = 0; i < record.count(); ++i) {
+        columns << record.fieldName(i);
+        placeholders << "?";
+    }
+    const QString statement = "INSERT INTO " + table + " (" + columns.join(",") + ") VALUES ("
+                              + placeholders.join(",") + ")";
+
+    for (int attempt = 1; attempt <= insertAttempts; ++attempt) {
+        const int id = lastId(table) + 1;
+        if (hasId)
+            record.setValue("id", id);
+        QSqlQuery query;
+        query.prepare(statement);
+        for (int i = 0; i < record.count(); ++i)
+            query.addBindValue(insertValue(table, record.field(i)));
+        qDebug() << statement;
+        if (insertObserver)
+            insertObserver(table, id);
+        if (query.exec()) {
+            if (insertedId)
+                *insertedId = hasId ? id : 0;
+            return true;
+        }
+        // Another client may have stored a row under the same id between our
+        // read of the highest id and the insert: take a fresh one.
+        if (hasId && attempt < insertAttempts && rowExists(table, id)) {
+            qDebug() << QString("id %1 of %2 was taken meanwhile, retrying").arg(id).arg(table);
+            continue;
+        }
+        qDebug() << query.lastError().text();
+        return false;
+    }
+    return false;
+}
+
+bool SqlHelper::saveRecord(const QString &table, QSqlRecord record, int *savedId)
+{
+    int id = 0;
+    if (recordId(record, &id) && rowExists(table, id)) {
+        if (!updateRecord(table, record))
+            return false;
+        if (savedId)
+            *savedId = id;
+        return true;
+    }
+    return insertRecord(table, record, savedId);
+}
