@@ -1,0 +1,58 @@
+#ifndef ABSTRACTFORMTABLEWIDGET_H
+#define ABSTRACTFORMTABLEWIDGET_H
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class AbstractForm;
+class FormDialog;
+class QSortFilterProxyModel;
+class SqlTableModel;
+
+namespace Ui {
+class AbstractFormTableWidget;
+}
+
+// The list screen of one table: filter, add, edit, delete, tag, reload.
+// Adding and editing show the browser's form in place of the list.
+class AbstractFormTableWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AbstractFormTableWidget(const QString &tableName, QWidget *parent = nullptr);
+    ~AbstractFormTableWidget() override;
+
+    SqlTableModel *tableModel() const { return model; }
+    AbstractForm *recordForm() const { return form; }
+
+public slots:
+    virtual void addRecord();
+    virtual void editRecord();
+    virtual void remRecord();
+    void addTag();
+    void remTag();
+    void filter(QString filter);
+
+protected slots:
+    void setQuery(QString query);
+    void resetStackedWidget();
+
+protected:
+    // Takes ownership of the form that add and edit show.
+    void setForm(AbstractForm *form);
+
+    Ui::AbstractFormTableWidget *ui;
+    SqlTableModel *model;
+    QSortFilterProxyModel *proxy;
+    AbstractForm *form = nullptr;
+    QString tableName;
+
+private:
+    // Checked integer ids of the selected rows, in selection order.
+    QList<int> selectedIds() const;
+    void showForm();
+    QString recordCondition(const QString &tableColumn, const QString &idColumn, int id) const;
+};
+
+#endif // ABSTRACTFORMTABLEWIDGET_H
