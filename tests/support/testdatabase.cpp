@@ -128,13 +128,19 @@ bool TestDatabase::open(bool withSchema)
 
 void TestDatabase::close()
 {
+    // Only the default connection this fixture opened: another fixture may
+    // have taken the name since.
     const QString defaultName = QLatin1String(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(defaultName)) {
+    if (!m_name.isEmpty() && QSqlDatabase::contains(defaultName)) {
+        bool ours = false;
         {
             QSqlDatabase db = QSqlDatabase::database(defaultName, false);
-            db.close();
+            ours = db.databaseName() == m_name;
+            if (ours)
+                db.close();
         }
-        QSqlDatabase::removeDatabase(defaultName);
+        if (ours)
+            QSqlDatabase::removeDatabase(defaultName);
     }
     if (!isSqlite())
         dropServerDatabase();

@@ -1,0 +1,283 @@
+#include "browse/sqltablemodel.h"
+#include "testdatabase.h"
+
+#include <QIcon>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+class TestSqlTableModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void emptyResultHasNoRowsColumnsOrHeaders();
+    void headersAreFieldNamesAndAliases();
+    void completionFromFieldStates_data();
+    void completionFromFieldStates();
+    void tagsOfCurrentUserAndTableOnly();
+    void rolesAreEqualAcrossColumns();
+    void verticalHeaderShowsOnlyFlags();
+    void statementsPerLoadDoNotGrowWithRows();
+    void matchesOneLookupPerRow();
+    void failingLookupsDegrade();
+    void refreshReloadsSameQuery();
+
+private:
+    bool exec(const QString &statement) { return database.exec(statement); }
+    void addEtablissements(int count);
+    TestDatabase database;
+};
+
+void TestSqlTableModel::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestSqlTableModel::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+}
+
+void TestSqlTableModel::cleanupTestCase()
+{
+    database.close();
+}
+
+void TestSqlTableModel::addEtablissements(int count)
+{
+    QSqlQuery query;
+    QVERIFY(query.prepare("INSERT INTO etablissements (id, nom, adresse) VALUES (?, ?, ?)"));
+    for (int id = 1; id <= count; ++id) {
+        query.addBindValue(id);
+        query.addBindValue(QString("Centre hospitalier %1").arg(id));
+        query.addBindValue(QString("%1 rue de la Paix").arg(id));
+        QVERIFY_SQL(query, exec());
+    }
+}
+
+void TestSqlTableModel::emptyResultHasNoRowsColumnsOrHeaders()
+{
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements");
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
+    QVERIFY(!model.headerData(0, Qt::Horizontal).isValid());
+    QVERIFY(!model.headerData(0, Qt::Vertical, Qt::DecorationRole).isValid());
+    // The fields are still known, for the browser's column chooser.
+    QCOMPARE(model.fields().count(), 2);
+    QCOMPARE(model.fields().fieldName(1), QString("nom"));
+
+    model.setQuery("select nonsense from nowhere");
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
+}
+
+void TestSqlTableModel::headersAreFieldNamesAndAliases()
+{
+    QVERIFY(exec("INSERT INTO promoteurs (id, nom) VALUES (1, 'Arvelle')"));
+    QVERIFY(exec("INSERT INTO protocoles (id, nom, promoteur_id) VALUES (5, 'ONCO-12', 1)"));
+    SqlTableModel model("protocoles");
+    model.setQuery("SELECT p.id, p.nom, pr.nom as \"Promoteur\" FROM protocoles p "
+                   "LEFT JOIN promoteurs pr ON p.promoteur_id = pr.id");
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString("id"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("nom"));
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString("Promoteur"));
+    QCOMPARE(model.data(model.index(0, 2)).toString(), QString("Arvelle"));
+    QVERIFY(!model.headerData(3, Qt::Horizontal).isValid());
+}
+
+void TestSqlTableModel::completionFromFieldStates_data()
+{
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("no state stored") << QList<int>{} << 1.0;
+    QTest::newRow("two valid, two errors") << QList<int>{1, 1, -1, -1} << 0.5;
+    QTest::newRow("one to do") << QList<int>{0} << 0.5;
+    QTest::newRow("all valid") << QList<int>{1, 1, 1} << 1.0;
+    QTest::newRow("all errors") << QList<int>{-1, -1, -1} << 0.0;
+    QTest::newRow("three valid, one to do") << QList<int>{1, 1, 1, 0} << 0.875;
+}
+
+void TestSqlTableModel::completionFromFieldStates()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(double, expected);
+    addEtablissements(3);
+    int column = 0;
+    for (int state : states) {
+        QVERIFY(exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) "
+                             "VALUES ('etablissements', 'c%1', '2', %2)").arg(column++).arg(state)));
+    }
+    // States of the same id in another table and of other records count not.
+    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('centres', 'nom', '2', -1)"));
+    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
+
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements order by id");
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(1, 0), SqlTableModel::CompletionRole).toDouble(), expected);
+    QCOMPARE(model.data(model.index(0, 0), SqlTableModel::CompletionRole).toDouble(), 1.0);
+    QCOMPARE(model.data(model.index(2, 0), SqlTableModel::CompletionRole).toDouble(), 0.0);
+}
+
+void TestSqlTableModel::tagsOfCurrentUserAndTableOnly()
+{
+    addEtablissements(4);
+    for (const char *values : {"1, 'etablissements', '1', 1", "2, 'etablissements', '1', 1",
+                               "3, 'etablissements', '2', 2", "4, 'centres', '3', 1",
+                               "5, 'etablissements', '4', 1"}) {
+        QVERIFY(exec(QString("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (%1)")
+                         .arg(values)));
+    }
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements order by id");
+    QCOMPARE(model.rowCount(), 4);
+    const QList<bool> expected{true, false, false, true};
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(model.data(model.index(row, 1), SqlTableModel::TagRole).toBool(), expected.at(row));
+}
+
+void TestSqlTableModel::rolesAreEqualAcrossColumns()
+{
+    addEtablissements(2);
+    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', 1)"));
+    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '2', 0)"));
+    SqlTableModel model("etablissements");
+    // The id column need not come first.
+    model.setQuery("select nom, adresse, id from etablissements order by id");
+    QCOMPARE(model.columnCount(), 3);
+    for (int column = 0; column < 3; ++column) {
+        const QModelIndex index = model.index(1, column);
+        QCOMPARE(model.data(index, SqlTableModel::IdRole).toString(), QString("2"));
+        QCOMPARE(model.data(index, SqlTableModel::TagRole).toBool(), true);
+        QCOMPARE(model.data(index, SqlTableModel::CompletionRole).toDouble(), 0.5);
+        QVERIFY(!model.data(index, Qt::UserRole + 10).isValid());
+    }
+    QCOMPARE(model.data(model.index(1, 2)).toString(), QString("2"));
+    QVERIFY(!model.data(model.index(2, 0)).isValid());
+    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestSqlTableModel::verticalHeaderShowsOnlyFlags()
+{
+    addEtablissements(2);
+    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '1', 1)"));
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements order by id");
+    QVERIFY(!model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+    QVERIFY(!model.headerData(1, Qt::Vertical, Qt::DisplayRole).isValid());
+    const QVariant flag = model.headerData(0, Qt::Vertical, Qt::DecorationRole);
+    QVERIFY(flag.canConvert<QIcon>());
+    QVERIFY(!flag.value<QIcon>().isNull());
+    QVERIFY(!model.headerData(1, Qt::Vertical, Qt::DecorationRole).isValid());
+    QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
+}
+
+void TestSqlTableModel::statementsPerLoadDoNotGrowWithRows()
+{
+    SqlTableModel model("etablissements");
+    addEtablissements(1);
+    model.setQuery("select id, nom from etablissements");
+    const int statements = model.statementsLastLoad();
+    QCOMPARE(statements, 3);
+    QVERIFY(database.clear());
+    addEtablissements(60);
+    model.refresh();
+    QCOMPARE(model.rowCount(), 60);
+    QCOMPARE(model.statementsLastLoad(), statements);
+}
+
+void TestSqlTableModel::matchesOneLookupPerRow()
+{
+    // Random tags and states over many records, checked against the
+    // straightforward lookups of one record at a time.
+    QRandomGenerator random(20261221);
+    addEtablissements(80);
+    QVERIFY(database.db().transaction());
+    QSqlQuery tag;
+    QVERIFY(tag.prepare("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (?, ?, ?, ?)"));
+    QSqlQuery state;
+    QVERIFY(state.prepare("INSERT INTO fields (table_name, field_name, field_id, state) VALUES (?, ?, ?, ?)"));
+    int tagId = 0;
+    for (int id = 1; id <= 90; ++id) { // ids past 80 have no record
+        for (int n = int(random.bounded(3)); n > 0; --n) {
+            tag.addBindValue(++tagId);
+            tag.addBindValue(random.bounded(4) ? "etablissements" : "centres");
+            tag.addBindValue(QString::number(id));
+            tag.addBindValue(random.bounded(3) ? 1 : 2);
+            QVERIFY_SQL(tag, exec());
+        }
+        for (int n = int(random.bounded(6)); n > 0; --n) {
+            state.addBindValue(random.bounded(5) ? "etablissements" : "patients");
+            state.addBindValue("nom");
+            state.addBindValue(QString::number(id));
+            state.addBindValue(int(random.bounded(3)) - 1);
+            QVERIFY_SQL(state, exec());
+        }
+    }
+    QVERIFY(database.db().commit());
+
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements");
+    QCOMPARE(model.rowCount(), 80);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString id = model.data(model.index(row, 0), SqlTableModel::IdRole).toString();
+        QSqlQuery tagged;
+        QVERIFY_SQL(tagged, exec("Select id from table_monitors where table_nom='etablissements' AND table_id='"
+                                 + id + "' AND utilisateur_id='1'"));
+        QCOMPARE(model.data(model.index(row, 1), SqlTableModel::TagRole).toBool(), tagged.next());
+        QSqlQuery sums;
+        QVERIFY_SQL(sums, exec("Select SUM(state) as \"sum\", Count(state) as \"count\" from fields "
+                               "where table_name='etablissements' and field_id='" + id + "'"));
+        QVERIFY(sums.next());
+        QCOMPARE(model.data(model.index(row, 1), SqlTableModel::CompletionRole).toDouble(),
+                 SqlTableModel::completion(sums.value(0).toLongLong(), sums.value(1).toLongLong()));
+    }
+}
+
+void TestSqlTableModel::failingLookupsDegrade()
+{
+    // A database holding the list's table only: both lookups fail.
+    TestDatabase bare;
+    QVERIFY2(bare.open(false), qPrintable(bare.lastError()));
+    QVERIFY2(bare.exec("CREATE TABLE etablissements (id INTEGER PRIMARY KEY, nom VARCHAR(64))"),
+             qPrintable(bare.lastError()));
+    QVERIFY(bare.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU')"));
+    QVERIFY(bare.exec("INSERT INTO etablissements (id, nom) VALUES (2, 'Clinique')"));
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements order by id");
+    QCOMPARE(model.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(model.data(model.index(row, 0), SqlTableModel::TagRole).toBool(), false);
+        QCOMPARE(model.data(model.index(row, 0), SqlTableModel::CompletionRole).toDouble(), 1.0);
+    }
+    bare.close();
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestSqlTableModel::refreshReloadsSameQuery()
+{
+    SqlTableModel model("etablissements");
+    model.refresh();
+    QCOMPARE(model.rowCount(), 0);
+    addEtablissements(2);
+    model.setQuery("select id, nom from etablissements");
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(exec("INSERT INTO etablissements (id, nom) VALUES (3, 'Nouveau')"));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.refresh();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.record(2).value("nom").toString().isEmpty(), false);
+}
+
+QTEST_MAIN(TestSqlTableModel)
+#include "tst_sqltablemodel.moc"
