@@ -1,0 +1,414 @@
+#include "browse/abstractformtablewidget.h"
+#include "browse/sqltablemodel.h"
+#include "forms/abstractform.h"
+#include "forms/formdialog.h"
+#include "store/sqlhelper.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// One line edit for "nom", saved through the record helper.
+class NameForm : public AbstractForm
+{
+    Q_OBJECT
+public:
+    explicit NameForm(const QString &table, QWidget *parent = nullptr)
+        : AbstractForm(parent), table(table), edit(new QLineEdit)
+    {
+        edit->setObjectName("nomEdit");
+        setWidget(edit);
+    }
+    void save() override { record.setValue("nom", edit->text()); SqlHelper::saveRecord(table, record); }
+    void load(QSqlRecord loaded) override
+    {
+        record = loaded;
+        edit->setText(loaded.value("nom").toString());
+        ++loads;
+    }
+    QString table;
+    QLineEdit *edit;
+    QSqlRecord record;
+    int loads = 0;
+};
+
+class Browser : public AbstractFormTableWidget
+{
+    Q_OBJECT
+public:
+    Browser(const QString &table, const QString &query, bool withForm = true)
+        : AbstractFormTableWidget(table)
+    {
+        if (withForm)
+            setForm(new NameForm(table));
+        setQuery(query);
+    }
+    using AbstractFormTableWidget::setQuery;
+
+    QTableView *view() const { return findChild<QTableView *>("tableView"); }
+    QComboBox *chooser() const { return findChild<QComboBox *>("searchComboBox"); }
+    QLineEdit *search() const { return findChild<QLineEdit *>("searchLineEdit"); }
+    QStackedWidget *stack() const { return findChild<QStackedWidget *>("stackedWidget"); }
+    NameForm *nameForm() const { return static_cast<NameForm *>(recordForm()); }
+    FormDialog *dialog() const { return qobject_cast<FormDialog *>(stack()->currentWidget()); }
+    int visibleRows() const { return view()->model()->rowCount(); }
+
+    // Selects rows of the list by the ids they show.
+    void selectIds(const QList<int> &ids)
+    {
+        view()->clearSelection();
+        QAbstractItemModel *shown = view()->model();
+        for (int id : ids) {
+            for (int row = 0; row < shown->rowCount(); ++row) {
+                if (shown->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
+                    view()->selectionModel()->select(shown->index(row, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+        }
+    }
+    bool taggedInList(int id) const
+    {
+        for (int row = 0; row < tableModel()->rowCount(); ++row) {
+            const QModelIndex index = tableModel()->index(row, 0);
+            if (index.data(SqlTableModel::IdRole).toString() == QString::number(id))
+                return index.data(SqlTableModel::TagRole).toBool();
+        }
+        return false;
+    }
+};
+
+const char etablissementsQuery[] = "select id, nom, adresse from etablissements order by id";
+
+} // namespace
+
+class TestAbstractFormTableWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void filterOnChosenColumn_data();
+    void filterOnChosenColumn();
+    void clearingTheFilterShowsAllRows();
+    void columnChooserListsQueryFieldsAndIsReplaced();
+    void idColumnIsHiddenAfterReloads();
+    void addAfterEditShowsEmptyFieldsAndInserts();
+    void editWithSeveralRowsSelectedEditsTheFirst();
+    void cancelReloadsAndKeepsTheForm();
+    void removeDeletesSelectedRecordsAndReloadsOnce();
+    void removeTakesTagsAndStatesOfThatTableOnly();
+    void deletingHighestThenAddingGivesCleanRecord();
+    void tagUntagSelectedRows();
+    void sameIdInTwoTablesIsTaggedIndependently();
+    void browserWithoutFormOrSelectionDoesNothing();
+
+private:
+    int count(const QString &statement);
+    TestDatabase database;
+};
+
+void TestAbstractFormTableWidget::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestAbstractFormTableWidget::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    const QStringList rows{"1, 'CHU Nord', '2 place Carnot, Lille'",
+                           "2, 'Clinique du Lac', '8 quai Vert, Annecy'",
+                           "3, 'CHU Sud', '1 avenue du Prado, Marseille'",
+                           "4, 'Hôpital Est', '5 rue Kléber, Strasbourg'",
+                           "5, 'Centre (ancien)', '9 rue Haute, Lille'"};
+    for (const QString &row : rows)
+        QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (" + row + ")"));
+}
+
+void TestAbstractFormTableWidget::cleanupTestCase()
+{
+    database.close();
+}
+
+int TestAbstractFormTableWidget::count(const QString &statement)
+{
+    QSqlQuery query;
+    if (!query.exec(statement) || !query.next()) {
+        qWarning() << statement << query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+void TestAbstractFormTableWidget::filterOnChosenColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("name, any case") << 1 << "chu" << QList<int>{1, 3};
+    QTest::newRow("name, expression") << 1 << "^c.*(nord|lac)$" << QList<int>{1, 2};
+    QTest::newRow("address column") << 2 << "lille" << QList<int>{1, 5};
+    QTest::newRow("id column") << 0 << "^4$" << QList<int>{4};
+    QTest::newRow("accents") << 1 << "HÔPITAL" << QList<int>{4};
+    QTest::newRow("invalid expression is literal") << 1 << "(ancien" << QList<int>{5};
+    QTest::newRow("lone bracket matches nothing") << 1 << "[" << QList<int>{};
+    QTest::newRow("empty shows all") << 1 << "" << QList<int>{1, 2, 3, 4, 5};
+}
+
+void TestAbstractFormTableWidget::filterOnChosenColumn()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, ids);
+    Browser browser("etablissements", etablissementsQuery);
+    browser.chooser()->setCurrentIndex(column);
+    browser.search()->setText(text);
+    QList<int> shown;
+    for (int row = 0; row < browser.visibleRows(); ++row)
+        shown << browser.view()->model()->index(row, 0).data(SqlTableModel::IdRole).toInt();
+    QCOMPARE(shown, ids);
+}
+
+void TestAbstractFormTableWidget::clearingTheFilterShowsAllRows()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.chooser()->setCurrentIndex(1);
+    browser.search()->setText("clinique");
+    QCOMPARE(browser.visibleRows(), 1);
+    // Choosing another column applies the typed text there.
+    browser.chooser()->setCurrentIndex(2);
+    QCOMPARE(browser.visibleRows(), 0);
+    browser.search()->clear();
+    QCOMPARE(browser.visibleRows(), 5);
+    // The filter survives a reload.
+    browser.search()->setText("lille");
+    browser.tableModel()->refresh();
+    QCOMPARE(browser.visibleRows(), 2);
+}
+
+void TestAbstractFormTableWidget::columnChooserListsQueryFieldsAndIsReplaced()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    QStringList items;
+    for (int i = 0; i < browser.chooser()->count(); ++i)
+        items << browser.chooser()->itemText(i);
+    QCOMPARE(items, QStringList({"id", "nom", "adresse"}));
+
+    // A query without rows still names its fields.
+    browser.setQuery("select id, numero, status from patients");
+    items.clear();
+    for (int i = 0; i < browser.chooser()->count(); ++i)
+        items << browser.chooser()->itemText(i);
+    QCOMPARE(items, QStringList({"id", "numero", "status"}));
+    QCOMPARE(browser.tableModel()->rowCount(), 0);
+}
+
+void TestAbstractFormTableWidget::idColumnIsHiddenAfterReloads()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    QVERIFY(browser.view()->isColumnHidden(0));
+    browser.tableModel()->refresh();
+    QVERIFY(browser.view()->isColumnHidden(0));
+    QVERIFY(!browser.view()->isColumnHidden(1));
+    QVERIFY(!browser.findChild<QWidget *>("searchWidget")->isVisibleTo(&browser));
+    browser.findChild<QToolButton *>("searchButton")->click();
+    QVERIFY(browser.findChild<QWidget *>("searchWidget")->isVisibleTo(&browser));
+}
+
+void TestAbstractFormTableWidget::addAfterEditShowsEmptyFieldsAndInserts()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({2});
+    browser.editRecord();
+    QVERIFY(browser.dialog());
+    QCOMPARE(browser.nameForm()->edit->text(), QString("Clinique du Lac"));
+    browser.dialog()->findChild<QPushButton *>("cancelButton")->click();
+    QCOMPARE(browser.stack()->currentIndex(), 0);
+
+    browser.addRecord();
+    QVERIFY(browser.dialog());
+    QVERIFY(browser.nameForm()->isVisible() || !browser.isVisible());
+    QCOMPARE(browser.nameForm()->edit->text(), QString());
+    browser.nameForm()->edit->setText("Institut Pasteur");
+    browser.dialog()->findChild<QPushButton *>("saveButton")->click();
+    QCOMPARE(browser.stack()->currentIndex(), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 6);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 6 AND nom = 'Institut Pasteur'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 2 AND nom = 'Clinique du Lac'"), 1);
+    QCOMPARE(browser.tableModel()->rowCount(), 6);
+}
+
+void TestAbstractFormTableWidget::editWithSeveralRowsSelectedEditsTheFirst()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({3, 4, 5});
+    browser.editRecord();
+    QCOMPARE(browser.nameForm()->record.value("id").toInt(), 3);
+    browser.nameForm()->edit->setText("CHU Sud - site Timone");
+    browser.dialog()->save();
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 3 AND nom = 'CHU Sud - site Timone'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 5);
+}
+
+void TestAbstractFormTableWidget::cancelReloadsAndKeepsTheForm()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({1});
+    browser.editRecord();
+    browser.nameForm()->edit->setText("changed, not saved");
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom) VALUES (9, 'meanwhile')"));
+    QSignalSpy reloads(browser.tableModel(), &QAbstractItemModel::modelReset);
+    browser.dialog()->reject();
+    QCOMPARE(reloads.count(), 1);
+    QCOMPARE(browser.tableModel()->rowCount(), 6);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 1 AND nom = 'CHU Nord'"), 1);
+    // The finished page is gone, the form survives for the next edit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(browser.stack()->count(), 1);
+    QVERIFY(browser.nameForm());
+    browser.selectIds({2});
+    browser.editRecord();
+    QCOMPARE(browser.nameForm()->edit->text(), QString("Clinique du Lac"));
+}
+
+void TestAbstractFormTableWidget::removeDeletesSelectedRecordsAndReloadsOnce()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({2, 3, 4});
+    QSignalSpy reloads(browser.tableModel(), &QAbstractItemModel::modelReset);
+    browser.remRecord();
+    QCOMPARE(reloads.count(), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id IN (1, 5)"), 2);
+    QCOMPARE(browser.tableModel()->rowCount(), 2);
+
+    // Nothing selected: nothing deleted, no reload.
+    browser.view()->clearSelection();
+    browser.remRecord();
+    QCOMPARE(reloads.count(), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 2);
+}
+
+void TestAbstractFormTableWidget::removeTakesTagsAndStatesOfThatTableOnly()
+{
+    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '3', 1)"));
+    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'etablissements', '3', 2)"));
+    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (3, 'centres', '3', 1)"));
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', 1)"));
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('centres', 'nom', '3', -1)"));
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '4', 0)"));
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({3});
+    browser.remRecord();
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_nom = 'etablissements'"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_nom = 'centres'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE table_name = 'etablissements' AND field_id = '3'"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE field_id = '4'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE table_name = 'centres'"), 1);
+}
+
+void TestAbstractFormTableWidget::deletingHighestThenAddingGivesCleanRecord()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({5});
+    browser.addTag();
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '5', -1)"));
+    browser.tableModel()->refresh();
+    QVERIFY(browser.taggedInList(5));
+
+    browser.selectIds({5});
+    browser.remRecord();
+    browser.addRecord();
+    browser.nameForm()->edit->setText("Clinique Neuve");
+    browser.dialog()->save();
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 5 AND nom = 'Clinique Neuve'"), 1);
+    QVERIFY(!browser.taggedInList(5));
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '5'"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE field_id = '5'"), 0);
+}
+
+void TestAbstractFormTableWidget::tagUntagSelectedRows()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({1, 2, 3});
+    QSignalSpy reloads(browser.tableModel(), &QAbstractItemModel::modelReset);
+    browser.addTag();
+    QCOMPARE(reloads.count(), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_nom = 'etablissements' AND utilisateur_id = 1"), 3);
+    for (int id : {1, 2, 3})
+        QVERIFY(browser.taggedInList(id));
+    QVERIFY(!browser.taggedInList(4));
+
+    // Tagging again stores a second row; the list still shows one flag.
+    browser.selectIds({2});
+    browser.addTag();
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2'"), 2);
+    QVERIFY(browser.taggedInList(2));
+
+    // Untagging removes every duplicate, and leaves untagged rows alone.
+    browser.selectIds({2, 4});
+    browser.remTag();
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2'"), 0);
+    QVERIFY(!browser.taggedInList(2));
+    QVERIFY(browser.taggedInList(1));
+    QVERIFY(browser.taggedInList(3));
+
+    // With no selection both buttons only reload.
+    browser.view()->clearSelection();
+    reloads.clear();
+    browser.addTag();
+    browser.remTag();
+    QCOMPARE(reloads.count(), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors"), 2);
+}
+
+void TestAbstractFormTableWidget::sameIdInTwoTablesIsTaggedIndependently()
+{
+    QVERIFY(database.exec("INSERT INTO centres (id, numero) VALUES (2, 'C-02')"));
+    Browser etablissements("etablissements", etablissementsQuery);
+    Browser centres("centres", "select id, numero from centres");
+    etablissements.selectIds({2});
+    etablissements.addTag();
+    centres.tableModel()->refresh();
+    QVERIFY(etablissements.taggedInList(2));
+    QVERIFY(!centres.taggedInList(2));
+
+    centres.selectIds({2});
+    centres.addTag();
+    centres.selectIds({2});
+    centres.remTag();
+    etablissements.tableModel()->refresh();
+    QVERIFY(etablissements.taggedInList(2));
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_nom = 'etablissements' AND table_id = '2'"), 1);
+}
+
+void TestAbstractFormTableWidget::browserWithoutFormOrSelectionDoesNothing()
+{
+    Browser bare("", "", false);
+    bare.addRecord();
+    bare.editRecord();
+    QCOMPARE(bare.stack()->count(), 1);
+    QCOMPARE(bare.tableModel()->rowCount(), 0);
+
+    Browser browser("etablissements", etablissementsQuery);
+    const int loads = browser.nameForm()->loads;
+    browser.view()->clearSelection();
+    browser.editRecord();
+    QCOMPARE(browser.nameForm()->loads, loads);
+    QCOMPARE(browser.stack()->currentIndex(), 0);
+}
+
+QTEST_MAIN(TestAbstractFormTableWidget)
+#include "tst_abstractformtablewidget.moc"
