@@ -1,0 +1,6 @@
+#include "abstractsettings.h"
+
+AbstractSettings::AbstractSettings(QWidget *parent)
+    : QWidget(parent)
+{
+}

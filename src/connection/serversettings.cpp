@@ -1,0 +1,132 @@
+#include "serversettings.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char groupName[] = "server";
+const char sqliteWord[] = "SQLITE";
+}
+
+ServerSettings::ServerSettings(QWidget *parent)
+    : ServerSettings(QSqlDatabase::drivers(), parent)
+{
+}
+
+ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
+    : AbstractSettings(parent)
+    , logoLabel(new QLabel(this))
+    , hostEdit(new QLineEdit(this))
+    , databaseNameEdit(new QLineEdit(this))
+    , driverCombo(new QComboBox(this))
+    , sqliteFileButton(new QToolButton(this))
+{
+    setWindowTitle("server");
+
+    logoLabel->setObjectName("logoLabel");
+    hostEdit->setObjectName("hostEdit");
+    databaseNameEdit->setObjectName("databaseNameEdit");
+    driverCombo->setObjectName("driverCombo");
+    sqliteFileButton->setObjectName("sqliteFileButton");
+
+    logoLabel->setStyleSheet("background-color: rgb(255, 255, 255);");
+    logoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->addWidget(logoLabel);
+    auto *form = new QFormLayout;
+    pageLayout->addLayout(form);
+    form->addRow("server driver", driverCombo);
+    form->addRow("host", hostEdit);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(databaseNameEdit);
+    fileRow->addWidget(sqliteFileButton);
+    form->addRow("database name", fileRow);
+
+    for (const QString &driver : drivers) {
+        const QString logo = logoForDriver(driver);
+        driverCombo->addItem(logo.isEmpty() ? QIcon() : QIcon(logo), driver, logo);
+    }
+    if (drivers.isEmpty())
+        driverCombo->setPlaceholderText(tr("no SQL driver installed"));
+
+    driverChanged();
+    connect(driverCombo, &QComboBox::currentIndexChanged, this, &ServerSettings::driverChanged);
+    connect(sqliteFileButton, &QToolButton::clicked, this, &ServerSettings::loadSqliteFile);
+}
+
+QString ServerSettings::logoForDriver(const QString &driverName)
+{
+    // Later words win. Qt's own drivers are QPSQL, QOCI and QMARIADB, which
+    // the long engine names would never match.
+    static const struct {
+        const char *word;
+        const char *logo;
+    } logos[] = {
+        {"MYSQL", ":/logo/mysql.png"},
+        {"MARIADB", ":/logo/mysql.png"},
+        {"SQLITE", ":/logo/sqlite.png"},
+        {"POSTGRESQL", ":/logo/postgresql.png"},
+        {"PSQL", ":/logo/postgresql.png"},
+        {"ORACLE", ":/logo/oracle.png"},
+        {"OCI", ":/logo/oracle.png"},
+    };
+    QString path;
+    for (const auto &entry : logos) {
+        if (driverName.contains(QLatin1String(entry.word), Qt::CaseSensitive))
+            path = QLatin1String(entry.logo);
+    }
+    return path;
+}
+
+void ServerSettings::save()
+{
+    QSettings settings;
+    settings.beginGroup(groupName);
+    settings.setValue("driver", driverCombo->currentText());
+    settings.setValue("host", hostEdit->text());
+    settings.setValue("databaseName", databaseNameEdit->text());
+    settings.endGroup();
+}
+
+void ServerSettings::load()
+{
+    QSettings settings;
+    settings.beginGroup(groupName);
+    const QString driver = settings.value("driver").toString();
+    driverCombo->setCurrentIndex(
+        driverCombo->findText(driver, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    hostEdit->setText(settings.value("host").toString());
+    databaseNameEdit->setText(settings.value("databaseName").toString());
+    settings.endGroup();
+    driverChanged();
+}
+
+void ServerSettings::driverChanged()
+{
+    const QString logo = driverCombo->currentData().toString();
+    logoLabel->setPixmap(logo.isEmpty() ? QPixmap() : QPixmap(logo));
+
+    // A file needs no host; the host keeps its text for another driver.
+    const bool sqlite = driverCombo->currentText().contains(QLatin1String(sqliteWord));
+    sqliteFileButton->setVisible(sqlite);
+    hostEdit->setEnabled(!sqlite);
+}
+
+void ServerSettings::loadSqliteFile()
+{
+    const QString filters = tr("Sqlite Files (*.sqlite)") + ";;" + tr("All files (*)");
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open Sqlite file"), QString(), filters);
+    if (!file.isEmpty())
+        databaseNameEdit->setText(file);
+}
