@@ -1,0 +1,142 @@
+#include "connection/logindialog.h"
+
+#include "guitest.h"
+#include "testdatabase.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_CONSTRUCTOR_FUNCTION(sandboxSettings)
+
+namespace {
+QDialogButtonBox *buttons(LoginDialog &dialog)
+{
+    return dialog.findChild<QDialogButtonBox *>("buttonBox");
+}
+
+QSqlDatabase defaultConnection()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+}
+
+// Refused and accepted logins against the engine of the run.
+class tst_LoginConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refusedLoginIsReportedAndLeavesDialogOpen_data();
+    void refusedLoginIsReportedAndLeavesDialogOpen();
+};
+
+void tst_LoginConnection::initTestCase()
+{
+    QCoreApplication::setOrganizationName("Velmar-test");
+    QCoreApplication::setApplicationName("Cardine-tst_loginconnection");
+    if (!QSqlDatabase::drivers().contains(TestDatabase::driver()))
+        QSKIP("the driver of this run is not installed");
+
+    // The settings hold no port; the client libraries take it from here.
+    if (TestDatabase::port() > 0) {
+        const QByteArray port = QByteArray::number(TestDatabase::port());
+        qputenv("PGPORT", port);
+        qputenv("MYSQL_TCP_PORT", port);
+    }
+}
+
+void tst_LoginConnection::refusedLoginIsReportedAndLeavesDialogOpen_data()
+{
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("retry with good settings succeeds") << true;
+    QTest::newRow("cancel after refusal rejects") << false;
+}
+
+void tst_LoginConnection::refusedLoginIsReportedAndLeavesDialogOpen()
+{
+    QFETCH(bool, retry);
+    QSettings().clear();
+
+    TestDatabase fixture;
+    QVERIFY2(fixture.open(false), qPrintable(fixture.lastError()));
+    // The login registers the default connection itself.
+    fixture.db().close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+
+    // SQLite needs no credentials: a file in a missing folder is refused.
+    QTemporaryDir dir;
+    const QString badPassword = "pw-Wrong-" + QString::number(QCoreApplication::applicationPid());
+    QString user = TestDatabase::user();
+    QString goodPassword = TestDatabase::password();
+    if (TestDatabase::isSqlite()) {
+        user = "investigator";
+        goodPassword = "pw-Right-5521";
+        storeServer("QSQLITE", "", dir.filePath("missing/folder/study.sqlite"));
+    } else {
+        storeServer(TestDatabase::driver(), TestDatabase::host(), fixture.databaseName());
+    }
+
+    LeakWatch leaks;
+    LoginDialog dialog;
+    dialog.show();
+    dialog.findChild<QLineEdit *>("lineEditUser")->setText(user);
+    dialog.findChild<QLineEdit *>("lineEditPass")->setText(badPassword);
+
+    QString boxText;
+    QString boxDetails;
+    QString driverError;
+    ModalScript refusal;
+    refusal.then("connection error", messageBoxWithText("Cannot connect to database"), [&](QWidget *w) {
+        auto *box = static_cast<QMessageBox *>(w);
+        boxText = box->text() + "\n" + box->informativeText() + "\n" + box->windowTitle();
+        boxDetails = box->detailedText();
+        driverError = defaultConnection().lastError().text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    buttons(dialog)->button(QDialogButtonBox::Ok)->click();
+
+    QVERIFY2(refusal.done(), qPrintable(refusal.report()));
+    QVERIFY2(refusal.unexpected().isEmpty(), qPrintable(refusal.report()));
+    QVERIFY(!boxDetails.isEmpty());
+    QCOMPARE(boxDetails, driverError);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUser")->text(), user);
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPass")->text(), badPassword);
+    QVERIFY(!defaultConnection().isOpen());
+
+    if (retry) {
+        if (TestDatabase::isSqlite())
+            storeServer("QSQLITE", "", fixture.databaseName());
+        dialog.findChild<QLineEdit *>("lineEditPass")->setText(goodPassword);
+        ModalScript none;
+        buttons(dialog)->button(QDialogButtonBox::Ok)->click();
+        QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QSqlDatabase db = defaultConnection();
+        QVERIFY(db.isOpen());
+        QCOMPARE(db.databaseName(), fixture.databaseName());
+        QSqlQuery query(db);
+        QVERIFY_SQL(query, exec("SELECT 1"));
+    } else {
+        buttons(dialog)->button(QDialogButtonBox::Cancel)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    QVERIFY(!dialog.isVisible());
+
+    for (const QString &password : {badPassword, goodPassword}) {
+        if (password.isEmpty())
+            continue;
+        QVERIFY2(!boxText.contains(password) && !boxDetails.contains(password), "shown in the error box");
+        const QStringList places = LeakWatch::placesShowing(password);
+        QVERIFY2(places.isEmpty(), qPrintable(places.join("\n")));
+    }
+}
+
+QTEST_MAIN(tst_LoginConnection)
+#include "tst_loginconnection.moc"

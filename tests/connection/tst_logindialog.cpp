@@ -1,0 +1,274 @@
+#include "connection/logindialog.h"
+#include "connection/serversettings.h"
+
+#include "guitest.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_CONSTRUCTOR_FUNCTION(sandboxSettings)
+
+namespace {
+// A login dialog on a machine with the given drivers.
+class DriversLoginDialog : public LoginDialog
+{
+public:
+    explicit DriversLoginDialog(const QStringList &drivers)
+        : m_drivers(drivers)
+    {
+    }
+
+protected:
+    QStringList availableDrivers() const override { return m_drivers; }
+
+private:
+    QStringList m_drivers;
+};
+
+void pressOk(LoginDialog &dialog)
+{
+    dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+}
+
+void type(LoginDialog &dialog, const QString &user, const QString &password)
+{
+    dialog.findChild<QLineEdit *>("lineEditUser")->setText(user);
+    dialog.findChild<QLineEdit *>("lineEditPass")->setText(password);
+}
+
+void removeDefaultConnection()
+{
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+enum class Close { OkButton, Escape, WindowButton };
+}
+Q_DECLARE_METATYPE(Close)
+
+class tst_LoginDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formHasNamedWidgets_data();
+    void formHasNamedWidgets();
+    void missingServerAsksForSetupThenConnects_data();
+    void missingServerAsksForSetupThenConnects();
+    void noDriverSaysWhatToInstallOnce_data();
+    void noDriverSaysWhatToInstallOnce();
+    void settingsButtonRewritesWhatItShows_data();
+    void settingsButtonRewritesWhatItShows();
+};
+
+void tst_LoginDialog::initTestCase()
+{
+    QCoreApplication::setOrganizationName("Velmar-test");
+    QCoreApplication::setApplicationName("Cardine-tst_logindialog");
+}
+
+void tst_LoginDialog::init()
+{
+    QSettings().clear();
+}
+
+void tst_LoginDialog::cleanup()
+{
+    removeDefaultConnection();
+}
+
+void tst_LoginDialog::formHasNamedWidgets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+
+    QTest::newRow("banner") << "label_3" << "QLabel";
+    QTest::newRow("group") << "groupBox" << "QGroupBox";
+    QTest::newRow("user") << "lineEditUser" << "QLineEdit";
+    QTest::newRow("password") << "lineEditPass" << "QLineEdit";
+    QTest::newRow("info") << "labelInfo" << "QLabel";
+    QTest::newRow("settings") << "buttonSettings" << "QPushButton";
+    QTest::newRow("buttons") << "buttonBox" << "QDialogButtonBox";
+}
+
+void tst_LoginDialog::formHasNamedWidgets()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+
+    LoginDialog dialog;
+    QCOMPARE(dialog.objectName(), QString("LoginDialog"));
+    QWidget *widget = dialog.findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->metaObject()->className(), className);
+
+    // Whatever else changes, the password is never shown as typed.
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPass")->echoMode(), QLineEdit::Password);
+}
+
+void tst_LoginDialog::missingServerAsksForSetupThenConnects_data()
+{
+    QTest::addColumn<Close>("close");
+    QTest::addColumn<int>("emptyRounds");
+
+    QTest::newRow("settings closed by Ok") << Close::OkButton << 0;
+    QTest::newRow("settings closed by Escape") << Close::Escape << 0;
+    QTest::newRow("settings closed by window button") << Close::WindowButton << 0;
+    QTest::newRow("first settings closed empty, asked again") << Close::OkButton << 1;
+}
+
+void tst_LoginDialog::missingServerAsksForSetupThenConnects()
+{
+    QFETCH(Close, close);
+    QFETCH(int, emptyRounds);
+    if (!QSqlDatabase::drivers().contains("QSQLITE"))
+        QSKIP("the SQLite driver is not installed");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("study.sqlite");
+    const QString password = "pw-Setup-4417";
+
+    LoginDialog dialog;
+    dialog.show();
+    type(dialog, "investigator", password);
+
+    LeakWatch leaks;
+    QStringList warningTitles;
+    const auto warning = [&](QWidget *w) {
+        warningTitles << w->windowTitle();
+        static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+    };
+    const auto closeSettings = [](QWidget *w, Close how) {
+        auto *settingsDialog = static_cast<QDialog *>(w);
+        switch (how) {
+        case Close::OkButton:
+            settingsDialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            break;
+        case Close::Escape:
+            QTest::keyClick(settingsDialog, Qt::Key_Escape);
+            break;
+        case Close::WindowButton:
+            settingsDialog->close();
+            break;
+        }
+    };
+
+    ModalScript script;
+    for (int round = 0; round < emptyRounds; ++round) {
+        script.then("setup warning", messageBoxWithText("you need to setup server"), warning)
+            .then("empty server settings", dialogWith<ServerSettings>(),
+                  [&](QWidget *w) { closeSettings(w, Close::OkButton); });
+    }
+    script.then("setup warning", messageBoxWithText("you need to setup server"), warning)
+        .then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
+            auto *combo = w->findChild<QComboBox *>("driverCombo");
+            combo->setCurrentIndex(combo->findText("QSQLITE"));
+            w->findChild<QLineEdit *>("databaseNameEdit")->setText(file);
+            closeSettings(w, close);
+        });
+    pressOk(dialog);
+
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QCOMPARE(warningTitles, QStringList(emptyRounds + 1, "setup"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.driverName(), QString("QSQLITE"));
+    QCOMPARE(db.databaseName(), file);
+    QCOMPARE(db.userName(), QString("investigator"));
+    QCOMPARE(QSettings().value("server/driver").toString(), QString("QSQLITE"));
+    QCOMPARE(QSettings().value("server/databaseName").toString(), file);
+    const QStringList shown = LeakWatch::placesShowing(password);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join("\n")));
+}
+
+void tst_LoginDialog::noDriverSaysWhatToInstallOnce_data()
+{
+    QTest::addColumn<QString>("storedDriver");
+    QTest::newRow("nothing stored") << "";
+    QTest::newRow("driver stored before it was removed") << "QPSQL";
+}
+
+void tst_LoginDialog::noDriverSaysWhatToInstallOnce()
+{
+    QFETCH(QString, storedDriver);
+    storeServer(storedDriver, "db.velmar.example", "cardine");
+
+    DriversLoginDialog dialog({});
+    dialog.show();
+
+    QString details;
+    ModalScript script;
+    script.then("no driver box", messageBoxWithText("No SQL driver is installed."), [&](QWidget *w) {
+        auto *box = static_cast<QMessageBox *>(w);
+        details = box->informativeText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    pressOk(dialog);
+
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    for (const char *package : {"libqt6sql6-sqlite", "libqt6sql6-psql", "libqt6sql6-mysql"})
+        QVERIFY2(details.contains(QLatin1String(package)), package);
+
+    // Back at the login, which can still be cancelled.
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
+    dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_LoginDialog::settingsButtonRewritesWhatItShows_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("available driver kept") << "QMYSQL" << "QMYSQL";
+    QTest::newRow("unavailable driver dropped") << "QOCI" << "";
+}
+
+void tst_LoginDialog::settingsButtonRewritesWhatItShows()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    storeServer(stored, "db.velmar.example", "cardine");
+
+    DriversLoginDialog dialog({"QSQLITE", "QMYSQL"});
+    dialog.show();
+
+    QString shown;
+    ModalScript script;
+    script.then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
+        shown = w->findChild<QComboBox *>("driverCombo")->currentText();
+        w->close();
+    });
+    dialog.findChild<QPushButton *>("buttonSettings")->click();
+
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(shown, expected);
+    QSettings settings;
+    QCOMPARE(settings.value("server/driver").toString(), expected);
+    QCOMPARE(settings.value("server/host").toString(), QString("db.velmar.example"));
+    QCOMPARE(settings.value("server/databaseName").toString(), QString("cardine"));
+    QVERIFY(dialog.isVisible());
+}
+
+QTEST_MAIN(tst_LoginDialog)
+#include "tst_logindialog.moc"
