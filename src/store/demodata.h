@@ -1,0 +1,27 @@
+#ifndef DEMODATA_H
+#define DEMODATA_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// Invented study-team content for trying the program out: lookup tables,
+// user 1 and its directory entry, sponsors, protocols, centres, patients,
+// staff, tags and field states. Ids run from 1 in every table, every
+// reference points at an existing row and every centre has a protocol and
+// an establishment, so that each list shows rows. The same rows on every
+// call.
+class DemoData
+{
+public:
+    struct Row {
+        QString table;
+        QStringList columns;
+        QVariantList values; // missing values are typed nulls, never ''
+    };
+
+    static QList<Row> rows();
+};
+
+#endif // DEMODATA_H
