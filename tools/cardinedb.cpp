@@ -1,7 +1,288 @@
+// cardine-db: prepares a database for Cardine, which creates no table itself.
+
+#include "store/databasetool.h"
+#include "store/demodata.h"
+#include "store/schema.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <termios.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+namespace {
+
+enum ExitCode { Success = 0, Failed = 1, UsageError = 2 };
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// One line of standard input, without its line end; false at end of input.
+bool readLine(QString *line)
+{
+    std::string text;
+    if (!std::getline(std::cin, text))
+        return false;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    *line = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+    return true;
+}
+
+#if defined(Q_OS_UNIX)
+struct termios savedTerminal;
+
+// Echo must come back even when the prompt is interrupted.
+void restoreTerminalAndDie(int sig)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+const int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#endif
+
+bool stdinIsTerminal()
+{
+#if defined(Q_OS_UNIX)
+    return isatty(STDIN_FILENO);
+#elif defined(Q_OS_WIN)
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+#else
+    return false;
+#endif
+}
+
+// Reads a password from the terminal without echo; where echo cannot be
+// turned off, still reads it rather than fail.
+bool promptPassword(const QString &prompt, QString *password)
+{
+    err() << prompt << Qt::flush;
+    bool ok = false;
+#if defined(Q_OS_UNIX)
+    const bool silenced = tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
+    if (silenced) {
+        for (int sig : interruptions)
+            std::signal(sig, restoreTerminalAndDie);
+        struct termios quiet = savedTerminal;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    ok = readLine(password);
+    if (silenced) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+        for (int sig : interruptions)
+            std::signal(sig, SIG_DFL);
+    }
+#elif defined(Q_OS_WIN)
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    const bool silenced = GetConsoleMode(input, &mode)
+                          && SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    ok = readLine(password);
+    if (silenced) {
+        SetConsoleMode(input, mode);
+        err() << Qt::endl;
+    }
+#else
+    ok = readLine(password);
+#endif
+    return ok;
+}
+
+QString helpEpilog()
+{
+    return QStringLiteral(
+        "\n"
+        "Commands:\n"
+        "  init   Create Cardine's tables and indexes in the database. Refuses, and\n"
+        "         changes nothing, when the database holds any of them already.\n"
+        "  demo   As init, then fill every table with invented demo data (sponsors,\n"
+        "         protocols, centres, patients, staff, user 1, tags and field\n"
+        "         states). On failure nothing is left behind.\n"
+        "  check  List the tables and columns the database lacks; exit status 0\n"
+        "         when nothing is missing. Never changes the database.\n"
+        "\n"
+        "Password:\n"
+        "  Never given on the command line. With --password-stdin the first line\n"
+        "  of standard input is the password. Otherwise, for a server driver run\n"
+        "  from a terminal, it is asked for without echo; with no terminal, or for\n"
+        "  QSQLITE, the password is empty.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  done; for check, nothing is missing\n"
+        "  1  the database refused or failed; for check, something is missing\n"
+        "  2  wrong usage: unknown command, option or driver\n"
+        "\n"
+        "Examples:\n"
+        "  cardine-db demo --database ~/cardine-demo.sqlite\n"
+        "  cardine-db check --database ~/cardine-demo.sqlite\n"
+        "  cardine-db init --driver QPSQL --host db.example.org --database cardine \\\n"
+        "      --user cardine_admin\n"
+        "  printf '%s\\n' \"$PASSWORD\" | cardine-db init --driver QMYSQL --host 127.0.0.1 \\\n"
+        "      --port 3306 --database cardine --user cardine_admin --password-stdin\n");
+}
+
+QString demoSummary()
+{
+    QMap<QString, int> counts;
+    int total = 0;
+    for (const DemoData::Row &row : DemoData::rows()) {
+        ++counts[row.table];
+        ++total;
+    }
+    QStringList parts;
+    for (const QString &table : Schema::tableNames())
+        parts << QString("%1 %2").arg(counts.value(table)).arg(table);
+    return QString("%1 rows: %2").arg(total).arg(parts.join(", "));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("cardine-db"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CARDINE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prepares a database for Cardine: creates its tables, optionally "
+                       "with demo data, or checks an existing database."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption driverOption(
+        "driver",
+        QString("Qt SQL driver: QSQLITE (default), QPSQL, QMYSQL. Available here: %1.")
+            .arg(QSqlDatabase::drivers().join(", ")),
+        "name", "QSQLITE");
+    const QCommandLineOption hostOption("host", "Server host name or address.", "host");
+    const QCommandLineOption portOption("port", "Server port; the driver's default when absent.",
+                                        "port");
+    const QCommandLineOption databaseOption(
+        "database", "Database name; for QSQLITE the path of the database file.", "name");
+    const QCommandLineOption userOption("user", "User name of the database account.", "user");
+    const QCommandLineOption passwordStdinOption(
+        "password-stdin", "Read the password from the first line of standard input.");
+    parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption,
+                       passwordStdinOption});
+    parser.addPositionalArgument("command", "init, demo or check (see Commands below).",
+                                 "init|demo|check");
+
+    const auto usage = [&](const QString &message) {
+        err() << "cardine-db: " << message << "\n"
+              << "Try 'cardine-db --help' for more information." << Qt::endl;
+        return UsageError;
+    };
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        QString help = parser.helpText();
+        help.replace("Usage: " + QCoreApplication::arguments().constFirst(), "Usage: cardine-db");
+        out() << help << helpEpilog() << Qt::flush;
+        return Success;
+    }
+    if (parser.isSet(versionOption)) {
+        out() << "cardine-db " << QCoreApplication::applicationVersion() << Qt::endl;
+        return Success;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return usage(positional.isEmpty() ? QStringLiteral("no command given")
+                                          : QStringLiteral("one command only, got: ")
+                                                + positional.join(' '));
+    const QString command = positional.first();
+    if (command != "init" && command != "demo" && command != "check")
+        return usage(QString("unknown command \"%1\"").arg(command));
+
+    DatabaseTool::Settings settings;
+    settings.driver = parser.value(driverOption);
+    settings.host = parser.value(hostOption);
+    settings.database = parser.value(databaseOption);
+    settings.user = parser.value(userOption);
+    if (parser.isSet(portOption)) {
+        bool ok = false;
+        settings.port = parser.value(portOption).toInt(&ok);
+        if (!ok || settings.port <= 0 || settings.port > 65535)
+            return usage(QString("not a port number: %1").arg(parser.value(portOption)));
+    }
+    if (!QSqlDatabase::isDriverAvailable(settings.driver))
+        return usage(QString("unknown driver \"%1\"; the drivers available here are: %2")
+                         .arg(settings.driver, QSqlDatabase::drivers().join(", ")));
+    if (settings.database.isEmpty())
+        return usage(QStringLiteral("--database is required (for QSQLITE, the file path)"));
+
+    const bool sqlite = Schema::engineForDriver(settings.driver) == "sqlite";
+    if (parser.isSet(passwordStdinOption)) {
+        if (!readLine(&settings.password)) {
+            err() << "cardine-db: --password-stdin given, but standard input holds no line"
+                  << Qt::endl;
+            return Failed;
+        }
+    } else if (!sqlite && stdinIsTerminal()) {
+        const QString account = settings.user.isEmpty() ? QStringLiteral("the database")
+                                                        : settings.user;
+        if (!promptPassword(QString("Password for %1: ").arg(account), &settings.password)) {
+            err() << "cardine-db: no password read" << Qt::endl;
+            return Failed;
+        }
+    }
+
+    DatabaseTool tool;
+    const auto access = command == "check" ? DatabaseTool::Access::ReadOnly
+                                           : DatabaseTool::Access::ReadWrite;
+    if (!tool.open(settings, access)) {
+        err() << "cardine-db: " << tool.lastError() << Qt::endl;
+        return Failed;
+    }
+
+    if (command == "check") {
+        const QStringList missing = tool.missing();
+        if (missing.isEmpty()) {
+            out() << "All " << Schema::tables().size()
+                  << " tables and their columns are present." << Qt::endl;
+            return Success;
+        }
+        out() << "Missing from " << settings.database << ":" << Qt::endl;
+        for (const QString &name : missing)
+            out() << "  " << name << Qt::endl;
+        return Failed;
+    }
+
+    const bool ok = command == "demo" ? tool.demo() : tool.init();
+    if (!ok) {
+        err() << "cardine-db: " << command << " failed: " << tool.lastError() << Qt::endl;
+        return Failed;
+    }
+    out() << "Created the " << Schema::tables().size() << " tables in " << settings.database
+          << "." << Qt::endl;
+    if (command == "demo")
+        out() << "Demo data: " << demoSummary() << "." << Qt::endl;
+    return Success;
 }
