@@ -1,0 +1,619 @@
+#include "store/databasetool.h"
+#include "store/demodata.h"
+#include "store/schema.h"
+#include "testdatabase.h"
+
+#include <QDate>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(DemoData::Row)
+
+namespace {
+
+// A second connection to the fixture's database: what it sees is committed.
+class Observer
+{
+public:
+    explicit Observer(const QSqlDatabase &db)
+    {
+        m_db = QSqlDatabase::cloneDatabase(db, name);
+        m_db.open();
+    }
+    ~Observer()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    static constexpr const char *name = "cardinedb-observer";
+    QSqlDatabase m_db;
+};
+
+QString text(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
+}
+
+qlonglong scalar(const QSqlDatabase &db, const QString &statement, const QVariantList &binds = {})
+{
+    QSqlQuery query(db);
+    query.prepare(statement);
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, binds.at(i));
+    if (!query.exec() || !query.next()) {
+        qWarning() << statement << query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toLongLong();
+}
+
+QStringList columnsOf(const QString &table)
+{
+    for (const Schema::Table &entry : Schema::tables()) {
+        if (entry.name == table)
+            return entry.columns;
+    }
+    return {};
+}
+
+struct Run {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs cardine-db. Standard input gets input, then closes unless keepInputOpen,
+// which shows whether the tool waits for input it was not told to read.
+Run runTool(const QStringList &arguments, const QByteArray &input = {}, bool keepInputOpen = false)
+{
+    Run run;
+    QProcess process;
+    process.start(QStringLiteral(CARDINE_DB_PATH), arguments);
+    if (!process.waitForStarted())
+        return run;
+    if (!input.isEmpty())
+        process.write(input);
+    if (!keepInputOpen)
+        process.closeWriteChannel();
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString describe(const Run &run)
+{
+    return QString("exit %1\nstdout: %2\nstderr: %3").arg(run.exitCode).arg(run.out, run.err);
+}
+
+// Arguments that reach the fixture's server database.
+QStringList serverArguments(const QString &databaseName)
+{
+    QStringList arguments = {"--driver", TestDatabase::driver(), "--host", TestDatabase::host(),
+                             "--database", databaseName};
+    if (TestDatabase::port() > 0)
+        arguments << "--port" << QString::number(TestDatabase::port());
+    if (!TestDatabase::user().isEmpty())
+        arguments << "--user" << TestDatabase::user();
+    return arguments;
+}
+
+} // namespace
+
+class TestCardineDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void initCreatesTheSchemaBesideOtherTables();
+    void initRefusesWhenATableExists_data();
+    void initRefusesWhenATableExists();
+    void demoRowsReadBackAsWritten();
+    void demoGivesEveryListRowsAndUserOne();
+    void demoReferencesResolve();
+    void demoTagsAndStatesNameExistingRecords();
+    void checkListsWhatIsMissing_data();
+    void checkListsWhatIsMissing();
+    void failingStatementLeavesNoTable_data();
+    void failingStatementLeavesNoTable();
+
+    void toolPreparesAndChecksASqliteFile();
+    void toolRejectsBadInvocations_data();
+    void toolRejectsBadInvocations();
+    void toolReadsThePasswordLineFromStdin_data();
+    void toolReadsThePasswordLineFromStdin();
+    void toolLogsInToTheServerWithThePasswordFromStdin_data();
+    void toolLogsInToTheServerWithThePasswordFromStdin();
+
+private:
+    TestDatabase m_database;
+};
+
+void TestCardineDb::cleanup()
+{
+    m_database.close();
+}
+
+void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
+{
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    // Tables of other programs in the same database are no reason to refuse.
+    QVERIFY2(m_database.exec("CREATE TABLE notes_labo (id INTEGER, note VARCHAR(40))"),
+             qPrintable(m_database.lastError()));
+
+    DatabaseTool tool(m_database.db());
+    QVERIFY2(tool.init(), qPrintable(tool.lastError()));
+    QVERIFY(tool.database().isOpen());
+
+    const Observer observer(m_database.db());
+    QVERIFY(observer.db().isOpen());
+    QCOMPARE(Schema::missing(observer.db()), QStringList());
+    QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM notes_labo"), 0LL);
+    for (const QString &table : Schema::tableNames())
+        QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 0LL);
+}
+
+void TestCardineDb::initRefusesWhenATableExists_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("demo");
+
+    QTest::newRow("first table, init") << "promoteur_types" << false;
+    QTest::newRow("middle table, init") << "centres" << false;
+    QTest::newRow("last table, demo") << "fields" << true;
+    QTest::newRow("middle table, demo") << "utilisateurs" << true;
+}
+
+void TestCardineDb::initRefusesWhenATableExists()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, demo);
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    QVERIFY2(m_database.exec("CREATE TABLE " + table + " (id INTEGER, note VARCHAR(40))"),
+             qPrintable(m_database.lastError()));
+    QVERIFY2(m_database.exec("INSERT INTO " + table + " (id, note) VALUES (7, 'gardé')"),
+             qPrintable(m_database.lastError()));
+
+    DatabaseTool tool(m_database.db());
+    QVERIFY(!(demo ? tool.demo() : tool.init()));
+    QVERIFY2(tool.lastError().contains(table), qPrintable(tool.lastError()));
+
+    const Observer observer(m_database.db());
+    QCOMPARE(Schema::existingTables(observer.db()), QStringList{table});
+    QSqlQuery query(observer.db());
+    QVERIFY_SQL(query, exec("SELECT id, note FROM " + table));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 7);
+    QCOMPARE(query.value(1).toString(), QString("gardé"));
+    QVERIFY(!query.next());
+}
+
+void TestCardineDb::demoRowsReadBackAsWritten()
+{
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    DatabaseTool tool(m_database.db());
+    QVERIFY2(tool.demo(), qPrintable(tool.lastError()));
+
+    // Every value, through the engine's types and the connection's encoding.
+    QMap<QString, QStringList> expected;
+    QMap<QString, QStringList> columns;
+    for (const DemoData::Row &row : DemoData::rows()) {
+        QStringList values;
+        for (const QVariant &value : row.values)
+            values << text(value);
+        expected[row.table] << values.join(" | ");
+        columns[row.table] = row.columns;
+    }
+    const QStringList tables = Schema::tableNames();
+    QCOMPARE(QSet<QString>(expected.keyBegin(), expected.keyEnd()),
+             QSet<QString>(tables.cbegin(), tables.cend()));
+
+    const Observer observer(m_database.db());
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        QSqlQuery query(observer.db());
+        QVERIFY_SQL(query, exec("SELECT " + it.value().join(", ") + " FROM " + it.key()));
+        QStringList actual;
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < it.value().size(); ++i)
+                values << text(query.value(i));
+            actual << values.join(" | ");
+        }
+        QStringList wanted = expected.value(it.key());
+        actual.sort();
+        wanted.sort();
+        QVERIFY2(actual == wanted, qPrintable(it.key()));
+    }
+}
+
+void TestCardineDb::demoGivesEveryListRowsAndUserOne()
+{
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    DatabaseTool tool(m_database.db());
+    QVERIFY2(tool.demo(), qPrintable(tool.lastError()));
+    QCOMPARE(tool.missing(), QStringList());
+    const QSqlDatabase db = m_database.db();
+
+    // Ids run 1..n, as the program's highest-plus-one numbering expects.
+    for (const QString &table : Schema::tableNames()) {
+        if (!columnsOf(table).contains("id"))
+            continue;
+        const qlonglong rows = scalar(db, "SELECT COUNT(*) FROM " + table);
+        QVERIFY2(rows > 0, qPrintable(table));
+        QCOMPARE(scalar(db, "SELECT MIN(id) FROM " + table), 1LL);
+        QCOMPARE(scalar(db, "SELECT MAX(id) FROM " + table), rows);
+    }
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM promoteurs") >= 12);
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM fields") > 0);
+
+    QSqlQuery query(db);
+    QVERIFY_SQL(query, exec("SELECT a.nom, a.prenom FROM utilisateurs u "
+                            "JOIN annuaires a ON a.id = u.annuaire_id WHERE u.id = 1"));
+    QVERIFY(query.next());
+    QVERIFY(!query.value(0).toString().isEmpty());
+
+    // The centre list joins protocol and establishment: a centre lacking one
+    // would not be listed.
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM centres c "
+                        "JOIN protocoles p ON p.id = c.protocole_id "
+                        "JOIN etablissements e ON e.id = c.etablissement_id"),
+             scalar(db, "SELECT COUNT(*) FROM centres"));
+    // Lists of patients and staff come through their centre.
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM patients p JOIN centres c ON c.id = p.centre_id") > 0);
+    QVERIFY(scalar(db, "SELECT COUNT(*) FROM annuaires_centres s "
+                       "JOIN centres c ON c.id = s.centre_id "
+                       "JOIN annuaires a ON a.id = s.annuaire_id") > 0);
+}
+
+void TestCardineDb::demoReferencesResolve()
+{
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    DatabaseTool tool(m_database.db());
+    QVERIFY2(tool.demo(), qPrintable(tool.lastError()));
+
+    const struct {
+        const char *table;
+        const char *column;
+        const char *target;
+    } references[] = {
+        {"promoteurs", "promoteur_type_id", "promoteur_types"},
+        {"protocoles", "promoteur_id", "promoteurs"},
+        {"protocoles", "phase_id", "phases"},
+        {"protocoles", "type_essaie_id", "type_essaies"},
+        {"centres", "protocole_id", "protocoles"},
+        {"centres", "etablissement_id", "etablissements"},
+        {"centres", "reseau_id", "reseaux"},
+        {"patients", "centre_id", "centres"},
+        {"annuaires_centres", "centre_id", "centres"},
+        {"annuaires_centres", "annuaire_id", "annuaires"},
+        {"utilisateurs", "annuaire_id", "annuaires"},
+        {"table_monitors", "utilisateur_id", "utilisateurs"},
+    };
+    for (const auto &reference : references) {
+        const QString dangling = QString("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL "
+                                         "AND %2 NOT IN (SELECT id FROM %3)")
+                                     .arg(reference.table, reference.column, reference.target);
+        QVERIFY2(scalar(m_database.db(), dangling) == 0, qPrintable(dangling));
+    }
+
+    QSet<QString> themes;
+    QSqlQuery query(m_database.db());
+    QVERIFY_SQL(query, exec("SELECT nom FROM thematiques"));
+    while (query.next())
+        themes << query.value(0).toString();
+    QVERIFY_SQL(query, exec("SELECT thematique FROM protocoles WHERE thematique IS NOT NULL"));
+    while (query.next()) {
+        for (const QString &theme : query.value(0).toString().split(','))
+            QVERIFY2(themes.contains(theme), qPrintable(theme));
+    }
+}
+
+void TestCardineDb::demoTagsAndStatesNameExistingRecords()
+{
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    DatabaseTool tool(m_database.db());
+    QVERIFY2(tool.demo(), qPrintable(tool.lastError()));
+    const QSqlDatabase db = m_database.db();
+    const QStringList tagged = {"annuaires", "promoteurs", "protocoles", "centres", "patients",
+                                "annuaires_centres"};
+
+    QSqlQuery query(db);
+    QVERIFY_SQL(query, exec("SELECT table_nom, table_id, utilisateur_id FROM table_monitors"));
+    QList<std::pair<QString, QString>> tags;
+    while (query.next()) {
+        QCOMPARE(query.value(2).toInt(), 1);
+        tags.append({query.value(0).toString(), query.value(1).toString()});
+    }
+    QVERIFY(!tags.isEmpty());
+    for (const auto &[table, id] : tags) {
+        QVERIFY2(tagged.contains(table), qPrintable(table));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + table + " WHERE id = ?", {id.toInt()}), 1LL);
+    }
+
+    // Field states: a real column of a record that exists, in every state.
+    QVERIFY_SQL(query, exec("SELECT DISTINCT table_name, field_name, field_id FROM fields"));
+    QList<QStringList> states;
+    while (query.next())
+        states << QStringList{query.value(0).toString(), query.value(1).toString(),
+                              query.value(2).toString()};
+    QVERIFY(!states.isEmpty());
+    QSet<QString> records;
+    for (const QStringList &state : states) {
+        QVERIFY2(tagged.contains(state[0]) || state[0] == "etablissements", qPrintable(state[0]));
+        QVERIFY2(columnsOf(state[0]).contains(state[1]), qPrintable(state.join('.')));
+        records << state[0] + " " + state[2];
+    }
+    for (const QString &record : records) {
+        const QStringList parts = record.split(' ');
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + parts[0] + " WHERE id = ?",
+                        {parts[1].toInt()}),
+                 1LL);
+    }
+    QVERIFY_SQL(query, exec("SELECT state, COUNT(*) FROM fields GROUP BY state ORDER BY state"));
+    QList<int> kinds;
+    while (query.next())
+        kinds << query.value(0).toInt();
+    QCOMPARE(kinds, (QList<int>{-1, 0, 1}));
+}
+
+void TestCardineDb::checkListsWhatIsMissing_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("missing");
+
+    QTest::newRow("complete schema") << QStringList() << QStringList();
+    QTest::newRow("dropped table") << QStringList{"DROP TABLE reseaux"} << QStringList{"reseaux"};
+    QTest::newRow("dropped column")
+        << QStringList{"ALTER TABLE centres DROP COLUMN date_ouverture"}
+        << QStringList{"centres.date_ouverture"};
+    QTest::newRow("renamed column")
+        << QStringList{"ALTER TABLE thematiques RENAME COLUMN cnu TO code_cnu"}
+        << QStringList{"thematiques.cnu"};
+    QTest::newRow("extra column is no fault")
+        << QStringList{"ALTER TABLE patients ADD COLUMN remarque VARCHAR(20)"} << QStringList();
+    QTest::newRow("tables and columns, in schema order")
+        << QStringList{"DROP TABLE fields", "ALTER TABLE annuaires DROP COLUMN telephone2",
+                       "ALTER TABLE protocoles DROP COLUMN lien",
+                       "DROP TABLE promoteur_types"}
+        << QStringList{"promoteur_types", "protocoles.lien", "annuaires.telephone2", "fields"};
+}
+
+void TestCardineDb::checkListsWhatIsMissing()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, missing);
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    for (const QString &statement : statements)
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+
+    const DatabaseTool tool(m_database.db());
+    QCOMPARE(tool.missing(), missing);
+}
+
+void TestCardineDb::failingStatementLeavesNoTable_data()
+{
+    QTest::addColumn<QList<DemoData::Row>>("rows");
+
+    const QList<DemoData::Row> demo = DemoData::rows();
+    QList<DemoData::Row> unknownColumn = demo;
+    unknownColumn.insert(demo.size() / 2, {"patients", {"id", "inconnue"}, {9999, "x"}});
+    QTest::newRow("unknown column half-way") << unknownColumn;
+
+    QList<DemoData::Row> duplicate = demo;
+    duplicate.append(demo.first());
+    QTest::newRow("duplicate id as last row") << duplicate;
+
+    QTest::newRow("unknown table as first row")
+        << QList<DemoData::Row>{{"inexistante", {"id"}, {1}}};
+}
+
+void TestCardineDb::failingStatementLeavesNoTable()
+{
+    QFETCH(QList<DemoData::Row>, rows);
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+
+    DatabaseTool tool(m_database.db());
+    QVERIFY(!tool.initWith(rows));
+    QVERIFY2(tool.lastError().contains("INSERT INTO"), qPrintable(tool.lastError()));
+    QVERIFY2(!tool.lastError().contains("could not drop"), qPrintable(tool.lastError()));
+    {
+        const Observer observer(m_database.db());
+        QCOMPARE(Schema::existingTables(observer.db()), QStringList());
+    }
+    QCOMPARE(Schema::existingTables(m_database.db()), QStringList());
+
+    // Nothing is left half-open: the same connection can start over.
+    QVERIFY2(tool.init(), qPrintable(tool.lastError()));
+    QCOMPARE(tool.missing(), QStringList());
+}
+
+void TestCardineDb::toolPreparesAndChecksASqliteFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("etude.sqlite");
+
+    Run run = runTool({"demo", "--database", file});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY2(run.out.contains("promoteurs"), qPrintable(describe(run)));
+
+    run = runTool({"check", "--database", file});
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+
+    run = runTool({"init", "--driver", "QSQLITE", "--database", file});
+    QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
+    QVERIFY2(run.err.contains("already holds"), qPrintable(describe(run)));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "cardinedb-file");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        // The refused init kept the demo rows.
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM promoteurs"), 12LL);
+        QSqlQuery query(db);
+        QVERIFY_SQL(query, exec("DROP TABLE reseaux"));
+        QVERIFY_SQL(query, exec("ALTER TABLE patients DROP COLUMN numero"));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("cardinedb-file");
+
+    run = runTool({"check", "--database", file});
+    QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
+    QVERIFY2(run.out.contains("reseaux") && run.out.contains("patients.numero"),
+             qPrintable(describe(run)));
+}
+
+void TestCardineDb::toolRejectsBadInvocations_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    // {file} stands for a database file that must not come into being.
+    QTest::newRow("unknown driver lists the available ones")
+        << QStringList{"init", "--driver", "QNOPE", "--database", "{file}"} << QByteArray() << 2
+        << "QSQLITE";
+    QTest::newRow("unknown command")
+        << QStringList{"create", "--database", "{file}"} << QByteArray() << 2 << "create";
+    QTest::newRow("no command") << QStringList{"--database", "{file}"} << QByteArray() << 2
+                                << "no command";
+    QTest::newRow("two commands") << QStringList{"init", "demo", "--database", "{file}"}
+                                  << QByteArray() << 2 << "one command";
+    QTest::newRow("unknown option") << QStringList{"init", "--database", "{file}", "--force"}
+                                    << QByteArray() << 2 << "force";
+    QTest::newRow("no database") << QStringList{"init"} << QByteArray() << 2 << "--database";
+    QTest::newRow("port not a number")
+        << QStringList{"init", "--port", "cinq", "--database", "{file}"} << QByteArray() << 2
+        << "cinq";
+    QTest::newRow("check of a missing file")
+        << QStringList{"check", "--database", "{file}"} << QByteArray() << 1 << "no such";
+    QTest::newRow("password-stdin with empty input")
+        << QStringList{"init", "--password-stdin", "--database", "{file}"} << QByteArray() << 1
+        << "standard input";
+}
+
+void TestCardineDb::toolRejectsBadInvocations()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("jamais.sqlite");
+    arguments.replaceInStrings("{file}", file);
+
+    const Run run = runTool(arguments, input);
+    QVERIFY2(run.finished && run.exitCode == exitCode, qPrintable(describe(run)));
+    QVERIFY2(run.err.contains(message), qPrintable(describe(run)));
+    QVERIFY2(!QFile::exists(file), qPrintable(describe(run)));
+}
+
+void TestCardineDb::toolReadsThePasswordLineFromStdin_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("keepInputOpen");
+
+    QTest::newRow("one line") << QStringList{"--password-stdin"} << QByteArray("s3cret\n")
+                              << false;
+    QTest::newRow("line without newline") << QStringList{"--password-stdin"}
+                                          << QByteArray("s3cret") << false;
+    QTest::newRow("windows line end") << QStringList{"--password-stdin"}
+                                      << QByteArray("s3cret\r\n") << false;
+    // With no password option and no terminal, nothing is read at all.
+    QTest::newRow("no option, input left open") << QStringList() << QByteArray("s3cret\n")
+                                                << true;
+}
+
+void TestCardineDb::toolReadsThePasswordLineFromStdin()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(bool, keepInputOpen);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("etude.sqlite");
+
+    const Run run = runTool(QStringList{"init", "--database", file} + options, input,
+                            keepInputOpen);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY2(!run.out.contains("s3cret") && !run.err.contains("s3cret"), qPrintable(describe(run)));
+    QVERIFY2(!run.err.contains("Password"), qPrintable(describe(run)));
+    QVERIFY(QFile::exists(file));
+}
+
+void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin_data()
+{
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<bool>("passwordStdin");
+
+    QTest::newRow("right password") << true << true;
+    QTest::newRow("wrong password") << false << true;
+    QTest::newRow("no password option and no terminal") << false << false;
+}
+
+void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin()
+{
+    QFETCH(bool, rightPassword);
+    QFETCH(bool, passwordStdin);
+    if (TestDatabase::isSqlite())
+        QSKIP("needs a server that checks passwords");
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    const QString password = rightPassword ? TestDatabase::password()
+                             : passwordStdin ? "faux-" + TestDatabase::password()
+                                             : QString();
+
+    if (!rightPassword) {
+        // Only a server that refuses this password can tell it was used.
+        QSqlDatabase probe = QSqlDatabase::cloneDatabase(m_database.db(), "cardinedb-probe");
+        probe.setPassword(password);
+        const bool accepted = probe.open();
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase("cardinedb-probe");
+        if (accepted)
+            QSKIP("the server accepts this password");
+    }
+
+    QStringList arguments = QStringList{"check"} + serverArguments(m_database.databaseName());
+    if (passwordStdin)
+        arguments << "--password-stdin";
+    const Run run = runTool(arguments, passwordStdin ? (password + "\n").toUtf8() : QByteArray(),
+                            !passwordStdin);
+    QVERIFY2(run.finished, qPrintable(describe(run)));
+    QCOMPARE(run.exitCode, rightPassword ? 0 : 1);
+    if (!rightPassword)
+        QVERIFY2(run.err.contains("cannot open"), qPrintable(describe(run)));
+    if (!TestDatabase::password().isEmpty()) {
+        QVERIFY(!run.out.contains(TestDatabase::password()));
+        QVERIFY(!run.err.contains(TestDatabase::password()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCardineDb)
+#include "tst_cardinedb.moc"
