@@ -39,6 +39,7 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     driverCombo->setObjectName("driverCombo");
     sqliteFileButton->setObjectName("sqliteFileButton");
 
+    sqliteFileButton->setToolTip(tr("Open Sqlite file"));
     logoLabel->setStyleSheet("background-color: rgb(255, 255, 255);");
     logoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 

@@ -34,8 +34,9 @@ void tst_Resources::imageHasItsSize_data()
     for (const char *icon : {"justify-left", "justify-center", "justify-right", "justify-fill",
                              "italic", "underline", "text_color", "font"})
         QTest::newRow(icon) << QString(":/icons/%1.png").arg(icon) << QSize(16, 16);
-    // The login dialog is 458 wide: a wider banner would widen it.
-    QTest::newRow("banner") << ":/styles/banner.png" << QSize(440, 60);
+    // The login dialog is 458 wide with 11 pixel margins: a wider banner
+    // would widen it.
+    QTest::newRow("banner") << ":/styles/banner.png" << QSize(436, 60);
 }
 
 void tst_Resources::imageHasItsSize()
