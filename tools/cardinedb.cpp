@@ -1,5 +1,6 @@
 // cardine-db: prepares a database for Cardine, which creates no table itself.
 
+#include "app/startup.h"
 #include "store/databasetool.h"
 #include "store/demodata.h"
 #include "store/schema.h"
@@ -7,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QMap>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTextStream>
 
@@ -126,6 +128,10 @@ QString helpEpilog()
         "         states). On failure nothing is left behind.\n"
         "  check  List the tables and columns the database lacks; exit status 0\n"
         "         when nothing is missing. Never changes the database.\n"
+        "  remember\n"
+        "         Store the driver, host and database as Cardine's server settings\n"
+        "         for this user, unless a driver is stored already. Opens nothing;\n"
+        "         the password is never stored.\n"
         "\n"
         "Password:\n"
         "  Never given on the command line. With --password-stdin the first line\n"
@@ -190,8 +196,8 @@ int main(int argc, char *argv[])
         "password-stdin", "Read the password from the first line of standard input.");
     parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption,
                        passwordStdinOption});
-    parser.addPositionalArgument("command", "init, demo or check (see Commands below).",
-                                 "init|demo|check");
+    parser.addPositionalArgument("command", "init, demo, check or remember (see Commands below).",
+                                 "init|demo|check|remember");
 
     const auto usage = [&](const QString &message) {
         err() << "cardine-db: " << message << "\n"
@@ -218,7 +224,7 @@ int main(int argc, char *argv[])
                                           : QStringLiteral("one command only, got: ")
                                                 + positional.join(' '));
     const QString command = positional.first();
-    if (command != "init" && command != "demo" && command != "check")
+    if (command != "init" && command != "demo" && command != "check" && command != "remember")
         return usage(QString("unknown command \"%1\"").arg(command));
 
     DatabaseTool::Settings settings;
@@ -237,6 +243,28 @@ int main(int argc, char *argv[])
                          .arg(settings.driver, QSqlDatabase::drivers().join(", ")));
     if (settings.database.isEmpty())
         return usage(QStringLiteral("--database is required (for QSQLITE, the file path)"));
+
+    if (command == "remember") {
+        setApplicationIdentity();
+        QSettings store;
+        const QString stored = store.value("server/driver").toString();
+        if (!stored.isEmpty()) {
+            out() << "A server is set up already (driver " << stored << "); left as it is."
+                  << Qt::endl;
+            return Success;
+        }
+        store.setValue("server/driver", settings.driver);
+        store.setValue("server/host", settings.host);
+        store.setValue("server/databaseName", settings.database);
+        store.sync();
+        if (store.status() != QSettings::NoError) {
+            err() << "cardine-db: cannot write " << store.fileName() << Qt::endl;
+            return Failed;
+        }
+        out() << "Cardine will open " << settings.database << " with " << settings.driver << "."
+              << Qt::endl;
+        return Success;
+    }
 
     const bool sqlite = Schema::engineForDriver(settings.driver) == "sqlite";
     if (parser.isSet(passwordStdinOption)) {

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "databasetool.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -133,45 +135,9 @@ QStringList Schema::missing(const QSqlDatabase &db)
 
 bool Schema::create(QSqlDatabase db, QString *error)
 {
-    const QString engine = engineForDriver(db.driverName());
-    const QStringList statements = createStatements(engine);
-    if (statements.isEmpty()) {
-        *error = QString("no schema for the driver %1").arg(db.driverName());
-        return false;
-    }
-    const QStringList present = existingTables(db);
-    if (!present.isEmpty()) {
-        *error = QString("the database already holds %1; nothing was changed")
-                     .arg(present.join(", "));
-        return false;
-    }
-    // MySQL commits implicitly around DDL, so a transaction there protects
-    // nothing; SQLite and PostgreSQL roll the whole schema back.
-    const bool transactional = engine != "mysql" && db.transaction();
-    QSqlQuery query(db);
-    QStringList created;
-    static const QRegularExpression createTable("^CREATE TABLE (\\w+)",
-                                                QRegularExpression::CaseInsensitiveOption);
-    for (const QString &statement : statements) {
-        if (!query.exec(statement)) {
-            *error = QString("statement failed: %1\n%2")
-                         .arg(statement.simplified(), query.lastError().text());
-            if (transactional) {
-                db.rollback();
-            } else {
-                // Without a transaction, undo by hand what this call made.
-                for (auto it = created.crbegin(); it != created.crend(); ++it)
-                    QSqlQuery(db).exec("DROP TABLE " + *it);
-            }
-            return false;
-        }
-        const QRegularExpressionMatch match = createTable.match(statement);
-        if (match.hasMatch())
-            created << match.captured(1);
-    }
-    if (transactional && !db.commit()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    return true;
+    DatabaseTool tool(db);
+    if (tool.init())
+        return true;
+    *error = tool.lastError();
+    return false;
 }

@@ -39,8 +39,8 @@ public:
     // "table" for a missing table, "table.column" for a missing column.
     static QStringList missing(const QSqlDatabase &db);
 
-    // Creates every table and index in one transaction where the engine
-    // allows it. Refuses when any table of the schema exists already.
+    // Creates every table and index, all or nothing (see DatabaseTool).
+    // Refuses when any table of the schema exists already.
     static bool create(QSqlDatabase db, QString *error);
 };
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSettings>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -79,10 +80,12 @@ struct Run {
 
 // Runs cardine-db. Standard input gets input, then closes unless keepInputOpen,
 // which shows whether the tool waits for input it was not told to read.
-Run runTool(const QStringList &arguments, const QByteArray &input = {}, bool keepInputOpen = false)
+Run runTool(const QStringList &arguments, const QByteArray &input = {}, bool keepInputOpen = false,
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     Run run;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CARDINE_DB_PATH), arguments);
     if (!process.waitForStarted())
         return run;
@@ -140,6 +143,7 @@ private slots:
     void failingStatementLeavesNoTable();
 
     void toolPreparesAndChecksASqliteFile();
+    void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRejectsBadInvocations_data();
     void toolRejectsBadInvocations();
     void toolReadsThePasswordLineFromStdin_data();
@@ -484,6 +488,32 @@ void TestCardineDb::toolPreparesAndChecksASqliteFile()
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
     QVERIFY2(run.out.contains("reseaux") && run.out.contains("patients.numero"),
              qPrintable(describe(run)));
+}
+
+void TestCardineDb::toolRemembersTheServerOnlyWhenNoneIsSet()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the settings store is redirected through XDG_CONFIG_HOME");
+#endif
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    const QString file = config.filePath("Velmar/Cardine.conf");
+
+    Run run = runTool({"remember", "--database", "/data/demo.sqlite"}, {}, false, environment);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    {
+        QSettings stored(file, QSettings::IniFormat);
+        QCOMPARE(stored.value("server/driver").toString(), QString("QSQLITE"));
+        QCOMPARE(stored.value("server/databaseName").toString(), QString("/data/demo.sqlite"));
+        QCOMPARE(stored.value("server/host").toString(), QString());
+    }
+    // A server chosen since is kept.
+    run = runTool({"remember", "--database", "/elsewhere.sqlite"}, {}, false, environment);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QSettings stored(file, QSettings::IniFormat);
+    QCOMPARE(stored.value("server/databaseName").toString(), QString("/data/demo.sqlite"));
 }
 
 void TestCardineDb::toolRejectsBadInvocations_data()
