@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -76,7 +77,16 @@ void LoginDialog::login()
         QSqlDatabase::removeDatabase(connectionName);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(server.driver);
-    db.setHostName(server.host);
+    // A server on another port than its engine's default is written
+    // "host:port" ("[address]:port" for IPv6), as the settings hold no port.
+    static const QRegularExpression hostAndPort("^(?:\\[([^\\]]+)\\]|([^:]+)):(\\d{1,5})$");
+    const QRegularExpressionMatch match = hostAndPort.match(server.host);
+    if (match.hasMatch()) {
+        db.setHostName(match.captured(1) + match.captured(2));
+        db.setPort(match.captured(3).toInt());
+    } else {
+        db.setHostName(server.host);
+    }
     db.setDatabaseName(server.databaseName);
     db.setUserName(user);
     db.setPassword(password);

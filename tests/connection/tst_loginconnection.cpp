@@ -42,13 +42,6 @@ void tst_LoginConnection::initTestCase()
     QCoreApplication::setApplicationName("Cardine-tst_loginconnection");
     if (!QSqlDatabase::drivers().contains(TestDatabase::driver()))
         QSKIP("the driver of this run is not installed");
-
-    // The settings hold no port; the client libraries take it from here.
-    if (TestDatabase::port() > 0) {
-        const QByteArray port = QByteArray::number(TestDatabase::port());
-        qputenv("PGPORT", port);
-        qputenv("MYSQL_TCP_PORT", port);
-    }
 }
 
 void tst_LoginConnection::refusedLoginIsReportedAndLeavesDialogOpen_data()
@@ -79,7 +72,11 @@ void tst_LoginConnection::refusedLoginIsReportedAndLeavesDialogOpen()
         goodPassword = "pw-Right-5521";
         storeServer("QSQLITE", "", dir.filePath("missing/folder/study.sqlite"));
     } else {
-        storeServer(TestDatabase::driver(), TestDatabase::host(), fixture.databaseName());
+        // The test servers listen on a random port, written after the host.
+        QString host = TestDatabase::host();
+        if (TestDatabase::port() > 0)
+            host += ":" + QString::number(TestDatabase::port());
+        storeServer(TestDatabase::driver(), host, fixture.databaseName());
     }
 
     LeakWatch leaks;
