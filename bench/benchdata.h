@@ -1,0 +1,50 @@
+#ifndef BENCHDATA_H
+#define BENCHDATA_H
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Databases for the benchmark: where they live, how to open them and how to
+// fill them with generated protocols, tags and field states.
+namespace benchdata {
+
+// The protocol browser's list query.
+extern const char listQuery[];
+extern const char tableName[];
+
+// Server from CARDINE_BENCH_HOST, _PORT, _USER and _PASSWORD.
+struct Server {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+};
+bool serverFromEnvironment(Server *server);
+
+// A database: a file for QSQLITE, a database name on the server for QPSQL.
+struct Target {
+    QString driver;
+    QString database;
+};
+
+QString engineLabel(const QString &driver);
+
+// Admin connection to the server's "postgres" database.
+bool createServerDatabase(const Server &server, const QString &name, QString *error);
+void dropServerDatabase(const Server &server, const QString &name);
+
+// Opens the target as Qt's default connection, which the model uses,
+// replacing whatever default connection was open.
+bool openDefault(const Target &target, const Server &server, QString *error);
+void closeDefault();
+
+// Schema plus `rows` protocols and everything that hangs on them, in one
+// transaction; then statistics so that the planner sees the real sizes.
+bool fill(QSqlDatabase db, int rows, QString *error);
+
+// What fill() tags for user 1, to cross-check the loaded model.
+int expectedTaggedRows(int rows);
+
+} // namespace benchdata
+
+#endif // BENCHDATA_H
