@@ -3,7 +3,6 @@
 #include "user/currentuser.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <utility>
@@ -30,18 +29,87 @@ double SqlTableModel::completion(qlonglong sum, qlonglong count)
     return count > 0 ? 0.5 + 0.5 * (double(sum) / double(count)) : 1.0;
 }
 
+namespace {
+
+// An id in its canonical decimal form ("42", "-7"; not "042", "+4", " 4"),
+// which is the form an integer id column gives as text.
+bool canonicalInteger(QStringView text, qint64 *number)
+{
+    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype digits = text.size() - sign;
+    if (digits < 1 || digits > 18 || (text.at(sign) == u'0' && (digits > 1 || sign)))
+        return false;
+    qint64 value = 0;
+    for (qsizetype i = sign; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    *number = sign ? -value : value;
+    return true;
+}
+
+bool isIntegerType(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return !value.isNull();
+    default:
+        return false;
+    }
+}
+
+// Values by record id, joined as the database compares ids: as text. Ids
+// in canonical integer form take an integer key, which is much cheaper to
+// hash; two ids match through it exactly when their texts are equal.
+template <typename T>
+class IdMap
+{
+public:
+    void reserve(qsizetype size) { numbers.reserve(size); }
+    void insert(const QString &id, T value)
+    {
+        qint64 number = 0;
+        if (canonicalInteger(id, &number))
+            numbers.insert(number, value);
+        else
+            texts.insert(id, value);
+    }
+    T value(const QVariant &id, T fallback) const
+    {
+        if (isIntegerType(id))
+            return numbers.value(id.toLongLong(), fallback);
+        const QString text = id.toString();
+        qint64 number = 0;
+        if (canonicalInteger(text, &number))
+            return numbers.value(number, fallback);
+        return texts.value(text, fallback);
+    }
+
+private:
+    QHash<qint64, T> numbers;
+    QHash<QString, T> texts;
+};
+
+} // namespace
+
 void SqlTableModel::setQuery(const QString &query)
 {
     m_query = query;
-    beginResetModel();
-    m_fields = QSqlRecord();
-    m_values.clear();
-    m_columns = 0;
-    m_idColumn = -1;
-    tags.clear();
-    completions.clear();
     m_statements = 0;
 
+    // The new load is built beside the shown one and swapped in at the end,
+    // so the previous rows are freed after the statements, not while the
+    // driver allocates the new result.
+    QSqlRecord fields;
+    QList<QVariant> values;
+    int columns = 0;
+    int idColumn = -1;
     if (!query.isEmpty()) {
         // Each result is read to its end before the next statement runs:
         // QPSQL drops a forward-only result that is still being read.
@@ -49,22 +117,23 @@ void SqlTableModel::setQuery(const QString &query)
         list.setForwardOnly(true);
         ++m_statements;
         if (list.exec(query)) {
-            m_fields = list.record();
-            m_fields.clearValues();
-            m_columns = m_fields.count();
-            m_idColumn = m_fields.indexOf("id");
+            fields = list.record();
+            fields.clearValues();
+            columns = fields.count();
+            idColumn = fields.indexOf("id");
+            values.reserve(m_values.size()); // a refresh mostly finds as many rows
             while (list.next()) {
-                for (int column = 0; column < m_columns; ++column)
-                    m_values.append(list.value(column));
+                for (int column = 0; column < columns; ++column)
+                    values.append(list.value(column));
             }
         }
         list.finish();
-        m_values.squeeze();
+        values.squeeze();
     }
-    const int rows = m_columns > 0 ? int(m_values.size() / m_columns) : 0;
+    const int rows = columns > 0 ? int(values.size() / columns) : 0;
 
-    QSet<QString> tagged;
-    QHash<QString, double> completionById;
+    IdMap<bool> tagged;
+    IdMap<double> completionById;
     if (rows > 0) {
         QSqlQuery tagQuery;
         tagQuery.setForwardOnly(true);
@@ -74,7 +143,7 @@ void SqlTableModel::setQuery(const QString &query)
         ++m_statements;
         if (tagQuery.exec()) {
             while (tagQuery.next())
-                tagged.insert(tagQuery.value(0).toString());
+                tagged.insert(tagQuery.value(0).toString(), true);
         }
         tagQuery.finish();
 
@@ -83,6 +152,7 @@ void SqlTableModel::setQuery(const QString &query)
         completionQuery.prepare(completionStatement());
         completionQuery.addBindValue(m_tableName);
         ++m_statements;
+        completionById.reserve(rows);
         if (completionQuery.exec()) {
             while (completionQuery.next()) {
                 completionById.insert(completionQuery.value(0).toString(),
@@ -93,16 +163,26 @@ void SqlTableModel::setQuery(const QString &query)
         completionQuery.finish();
     }
 
-    tags.reserve(rows);
-    completions.reserve(rows);
+    QList<bool> rowTags;
+    QList<double> rowCompletions;
+    rowTags.reserve(rows);
+    rowCompletions.reserve(rows);
     for (int row = 0; row < rows; ++row) {
-        const QString id = idText(row);
-        tags.append(tagged.contains(id));
-        completions.append(completionById.value(id, 1.0));
+        const QVariant id = idColumn >= 0 ? values.at(qsizetype(row) * columns + idColumn) : QVariant(QString());
+        rowTags.append(tagged.value(id, false));
+        rowCompletions.append(completionById.value(id, 1.0));
     }
     // Drop the rows when the list query left no column, so counts agree.
-    if (m_columns == 0)
-        m_values.clear();
+    if (columns == 0)
+        values.clear();
+
+    beginResetModel();
+    m_fields = fields;
+    m_values.swap(values);
+    m_columns = columns;
+    m_idColumn = idColumn;
+    tags.swap(rowTags);
+    completions.swap(rowCompletions);
     endResetModel();
 }
 

@@ -25,6 +25,8 @@ private slots:
     void verticalHeaderShowsOnlyFlags();
     void statementsPerLoadDoNotGrowWithRows();
     void matchesOneLookupPerRow();
+    void idsJoinAsText_data();
+    void idsJoinAsText();
     void failingLookupsDegrade();
     void refreshReloadsSameQuery();
 
@@ -241,6 +243,43 @@ void TestSqlTableModel::matchesOneLookupPerRow()
         QCOMPARE(model.data(model.index(row, 1), SqlTableModel::CompletionRole).toDouble(),
                  SqlTableModel::completion(sums.value(0).toLongLong(), sums.value(1).toLongLong()));
     }
+}
+
+void TestSqlTableModel::idsJoinAsText_data()
+{
+    QTest::addColumn<QString>("storedId");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("same text") << "12" << true;
+    QTest::newRow("leading zero") << "012" << false;
+    QTest::newRow("plus sign") << "+12" << false;
+    QTest::newRow("leading blank") << " 12" << false;
+    QTest::newRow("decimal") << "12.0" << false;
+    QTest::newRow("other number") << "-12" << false;
+}
+
+void TestSqlTableModel::idsJoinAsText()
+{
+    QFETCH(QString, storedId);
+    QFETCH(bool, matches);
+    QVERIFY(exec("INSERT INTO etablissements (id, nom) VALUES (12, 'CHU Nord')"));
+    QSqlQuery insert;
+    QVERIFY(insert.prepare("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', ?, 1)"));
+    insert.addBindValue(storedId);
+    QVERIFY_SQL(insert, exec());
+    QVERIFY(insert.prepare("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', ?, -1)"));
+    insert.addBindValue(storedId);
+    QVERIFY_SQL(insert, exec());
+
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements");
+    QCOMPARE(model.data(model.index(0, 0), SqlTableModel::TagRole).toBool(), matches);
+    QCOMPARE(model.data(model.index(0, 0), SqlTableModel::CompletionRole).toDouble(), matches ? 0.0 : 1.0);
+
+    // Ids that are not numbers at all join by their text.
+    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'etablissements', 'CHU Nord', 1)"));
+    model.setQuery("select nom as id, adresse from etablissements");
+    QCOMPARE(model.data(model.index(0, 0), SqlTableModel::IdRole).toString(), QString("CHU Nord"));
+    QCOMPARE(model.data(model.index(0, 0), SqlTableModel::TagRole).toBool(), true);
 }
 
 void TestSqlTableModel::failingLookupsDegrade()
