@@ -1,0 +1,104 @@
+# Throw-away database servers for the test and benchmark commands, sourced
+# by them. Each server lives in $servers_tmp, listens on a free loopback port
+# and is stopped by its PID when the calling script exits, whatever the
+# outcome. Credentials: user $server_user, password $server_password.
+
+servers_tmp=$(mktemp -d /tmp/cardine-servers.XXXXXX)
+chmod 755 "$servers_tmp"
+server_user=cardine
+server_password=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
+printf '%s\n' "$server_password" > "$servers_tmp/pwfile"
+chmod 644 "$servers_tmp/pwfile"
+server_pids=()    # PIDs to stop
+server_signals=() # the signal that shuts each one down cleanly
+
+stop_servers() {
+  local i pid
+  for i in "${!server_pids[@]}"; do
+    kill -"${server_signals[$i]}" "${server_pids[$i]}" 2>/dev/null
+  done
+  for pid in "${server_pids[@]}"; do
+    for _ in $(seq 1 60); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.5
+    done
+    kill -KILL "$pid" 2>/dev/null
+  done
+  rm -rf "$servers_tmp"
+}
+trap stop_servers EXIT
+
+# initdb and mariadbd refuse to run as root: run the servers as a system user.
+as_server=()
+if [ "$(id -u)" -eq 0 ]; then
+  id cardinetest >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin cardinetest
+  chown cardinetest "$servers_tmp"
+  as_server=(runuser -u cardinetest --)
+fi
+
+free_port() {
+  local port
+  for port in $(shuf -i 20000-60000 -n 100); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+
+wait_for() { # seconds command...
+  local seconds=$1; shift
+  for _ in $(seq 1 $((seconds * 4))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# Sets pg_port.
+start_postgresql() {
+  local bin tmp=$servers_tmp
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ -n "$bin" ] || { echo "PostgreSQL binaries not found"; return 1; }
+  pg_port=$(free_port) || return 1
+  "${as_server[@]}" "$bin/initdb" -D "$tmp/pg" -U "$server_user" --pwfile="$tmp/pwfile" \
+      --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$tmp/initdb.log" 2>&1 \
+    || { cat "$tmp/initdb.log"; return 1; }
+  "${as_server[@]}" "$bin/pg_ctl" -D "$tmp/pg" -l "$tmp/pg.log" -w -t 60 \
+      -o "-p $pg_port -k $tmp -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start \
+      >/dev/null || { cat "$tmp/pg.log"; return 1; }
+  server_pids+=("$(head -n 1 "$tmp/pg/postmaster.pid")")
+  server_signals+=(INT) # fast shutdown
+  echo "PostgreSQL on 127.0.0.1:$pg_port (pid ${server_pids[-1]})"
+}
+
+# Sets my_port.
+start_mariadb() {
+  local tmp=$servers_tmp install=mariadb-install-db server=mariadbd client=mariadb
+  my_port=$(free_port) || return 1
+  command -v $install >/dev/null || install=mysql_install_db
+  command -v $client >/dev/null || client=mysql
+  [ -x /usr/sbin/mariadbd ] && server=/usr/sbin/mariadbd
+  "${as_server[@]}" $install --no-defaults --datadir="$tmp/my" --auth-root-authentication-method=normal \
+      --skip-test-db >"$tmp/my-install.log" 2>&1 || { cat "$tmp/my-install.log"; return 1; }
+  "${as_server[@]}" $server --no-defaults --datadir="$tmp/my" --socket="$tmp/my.sock" \
+      --port="$my_port" --bind-address=127.0.0.1 --pid-file="$tmp/my.pid" --log-error="$tmp/my.err" \
+      --skip-log-bin --innodb-flush-log-at-trx-commit=0 --max-connections=300 \
+      >>"$tmp/my.err" 2>&1 &
+  # Until the server writes its own PID, stop it through its launcher.
+  server_pids+=("$!")
+  server_signals+=(TERM)
+  wait_for 60 $client --no-defaults -S "$tmp/my.sock" -uroot -e "SELECT 1" \
+    || { cat "$tmp/my.err"; return 1; }
+  wait_for 10 test -s "$tmp/my.pid"
+  [ -s "$tmp/my.pid" ] && server_pids[-1]=$(cat "$tmp/my.pid")
+  $client --no-defaults -S "$tmp/my.sock" -uroot <<SQL || return 1
+CREATE USER '$server_user'@'127.0.0.1' IDENTIFIED BY '$server_password';
+CREATE USER '$server_user'@'localhost' IDENTIFIED BY '$server_password';
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost';
+FLUSH PRIVILEGES;
+SQL
+  echo "MariaDB on 127.0.0.1:$my_port (pid ${server_pids[-1]})"
+}
