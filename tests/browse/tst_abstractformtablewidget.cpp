@@ -116,7 +116,7 @@ private slots:
     void browserWithoutFormOrSelectionDoesNothing();
 
 private:
-    int count(const QString &statement);
+    static int count(const QString &statement) { return TestDatabase::scalar(statement).toInt(); }
     TestDatabase database;
 };
 
@@ -140,16 +140,6 @@ void TestAbstractFormTableWidget::init()
 void TestAbstractFormTableWidget::cleanupTestCase()
 {
     database.close();
-}
-
-int TestAbstractFormTableWidget::count(const QString &statement)
-{
-    QSqlQuery query;
-    if (!query.exec(statement) || !query.next()) {
-        qWarning() << statement << query.lastError().text();
-        return -1;
-    }
-    return query.value(0).toInt();
 }
 
 void TestAbstractFormTableWidget::filterOnChosenColumn_data()

@@ -31,7 +31,7 @@ private slots:
     void failedWritesReportFalse();
 
 private:
-    QVariant scalar(const QString &statement);
+    static QVariant scalar(const QString &statement) { return TestDatabase::scalar(statement); }
     TestDatabase database;
 };
 
@@ -49,16 +49,6 @@ void TestSqlHelper::init()
 void TestSqlHelper::cleanupTestCase()
 {
     database.close();
-}
-
-QVariant TestSqlHelper::scalar(const QString &statement)
-{
-    QSqlQuery query;
-    if (!query.exec(statement) || !query.next()) {
-        qWarning() << statement << query.lastError().text();
-        return QVariant();
-    }
-    return query.value(0);
 }
 
 void TestSqlHelper::firstIdOfEmptyTableIsOne()

@@ -3,6 +3,7 @@
 #include "store/schema.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QSqlRecord>
 #include <atomic>
 
@@ -168,4 +169,14 @@ bool TestDatabase::exec(const QString &statement)
         return false;
     }
     return true;
+}
+
+QVariant TestDatabase::scalar(const QString &statement)
+{
+    QSqlQuery query;
+    if (!query.exec(statement) || !query.next()) {
+        qWarning() << statement << query.lastError().text();
+        return QVariant();
+    }
+    return query.value(0);
 }

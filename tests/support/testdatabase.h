@@ -45,6 +45,10 @@ public:
     // A statement that must succeed; its failure text goes to lastError().
     bool exec(const QString &statement);
 
+    // The first value of a query's first row; invalid, with a warning
+    // naming the statement, when there is none.
+    static QVariant scalar(const QString &statement);
+
 private:
     bool createServerDatabase();
     void dropServerDatabase();
