@@ -9,6 +9,7 @@
 #include "user/currentuser.h"
 
 #include <QDebug>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
@@ -24,6 +25,11 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     proxy->setSourceModel(model);
     ui->tableView->setModel(proxy);
     ui->tableView->setItemDelegate(new TableItemDelegate(this));
+    // The delegate draws the selection as blue over the row's tint; the
+    // style's opaque highlight panel underneath would hide the tint.
+    QPalette palette = ui->tableView->palette();
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    ui->tableView->setPalette(palette);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tableView->horizontalHeader()->setStretchLastSection(true);
     ui->searchWidget->hide();

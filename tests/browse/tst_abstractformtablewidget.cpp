@@ -1,5 +1,6 @@
 #include "browse/abstractformtablewidget.h"
 #include "browse/sqltablemodel.h"
+#include "browse/tableitemdelegate.h"
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "store/sqlhelper.h"
@@ -114,6 +115,7 @@ private slots:
     void tagUntagSelectedRows();
     void sameIdInTwoTablesIsTaggedIndependently();
     void browserWithoutFormOrSelectionDoesNothing();
+    void selectedRowShowsItsTintUnderBlue();
 
 private:
     static int count(const QString &statement) { return TestDatabase::scalar(statement).toInt(); }
@@ -400,5 +402,37 @@ void TestAbstractFormTableWidget::browserWithoutFormOrSelectionDoesNothing()
     QCOMPARE(browser.stack()->currentIndex(), 0);
 }
 
+void TestAbstractFormTableWidget::selectedRowShowsItsTintUnderBlue()
+{
+    // Record 2 complete (green), record 3 all in error (red).
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
+    Browser browser("etablissements", etablissementsQuery);
+    browser.resize(700, 400);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    browser.selectIds({2, 3});
+    const QImage image = browser.view()->viewport()->grab().toImage();
+    const int x = browser.view()->viewport()->width() - 4; // right of any text
+    for (int id : {1, 2, 3}) {
+        const int y = browser.view()->rowViewportPosition(id - 1) + 2;
+        QColor expected = TableItemDelegate::completionColor(id == 3 ? 0.0 : 1.0);
+        const QColor base = browser.view()->palette().color(QPalette::Base);
+        auto over = [](const QColor &fill, const QColor &under) {
+            const double a = fill.alphaF();
+            return QColor(int(fill.red() * a + under.red() * (1 - a) + 0.5),
+                          int(fill.green() * a + under.green() * (1 - a) + 0.5),
+                          int(fill.blue() * a + under.blue() * (1 - a) + 0.5));
+        };
+        expected = over(expected, base);
+        if (id != 1)
+            expected = over(QColor(0, 0, 255, 70), expected);
+        const QColor actual = image.pixelColor(x, y);
+        QVERIFY2(qAbs(actual.red() - expected.red()) <= 3 && qAbs(actual.green() - expected.green()) <= 3
+                     && qAbs(actual.blue() - expected.blue()) <= 3,
+                 qPrintable(QString("row %1: got %2, expected %3").arg(id).arg(actual.name(), expected.name())));
+    }
+}
+
 QTEST_MAIN(TestAbstractFormTableWidget)
 #include "tst_abstractformtablewidget.moc"
+
