@@ -128,7 +128,6 @@ void SqlTableModel::setQuery(const QString &query)
             }
         }
         list.finish();
-        values.squeeze();
     }
     const int rows = columns > 0 ? int(values.size() / columns) : 0;
 
