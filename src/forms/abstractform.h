@@ -21,7 +21,8 @@ public:
     void setWidget(QWidget *widget);
 
 public slots:
-    virtual void save() = 0;
+    // True when the record was stored.
+    virtual bool save() = 0;
     virtual void load(QSqlRecord record) = 0;
 
 protected:

@@ -29,7 +29,8 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
 
 void FormDialog::save()
 {
-    // A failed save has been reported by the form; the dialog closes anyway.
-    form->save();
-    accept();
+    // A failed save has been reported by the form; staying open keeps what
+    // the user typed.
+    if (form->save())
+        accept();
 }

@@ -1,6 +1,7 @@
 #include "sqlhelper.h"
 
 #include "schema.h"
+#include "sqltransaction.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -44,6 +45,15 @@ QVariant insertValue(const QString &table, const QSqlField &field)
     if (field.metaType().id() == QMetaType::QString && Schema::isTextColumn(table, field.name()))
         return QString("");
     return QVariant(field.metaType());
+}
+
+bool execQuiet(const QString &statement)
+{
+    QSqlQuery query;
+    if (query.exec(statement))
+        return true;
+    qDebug() << statement << query.lastError().text();
+    return false;
 }
 
 } // namespace
@@ -157,18 +167,25 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
         qDebug() << statement;
         if (insertObserver)
             insertObserver(table, id);
+        // Inside a transaction a refused insert must not take the whole
+        // transaction down with it (PostgreSQL would refuse every later
+        // statement), so each attempt can be undone on its own.
+        const bool guarded = SqlTransaction::active() && execQuiet("SAVEPOINT cardine_insert");
         if (query.exec()) {
             if (insertedId)
                 *insertedId = hasId ? id : 0;
             return true;
         }
+        const QString error = query.lastError().text();
+        if (guarded)
+            execQuiet("ROLLBACK TO SAVEPOINT cardine_insert");
         // Another client may have stored a row under the same id between our
         // read of the highest id and the insert: take a fresh one.
         if (hasId && attempt < insertAttempts && rowExists(table, id)) {
             qDebug() << QString("id %1 of %2 was taken meanwhile, retrying").arg(id).arg(table);
             continue;
         }
-        qDebug() << query.lastError().text();
+        qDebug() << error;
         return false;
     }
     return false;

@@ -30,7 +30,7 @@ public:
         edit->setObjectName("nomEdit");
         setWidget(edit);
     }
-    void save() override { record.setValue("nom", edit->text()); SqlHelper::saveRecord(table, record); }
+    bool save() override { record.setValue("nom", edit->text()); return SqlHelper::saveRecord(table, record); }
     void load(QSqlRecord loaded) override
     {
         record = loaded;

@@ -143,6 +143,8 @@ private:
         });
     }
 
+public:
+    // Ends a modal widget from a fresh event.
     static void close(QWidget *w)
     {
         QPointer<QWidget> guard(w);
@@ -154,6 +156,7 @@ private:
         });
     }
 
+private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     QList<Step> m_steps;

@@ -1,0 +1,40 @@
+#ifndef ABSTRACTFIELDWIDGET_H
+#define ABSTRACTFIELDWIDGET_H
+
+#include <QVariant>
+#include <QWidget>
+
+// One column's editor plus its completion state (1 valid, 0 to do,
+// -1 error). Subclasses lay in their editor with setWidget() and exchange
+// the column's value through setValue() and value().
+class AbstractFieldWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AbstractFieldWidget(QWidget *parent = nullptr);
+
+    virtual void setValue(const QVariant &value) = 0;
+    virtual QVariant value() = 0;
+
+    // Any integer is kept as given, also one read back from the database.
+    void setState(int state);
+    int state() const { return m_state; }
+
+    QWidget *editor() const { return widget; }
+
+signals:
+    void stateChanged();
+    void changed();
+
+public slots:
+    void toogleState();
+
+protected:
+    void setWidget(QWidget *editor);
+
+private:
+    QWidget *widget = nullptr;
+    int m_state = 0;
+};
+
+#endif // ABSTRACTFIELDWIDGET_H

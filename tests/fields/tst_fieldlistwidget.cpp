@@ -1,0 +1,391 @@
+#include "fields/fieldlistwidget.h"
+#include "fields/intfieldwidget.h"
+#include "fields/mailfieldwidget.h"
+#include "fields/stringfieldwidget.h"
+#include "guitest.h"
+#include "store/sqlhelper.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// The directory's fields, in the order a form shows them, under two
+// sections so that the filters have section rows to hide.
+const QList<QPair<QString, QString>> directoryFields = {
+    {"nom", "nom"}, {"prenom", "prenom"}, {"adresse", "adresse"}, {"code postal", "code_postal"},
+    {"ville", "ville"}, {"pays", "pays"}, {"telephone principal", "telephone"},
+    {"telephone secondaire", "telephone2"}, {"numero de poste", "poste"}, {"email", "email"}, {"fax", "fax"}};
+
+class DirectoryList : public FieldListWidget
+{
+public:
+    DirectoryList()
+        : FieldListWidget("annuaires")
+    {
+        addSection("identite");
+        for (int i = 0; i < directoryFields.size(); ++i) {
+            if (i == 2)
+                addSection("coordonnees");
+            const auto &field = directoryFields.at(i);
+            AbstractFieldWidget *widget = field.second == "email"
+                                              ? static_cast<AbstractFieldWidget *>(new MailFieldWidget)
+                                              : new StringFieldWidget;
+            addField(field.first, field.second, widget);
+        }
+    }
+    void click(const QString &name, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            stateButton(name)->click();
+    }
+    // Labels of the rows shown, sections as "[title]".
+    QStringList shownRows() const
+    {
+        QStringList rows;
+        for (int row = 0; row < treeWidget()->topLevelItemCount(); ++row) {
+            QTreeWidgetItem *item = treeWidget()->topLevelItem(row);
+            if (!item->isHidden())
+                rows << (item->text(1).isEmpty() ? "[" + item->text(2) + "]" : item->text(1));
+        }
+        return rows;
+    }
+};
+
+// "name=state" for every stored state of one record, sorted.
+QStringList storedStates(const QString &table, int id)
+{
+    QSqlQuery query;
+    query.exec(QString("SELECT field_name, state FROM fields WHERE table_name='%1' AND field_id='%2'")
+                   .arg(table)
+                   .arg(id));
+    QStringList states;
+    while (query.next())
+        states << query.value(0).toString() + "=" + QString::number(query.value(1).toInt());
+    states.sort();
+    return states;
+}
+
+QStringList allStoredStates()
+{
+    QSqlQuery query("SELECT table_name, field_name, field_id, state FROM fields");
+    QStringList rows;
+    while (query.next())
+        rows << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                            QString::number(query.value(3).toInt())}
+                    .join("|");
+    rows.sort();
+    return rows;
+}
+
+QStringList expectedStates(const QMap<QString, int> &set)
+{
+    QStringList states;
+    for (const auto &field : directoryFields)
+        states << field.second + "=" + QString::number(set.value(field.second, 0));
+    states.sort();
+    return states;
+}
+
+int stolenId = 0;
+void stealFirstId(const QString &table, int id)
+{
+    if (stolenId == 0) {
+        stolenId = id;
+        QSqlQuery query;
+        QVERIFY(query.exec(QString("INSERT INTO %1 (id, nom) VALUES (%2, 'autre client')").arg(table).arg(id)));
+    }
+}
+
+} // namespace
+
+class TestFieldListWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void newRecordIsInsertedWithOneStateRowPerField();
+    void existingRecordIsUpdatedAndItsStatesReplaced();
+    void statesAreWrittenInColumnNameOrder();
+    void statesGoUnderTheIdTheInsertUsed_data();
+    void statesGoUnderTheIdTheInsertUsed();
+    void refusedSaveChangesNothing_data();
+    void refusedSaveChangesNothing();
+
+    void statesAreResetBetweenRecords();
+    void unknownStateIsKeptButNotPainted();
+    void textFilterIsCaseSensitiveAndHidesSections();
+    void stateFilterOffersEveryStateAndStartsOnAll();
+    void unregisteredFieldReadsAsIntZero();
+    void fieldNamesFollowRowsWithEmptySections();
+
+private:
+    TestDatabase db;
+};
+
+void TestFieldListWidget::initTestCase()
+{
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+}
+
+void TestFieldListWidget::init()
+{
+    QVERIFY2(db.clear(), qPrintable(db.lastError()));
+    stolenId = 0;
+    SqlHelper::setInsertObserver(nullptr);
+    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')"));
+    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')"));
+    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
+    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'obsolete', '1', -1)"));
+    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '3', 1)"));
+}
+
+void TestFieldListWidget::newRecordIsInsertedWithOneStateRowPerField()
+{
+    DirectoryList list;
+    list.load(SqlHelper::emptyRecord("annuaires"));
+    list.setFieldValue("nom", "Lefèvre");
+    list.setFieldValue("email", "l@example.org");
+    list.click("nom");
+    list.click("ville", 2);
+    QVERIFY(list.save());
+
+    QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=3").toString(), QString("Lefèvre"));
+    QCOMPARE(TestDatabase::scalar("SELECT email FROM annuaires WHERE id=3").toString(), QString("l@example.org"));
+    QCOMPARE(storedStates("annuaires", 3), expectedStates({{"nom", 1}, {"ville", -1}}));
+
+    // Saved again, the same form updates the row it stored.
+    list.setFieldValue("prenom", "Anne");
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires").toInt(), 3);
+    QCOMPARE(TestDatabase::scalar("SELECT prenom FROM annuaires WHERE id=3").toString(), QString("Anne"));
+}
+
+void TestFieldListWidget::existingRecordIsUpdatedAndItsStatesReplaced()
+{
+    DirectoryList list;
+    list.load("annuaires", 1);
+    QCOMPARE(list.fieldValue("nom"), QVariant("Martel"));
+    QCOMPARE(list.fieldWidget("nom")->state(), 1);
+    list.setFieldValue("ville", "Grenoble");
+    list.click("prenom", 2);
+    QVERIFY(list.save());
+
+    QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Grenoble"));
+    QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=1").toString(), QString("Martel"));
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires").toInt(), 2);
+    // The stale row of a field no longer registered goes; other tables stay.
+    QCOMPARE(storedStates("annuaires", 1), expectedStates({{"nom", 1}, {"prenom", -1}}));
+    QCOMPARE(storedStates("protocoles", 3), QStringList{"nom=1"});
+}
+
+void TestFieldListWidget::statesAreWrittenInColumnNameOrder()
+{
+    if (!TestDatabase::isSqlite())
+        QSKIP("insertion order is only observable through SQLite's rowid");
+    DirectoryList list;
+    list.load("annuaires", 2);
+    QVERIFY(list.save());
+    QSqlQuery query("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='2' ORDER BY rowid");
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    QCOMPARE(names, QStringList({"adresse", "code_postal", "email", "fax", "nom", "pays", "poste", "prenom",
+                                 "telephone", "telephone2", "ville"}));
+}
+
+void TestFieldListWidget::statesGoUnderTheIdTheInsertUsed_data()
+{
+    QTest::addColumn<int>("loadedId");
+    QTest::addColumn<bool>("anotherClientInserts");
+    QTest::addColumn<int>("expectedId");
+
+    QTest::newRow("another client took the next id") << 0 << true << 4;
+    QTest::newRow("record deleted by another client") << 2 << false << 2;
+}
+
+void TestFieldListWidget::statesGoUnderTheIdTheInsertUsed()
+{
+    QFETCH(int, loadedId);
+    QFETCH(bool, anotherClientInserts);
+    QFETCH(int, expectedId);
+
+    DirectoryList list;
+    list.load(loadedId ? SqlHelper::recordById("annuaires", loadedId) : SqlHelper::emptyRecord("annuaires"));
+    list.setFieldValue("nom", "Nouveau");
+    list.click("nom");
+    if (loadedId)
+        QVERIFY(db.exec(QString("DELETE FROM annuaires WHERE id=%1").arg(loadedId)));
+    if (anotherClientInserts)
+        SqlHelper::setInsertObserver(stealFirstId);
+    QVERIFY(list.save());
+    SqlHelper::setInsertObserver(nullptr);
+
+    QCOMPARE(TestDatabase::scalar(QString("SELECT nom FROM annuaires WHERE id=%1").arg(expectedId)).toString(),
+             QString("Nouveau"));
+    QCOMPARE(storedStates("annuaires", expectedId), expectedStates({{"nom", 1}}));
+    if (anotherClientInserts) {
+        QCOMPARE(stolenId, 3);
+        QCOMPARE(storedStates("annuaires", stolenId), QStringList());
+        QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=3").toString(), QString("autre client"));
+    }
+}
+
+void TestFieldListWidget::refusedSaveChangesNothing_data()
+{
+    QTest::addColumn<int>("loadedId");
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<QString>("onlyDriver");
+
+    QTest::newRow("new record, states table gone") << 0 << "DROP TABLE fields" << "";
+    QTest::newRow("existing record, states table gone") << 1 << "DROP TABLE fields" << "";
+    QTest::newRow("existing record, its table gone") << 1 << "DROP TABLE annuaires" << "";
+    QTest::newRow("text too long for its column") << 1 << "" << "QMYSQL";
+}
+
+void TestFieldListWidget::refusedSaveChangesNothing()
+{
+    QFETCH(int, loadedId);
+    QFETCH(QString, breakage);
+    QFETCH(QString, onlyDriver);
+    if (!onlyDriver.isEmpty() && TestDatabase::driver() != onlyDriver)
+        QSKIP("only this engine limits the column");
+
+    // Recreated for the next case, which starts from init() again.
+    const auto restore = qScopeGuard([this] {
+        db.close();
+        QVERIFY2(db.open(), qPrintable(db.lastError()));
+    });
+
+    DirectoryList list;
+    list.load(loadedId ? SqlHelper::recordById("annuaires", loadedId) : SqlHelper::emptyRecord("annuaires"));
+    list.setFieldValue("ville", "Brest");
+    if (breakage.isEmpty())
+        list.setFieldValue("adresse", QString(70000, QChar('x')));
+    list.click("ville");
+    const QStringList statesBefore = allStoredStates();
+    if (!breakage.isEmpty())
+        QVERIFY(db.exec(breakage));
+
+    ModalScript script;
+    script.then("error box", messageBoxWithText("cannot save..."), [](QWidget *w) {
+        QCOMPARE(w->windowTitle(), QString("error"));
+        ModalScript::close(w);
+    });
+    QVERIFY(!list.save());
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+
+    if (breakage != "DROP TABLE fields")
+        QCOMPARE(allStoredStates(), statesBefore);
+    if (breakage != "DROP TABLE annuaires") {
+        QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires").toInt(), 2);
+        QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Lyon"));
+    }
+}
+
+void TestFieldListWidget::statesAreResetBetweenRecords()
+{
+    DirectoryList list;
+    list.load("annuaires", 1);
+    QTreeWidgetItem *row = list.fieldItem("nom");
+    QCOMPARE(list.fieldWidget("nom")->state(), 1);
+    QCOMPARE(row->background(1).color(), QColor(0, 255, 0, 50));
+    QVERIFY(!list.stateButton("nom")->icon().isNull());
+    list.click("prenom");
+
+    list.load("annuaires", 2);
+    for (const auto &field : directoryFields)
+        QCOMPARE(list.fieldWidget(field.second)->state(), 0);
+    QCOMPARE(row->background(1).style(), Qt::NoBrush);
+    QVERIFY(list.stateButton("nom")->icon().isNull());
+    QCOMPARE(list.fieldValue("nom"), QVariant("Roux"));
+}
+
+void TestFieldListWidget::unknownStateIsKeptButNotPainted()
+{
+    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '2', 2)"));
+    DirectoryList list;
+    list.load("annuaires", 2);
+    QCOMPARE(list.fieldWidget("ville")->state(), 2);
+    QCOMPARE(list.fieldItem("ville")->data(0, Qt::UserRole), QVariant(2));
+    QCOMPARE(list.fieldItem("ville")->background(1).style(), Qt::NoBrush);
+    QVERIFY(list.stateButton("ville")->icon().isNull());
+
+    // A painted row keeps its colour when an unknown state comes.
+    list.click("ville");
+    QCOMPARE(list.fieldWidget("ville")->state(), -1);
+    list.fieldWidget("ville")->setState(7);
+    QCOMPARE(list.fieldItem("ville")->background(1).color(), QColor(255, 0, 0, 50));
+}
+
+void TestFieldListWidget::textFilterIsCaseSensitiveAndHidesSections()
+{
+    DirectoryList list;
+    list.filterLineEdit()->setText("nom");
+    QCOMPARE(list.shownRows(), QStringList({"nom", "prenom"}));
+    list.filterLineEdit()->setText("Nom");
+    QCOMPARE(list.shownRows(), QStringList());
+    list.filterLineEdit()->setText("");
+    QCOMPARE(list.shownRows().size(), directoryFields.size() + 2);
+}
+
+void TestFieldListWidget::stateFilterOffersEveryStateAndStartsOnAll()
+{
+    DirectoryList list;
+    QComboBox *combo = list.stateComboBox();
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i) + "=" + combo->itemData(i).toString();
+    QCOMPARE(entries, QStringList({"tous=-2", QString::fromUtf8("valide=1"), QString::fromUtf8("à faire=0"),
+                                   "erreur=-1"}));
+    QCOMPARE(combo->currentIndex(), 0);
+    // Registering the fields hid nothing.
+    QCOMPARE(list.shownRows().size(), directoryFields.size() + 2);
+
+    list.load("annuaires", 1);
+    list.click("ville", 2);
+    combo->setCurrentIndex(1);
+    QCOMPARE(list.shownRows(), QStringList{"nom"});
+    combo->setCurrentIndex(3);
+    QCOMPARE(list.shownRows(), QStringList{"ville"});
+    combo->setCurrentIndex(2);
+    QCOMPARE(list.shownRows().size(), directoryFields.size() - 2);
+    // The chosen filter holds for the next record too.
+    list.load("annuaires", 2);
+    QCOMPARE(list.shownRows().size(), directoryFields.size());
+    combo->setCurrentIndex(0);
+    QCOMPARE(list.shownRows().size(), directoryFields.size() + 2);
+}
+
+void TestFieldListWidget::unregisteredFieldReadsAsIntZero()
+{
+    DirectoryList list;
+    const QVariant value = list.fieldValue("no_such_field");
+    QCOMPARE(value.metaType(), QMetaType::fromType<int>());
+    QCOMPARE(value.toInt(), 0);
+    list.setFieldValue("no_such_field", "ignored");
+    QCOMPARE(list.fieldValue("nom"), QVariant(QString("")));
+}
+
+void TestFieldListWidget::fieldNamesFollowRowsWithEmptySections()
+{
+    DirectoryList list;
+    QStringList expected{""};
+    for (int i = 0; i < directoryFields.size(); ++i) {
+        if (i == 2)
+            expected << "";
+        expected << directoryFields.at(i).second;
+    }
+    QCOMPARE(list.fieldNames(), expected);
+}
+
+QTEST_MAIN(TestFieldListWidget)
+#include "tst_fieldlistwidget.moc"

@@ -1,0 +1,319 @@
+#include "fields/boolfieldwidget.h"
+#include "fields/commentfieldwidget.h"
+#include "fields/datefieldwidget.h"
+#include "fields/intfieldwidget.h"
+#include "fields/linkfieldwidget.h"
+#include "fields/mailfieldwidget.h"
+#include "fields/modelfieldwidget.h"
+#include "fields/stringfieldwidget.h"
+#include "fields/thematiquefieldwidget.h"
+#include "guitest.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+using WidgetFactory = std::function<AbstractFieldWidget *()>;
+Q_DECLARE_METATYPE(WidgetFactory)
+
+namespace {
+
+// Collects the URLs handed to the desktop instead of opening them.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char *scheme : {"http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QVariant nullDate()
+{
+    return QVariant(QMetaType::fromType<QDate>());
+}
+
+} // namespace
+
+class TestFieldWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void stateCycles_data();
+    void stateCycles();
+    void setStateEmitsEvenWhenUnchanged();
+
+    void valueRoundTrips_data();
+    void valueRoundTrips();
+    void foreignKeyListsRowsWithTheirIds();
+    void dateCanBeClearedAndStartsFromToday();
+
+    void commentEditorTurnsPlainTextIntoHtml();
+    void themePickerTakesTheSelectionOnClose();
+
+    void linkAndMailOpenTheExpectedUrl_data();
+    void linkAndMailOpenTheExpectedUrl();
+
+private:
+    TestDatabase db;
+};
+
+void TestFieldWidgets::initTestCase()
+{
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    QVERIFY(db.exec("INSERT INTO promoteur_types (id, nom) VALUES (1, 'academique')"));
+    QVERIFY(db.exec("INSERT INTO promoteur_types (id, nom) VALUES (2, 'industriel')"));
+    QVERIFY(db.exec("INSERT INTO thematiques (id, cnu, nom) VALUES (1, '49', 'neurologie')"));
+    QVERIFY(db.exec("INSERT INTO thematiques (id, cnu, nom) VALUES (2, '50', 'rhumatologie')"));
+}
+
+void TestFieldWidgets::stateCycles_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("afterEachToggle");
+
+    QTest::newRow("new widget: to do, valid, error, to do") << 0 << QList<int>{1, -1, 0};
+    QTest::newRow("above valid becomes error") << 5 << QList<int>{-1};
+    QTest::newRow("below error grows by one") << -3 << QList<int>{-2};
+}
+
+void TestFieldWidgets::stateCycles()
+{
+    QFETCH(int, start);
+    QFETCH(QList<int>, afterEachToggle);
+
+    StringFieldWidget widget;
+    QCOMPARE(widget.state(), 0);
+    if (start != 0)
+        widget.setState(start);
+    QSignalSpy spy(&widget, &AbstractFieldWidget::stateChanged);
+    for (int i = 0; i < afterEachToggle.size(); ++i) {
+        widget.toogleState();
+        QCOMPARE(widget.state(), afterEachToggle.at(i));
+        QCOMPARE(spy.count(), i + 1);
+    }
+}
+
+void TestFieldWidgets::setStateEmitsEvenWhenUnchanged()
+{
+    IntFieldWidget widget;
+    QSignalSpy spy(&widget, &AbstractFieldWidget::stateChanged);
+    widget.setState(0);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(widget.state(), 0);
+}
+
+void TestFieldWidgets::valueRoundTrips_data()
+{
+    QTest::addColumn<WidgetFactory>("make");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("expected");
+
+    const WidgetFactory text = [] { return new StringFieldWidget; };
+    const WidgetFactory number = [] { return new IntFieldWidget; };
+    const WidgetFactory date = [] { return new DateFieldWidget; };
+    const WidgetFactory choice = [] { return new ModelFieldWidget("promoteur_types", "nom"); };
+    const WidgetFactory comment = [] { return new CommentFieldWidget; };
+    const WidgetFactory link = [] { return new LinkFieldWidget; };
+    const WidgetFactory mail = [] { return new MailFieldWidget; };
+    const WidgetFactory theme = [] { return new ThematiqueFieldWidget; };
+    const WidgetFactory check = [] { return new BoolFieldWidget; };
+    const QString unicode = QString::fromUtf8("Hôpital Sainte-Anne — n° 7, 東京 ✓");
+    const QString html = "<!DOCTYPE HTML><html><body><p><b>gras</b> et <i>italique</i></p></body></html>";
+
+    QTest::newRow("text: null reads as empty") << text << QVariant() << QVariant(QString(""));
+    QTest::newRow("text: unicode") << text << QVariant(unicode) << QVariant(unicode);
+    QTest::newRow("text: longer than a line edit's default limit") << text << QVariant(QString(40000, 'a'))
+                                                                  << QVariant(QString(40000, 'a'));
+    QTest::newRow("link: long") << link << QVariant(QString(40000, 'l')) << QVariant(QString(40000, 'l'));
+    QTest::newRow("int: above 99") << number << QVariant(150) << QVariant(150);
+    QTest::newRow("int: negative") << number << QVariant(-7) << QVariant(-7);
+    QTest::newRow("int: largest") << number << QVariant(std::numeric_limits<int>::max())
+                                  << QVariant(std::numeric_limits<int>::max());
+    QTest::newRow("int: as text from the driver") << number << QVariant("42") << QVariant(42);
+    QTest::newRow("date: null stays null") << date << QVariant() << nullDate();
+    QTest::newRow("date: null date stays null") << date << nullDate() << nullDate();
+    QTest::newRow("date: as QDate") << date << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("date: as ISO text (SQLite)") << date << QVariant("2019-11-03") << QVariant(QDate(2019, 11, 3));
+    QTest::newRow("foreign key: dangling id") << choice << QVariant(999) << QVariant();
+    QTest::newRow("foreign key: null") << choice << QVariant() << QVariant();
+    QTest::newRow("foreign key: known id") << choice << QVariant(2) << QVariant(2);
+    QTest::newRow("foreign key: known id as qlonglong") << choice << QVariant(qlonglong(1)) << QVariant(1);
+    QTest::newRow("foreign key: known id as text") << choice << QVariant("2") << QVariant(2);
+    QTest::newRow("comment: HTML kept as is") << comment << QVariant(html) << QVariant(html);
+    QTest::newRow("comment: null reads as empty") << comment << QVariant() << QVariant(QString(""));
+    QTest::newRow("link") << link << QVariant("https://example.org/étude?id=4") << QVariant("https://example.org/étude?id=4");
+    QTest::newRow("link: empty") << link << QVariant("") << QVariant(QString(""));
+    QTest::newRow("mail: empty") << mail << QVariant() << QVariant(QString(""));
+    QTest::newRow("mail") << mail << QVariant("a.b@example.org") << QVariant("a.b@example.org");
+    QTest::newRow("themes: set value reads back") << theme << QVariant("neurologie,rhumatologie")
+                                                  << QVariant("neurologie,rhumatologie");
+    QTest::newRow("bool: true") << check << QVariant(1) << QVariant(true);
+    QTest::newRow("bool: false") << check << QVariant(0) << QVariant(false);
+}
+
+void TestFieldWidgets::valueRoundTrips()
+{
+    QFETCH(WidgetFactory, make);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+
+    std::unique_ptr<AbstractFieldWidget> widget(make());
+    widget->setValue(stored);
+    const QVariant value = widget->value();
+    QCOMPARE(value.isValid(), expected.isValid());
+    QCOMPARE(value.isNull(), expected.isNull());
+    QCOMPARE(value, expected);
+    // What was read back survives another round.
+    widget->setValue(value);
+    QCOMPARE(widget->value(), expected);
+}
+
+void TestFieldWidgets::foreignKeyListsRowsWithTheirIds()
+{
+    ModelFieldWidget widget("promoteur_types", "nom");
+    QComboBox *combo = widget.comboBox();
+    QCOMPARE(combo->count(), 2);
+    QVERIFY(combo->isEditable());
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i) + "=" + combo->itemData(i).toString();
+    texts.sort();
+    QCOMPARE(texts, QStringList({"academique=1", "industriel=2"}));
+
+    widget.setValue(999);
+    QCOMPARE(combo->currentIndex(), -1);
+    QVERIFY(!widget.value().isValid());
+
+    // A refused statement leaves the list empty, nothing else.
+    ModelFieldWidget broken("no_such_table", "nom");
+    QCOMPARE(broken.comboBox()->count(), 0);
+}
+
+void TestFieldWidgets::dateCanBeClearedAndStartsFromToday()
+{
+    DateFieldWidget widget;
+    QVERIFY(widget.isEmpty());
+    QCOMPARE(widget.dateEdit()->text().trimmed(), QString());
+
+    widget.setValue(QDate(2021, 6, 1));
+    QCOMPARE(widget.value(), QVariant(QDate(2021, 6, 1)));
+    QTest::mouseClick(widget.clearButton(), Qt::LeftButton);
+    QCOMPARE(widget.value(), nullDate());
+    QVERIFY(widget.value().isNull());
+
+    widget.dateEdit()->stepBy(1);
+    QCOMPARE(widget.value(), QVariant(QDate::currentDate()));
+}
+
+void TestFieldWidgets::commentEditorTurnsPlainTextIntoHtml()
+{
+    CommentFieldWidget widget;
+    widget.setToolTip("before");
+    widget.setValue("premier essai");
+    QCOMPARE(widget.toolTip(), QString("before"));
+
+    // Closed without typing: the plain text still comes back as HTML.
+    ModalScript script;
+    script.then("comment editor", [](QWidget *w) { return w->findChild<QTextEdit *>() != nullptr; },
+                [](QWidget *w) { w->close(); });
+    QTest::mouseClick(widget.button(), Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+
+    const QString html = widget.value().toString();
+    QVERIFY2(html.startsWith("<!DOCTYPE HTML"), qPrintable(html));
+    QVERIFY(html.contains("premier essai"));
+    QCOMPARE(widget.toolTip(), html);
+}
+
+void TestFieldWidgets::themePickerTakesTheSelectionOnClose()
+{
+    ThematiqueFieldWidget widget;
+    widget.setValue("ancienne");
+    QSignalSpy changed(&widget, &AbstractFieldWidget::changed);
+
+    ModalScript script;
+    script.then("pick one theme", dialogWith<QTreeWidget>(), [](QWidget *w) {
+        auto *tree = w->findChild<QTreeWidget *>();
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->headerItem()->text(0), QString("cnu"));
+        QList<QTreeWidgetItem *> items = tree->findItems("rhumatologie", Qt::MatchExactly, 1);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->text(0), QString("50"));
+        items.first()->setSelected(true);
+        w->close();
+    });
+    script.then("pick nothing", dialogWith<QTreeWidget>(), [](QWidget *w) { w->close(); });
+
+    QTest::mouseClick(widget.button(), Qt::LeftButton);
+    QCOMPARE(widget.value(), QVariant("rhumatologie"));
+    QTest::mouseClick(widget.button(), Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(widget.lineEdit()->text(), QString());
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty link: the bare prefix") << false << "" << "http://";
+    QTest::newRow("link without scheme gets the prefix") << false << "example.org/a" << "http://example.org/a";
+    QTest::newRow("link with the prefix kept") << false << "http://example.org" << "http://example.org";
+    QTest::newRow("prefix in the middle kept") << false << "https://archive.example/http://example.org"
+                                               << "https://archive.example/http://example.org";
+    QTest::newRow("capital prefix gets another") << false << "HTTP://example.org" << "http://HTTP://example.org";
+    QTest::newRow("mail on empty field") << true << "" << "mailto:?subject=Test&body=Just a test";
+    QTest::newRow("mail") << true << "a.b@example.org" << "mailto:a.b@example.org?subject=Test&body=Just a test";
+}
+
+void TestFieldWidgets::linkAndMailOpenTheExpectedUrl()
+{
+    QFETCH(bool, mail);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    UrlCatcher catcher;
+    if (mail) {
+        MailFieldWidget widget;
+        widget.setValue(text);
+        widget.findChild<QToolButton *>()->click();
+    } else {
+        LinkFieldWidget widget;
+        widget.setValue(text);
+        widget.button()->click();
+    }
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first(), QUrl(expected));
+}
+
+QTEST_MAIN(TestFieldWidgets)
+#include "tst_fieldwidgets.moc"
