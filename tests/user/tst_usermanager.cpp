@@ -1,0 +1,242 @@
+#include "user/usermanager.h"
+#include "testdatabase.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QTreeWidget *suivi(UserManager &page)
+{
+    return page.findChild<QTreeWidget *>("suiviTreeWidget");
+}
+
+QString labelText(UserManager &page, const char *name)
+{
+    return page.findChild<QLabel *>(name)->text();
+}
+
+// The followed tables as "table=count", sorted: the order is the engine's.
+QStringList followed(UserManager &page)
+{
+    QStringList rows;
+    QTreeWidget *tree = suivi(page);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        rows << item->text(0) + "=" + item->text(1);
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList texts(const QTreeWidgetItem *parent)
+{
+    QStringList result;
+    for (int i = 0; i < parent->childCount(); ++i)
+        result << parent->child(i)->text(0);
+    return result;
+}
+
+} // namespace
+
+class TestUserManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void formHasItsObjectTree_data();
+    void formHasItsObjectTree();
+    void opensOnFollowedTablesWithFixedGroups();
+    void labelsShowUserAndDirectoryEntry_data();
+    void labelsShowUserAndDirectoryEntry();
+    void followedTablesAreCountedForThatUserOnly_data();
+    void followedTablesAreCountedForThatUserOnly();
+    void failingQueryLeavesTheListEmpty();
+
+private:
+    TestDatabase database;
+};
+
+void TestUserManager::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestUserManager::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    const QStringList statements{
+        "INSERT INTO annuaires (id, nom, prenom) VALUES (7, 'Durand', 'Claire')",
+        "INSERT INTO annuaires (id, nom, prenom) VALUES (8, 'Martin', 'Paul')",
+        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cdurand', 7)",
+        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (2, 'pmartin', 8)",
+        // Points to no directory entry.
+        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (3, 'invite', 99)",
+        // Protocol 5 tagged twice counts twice.
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'protocoles', '4', 1)",
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'protocoles', '5', 1)",
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (3, 'protocoles', '5', 1)",
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (4, 'centres', '2', 1)",
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (5, 'protocoles', '4', 2)",
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (6, 'patients', '1', 2)",
+    };
+    for (const QString &statement : statements)
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+}
+
+void TestUserManager::cleanupTestCase()
+{
+    database.close();
+}
+
+void TestUserManager::formHasItsObjectTree_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QString>("className");
+    const QList<QStringList> rows{
+        {"verticalLayout_2", "UserManager", "QVBoxLayout"},
+        {"groupBox", "UserManager", "QGroupBox"},
+        {"verticalLayout", "groupBox", "QVBoxLayout"},
+        {"pseudoLabel", "groupBox", "QLabel"},
+        {"nomLabel", "groupBox", "QLabel"},
+        {"prenomLabel", "groupBox", "QLabel"},
+        {"groupes", "UserManager", "QTabWidget"},
+        {"groupes1", "qt_tabwidget_stackedwidget", "QWidget"},
+        {"verticalLayout_4", "groupes1", "QVBoxLayout"},
+        {"verticalLayout_3", "verticalLayout_4", "QVBoxLayout"},
+        {"groupeTreeWidget", "groupes1", "QTreeWidget"},
+        {"horizontalLayout", "verticalLayout_3", "QHBoxLayout"},
+        {"suivi", "qt_tabwidget_stackedwidget", "QWidget"},
+        {"verticalLayout_5", "suivi", "QVBoxLayout"},
+        {"suiviTreeWidget", "suivi", "QTreeWidget"},
+        {"vostaches", "qt_tabwidget_stackedwidget", "QWidget"},
+        {"verticalLayout_6", "vostaches", "QVBoxLayout"},
+        {"tacheTreeWidget", "vostaches", "QTreeWidget"},
+    };
+    for (const QStringList &row : rows)
+        QTest::newRow(qPrintable(row[0])) << row[0] << row[1] << row[2];
+}
+
+void TestUserManager::formHasItsObjectTree()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, parentName);
+    QFETCH(QString, className);
+    UserManager page;
+    QCOMPARE(page.objectName(), QString("UserManager"));
+    QCOMPARE(page.size(), QSize(872, 532));
+    const QList<QObject *> found = page.findChildren<QObject *>(objectName);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QString(found[0]->metaObject()->className()), className);
+    QVERIFY(found[0]->parent());
+    QCOMPARE(found[0]->parent()->objectName(), parentName);
+}
+
+void TestUserManager::opensOnFollowedTablesWithFixedGroups()
+{
+    UserManager page;
+    auto *tabs = page.findChild<QTabWidget *>("groupes");
+    QStringList tabTexts;
+    for (int i = 0; i < tabs->count(); ++i)
+        tabTexts << tabs->tabText(i);
+    QCOMPARE(tabTexts, QStringList({"groupes", "suivi", "vos taches"}));
+    QCOMPARE(tabs->currentWidget()->objectName(), QString("suivi"));
+
+    QTreeWidget *tree = suivi(page);
+    QCOMPARE(tree->columnCount(), 2);
+    QCOMPARE(tree->headerItem()->text(0), QString("table"));
+    QCOMPARE(tree->headerItem()->text(1), QString("id"));
+
+    auto *groups = page.findChild<QTreeWidget *>("groupeTreeWidget");
+    QCOMPARE(groups->headerItem()->text(0), QString("groupes"));
+    QCOMPARE(texts(groups->invisibleRootItem()), QStringList({"promotion", "investigation"}));
+    QCOMPARE(groups->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(texts(groups->topLevelItem(1)), QStringList({"Alzeimer", "Parkinson", "NeuroVasculaire"}));
+
+    auto *tasks = page.findChild<QTreeWidget *>("tacheTreeWidget");
+    QCOMPARE(tasks->columnCount(), 1);
+    QCOMPARE(tasks->headerItem()->text(0), QString("1"));
+    page.loadFromUserId(1);
+    QCOMPARE(tasks->topLevelItemCount(), 0);
+}
+
+void TestUserManager::labelsShowUserAndDirectoryEntry_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("pseudo");
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("prenom");
+    QTest::newRow("user with entry") << 1 << "cdurand" << "Durand" << "Claire";
+    QTest::newRow("other user") << 2 << "pmartin" << "Martin" << "Paul";
+    QTest::newRow("entry missing") << 3 << "invite" << "" << "";
+    QTest::newRow("user missing") << 42 << "" << "" << "";
+}
+
+void TestUserManager::labelsShowUserAndDirectoryEntry()
+{
+    QFETCH(int, id);
+    QFETCH(QString, pseudo);
+    QFETCH(QString, nom);
+    QFETCH(QString, prenom);
+    UserManager page;
+    QCOMPARE(page.currentUser(), -1);
+    // Another user first, so that stale text shows.
+    page.loadFromUserId(id == 1 ? 2 : 1);
+    page.loadFromUserId(id);
+    QCOMPARE(page.currentUser(), id);
+    QCOMPARE(labelText(page, "pseudoLabel"), pseudo);
+    QCOMPARE(labelText(page, "nomLabel"), nom);
+    QCOMPARE(labelText(page, "prenomLabel"), prenom);
+}
+
+void TestUserManager::followedTablesAreCountedForThatUserOnly_data()
+{
+    QTest::addColumn<QList<int>>("loads");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList first{"centres=1", "protocoles=3"};
+    QTest::newRow("user 1") << QList<int>{1} << first;
+    QTest::newRow("user 2") << QList<int>{2} << QStringList{"patients=1", "protocoles=1"};
+    QTest::newRow("same user twice") << QList<int>{1, 1} << first;
+    QTest::newRow("after another user") << QList<int>{2, 1} << first;
+    QTest::newRow("user without tags") << QList<int>{1, 3} << QStringList{};
+    QTest::newRow("unknown user") << QList<int>{42} << QStringList{};
+}
+
+void TestUserManager::followedTablesAreCountedForThatUserOnly()
+{
+    QFETCH(QList<int>, loads);
+    QFETCH(QStringList, rows);
+    UserManager page;
+    for (int id : loads)
+        page.loadFromUserId(id);
+    QCOMPARE(followed(page), rows);
+}
+
+void TestUserManager::failingQueryLeavesTheListEmpty()
+{
+    UserManager page;
+    page.loadFromUserId(1);
+    QCOMPARE(suivi(page)->topLevelItemCount(), 2);
+
+    QVERIFY2(database.exec("ALTER TABLE table_monitors RENAME TO table_monitors_away"),
+             qPrintable(database.lastError()));
+    // Put back whatever happens below: the other tests need the table.
+    struct Restore {
+        TestDatabase &database;
+        ~Restore() { database.exec("ALTER TABLE table_monitors_away RENAME TO table_monitors"); }
+    } restore{database};
+
+    page.loadFromUserId(1);
+    QCOMPARE(suivi(page)->topLevelItemCount(), 0);
+    QCOMPARE(labelText(page, "pseudoLabel"), QString("cdurand"));
+}
+
+QTEST_MAIN(TestUserManager)
+#include "tst_usermanager.moc"
