@@ -1,0 +1,55 @@
+#include "centreform.h"
+
+#include "fields/commentfieldwidget.h"
+#include "fields/datefieldwidget.h"
+#include "fields/modelfieldwidget.h"
+#include "fields/stringfieldwidget.h"
+
+CentreForm::CentreForm(QWidget *parent)
+    : AbstractForm(parent), fieldList(new FieldListWidget("centres"))
+{
+    setWidget(fieldList);
+    setTitle("Centre");
+    buildFields();
+}
+
+void CentreForm::buildFields()
+{
+    // Choice lists read their table on creation: built before any row.
+    auto *protocole = new ModelFieldWidget("protocoles", "nom");
+    auto *etablissement = new ModelFieldWidget("etablissements", "nom");
+    auto *reseau = new ModelFieldWidget("reseaux", "nom");
+
+    fieldList->addSection("information");
+    fieldList->addField("numero", "numero", new StringFieldWidget);
+    fieldList->addField("etat", "etat", new StringFieldWidget);
+    fieldList->addField("protocole", "protocole_id", protocole);
+    fieldList->addField("etablissement", "etablissement_id", etablissement);
+    fieldList->addField("reseau", "reseau_id", reseau);
+
+    auto *signature = new DateFieldWidget;
+    auto *selection = new DateFieldWidget;
+    auto *ouverture = new DateFieldWidget;
+    fieldList->addSection("date");
+    fieldList->addField("date signature", "date_signature", signature);
+    fieldList->addField("date selection", "date_selection", selection);
+    fieldList->addField("date ouverture", "date_ouverture", ouverture);
+
+    fieldList->addSection("commentaire");
+    fieldList->addField("commentaire", "commentaire", new CommentFieldWidget);
+}
+
+bool CentreForm::save()
+{
+    return fieldList->save();
+}
+
+void CentreForm::load(QSqlRecord record)
+{
+    fieldList->load(record);
+}
+
+FieldListWidget *CentreForm::fieldListWidget() const
+{
+    return fieldList;
+}

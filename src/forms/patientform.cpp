@@ -1,0 +1,36 @@
+#include "patientform.h"
+
+#include "fields/fieldlistwidget.h"
+#include "fields/intfieldwidget.h"
+#include "fields/modelfieldwidget.h"
+#include "fields/stringfieldwidget.h"
+
+PatientForm::PatientForm(QWidget *parent)
+    : AbstractForm(parent), fieldList(new FieldListWidget("patients"))
+{
+    setWidget(fieldList);
+    setTitle("Patient");
+    buildFields();
+}
+
+void PatientForm::buildFields()
+{
+    auto *centre = new ModelFieldWidget("centres", "numero");
+
+    fieldList->addSection("appartient au centre");
+    fieldList->addField("numero centre", "centre_id", centre);
+
+    fieldList->addSection("patient");
+    fieldList->addField("numero", "numero", new StringFieldWidget);
+    fieldList->addField("status", "status", new IntFieldWidget);
+}
+
+bool PatientForm::save()
+{
+    return fieldList->save();
+}
+
+void PatientForm::load(QSqlRecord record)
+{
+    fieldList->load(record);
+}
