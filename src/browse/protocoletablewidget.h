@@ -1,0 +1,14 @@
+#ifndef PROTOCOLETABLEWIDGET_H
+#define PROTOCOLETABLEWIDGET_H
+
+#include "abstractformtablewidget.h"
+
+// The protocols; one without sponsor, phase or type is listed with empty cells.
+class ProtocoleTableWidget : public AbstractFormTableWidget
+{
+    Q_OBJECT
+public:
+    explicit ProtocoleTableWidget(QWidget *parent = nullptr);
+};
+
+#endif // PROTOCOLETABLEWIDGET_H
