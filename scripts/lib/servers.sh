@@ -102,3 +102,22 @@ FLUSH PRIVILEGES;
 SQL
   echo "MariaDB on 127.0.0.1:$my_port (pid ${server_pids[-1]})"
 }
+
+# A throw-away X server for the tests that need real windows. Sets DISPLAY.
+start_xvfb() {
+  local fd_file=$servers_tmp/xvfb.display
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
+      3>"$fd_file" >"$servers_tmp/xvfb.log" 2>&1 &
+  server_pids+=("$!")
+  server_signals+=(TERM)
+  wait_for 20 test -s "$fd_file" || { cat "$servers_tmp/xvfb.log"; return 1; }
+  export DISPLAY=":$(head -n 1 "$fd_file")"
+  echo "Xvfb on $DISPLAY (pid ${server_pids[-1]})"
+  # A window manager, as on a desktop: it is what maximises a window.
+  if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$servers_tmp/openbox.log" 2>&1 &
+    server_pids+=("$!")
+    server_signals+=(TERM)
+    sleep 1 # lets it take the screen before the first window maps
+  fi
+}

@@ -1,11 +1,67 @@
 #include "mainwindow.h"
 
-#include <QCoreApplication>
+#include "browse/annuairetablewidget.h"
+#include "browse/centretablewidget.h"
+#include "browse/etablissementtablewidget.h"
+#include "browse/promoteurtablewidget.h"
+#include "browse/protocoletablewidget.h"
+#include "ui_mainwindow.h"
+#include "user/currentuser.h"
+#include "user/usermanager.h"
+
+#include <QAction>
+#include <QDockWidget>
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow)
 {
-    setObjectName("MainWindow");
-    setWindowTitle(QCoreApplication::applicationName());
-    setWindowState(windowState() | Qt::WindowMaximized);
+    ui->setupUi(this);
+
+    userManager = new UserManager;
+    dock = new QDockWidget("mon compte", this);
+    dock->setObjectName("userDock");
+    dock->setWidget(userManager);
+    userManager->loadFromUserId(currentUserId);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->setMaximumWidth(300);
+    // A closed dock comes back from the toolbar.
+    ui->mainToolBar->addSeparator();
+    ui->mainToolBar->addAction(dock->toggleViewAction());
+
+    for (QAction *action : {ui->actionPromoteur, ui->actionProtocole, ui->actionCentre, ui->actionAnnuaire,
+                            ui->actionEtablissement})
+        connect(action, &QAction::triggered, this, &MainWindow::setCurrentTable);
+    // Shown once complete: a window manager may take a later change of the
+    // window's contents for a new size and drop the maximised state.
+    showMaximized();
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+AbstractFormTableWidget *MainWindow::createTableWidget(const QString &text)
+{
+    // The visible text decides, in this order.
+    if (text.contains("annuaire"))
+        return new AnnuaireTableWidget;
+    if (text.contains("promoteur"))
+        return new PromoteurTableWidget;
+    if (text.contains("protocole"))
+        return new ProtocoleTableWidget;
+    if (text.contains("centre"))
+        return new CentreTableWidget;
+    if (text.contains("etablissement"))
+        return new EtablissementTableWidget;
+    return new AbstractFormTableWidget(QString());
+}
+
+void MainWindow::setCurrentTable()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    // The previous browser is deleted with its filter and selection.
+    setCentralWidget(createTableWidget(action->text()));
 }

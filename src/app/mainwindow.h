@@ -3,13 +3,38 @@
 
 #include <QMainWindow>
 
-// The program's one main window; it opens maximised.
+class AbstractFormTableWidget;
+class QDockWidget;
+class UserManager;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's one main window: a toolbar action per table, the chosen
+// table's browser as central widget, the user's page in a dock.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // A new browser, without parent, for the table an action's text names;
+    // the generic browser when the text names none.
+    static AbstractFormTableWidget *createTableWidget(const QString &text);
+
+    UserManager *userPage() const { return userManager; }
+    QDockWidget *userDock() const { return dock; }
+
+public slots:
+    void setCurrentTable();
+
+private:
+    Ui::MainWindow *ui;
+    UserManager *userManager;
+    QDockWidget *dock;
 };
 
 #endif // MAINWINDOW_H

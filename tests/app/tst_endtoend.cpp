@@ -1,0 +1,307 @@
+// The whole program in a real X server: log in, open every list, add a
+// protocol through its form with painted states, tag it, open a centre.
+// Everything goes through the real widgets, as mouse clicks and typing.
+
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "browse/abstractformtablewidget.h"
+#include "browse/sqltablemodel.h"
+#include "connection/logindialog.h"
+#include "fields/abstractfieldwidget.h"
+#include "fields/fieldlistwidget.h"
+#include "forms/formdialog.h"
+#include "guitest.h"
+#include "testdatabase.h"
+
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+Q_CONSTRUCTOR_FUNCTION(sandboxSettings)
+
+namespace {
+
+const QString protocolName = QString::fromUtf8("Étude Xvfb");
+
+void screenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("CARDINE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QVERIFY2(widget->grab().save(dir + "/" + name + ".png"), qPrintable(name));
+}
+
+// A connection of the test's own, beside the program's, to check what
+// the program stored.
+QSqlDatabase verifier(const QString &databaseName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(TestDatabase::driver(), "verify");
+    db.setDatabaseName(databaseName);
+    if (!TestDatabase::isSqlite()) {
+        db.setHostName(TestDatabase::host());
+        db.setPort(TestDatabase::port());
+        db.setUserName(TestDatabase::user());
+        db.setPassword(TestDatabase::password());
+    }
+    return db;
+}
+
+QStringList rows(QSqlDatabase db, const QString &statement)
+{
+    QSqlQuery query(db);
+    QStringList result;
+    if (!query.exec(statement))
+        return {"error: " + query.lastError().text()};
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        result << values.join("|");
+    }
+    result.sort();
+    return result;
+}
+
+void click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void userAddsTracksAndTagsAProtocol();
+
+private:
+    void drive(MainWindow *window);
+    AbstractFormTableWidget *openTable(MainWindow *window, const QString &text);
+    void selectRow(AbstractFormTableWidget *browser, int column, const QString &text);
+
+    TestDatabase db;
+    bool driven = false;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        QSKIP("needs a real X server: scripts/test.sh runs this under Xvfb");
+    QVERIFY2(db.open(false), qPrintable(db.lastError()));
+    // The program opens the default connection itself.
+    {
+        QSqlDatabase fixture = QSqlDatabase::database();
+        fixture.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+
+    QStringList arguments{"demo", "--driver", TestDatabase::driver(), "--database", db.databaseName()};
+    QString host;
+    if (!TestDatabase::isSqlite()) {
+        host = TestDatabase::host() + ":" + QString::number(TestDatabase::port());
+        arguments << "--host" << TestDatabase::host() << "--port" << QString::number(TestDatabase::port())
+                  << "--user" << TestDatabase::user() << "--password-stdin";
+    }
+    QProcess tool;
+    tool.start(QStringLiteral(CARDINE_DB_PATH), arguments);
+    QVERIFY(tool.waitForStarted());
+    tool.write(TestDatabase::password().toUtf8() + "\n");
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+
+    setApplicationIdentity();
+    storeServer(TestDatabase::driver(), host, db.databaseName());
+}
+
+void TestEndToEnd::cleanupTestCase()
+{
+    QSqlDatabase::removeDatabase("verify");
+}
+
+void TestEndToEnd::userAddsTracksAndTagsAProtocol()
+{
+    ModalScript script;
+    script.then("login", dialogWith<LoginDialog>(), [](QWidget *dialog) {
+        auto *user = dialog->findChild<QLineEdit *>("lineEditUser");
+        auto *password = dialog->findChild<QLineEdit *>("lineEditPass");
+        user->clear();
+        QTest::keyClicks(user, TestDatabase::isSqlite() ? QString("cmartel") : TestDatabase::user());
+        QTest::keyClicks(password, TestDatabase::password());
+        screenshot(dialog, "login");
+        click(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok));
+    });
+
+    // Once the main window is up, drive it from inside the program's loop.
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [this, &poll] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<MainWindow *>(w);
+            if (window && window->isVisible()) {
+                poll.stop();
+                const auto closeAll = qScopeGuard([] { QApplication::closeAllWindows(); });
+                drive(window);
+                return;
+            }
+        }
+    });
+    poll.start();
+    // Whatever goes wrong, the run ends.
+    QTimer::singleShot(180000, this, [] { QApplication::closeAllWindows(); });
+
+    QCOMPARE(runCardine(*qApp), 0);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY(driven);
+}
+
+AbstractFormTableWidget *TestEndToEnd::openTable(MainWindow *window, const QString &text)
+{
+    auto *toolBar = window->findChild<QToolBar *>("mainToolBar");
+    QAction *action = nullptr;
+    for (QAction *candidate : toolBar->actions()) {
+        if (candidate->text() == text)
+            action = candidate;
+    }
+    if (!action)
+        return nullptr;
+    QTest::mouseClick(toolBar->widgetForAction(action), Qt::LeftButton);
+    auto *browser = qobject_cast<AbstractFormTableWidget *>(window->centralWidget());
+    // The main window shows its new central widget from a queued call.
+    if (browser && !QTest::qWaitFor([browser] { return browser->isVisible(); }))
+        return nullptr;
+    return browser;
+}
+
+void TestEndToEnd::selectRow(AbstractFormTableWidget *browser, int column, const QString &text)
+{
+    auto *view = browser->findChild<QTableView *>("tableView");
+    QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, column);
+        if (index.data().toString() == text) {
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable("no row shows " + text));
+}
+
+void TestEndToEnd::drive(MainWindow *window)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Maximised by the window manager, and it stays so.
+    QTRY_VERIFY(window->isMaximized());
+    QVERIFY(window->width() > 1000);
+    QDockWidget *dock = window->userDock();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(dock->windowTitle(), QString("mon compte"));
+    QVERIFY(dock->width() <= 300);
+
+    // Every list opens with the demo rows.
+    for (const QString &text : {"promoteur", "protocole", "centre", "annuaire", "etablissement"}) {
+        AbstractFormTableWidget *browser = openTable(window, text);
+        QVERIFY2(browser, qPrintable(text));
+        QVERIFY2(browser->tableModel()->rowCount() > 0, qPrintable(text));
+    }
+
+    // A new protocol, two fields valid and one in error.
+    AbstractFormTableWidget *protocols = openTable(window, "protocole");
+    QVERIFY(protocols);
+    screenshot(window, "protocol-list");
+    const int rowsBefore = protocols->tableModel()->rowCount();
+    click(protocols->findChild<QToolButton *>("addButton"));
+    auto *dialog = protocols->findChild<FormDialog *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    auto *fields = dialog->findChild<FieldListWidget *>();
+    QVERIFY(fields);
+    auto *nameEdit = fields->fieldWidget("nom")->findChild<QLineEdit *>();
+    click(nameEdit);
+    QTest::keyClicks(nameEdit, protocolName);
+    const QList<QPair<QString, int>> clicks = {{"nom", 1}, {"code", 1}, {"titre", 2}};
+    for (const auto &field : clicks) {
+        fields->treeWidget()->scrollToItem(fields->fieldItem(field.first));
+        for (int i = 0; i < field.second; ++i)
+            click(fields->stateButton(field.first));
+    }
+    QCOMPARE(fields->fieldWidget("titre")->state(), -1);
+    screenshot(window, "protocol-form");
+    click(dialog->findChild<QPushButton *>("saveButton"));
+    auto *stack = protocols->findChild<QStackedWidget *>("stackedWidget");
+    QTRY_COMPARE(stack->currentIndex(), 0);
+    QTRY_COMPARE(protocols->tableModel()->rowCount(), rowsBefore + 1);
+
+    QSqlDatabase check = verifier(db.databaseName());
+    QVERIFY2(check.open(), qPrintable(check.lastError().text()));
+    const QStringList stored = rows(check, "SELECT id FROM protocoles WHERE nom='" + protocolName + "'");
+    QCOMPARE(stored.size(), 1);
+    const QString id = stored.first();
+    const QStringList states = rows(check, "SELECT field_name, state FROM fields WHERE table_name='protocoles' "
+                                           "AND field_id='" + id + "' AND state<>0");
+    QCOMPARE(states, QStringList({"code|1", "nom|1", "titre|-1"}));
+    QCOMPARE(rows(check, "SELECT COUNT(*) FROM fields WHERE table_name='protocoles' AND field_id='" + id + "'"),
+             QStringList{"13"});
+
+    // Tagged from the list.
+    selectRow(protocols, 2, protocolName);
+    click(protocols->findChild<QToolButton *>("addTagButton"));
+    QCOMPARE(rows(check, "SELECT table_id FROM table_monitors WHERE table_nom='protocoles' AND utilisateur_id=1 "
+                         "AND table_id='" + id + "'"),
+             QStringList{id});
+
+    // A centre opens with its own fields and its patients' tab.
+    AbstractFormTableWidget *centres = openTable(window, "centre");
+    QVERIFY(centres);
+    auto *centreView = centres->findChild<QTableView *>("tableView");
+    QTest::mouseClick(centreView->viewport(), Qt::LeftButton, {},
+                      centreView->visualRect(centreView->model()->index(0, 1)).center());
+    click(centres->findChild<QToolButton *>("editButton"));
+    auto *tabs = centres->findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QTRY_VERIFY(tabs->isVisible());
+    screenshot(window, "centre-form");
+    QTabBar *tabBar = tabs->tabBar();
+    QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    auto *patients = qobject_cast<AbstractFormTableWidget *>(tabs->currentWidget());
+    QVERIFY(patients);
+    QTRY_VERIFY(patients->isVisible());
+    QVERIFY(patients->tableModel()->rowCount() > 0);
+    screenshot(window, "centre-patients");
+    click(centres->findChild<FormDialog *>()->findChild<QPushButton *>("cancelButton", Qt::FindDirectChildrenOnly));
+    check.close();
+    driven = true;
+}
+
+int main(int argc, char **argv)
+{
+    // Without an X server the test skips instead of aborting.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestEndToEnd test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_endtoend.moc"

@@ -1,0 +1,147 @@
+#include "app/mainwindow.h"
+#include "browse/annuairetablewidget.h"
+#include "browse/centretablewidget.h"
+#include "browse/etablissementtablewidget.h"
+#include "browse/promoteurtablewidget.h"
+#include "browse/protocoletablewidget.h"
+#include "testdatabase.h"
+#include "user/usermanager.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QToolBar>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using BrowserCheck = std::function<bool(AbstractFormTableWidget *)>;
+Q_DECLARE_METATYPE(BrowserCheck)
+
+namespace {
+
+template <typename T>
+BrowserCheck is()
+{
+    return [](AbstractFormTableWidget *w) { return dynamic_cast<T *>(w) != nullptr; };
+}
+
+QAction *actionWithText(MainWindow &window, const QString &text)
+{
+    for (QAction *action : window.findChild<QToolBar *>("mainToolBar")->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void createTableWidgetFollowsTheText_data();
+    void createTableWidgetFollowsTheText();
+    void toolbarOffersTheTablesThenTheDock();
+    void startsEmptyAndEachChoiceGivesAFreshBrowser();
+    void dockShowsTheUserAndStaysNarrow();
+
+private:
+    TestDatabase db;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY2(db.open(), qPrintable(db.lastError()));
+    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom) VALUES (4, 'Martel', 'Claire')"));
+    QVERIFY(db.exec("INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 4)"));
+}
+
+void TestMainWindow::createTableWidgetFollowsTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<BrowserCheck>("expected");
+
+    QTest::newRow("annuaire") << "annuaire" << is<AnnuaireTableWidget>();
+    QTest::newRow("promoteur") << "promoteur" << is<PromoteurTableWidget>();
+    QTest::newRow("protocole") << "protocole" << is<ProtocoleTableWidget>();
+    QTest::newRow("centre") << "centre" << is<CentreTableWidget>();
+    QTest::newRow("etablissement") << "etablissement" << is<EtablissementTableWidget>();
+    QTest::newRow("first word in order wins") << "annuaire des centres" << is<AnnuaireTableWidget>();
+    QTest::newRow("case-sensitive") << "Centre" << BrowserCheck([](AbstractFormTableWidget *w) {
+        return QByteArray(w->metaObject()->className()) == "AbstractFormTableWidget"
+               && !dynamic_cast<PromoteurTableWidget *>(w);
+    });
+    QTest::newRow("unknown text") << "inconnu" << BrowserCheck([](AbstractFormTableWidget *w) {
+        return QByteArray(w->metaObject()->className()) == "AbstractFormTableWidget"
+               && !dynamic_cast<PromoteurTableWidget *>(w);
+    });
+}
+
+void TestMainWindow::createTableWidgetFollowsTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(BrowserCheck, expected);
+    std::unique_ptr<AbstractFormTableWidget> browser(MainWindow::createTableWidget(text));
+    QVERIFY(browser);
+    QVERIFY(!browser->parent());
+    QVERIFY(expected(browser.get()));
+}
+
+void TestMainWindow::toolbarOffersTheTablesThenTheDock()
+{
+    MainWindow window;
+    QStringList entries;
+    for (QAction *action : window.findChild<QToolBar *>("mainToolBar")->actions())
+        entries << (action->isSeparator() ? "|" : action->text());
+    QCOMPARE(entries, QStringList({"promoteur", "protocole", "centre", "|", "annuaire", "etablissement", "|",
+                                   "mon compte"}));
+    QVERIFY(window.isMaximized());
+    QCOMPARE(window.windowTitle(), QString("MainWindow"));
+}
+
+void TestMainWindow::startsEmptyAndEachChoiceGivesAFreshBrowser()
+{
+    MainWindow window;
+    QCOMPARE(window.centralWidget()->objectName(), QString("centralWidget"));
+    QVERIFY(!qobject_cast<AbstractFormTableWidget *>(window.centralWidget()));
+
+    actionWithText(window, "centre")->trigger();
+    QPointer<QWidget> first = window.centralWidget();
+    QVERIFY(dynamic_cast<CentreTableWidget *>(first.data()));
+    actionWithText(window, "centre")->trigger();
+    QWidget *second = window.centralWidget();
+    QVERIFY(dynamic_cast<CentreTableWidget *>(second));
+    QVERIFY(second != first);
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(second->parent(), &window);
+}
+
+void TestMainWindow::dockShowsTheUserAndStaysNarrow()
+{
+    MainWindow window;
+    QDockWidget *dock = window.userDock();
+    QCOMPARE(dock->windowTitle(), QString("mon compte"));
+    QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QCOMPARE(dock->widget(), window.userPage());
+    QCOMPARE(window.userPage()->findChild<QLabel *>("pseudoLabel")->text(), QString("cmartel"));
+    QCOMPARE(window.userPage()->findChild<QLabel *>("nomLabel")->text(), QString("Martel"));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(dock->width() <= 300);
+
+    dock->setFloating(true);
+    dock->resize(800, 400);
+    QVERIFY(dock->width() <= 300);
+
+    // Closed, it comes back from its toolbar action.
+    dock->close();
+    QVERIFY(!dock->isVisible());
+    actionWithText(window, "mon compte")->trigger();
+    QVERIFY(dock->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
