@@ -25,13 +25,18 @@ run_ctest() { # name driver port [labels]
   args+=("${ctest_extra[@]}")
   CARDINE_TEST_DRIVER=$driver CARDINE_TEST_HOST=127.0.0.1 CARDINE_TEST_PORT=$port \
   CARDINE_TEST_USER=$server_user CARDINE_TEST_PASSWORD=$server_password QT_QPA_PLATFORM=offscreen \
-    CARDINE_SCREENSHOT_DIR=${CARDINE_SCREENSHOT_DIR:-} ctest "${args[@]}" || failed+=("$name")
+    ctest "${args[@]}" || failed+=("$name")
 }
 
 # The end-to-end tests drive real windows.
 start_xvfb || failed+=("Xvfb (did not start)")
 
-CARDINE_SCREENSHOT_DIR=$root/docs/screenshots run_ctest SQLite QSQLITE 0
+# The end-to-end test's screenshots go to the build folder unless told
+# otherwise (CARDINE_SCREENSHOT_DIR=docs/screenshots refreshes the README's).
+shots=${CARDINE_SCREENSHOT_DIR:-$build/screenshots}
+case $shots in /*) ;; *) shots=$PWD/$shots ;; esac
+CARDINE_SCREENSHOT_DIR=$shots run_ctest SQLite QSQLITE 0
+unset CARDINE_SCREENSHOT_DIR
 
 if start_postgresql; then
   run_ctest PostgreSQL QPSQL "$pg_port" database
