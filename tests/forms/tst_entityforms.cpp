@@ -1,0 +1,398 @@
+#include "fields/abstractfieldwidget.h"
+#include "fields/fieldlistwidget.h"
+#include "fields/modelfieldwidget.h"
+#include "fields/stringfieldwidget.h"
+#include "forms/annuaireform.h"
+#include "forms/centreannuaireform.h"
+#include "forms/centreform.h"
+#include "forms/etablissementform.h"
+#include "forms/patientform.h"
+#include "forms/promoteurform.h"
+#include "forms/protocoleform.h"
+#include "store/sqlhelper.h"
+#include "testdatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct BuiltForm {
+    std::unique_ptr<AbstractForm> form;
+    FieldListWidget *list = nullptr;
+};
+
+template <typename Form>
+BuiltForm built()
+{
+    auto *form = new Form;
+    FieldListWidget *list = form->fieldListWidget();
+    return {std::unique_ptr<AbstractForm>(form), list};
+}
+
+BuiltForm buildForm(const QString &name)
+{
+    if (name == "AnnuaireForm")
+        return built<AnnuaireForm>();
+    if (name == "PromoteurForm")
+        return built<PromoteurForm>();
+    if (name == "ProtocoleForm")
+        return built<ProtocoleForm>();
+    if (name == "PatientForm")
+        return built<PatientForm>();
+    if (name == "EtablissementForm")
+        return built<EtablissementForm>();
+    if (name == "CentreAnnuaireForm")
+        return built<CentreAnnuaireForm>();
+    if (name == "CentreForm") {
+        // The centre form hands its list out through a slot.
+        BuiltForm result{std::make_unique<CentreForm>(), nullptr};
+        QMetaObject::invokeMethod(result.form.get(), "fieldListWidget", Qt::DirectConnection,
+                                  Q_RETURN_ARG(FieldListWidget *, result.list));
+        return result;
+    }
+    return {};
+}
+
+// The texts of the form's own labels: the header's title, the icon has none.
+QStringList headerTexts(AbstractForm *form)
+{
+    QStringList texts;
+    for (QLabel *label : form->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+// Field labels in row order, sections as "[title]".
+QStringList rowLabels(FieldListWidget *list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->treeWidget()->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = list->treeWidget()->topLevelItem(row);
+        rows << (item->data(1, Qt::UserRole).toString().isEmpty() ? "[" + item->text(2) + "]" : item->text(1));
+    }
+    return rows;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList columnValues(const QString &table, const QString &column)
+{
+    QStringList values;
+    QSqlQuery query("SELECT " + column + " FROM " + table);
+    while (query.next())
+        values << query.value(0).toString();
+    return sorted(values);
+}
+
+// A choice list is told by the rows it offers: "ModelFieldWidget(a|b|c)".
+QString editorDescription(AbstractFieldWidget *widget)
+{
+    if (auto *model = qobject_cast<ModelFieldWidget *>(widget)) {
+        QStringList items;
+        for (int i = 0; i < model->comboBox()->count(); ++i)
+            items << model->comboBox()->itemText(i);
+        return "ModelFieldWidget(" + sorted(items).join("|") + ")";
+    }
+    // Declared without Q_OBJECT, it reports its base's class name.
+    if (dynamic_cast<StringFieldWidget *>(widget))
+        return "StringFieldWidget";
+    return widget->metaObject()->className();
+}
+
+// "ModelFieldWidget(table.column)" stands for the rows of that column.
+QStringList expectedEditors(const QStringList &editors)
+{
+    static const QRegularExpression model("^ModelFieldWidget\\((\\w+)\\.(\\w+)\\)$");
+    QStringList expected;
+    for (const QString &editor : editors) {
+        const QRegularExpressionMatch match = model.match(editor);
+        expected << (match.hasMatch()
+                         ? "ModelFieldWidget(" + columnValues(match.captured(1), match.captured(2)).join("|") + ")"
+                         : editor);
+    }
+    return expected;
+}
+
+// Every column of one row as "name=value", NULL told apart from empty.
+QStringList rowSnapshot(const QString &table, int id)
+{
+    QSqlQuery query("SELECT * FROM " + table + " WHERE id=" + QString::number(id));
+    QStringList columns;
+    if (!query.next())
+        return columns;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QVariant value = record.value(i);
+        columns << record.fieldName(i) + "=" + (value.isNull() ? "NULL" : value.toString());
+    }
+    return columns;
+}
+
+} // namespace
+
+class TestEntityForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void layout_data();
+    void layout();
+    void directorySaveStoresStatesInColumnNameOrder();
+    void protocolShowsItsChoicesByIdAndStoresAChange();
+    void untouchedSaveLeavesTheRowAsItWas_data();
+    void untouchedSaveLeavesTheRowAsItWas();
+
+private:
+    TestDatabase database;
+};
+
+void TestEntityForms::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestEntityForms::cleanupTestCase()
+{
+    database.close();
+}
+
+void TestEntityForms::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    // Ids away from row positions, and names unique across tables, so that a
+    // choice list on the wrong table or picking by position shows.
+    const QStringList statements{
+        "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
+        "INSERT INTO promoteurs (id, nom, promoteur_type_id, commentaire, region, rue, code_postal, ville, pays, "
+        "telephone, fax, email, website) VALUES "
+        "(10, 'Laboratoires Sorbier', 7, '<p>historique</p>', 'Bretagne', '3 rue du Port', '29770', 'Kerlann', "
+        "'France', '02 98 00 00 01', '02 98 00 00 02', 'contact@sorbier.example', 'https://sorbier.example'), "
+        "(20, 'Fondation Arcadie', 4, '', '', '', '', '', '', '', '', '', ''), "
+        "(30, 'Kerlinn Biotech', 7, '', '', '', '', '', '', '', '', '', '')",
+        "INSERT INTO phases (id, nom) VALUES (11, 'phase I'), (12, 'phase II'), (13, 'phase III')",
+        "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel'), (22, 'observationnel')",
+        "INSERT INTO protocoles (id, nom, code, titre, numero_eudract, numero_chu, etat, promoteur_id, phase_id, "
+        "type_essaie_id, commentaire, duree_inclusion, duree_suivi, duree_total, thematique, lien) VALUES "
+        "(1, 'ORVELIA', 'ORV-19', 'Chimiothérapie adjuvante courte', '2019-001234-56', 'CHU-19-07', 'ouvert', "
+        "20, 13, 21, '<b>suivi</b>', 36, 60, 96, 'Cancérologie;Radiothérapie', 'https://orvelia.example'), "
+        "(2, 'NEUROPAL', 'NP-21', 'Parcours Parkinson', '', '', 'en préparation', 30, 11, 22, '', 12, 6, 18, "
+        "'Neurologie', '')",
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place de l''Hôpital'), "
+        "(6, 'Clinique Sainte-Odile', '27 rue de l''Abbaye')",
+        "INSERT INTO reseaux (id, nom) VALUES (8, 'Onco-Ouest'), (9, 'Cardio-Est')",
+        "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, reseau_id, date_signature, "
+        "date_selection, date_ouverture, commentaire, nb_patient_prevu, date_reelle_fermeture) VALUES "
+        "(1, 'C-01', 'actif', 2, 6, 9, '2021-03-04', NULL, '2021-06-01', '<p>visite</p>', 40, '2024-12-31'), "
+        "(2, 'C-02', 'clos', 1, 5, 8, NULL, NULL, NULL, '', NULL, NULL)",
+        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 2, 'P-201', 3)",
+        "INSERT INTO annuaires (id, nom, prenom, adresse, code_postal, ville, pays, telephone, telephone2, poste, "
+        "fax, email) VALUES (1, 'Martel', 'Claire', '4 rue Haute', '38470', 'Valbreuse', 'France', "
+        "'04 76 00 00 01', '06 00 00 00 01', '4412', '04 76 00 00 02', 'claire.martel@chu.example'), "
+        "(2, 'Roux', 'Paul', '', '', 'Nantes', '', '', '', '', '', '')",
+        "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (3, 2, 2)",
+    };
+    for (const QString &statement : statements)
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+}
+
+void TestEntityForms::layout_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("editors");
+
+    const QString string = "StringFieldWidget";
+    const QString mail = "MailFieldWidget";
+
+    QTest::newRow("directory")
+        << "AnnuaireForm" << "annuaires" << "annuaire"
+        << QStringList{"nom", "prenom", "adresse", "code_postal", "ville", "pays", "telephone", "telephone2",
+                       "poste", "email", "fax"}
+        << QStringList{"nom", "prenom", "adresse", "code postal", "ville", "pays", "telephone principal",
+                       "telephone secondaire", "numero de poste", "email", "fax"}
+        << QStringList{string, string, string, string, string, string, string, string, string, mail, string};
+
+    QTest::newRow("sponsor")
+        << "PromoteurForm" << "promoteurs" << "promoteur"
+        << QStringList{"", "nom", "promoteur_type_id", "commentaire", "", "region", "rue", "code_postal", "ville",
+                       "pays", "", "telephone", "fax", "email", "website"}
+        << QStringList{"[General]", "nom", "type", "commentaire", "[Adresse]", "region", "rue", "code_postal",
+                       "ville", "pays", "[Contact]", "telephone", "fax", "email", "website"}
+        << QStringList{string, "ModelFieldWidget(promoteur_types.nom)", "CommentFieldWidget", string, string,
+                       string, string, string, string, string, mail, "LinkFieldWidget"};
+
+    QTest::newRow("protocol")
+        << "ProtocoleForm" << "protocoles" << "Protocoles"
+        << QStringList{"", "nom", "code", "titre", "numero_eudract", "numero_chu", "", "etat", "promoteur_id",
+                       "phase_id", "type_essaie_id", "commentaire", "", "duree_inclusion", "duree_suivi",
+                       "duree_total"}
+        << QStringList{"[identification]", "nom", "code", "titre", QString::fromUtf8("n\u00b0 eudract"),
+                       QString::fromUtf8("n\u00b0 chu"), "[Caracteristique]", "etat", "promoteur", "phase",
+                       "type essaie", "commentaire", "[Suivi]", "duree inclusion", "duree suivi", "duree total"}
+        << QStringList{string, string, string, string, string, string, "ModelFieldWidget(promoteurs.nom)",
+                       "ModelFieldWidget(phases.nom)", "ModelFieldWidget(type_essaies.nom)", "CommentFieldWidget",
+                       "IntFieldWidget", "IntFieldWidget", "IntFieldWidget"};
+
+    QTest::newRow("patient")
+        << "PatientForm" << "patients" << "Patient"
+        << QStringList{"", "centre_id", "", "numero", "status"}
+        << QStringList{"[appartient au centre]", "numero centre", "[patient]", "numero", "status"}
+        << QStringList{"ModelFieldWidget(centres.numero)", string, "IntFieldWidget"};
+
+    QTest::newRow("establishment, untitled")
+        << "EtablissementForm" << "etablissements" << "title"
+        << QStringList{"nom", "adresse"} << QStringList{"nom", "adresse"} << QStringList{string, string};
+
+    QTest::newRow("centre staff, untitled")
+        << "CentreAnnuaireForm" << "annuaires_centres" << "title"
+        << QStringList{"centre_id", "annuaire_id"} << QStringList{"numero du centre", "intervenant"}
+        << QStringList{"ModelFieldWidget(centres.numero)", "ModelFieldWidget(annuaires.nom)"};
+
+    QTest::newRow("centre")
+        << "CentreForm" << "centres" << "Centre"
+        << QStringList{"", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id", "", "date_signature",
+                       "date_selection", "date_ouverture", "", "commentaire"}
+        << QStringList{"[information]", "numero", "etat", "protocole", "etablissement", "reseau", "[date]",
+                       "date signature", "date selection", "date ouverture", "[commentaire]", "commentaire"}
+        << QStringList{string, string, "ModelFieldWidget(protocoles.nom)", "ModelFieldWidget(etablissements.nom)",
+                       "ModelFieldWidget(reseaux.nom)", "DateFieldWidget", "DateFieldWidget", "DateFieldWidget",
+                       "CommentFieldWidget"};
+}
+
+void TestEntityForms::layout()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, table);
+    QFETCH(QString, title);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, editors);
+
+    const BuiltForm built = buildForm(form);
+    QVERIFY(built.form);
+    QVERIFY(built.list);
+    QCOMPARE(built.form->findChild<FieldListWidget *>(), built.list);
+    QCOMPARE(built.list->table(), table);
+    QCOMPARE(headerTexts(built.form.get()), QStringList{title});
+    QCOMPARE(built.list->fieldNames(), names);
+    QCOMPARE(rowLabels(built.list), labels);
+
+    QStringList shownEditors;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            shownEditors << editorDescription(built.list->fieldWidget(name));
+    }
+    QCOMPARE(shownEditors, expectedEditors(editors));
+}
+
+void TestEntityForms::directorySaveStoresStatesInColumnNameOrder()
+{
+    AnnuaireForm form;
+    form.load(SqlHelper::recordById("annuaires", 1));
+    QCOMPARE(form.fieldListWidget()->fieldValue("email").toString(), QString("claire.martel@chu.example"));
+    form.fieldListWidget()->setFieldValue("ville", "Grenoble");
+    form.fieldListWidget()->stateButton("email")->click();
+    QVERIFY(form.save());
+
+    QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Grenoble"));
+    QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=1").toString(), QString("Martel"));
+    QCOMPARE(TestDatabase::scalar("SELECT state FROM fields WHERE table_name='annuaires' AND field_id='1' "
+                                  "AND field_name='email'")
+                 .toInt(),
+             1);
+
+    // Only SQLite's rowid shows the insertion order; elsewhere the set.
+    const bool ordered = TestDatabase::isSqlite();
+    QSqlQuery query;
+    QVERIFY_SQL(query, exec(QString("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='1'")
+                            + (ordered ? " ORDER BY rowid" : "")));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    if (!ordered)
+        names.sort();
+    QCOMPARE(names, QStringList({"adresse", "code_postal", "email", "fax", "nom", "pays", "poste", "prenom",
+                                 "telephone", "telephone2", "ville"}));
+}
+
+void TestEntityForms::protocolShowsItsChoicesByIdAndStoresAChange()
+{
+    ProtocoleForm form;
+    FieldListWidget *list = form.fieldListWidget();
+    auto combo = [list](const QString &name) {
+        return static_cast<ModelFieldWidget *>(list->fieldWidget(name))->comboBox();
+    };
+    form.load(SqlHelper::recordById("protocoles", 1));
+    QCOMPARE(combo("promoteur_id")->currentText(), QString("Fondation Arcadie"));
+    QCOMPARE(combo("phase_id")->currentText(), QString("phase III"));
+    QCOMPARE(combo("type_essaie_id")->currentText(), QString("interventionnel"));
+
+    // A second protocol replaces every choice.
+    form.load(SqlHelper::recordById("protocoles", 2));
+    QCOMPARE(combo("promoteur_id")->currentText(), QString("Kerlinn Biotech"));
+    QCOMPARE(combo("phase_id")->currentText(), QString("phase I"));
+    QCOMPARE(combo("type_essaie_id")->currentText(), QString("observationnel"));
+
+    combo("phase_id")->setCurrentIndex(combo("phase_id")->findText("phase II"));
+    QVERIFY(form.save());
+    QCOMPARE(TestDatabase::scalar("SELECT phase_id FROM protocoles WHERE id=2").toInt(), 12);
+    QCOMPARE(TestDatabase::scalar("SELECT promoteur_id FROM protocoles WHERE id=2").toInt(), 30);
+    QCOMPARE(TestDatabase::scalar("SELECT type_essaie_id FROM protocoles WHERE id=2").toInt(), 22);
+    QCOMPARE(TestDatabase::scalar("SELECT phase_id FROM protocoles WHERE id=1").toInt(), 13);
+}
+
+void TestEntityForms::untouchedSaveLeavesTheRowAsItWas_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("id");
+
+    // The protocol and the centre have columns no row shows.
+    QTest::newRow("protocol: choices, theme and link") << "ProtocoleForm" << "protocoles" << 1;
+    QTest::newRow("centre: missing date, planned patients, closing") << "CentreForm" << "centres" << 1;
+    QTest::newRow("centre without any date") << "CentreForm" << "centres" << 2;
+    QTest::newRow("sponsor") << "PromoteurForm" << "promoteurs" << 10;
+    QTest::newRow("directory") << "AnnuaireForm" << "annuaires" << 1;
+    QTest::newRow("patient") << "PatientForm" << "patients" << 1;
+    QTest::newRow("centre staff") << "CentreAnnuaireForm" << "annuaires_centres" << 3;
+}
+
+void TestEntityForms::untouchedSaveLeavesTheRowAsItWas()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, table);
+    QFETCH(int, id);
+
+    const QStringList before = rowSnapshot(table, id);
+    QVERIFY(!before.isEmpty());
+    const int rows = TestDatabase::scalar("SELECT COUNT(*) FROM " + table).toInt();
+    const BuiltForm built = buildForm(form);
+    built.form->load(SqlHelper::recordById(table, id));
+    QVERIFY(built.form->save());
+    QCOMPARE(rowSnapshot(table, id), before);
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM " + table).toInt(), rows);
+}
+
+QTEST_MAIN(TestEntityForms)
+#include "tst_entityforms.moc"
