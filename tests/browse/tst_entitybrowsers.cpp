@@ -1,0 +1,310 @@
+#include "browse/annuairetablewidget.h"
+#include "browse/centreannuairetablewidget.h"
+#include "browse/centrepatienttablewidget.h"
+#include "browse/centretablewidget.h"
+#include "browse/etablissementtablewidget.h"
+#include "browse/promoteurtablewidget.h"
+#include "browse/protocoletablewidget.h"
+#include "browse/sqltablemodel.h"
+#include "forms/abstractform.h"
+#include "forms/formdialog.h"
+#include "forms/fullcentreform.h"
+#include "testdatabase.h"
+
+#include <QHeaderView>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The staff and patient lists show centre 1.
+std::unique_ptr<AbstractFormTableWidget> buildBrowser(const QString &name)
+{
+    if (name == "directory")
+        return std::make_unique<AnnuaireTableWidget>();
+    if (name == "sponsors")
+        return std::make_unique<PromoteurTableWidget>();
+    if (name == "protocols")
+        return std::make_unique<ProtocoleTableWidget>();
+    if (name == "centres")
+        return std::make_unique<CentreTableWidget>();
+    if (name == "establishments")
+        return std::make_unique<EtablissementTableWidget>();
+    if (name == "patients of a centre") {
+        auto browser = std::make_unique<CentrePatientTableWidget>();
+        browser->setCentreId(1);
+        return browser;
+    }
+    if (name == "staff of a centre") {
+        auto browser = std::make_unique<CentreAnnuaireTableWidget>();
+        browser->setCentreId(1);
+        return browser;
+    }
+    return nullptr;
+}
+
+QTableView *view(AbstractFormTableWidget *browser)
+{
+    return browser->findChild<QTableView *>("tableView");
+}
+
+QStringList visibleHeaders(AbstractFormTableWidget *browser)
+{
+    QStringList headers;
+    QAbstractItemModel *shown = view(browser)->model();
+    for (int column = 0; column < shown->columnCount(); ++column) {
+        if (!view(browser)->isColumnHidden(column))
+            headers << shown->headerData(column, Qt::Horizontal).toString();
+    }
+    return headers;
+}
+
+QList<int> listedIds(AbstractFormTableWidget *browser)
+{
+    QList<int> ids;
+    for (int row = 0; row < browser->tableModel()->rowCount(); ++row)
+        ids << browser->tableModel()->index(row, 0).data(SqlTableModel::IdRole).toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QList<int> taggedIds(AbstractFormTableWidget *browser)
+{
+    QList<int> ids;
+    for (int row = 0; row < browser->tableModel()->rowCount(); ++row) {
+        const QModelIndex index = browser->tableModel()->index(row, 0);
+        if (index.data(SqlTableModel::TagRole).toBool())
+            ids << index.data(SqlTableModel::IdRole).toInt();
+    }
+    return ids;
+}
+
+void selectIds(AbstractFormTableWidget *browser, const QList<int> &ids)
+{
+    QTableView *table = view(browser);
+    table->clearSelection();
+    QAbstractItemModel *shown = table->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        if (ids.contains(shown->index(row, 0).data(SqlTableModel::IdRole).toInt()))
+            table->selectionModel()->select(shown->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// The cell of one record under a header.
+QString cell(AbstractFormTableWidget *browser, int id, const QString &header)
+{
+    const SqlTableModel *model = browser->tableModel();
+    const int column = model->fields().indexOf(header);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(SqlTableModel::IdRole).toInt() == id)
+            return model->index(row, column).data().toString();
+    }
+    return "<no row " + QString::number(id) + ">";
+}
+
+QStringList rowsOf(const QString &statement)
+{
+    QSqlQuery query(statement);
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        rows << values.join("|");
+    }
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+class TestEntityBrowsers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void headersAndForm_data();
+    void headersAndForm();
+    void listedRecords_data();
+    void listedRecords();
+    void protocolWithoutSponsorShowsEmptyCells();
+    void editingACentreShowsItsTabs();
+    void removingStaffRemovesTheLinkOnly();
+    void tagsGoUnderTheBrowsersTable_data();
+    void tagsGoUnderTheBrowsersTable();
+
+private:
+    TestDatabase database;
+};
+
+void TestEntityBrowsers::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestEntityBrowsers::cleanupTestCase()
+{
+    database.close();
+}
+
+void TestEntityBrowsers::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    // Sponsor 30 has no type and 40 a type that is gone; protocol 2 has no
+    // sponsor nor type; centre 3 has no protocol and 4 no establishment.
+    // Staff link 2 names person 1, so a delete by the wrong table shows.
+    const QStringList statements{
+        "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
+        "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (10, 'Laboratoires Sorbier', 7), "
+        "(20, 'Fondation Arcadie', 4), (30, 'Kerlinn Biotech', NULL), (40, 'Quervia', 99)",
+        "INSERT INTO phases (id, nom) VALUES (13, 'phase III')",
+        "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel')",
+        "INSERT INTO protocoles (id, nom, etat, promoteur_id, phase_id, type_essaie_id, duree_total) VALUES "
+        "(1, 'ORVELIA', 'ouvert', 20, 13, 21, 96), (2, 'NEUROPAL', 'ouvert', NULL, 13, NULL, 18)",
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place'), "
+        "(6, 'Clinique Sainte-Odile', '27 rue')",
+        "INSERT INTO centres (id, numero, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
+        "(1, 'C-01', 1, 5, 40), (2, 'C-02', 2, 6, 12), (3, 'C-03', NULL, 5, 3), (4, 'C-04', 1, NULL, 8)",
+        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0)",
+        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Valbreuse'), "
+        "(2, 'Roux', 'Paul', 'Nantes'), (3, 'Nguyen', 'Linh', 'Kerlann')",
+        "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (2, 1, 1), (1, 1, 3), (5, 2, 1)",
+    };
+    for (const QString &statement : statements)
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+}
+
+void TestEntityBrowsers::headersAndForm_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QString>("form");
+
+    QTest::newRow("directory") << "directory"
+                               << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"}
+                               << "AnnuaireForm";
+    QTest::newRow("sponsors") << "sponsors"
+                              << QStringList{"nom", "nom", "region", "rue", "code_postal", "ville", "pays",
+                                             "telephone", "fax", "email", "website"}
+                              << "PromoteurForm";
+    QTest::newRow("protocols") << "protocols"
+                               << QStringList{"etat", "nom", "titre", "code", "Promoteur", "Phase", "Type",
+                                              "numero_eudract", "numero_chu", "thematique", "lien", "duree_total"}
+                               << "ProtocoleForm";
+    QTest::newRow("centres") << "centres"
+                             << QStringList{"numero", "nom", "nom", "nb_patient_prevu", "date_ouverture",
+                                            "date_reelle_fermeture"}
+                             << "FullCentreForm";
+    QTest::newRow("establishments") << "establishments" << QStringList{"nom", "adresse"} << "EtablissementForm";
+    QTest::newRow("patients of a centre") << "patients of a centre" << QStringList{"numero", "status"}
+                                          << "PatientForm";
+    QTest::newRow("staff of a centre") << "staff of a centre" << QStringList{"nom", "prenom"}
+                                       << "CentreAnnuaireForm";
+}
+
+void TestEntityBrowsers::headersAndForm()
+{
+    QFETCH(QString, browser);
+    QFETCH(QStringList, headers);
+    QFETCH(QString, form);
+
+    const auto widget = buildBrowser(browser);
+    QVERIFY(widget->tableModel()->rowCount() > 0);
+    // The hidden first column is the one the browser takes ids from.
+    QCOMPARE(widget->tableModel()->fields().fieldName(0), QString("id"));
+    QVERIFY(view(widget.get())->isColumnHidden(0));
+    QCOMPARE(visibleHeaders(widget.get()), headers);
+    QVERIFY(widget->recordForm());
+    QCOMPARE(widget->recordForm()->metaObject()->className(), qPrintable(form));
+}
+
+void TestEntityBrowsers::listedRecords_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QList<int>>("ids");
+
+    QTest::newRow("sponsors: no type or a lost type, not listed") << "sponsors" << QList<int>{10, 20};
+    QTest::newRow("protocols: without sponsor or type, listed") << "protocols" << QList<int>{1, 2};
+    QTest::newRow("centres: without protocol or establishment, not listed") << "centres" << QList<int>{1, 2};
+    QTest::newRow("directory") << "directory" << QList<int>{1, 2, 3};
+    QTest::newRow("patients of centre 1") << "patients of a centre" << QList<int>{1};
+    QTest::newRow("staff of centre 1") << "staff of a centre" << QList<int>{1, 2};
+}
+
+void TestEntityBrowsers::listedRecords()
+{
+    QFETCH(QString, browser);
+    QFETCH(QList<int>, ids);
+    const auto widget = buildBrowser(browser);
+    QCOMPARE(listedIds(widget.get()), ids);
+}
+
+void TestEntityBrowsers::protocolWithoutSponsorShowsEmptyCells()
+{
+    ProtocoleTableWidget browser;
+    QCOMPARE(cell(&browser, 1, "Promoteur"), QString("Fondation Arcadie"));
+    QCOMPARE(cell(&browser, 1, "Type"), QString("interventionnel"));
+    QCOMPARE(cell(&browser, 2, "Promoteur"), QString());
+    QCOMPARE(cell(&browser, 2, "Phase"), QString("phase III"));
+    QCOMPARE(cell(&browser, 2, "Type"), QString());
+    QCOMPARE(cell(&browser, 2, "duree_total"), QString("18"));
+}
+
+void TestEntityBrowsers::editingACentreShowsItsTabs()
+{
+    CentreTableWidget browser;
+    selectIds(&browser, {2});
+    browser.editRecord();
+    auto *dialog = qobject_cast<FormDialog *>(browser.findChild<QStackedWidget *>("stackedWidget")->currentWidget());
+    QVERIFY(dialog);
+    auto *form = qobject_cast<FullCentreForm *>(dialog->hostedForm());
+    QVERIFY(form);
+    QCOMPARE(listedIds(form->patientList()), QList<int>{2});
+    QCOMPARE(listedIds(form->annuaireList()), QList<int>{5});
+}
+
+void TestEntityBrowsers::removingStaffRemovesTheLinkOnly()
+{
+    CentreAnnuaireTableWidget staff;
+    staff.setCentreId(1);
+    selectIds(&staff, {2});
+    staff.remRecord();
+    QCOMPARE(rowsOf("SELECT id, centre_id, annuaire_id FROM annuaires_centres"), QStringList({"1|1|3", "5|2|1"}));
+    QCOMPARE(rowsOf("SELECT id, nom FROM annuaires"), QStringList({"1|Martel", "2|Roux", "3|Nguyen"}));
+    QCOMPARE(listedIds(&staff), QList<int>{1});
+}
+
+void TestEntityBrowsers::tagsGoUnderTheBrowsersTable_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("staff of a centre") << "staff of a centre" << 2 << "annuaires_centres|2";
+    QTest::newRow("directory") << "directory" << 2 << "annuaires|2";
+}
+
+void TestEntityBrowsers::tagsGoUnderTheBrowsersTable()
+{
+    QFETCH(QString, browser);
+    QFETCH(int, id);
+    QFETCH(QString, tag);
+
+    const auto widget = buildBrowser(browser);
+    selectIds(widget.get(), {id});
+    widget->addTag();
+    QCOMPARE(rowsOf("SELECT table_nom, table_id FROM table_monitors"), QStringList{tag});
+    QCOMPARE(taggedIds(widget.get()), QList<int>{id});
+}
+
+QTEST_MAIN(TestEntityBrowsers)
+#include "tst_entitybrowsers.moc"
