@@ -6,6 +6,7 @@
 // whatever the figures, 2 when the model disagrees with per-row lookups.
 
 #include "benchdata.h"
+#include "benchreporter.h"
 
 #include "browse/sqltablemodel.h"
 #include "user/currentuser.h"
@@ -411,38 +412,6 @@ void benchPerRow(benchmark::State &state, Group *group)
     state.counters["statements"] = double(statements);
 }
 
-// Console output as usual, and the medians kept for the summary.
-class Reporter : public benchmark::ConsoleReporter
-{
-public:
-    // No colour codes in a log or a pipe.
-    Reporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    // The machine's description once, not once per group.
-    bool ReportContext(const Context &context) override
-    {
-        if (!m_contextShown) {
-            m_contextShown = true;
-            return ConsoleReporter::ReportContext(context);
-        }
-        name_field_width_ = context.name_field_width;
-        printed_header_ = false;
-        return true;
-    }
-
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        for (const Run &run : reports) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
-private:
-    bool m_contextShown = false;
-};
-
 // --- Memory ----------------------------------------------------------------
 
 qint64 residentBytes()
@@ -675,7 +644,7 @@ int main(int argc, char **argv)
     if (!postgresNote.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(postgresNote));
 
-    Reporter reporter;
+    MedianReporter reporter(&medians);
     for (const QString &driver : drivers) {
         for (int rows : options.sizes) {
             auto group = std::make_unique<Group>();
