@@ -28,15 +28,16 @@ QString env(const char *name)
 
 QSqlDatabase openAdmin(const Server &server, QString *error)
 {
-    QSqlDatabase admin = QSqlDatabase::contains(adminConnection)
-                             ? QSqlDatabase::database(adminConnection, false)
-                             : QSqlDatabase::addDatabase("QPSQL", adminConnection);
+    // One per driver: a run may use both servers.
+    const QString name = QString(adminConnection) + '-' + server.driver;
+    QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                      : QSqlDatabase::addDatabase(server.driver, name);
     admin.setHostName(server.host);
     if (server.port > 0)
         admin.setPort(server.port);
     admin.setUserName(server.user);
     admin.setPassword(server.password);
-    admin.setDatabaseName("postgres");
+    admin.setDatabaseName(server.driver == "QPSQL" ? "postgres" : "");
     if (!admin.isOpen() && !admin.open() && error)
         *error = admin.lastError().text();
     return admin;
@@ -271,12 +272,15 @@ int fieldState(Generator &gen)
 
 } // namespace
 
-bool serverFromEnvironment(Server *server)
+bool serverFromEnvironment(Server *server, const QString &driver)
 {
-    server->host = env("CARDINE_BENCH_HOST");
-    server->port = qEnvironmentVariableIntValue("CARDINE_BENCH_PORT");
-    server->user = env("CARDINE_BENCH_USER");
-    server->password = env("CARDINE_BENCH_PASSWORD");
+    const QByteArray prefix = driver == "QPSQL" ? "CARDINE_BENCH_" : "CARDINE_BENCH_MYSQL_";
+    const auto name = [&](const char *suffix) { return QByteArray(prefix).append(suffix); };
+    server->driver = driver;
+    server->host = env(name("HOST").constData());
+    server->port = qEnvironmentVariableIntValue(name("PORT").constData());
+    server->user = env(name("USER").constData());
+    server->password = env(name("PASSWORD").constData());
     return !server->host.isEmpty();
 }
 
@@ -286,6 +290,8 @@ QString engineLabel(const QString &driver)
         return "SQLite";
     if (driver == "QPSQL")
         return "PostgreSQL";
+    if (driver == "QMYSQL")
+        return "MariaDB";
     return driver;
 }
 
@@ -295,7 +301,9 @@ bool createServerDatabase(const Server &server, const QString &name, QString *er
     if (!admin.isOpen())
         return false;
     QSqlQuery query(admin);
-    if (!query.exec("CREATE DATABASE " + name + " ENCODING 'UTF8' TEMPLATE template0")) {
+    const QString options = server.driver == "QPSQL" ? " ENCODING 'UTF8' TEMPLATE template0"
+                                                     : " CHARACTER SET utf8mb4";
+    if (!query.exec("CREATE DATABASE " + name + options)) {
         *error = query.lastError().text();
         return false;
     }
@@ -401,6 +409,8 @@ bool fill(QSqlDatabase db, int rows, QString *error)
     }
     // Autovacuum would get there eventually; do it now so that every run
     // sees the same plans (index-only scans need the visibility map).
+    if (db.driverName() == "QMYSQL")
+        return exec(db, "ANALYZE TABLE " + Schema::tableNames().join(','), error);
     return exec(db, db.driverName() == "QPSQL" ? "VACUUM ANALYZE" : "ANALYZE", error);
 }
 

@@ -12,16 +12,18 @@ namespace benchdata {
 extern const char listQuery[];
 extern const char tableName[];
 
-// Server from CARDINE_BENCH_HOST, _PORT, _USER and _PASSWORD.
+// A database server: PostgreSQL from CARDINE_BENCH_HOST, _PORT, _USER and
+// _PASSWORD; MariaDB (QMYSQL) from CARDINE_BENCH_MYSQL_HOST and so on.
 struct Server {
+    QString driver = QStringLiteral("QPSQL");
     QString host;
     int port = 0;
     QString user;
     QString password;
 };
-bool serverFromEnvironment(Server *server);
+bool serverFromEnvironment(Server *server, const QString &driver = QStringLiteral("QPSQL"));
 
-// A database: a file for QSQLITE, a database name on the server for QPSQL.
+// A database: a file for QSQLITE, a database name on the server otherwise.
 struct Target {
     QString driver;
     QString database;
@@ -29,7 +31,7 @@ struct Target {
 
 QString engineLabel(const QString &driver);
 
-// Admin connection to the server's "postgres" database.
+// Through an admin connection of the server's driver.
 bool createServerDatabase(const Server &server, const QString &name, QString *error);
 void dropServerDatabase(const Server &server, const QString &name);
 
