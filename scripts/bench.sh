@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Builds Cardine and runs the list-model benchmark on SQLite and PostgreSQL,
-# then prints its summary table. PostgreSQL is the server named by
-# CARDINE_BENCH_HOST (with _PORT, _USER, _PASSWORD) when set; otherwise a
-# throw-away cluster that this script starts on a loopback port and stops by
-# PID, whatever the outcome. Extra arguments go to the benchmark (for
-# instance --rows=1000,10000 or --benchmark_filter=load).
+# Builds Cardine and runs the benchmarks, each printing its summary table:
+# the list model on SQLite and PostgreSQL, then the save of a protocol form
+# on SQLite, PostgreSQL and MariaDB. A server is the one named by
+# CARDINE_BENCH_HOST (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB),
+# each with _PORT, _USER and _PASSWORD, when set; otherwise a throw-away one
+# that this script starts on a loopback port and stops by PID, whatever the
+# outcome. --only=sqltablemodel or --only=fieldsave runs one benchmark.
+# Extra arguments go to the benchmarks that run (for instance
+# --engines=sqlite or --benchmark_filter=load); a benchmark's own options,
+# such as --rows=1000,10000 of the list model, need --only.
 set -uo pipefail
-bench_args=("$@")
+only=
+bench_args=()
+for arg in "$@"; do
+  case $arg in
+    --only=*) only=${arg#--only=} ;;
+    *) bench_args+=("$arg") ;;
+  esac
+done
+case $only in
+  '') benchmarks=(sqltablemodel fieldsave) ;;
+  sqltablemodel|fieldsave) benchmarks=("$only") ;;
+  *) echo "unknown benchmark '$only': sqltablemodel or fieldsave"; exit 1 ;;
+esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CARDINE_BUILD_DIR:-$root/build}
 
 "$root/scripts/install-deps.sh" bench || exit 1
 "$root/scripts/build.sh" || exit 1
-binary=$build/bench/bench_sqltablemodel
-[ -x "$binary" ] || { echo "$binary was not built (is libbenchmark-dev installed?)"; exit 1; }
+for name in "${benchmarks[@]}"; do
+  [ -x "$build/bench/bench_$name" ] \
+    || { echo "$build/bench/bench_$name was not built (is libbenchmark-dev installed?)"; exit 1; }
+done
 
 . "$root/scripts/lib/servers.sh"
 
@@ -24,13 +42,32 @@ start_bench_postgresql() {
   export CARDINE_BENCH_USER=$server_user CARDINE_BENCH_PASSWORD=$server_password
 }
 
+start_bench_mariadb() {
+  start_mariadb || return 1
+  export CARDINE_BENCH_MYSQL_HOST=127.0.0.1 CARDINE_BENCH_MYSQL_PORT=$my_port
+  export CARDINE_BENCH_MYSQL_USER=$server_user CARDINE_BENCH_MYSQL_PASSWORD=$server_password
+}
+
 if [ -z "${CARDINE_BENCH_HOST:-}" ]; then
-  start_bench_postgresql || echo "PostgreSQL did not start: the benchmark runs on SQLite only."
+  start_bench_postgresql || echo "PostgreSQL did not start: the benchmarks run without it."
 else
   echo "PostgreSQL: ${CARDINE_BENCH_HOST}:${CARDINE_BENCH_PORT:-5432} from CARDINE_BENCH_HOST"
+fi
+# Only the form save measures MariaDB.
+if [[ " ${benchmarks[*]} " == *" fieldsave "* ]]; then
+  if [ -z "${CARDINE_BENCH_MYSQL_HOST:-}" ]; then
+    start_bench_mariadb || echo "MariaDB did not start: the form save runs without it."
+  else
+    echo "MariaDB: ${CARDINE_BENCH_MYSQL_HOST}:${CARDINE_BENCH_MYSQL_PORT:-3306} from CARDINE_BENCH_MYSQL_HOST"
+  fi
 fi
 
 # Keeps Qt quiet about a missing runtime folder.
 mkdir -m 700 "$servers_tmp/runtime"
 export XDG_RUNTIME_DIR=$servers_tmp/runtime
-"$binary" "${bench_args[@]}"
+status=0
+for name in "${benchmarks[@]}"; do
+  echo "=== bench_$name ==="
+  "$build/bench/bench_$name" "${bench_args[@]}" || status=$?
+done
+exit $status
