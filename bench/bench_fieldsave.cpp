@@ -3,7 +3,7 @@
 // each committed on its own, as saves ran before they were atomic. On a
 // SQLite file and on the servers named by CARDINE_BENCH_HOST (PostgreSQL)
 // and CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT, _USER and
-// _PASSWORD. Own options, besides benchmark's: --saves=200 --rows=1000
+// _PASSWORD. Own options, besides benchmark's: --saves=200 --protocols=1000
 // --engines=sqlite,postgresql,mariadb. Prints a summary table and PASS/FAIL
 // for the SQLite target; exits 0 whatever the figures, 2 when a save fails
 // or leaves other states behind than the form shows.
@@ -342,7 +342,7 @@ void printLine(const QString &line)
 
 struct Options {
     int saves = 200;
-    int rows = 1000;
+    int protocols = 1000;
     QStringList engines = {"sqlite", "postgresql", "mariadb"};
 };
 
@@ -355,8 +355,8 @@ Options parseOptions(int *argc, char **argv)
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith("--saves="))
             options.saves = std::max(1, arg.mid(8).toInt());
-        else if (arg.startsWith("--rows="))
-            options.rows = std::max(2, arg.mid(7).toInt());
+        else if (arg.startsWith("--protocols="))
+            options.protocols = std::max(2, arg.mid(12).toInt());
         else if (arg.startsWith("--engines="))
             options.engines = arg.mid(10).toLower().split(',', Qt::SkipEmptyParts);
         else
@@ -411,9 +411,9 @@ int main(int argc, char **argv)
         Engine &engine = *owned;
         QElapsedTimer timer;
         timer.start();
-        std::fprintf(stderr, "Filling %s with %d protocols...\n", qPrintable(engine.label()), options.rows);
+        std::fprintf(stderr, "Filling %s with %d protocols...\n", qPrintable(engine.label()), options.protocols);
         QString error;
-        if (!prepare(engine, options.rows, &error)) {
+        if (!prepare(engine, options.protocols, &error)) {
             notes << QString("%1 not measured: %2").arg(engine.label(), error.trimmed());
             std::fprintf(stderr, "  %s\n", qPrintable(notes.last()));
             release(engine);
