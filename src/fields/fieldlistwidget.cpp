@@ -107,7 +107,7 @@ void FieldListWidget::addSection(const QString &title)
 void FieldListWidget::addField(const QString &label, const QString &name, AbstractFieldWidget *widget)
 {
     auto *item = new QTreeWidgetItem;
-    auto *button = new QToolButton;
+    auto *button = new QToolButton(tree);
     button->setMaximumSize(32, 32);
     button->setObjectName("state_" + name);
     tree->addTopLevelItem(item);
