@@ -5,9 +5,8 @@
 #include "fields/stringfieldwidget.h"
 
 AnnuaireForm::AnnuaireForm(QWidget *parent)
-    : AbstractForm(parent), fieldList(new FieldListWidget("annuaires"))
+    : FieldListForm("annuaires", parent)
 {
-    setWidget(fieldList);
     setTitle("annuaire");
     buildFields();
 }
@@ -25,14 +24,4 @@ void AnnuaireForm::buildFields()
     fieldList->addField("numero de poste", "poste", new StringFieldWidget);
     fieldList->addField("email", "email", new MailFieldWidget);
     fieldList->addField("fax", "fax", new StringFieldWidget);
-}
-
-bool AnnuaireForm::save()
-{
-    return fieldList->save();
-}
-
-void AnnuaireForm::load(QSqlRecord record)
-{
-    fieldList->load(record);
 }

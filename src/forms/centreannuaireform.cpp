@@ -4,9 +4,8 @@
 #include "fields/modelfieldwidget.h"
 
 CentreAnnuaireForm::CentreAnnuaireForm(QWidget *parent)
-    : AbstractForm(parent), fieldList(new FieldListWidget("annuaires_centres"))
+    : FieldListForm("annuaires_centres", parent)
 {
-    setWidget(fieldList);
     buildFields();
 }
 
@@ -17,14 +16,4 @@ void CentreAnnuaireForm::buildFields()
 
     fieldList->addField("numero du centre", "centre_id", centre);
     fieldList->addField("intervenant", "annuaire_id", annuaire);
-}
-
-bool CentreAnnuaireForm::save()
-{
-    return fieldList->save();
-}
-
-void CentreAnnuaireForm::load(QSqlRecord record)
-{
-    fieldList->load(record);
 }

@@ -2,13 +2,13 @@
 
 #include "fields/commentfieldwidget.h"
 #include "fields/datefieldwidget.h"
+#include "fields/fieldlistwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 
 CentreForm::CentreForm(QWidget *parent)
-    : AbstractForm(parent), fieldList(new FieldListWidget("centres"))
+    : FieldListForm("centres", parent)
 {
-    setWidget(fieldList);
     setTitle("Centre");
     buildFields();
 }
@@ -37,19 +37,4 @@ void CentreForm::buildFields()
 
     fieldList->addSection("commentaire");
     fieldList->addField("commentaire", "commentaire", new CommentFieldWidget);
-}
-
-bool CentreForm::save()
-{
-    return fieldList->save();
-}
-
-void CentreForm::load(QSqlRecord record)
-{
-    fieldList->load(record);
-}
-
-FieldListWidget *CentreForm::fieldListWidget() const
-{
-    return fieldList;
 }

@@ -4,9 +4,8 @@
 #include "fields/stringfieldwidget.h"
 
 EtablissementForm::EtablissementForm(QWidget *parent)
-    : AbstractForm(parent), fieldList(new FieldListWidget("etablissements"))
+    : FieldListForm("etablissements", parent)
 {
-    setWidget(fieldList);
     buildFields();
 }
 
@@ -14,14 +13,4 @@ void EtablissementForm::buildFields()
 {
     fieldList->addField("nom", "nom", new StringFieldWidget);
     fieldList->addField("adresse", "adresse", new StringFieldWidget);
-}
-
-bool EtablissementForm::save()
-{
-    return fieldList->save();
-}
-
-void EtablissementForm::load(QSqlRecord record)
-{
-    fieldList->load(record);
 }

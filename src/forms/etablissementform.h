@@ -1,27 +1,17 @@
 #ifndef ETABLISSEMENTFORM_H
 #define ETABLISSEMENTFORM_H
 
-#include "abstractform.h"
-
-class FieldListWidget;
+#include "fieldlistform.h"
 
 // A hospital or clinic that hosts centres.
-class EtablissementForm : public AbstractForm
+class EtablissementForm : public FieldListForm
 {
     Q_OBJECT
 public:
     explicit EtablissementForm(QWidget *parent = nullptr);
 
-    FieldListWidget *fieldListWidget() const { return fieldList; }
-
-public slots:
-    bool save() override;
-    void load(QSqlRecord record) override;
-
 private:
     void buildFields();
-
-    FieldListWidget *fieldList;
 };
 
 #endif // ETABLISSEMENTFORM_H

@@ -6,9 +6,8 @@
 #include "fields/stringfieldwidget.h"
 
 PatientForm::PatientForm(QWidget *parent)
-    : AbstractForm(parent), fieldList(new FieldListWidget("patients"))
+    : FieldListForm("patients", parent)
 {
-    setWidget(fieldList);
     setTitle("Patient");
     buildFields();
 }
@@ -23,14 +22,4 @@ void PatientForm::buildFields()
     fieldList->addSection("patient");
     fieldList->addField("numero", "numero", new StringFieldWidget);
     fieldList->addField("status", "status", new IntFieldWidget);
-}
-
-bool PatientForm::save()
-{
-    return fieldList->save();
-}
-
-void PatientForm::load(QSqlRecord record)
-{
-    fieldList->load(record);
 }

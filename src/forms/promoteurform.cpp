@@ -8,9 +8,8 @@
 #include "fields/stringfieldwidget.h"
 
 PromoteurForm::PromoteurForm(QWidget *parent)
-    : AbstractForm(parent), fieldList(new FieldListWidget("promoteurs"))
+    : FieldListForm("promoteurs", parent)
 {
-    setWidget(fieldList);
     setTitle("promoteur");
     buildFields();
 }
@@ -37,14 +36,4 @@ void PromoteurForm::buildFields()
     fieldList->addField("fax", "fax", new StringFieldWidget);
     fieldList->addField("email", "email", new MailFieldWidget);
     fieldList->addField("website", "website", new LinkFieldWidget);
-}
-
-bool PromoteurForm::save()
-{
-    return fieldList->save();
-}
-
-void PromoteurForm::load(QSqlRecord record)
-{
-    fieldList->load(record);
 }

@@ -7,9 +7,8 @@
 #include "fields/stringfieldwidget.h"
 
 ProtocoleForm::ProtocoleForm(QWidget *parent)
-    : AbstractForm(parent), fieldList(new FieldListWidget("protocoles"))
+    : FieldListForm("protocoles", parent)
 {
-    setWidget(fieldList);
     setTitle("Protocoles");
     buildFields();
 }
@@ -40,14 +39,4 @@ void ProtocoleForm::buildFields()
     fieldList->addField("duree inclusion", "duree_inclusion", new IntFieldWidget);
     fieldList->addField("duree suivi", "duree_suivi", new IntFieldWidget);
     fieldList->addField("duree total", "duree_total", new IntFieldWidget);
-}
-
-bool ProtocoleForm::save()
-{
-    return fieldList->save();
-}
-
-void ProtocoleForm::load(QSqlRecord record)
-{
-    fieldList->load(record);
 }

@@ -1,0 +1,24 @@
+#include "fieldlistform.h"
+
+#include "fields/fieldlistwidget.h"
+
+FieldListForm::FieldListForm(const QString &table, QWidget *parent)
+    : AbstractForm(parent), fieldList(new FieldListWidget(table))
+{
+    setWidget(fieldList);
+}
+
+QString FieldListForm::table() const
+{
+    return fieldList->table();
+}
+
+bool FieldListForm::save()
+{
+    return fieldList->save();
+}
+
+void FieldListForm::load(QSqlRecord record)
+{
+    fieldList->load(record);
+}
