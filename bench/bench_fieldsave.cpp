@@ -376,13 +376,7 @@ int main(int argc, char **argv)
     defaultHandler = qInstallMessageHandler(messageHandler);
     const Options options = parseOptions(&argc, argv);
 
-    // Interleaved repetitions by default; a later flag may turn them off.
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int benchArgc = int(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
-    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data()))
+    if (!initializeBenchmark(argc, argv))
         return 1;
 
     QElapsedTimer total;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // Console output as usual, and the median real time of every benchmark kept
 // by name for the summary a benchmark prints at the end.
@@ -44,5 +45,17 @@ private:
     std::map<std::string, double> *m_medians;
     bool m_contextShown = false;
 };
+
+// Hands the command line to Google Benchmark with repetitions interleaved
+// by default (a later flag may turn that off). False on an unknown flag.
+inline bool initializeBenchmark(int argc, char **argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    int benchArgc = int(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    return !benchmark::ReportUnrecognizedArguments(benchArgc, args.data());
+}
 
 #endif // BENCHREPORTER_H
