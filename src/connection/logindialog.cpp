@@ -2,6 +2,7 @@
 #include "ui_logindialog.h"
 
 #include "connection/serversettings.h"
+#include "store/sqlsession.h"
 
 #include <QDialogButtonBox>
 #include <QMessageBox>
@@ -90,14 +91,16 @@ void LoginDialog::login()
     db.setDatabaseName(server.databaseName);
     db.setUserName(user);
     db.setPassword(password);
-    if (db.open()) {
+    QString setupError;
+    if (db.open() && SqlSession::configure(db, &setupError)) {
         accept();
         return;
     }
 
     QMessageBox box(this);
     box.setText(tr("Cannot connect to database"));
-    box.setDetailedText(db.lastError().text());
+    box.setDetailedText(setupError.isEmpty() ? db.lastError().text() : setupError);
+    db.close();
     box.exec();
 }
 

@@ -16,6 +16,13 @@ public:
     virtual void setValue(const QVariant &value) = 0;
     virtual QVariant value() = 0;
 
+    // Reads again what the editor offers (the rows of a choice list) before
+    // a record is loaded: other clients may have added some meanwhile.
+    virtual void refreshChoices() {}
+    // Why what is typed cannot be stored (text that matches no choice, a
+    // number out of range); empty when it can.
+    virtual QString inputError() { return QString(); }
+
     // Any integer is kept as given, also one read back from the database.
     void setState(int state);
     int state() const { return m_state; }

@@ -251,7 +251,7 @@ public:
         for (const Schema::Table &entry : Schema::tables()) {
             if (entry.name != table)
                 continue;
-            for (const QString &column : entry.columns) {
+            for (const QString &column : entry.columnNames()) {
                 if (column == "id" || writtenByNoForm.contains(column))
                     continue;
                 const int roll = m_random.bounded(100);

@@ -10,47 +10,104 @@
 
 QHash<QString, QString> cardineSchemaSources(); // generated from sql/*.sql
 
+namespace {
+
+using Kind = Schema::Kind;
+
+Schema::Column id()
+{
+    return {"id", Kind::Id, {}};
+}
+
+Schema::Column text(const char *name)
+{
+    return {name, Kind::Text, {}};
+}
+
+Schema::Column number(const char *name)
+{
+    return {name, Kind::Integer, {}};
+}
+
+Schema::Column date(const char *name)
+{
+    return {name, Kind::Date, {}};
+}
+
+Schema::Column key(const char *name)
+{
+    return {name, Kind::Key, {}};
+}
+
+Schema::Column ref(const char *name, const char *target)
+{
+    return {name, Kind::Integer, target};
+}
+
+} // namespace
+
 const QList<Schema::Table> &Schema::tables()
 {
     static const QList<Table> all = {
-        {"promoteur_types", {"id", "nom"},
-         {"id"}},
-        {"promoteurs", {"id", "nom", "promoteur_type_id", "commentaire", "region", "rue",
-                        "code_postal", "ville", "pays", "telephone", "fax", "email", "website"},
-         {"id", "promoteur_type_id"}},
-        {"phases", {"id", "nom"},
-         {"id"}},
-        {"type_essaies", {"id", "nom"},
-         {"id"}},
-        {"thematiques", {"id", "cnu", "nom"},
-         {"id"}},
-        {"protocoles", {"id", "nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
-                        "promoteur_id", "phase_id", "type_essaie_id", "commentaire",
-                        "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien"},
-         {"id", "promoteur_id", "phase_id", "type_essaie_id", "duree_inclusion", "duree_suivi", "duree_total"}},
-        {"etablissements", {"id", "nom", "adresse"},
-         {"id"}},
-        {"reseaux", {"id", "nom"},
-         {"id"}},
-        {"centres", {"id", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id",
-                     "date_signature", "date_selection", "date_ouverture", "commentaire",
-                     "nb_patient_prevu", "date_reelle_fermeture"},
-         {"id", "protocole_id", "etablissement_id", "reseau_id", "date_signature", "date_selection", "date_ouverture", "nb_patient_prevu", "date_reelle_fermeture"}},
-        {"patients", {"id", "centre_id", "numero", "status"},
-         {"id", "centre_id", "status"}},
-        {"annuaires", {"id", "nom", "prenom", "adresse", "code_postal", "ville", "pays",
-                       "telephone", "telephone2", "poste", "fax", "email"},
-         {"id"}},
-        {"annuaires_centres", {"id", "centre_id", "annuaire_id"},
-         {"id", "centre_id", "annuaire_id"}},
-        {"utilisateurs", {"id", "pseudo", "annuaire_id"},
-         {"id", "annuaire_id"}},
-        {"table_monitors", {"id", "table_nom", "table_id", "utilisateur_id"},
-         {"id", "utilisateur_id"}},
-        {"fields", {"table_name", "field_name", "field_id", "state"},
-         {"state"}},
+        {"promoteur_types", {id(), text("nom")}, {}},
+        {"promoteurs",
+         {id(), text("nom"), ref("promoteur_type_id", "promoteur_types"), text("commentaire"),
+          text("region"), text("rue"), text("code_postal"), text("ville"), text("pays"),
+          text("telephone"), text("fax"), text("email"), text("website")},
+         {}},
+        {"phases", {id(), text("nom")}, {}},
+        {"type_essaies", {id(), text("nom")}, {}},
+        {"thematiques", {id(), text("cnu"), text("nom")}, {}},
+        {"protocoles",
+         {id(), text("nom"), text("code"), text("titre"), text("numero_eudract"),
+          text("numero_chu"), text("etat"), ref("promoteur_id", "promoteurs"),
+          ref("phase_id", "phases"), ref("type_essaie_id", "type_essaies"), text("commentaire"),
+          number("duree_inclusion"), number("duree_suivi"), number("duree_total"),
+          text("thematique"), text("lien")},
+         {}},
+        {"etablissements", {id(), text("nom"), text("adresse")}, {}},
+        {"reseaux", {id(), text("nom")}, {}},
+        {"centres",
+         {id(), text("numero"), text("etat"), ref("protocole_id", "protocoles"),
+          ref("etablissement_id", "etablissements"), ref("reseau_id", "reseaux"),
+          date("date_signature"), date("date_selection"), date("date_ouverture"),
+          text("commentaire"), number("nb_patient_prevu"), date("date_reelle_fermeture")},
+         {}},
+        {"patients", {id(), ref("centre_id", "centres"), text("numero"), number("status")}, {}},
+        {"annuaires",
+         {id(), text("nom"), text("prenom"), text("adresse"), text("code_postal"), text("ville"),
+          text("pays"), text("telephone"), text("telephone2"), text("poste"), text("fax"),
+          text("email")},
+         {}},
+        {"annuaires_centres",
+         {id(), ref("centre_id", "centres"), ref("annuaire_id", "annuaires")}, {}},
+        {"utilisateurs", {id(), text("pseudo"), ref("annuaire_id", "annuaires")}, {}},
+        {"table_monitors",
+         {id(), key("table_nom"), key("table_id"), ref("utilisateur_id", "utilisateurs")},
+         {{"table_monitors_lookup_idx", {"table_nom", "utilisateur_id", "table_id"}}}},
+        // Completion lookups group fields by record; the index also covers state.
+        {"fields",
+         {key("table_name"), key("field_name"), key("field_id"), number("state")},
+         {{"fields_record_idx", {"table_name", "field_id", "state"}}}},
     };
     return all;
+}
+
+QStringList Schema::Table::columnNames() const
+{
+    QStringList names;
+    for (const Column &entry : columns)
+        names << entry.name;
+    return names;
+}
+
+const Schema::Column *Schema::Table::column(const QString &name) const
+{
+    for (const Column &entry : columns) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
 }
 
 QStringList Schema::tableNames()
@@ -61,13 +118,34 @@ QStringList Schema::tableNames()
     return names;
 }
 
-bool Schema::isTextColumn(const QString &table, const QString &column)
+const Schema::Table *Schema::table(const QString &name)
 {
     for (const Table &entry : tables()) {
-        if (entry.name == table)
-            return !entry.typedColumns.contains(column);
+        if (entry.name == name)
+            return &entry;
     }
-    return true;
+    return nullptr;
+}
+
+QList<Schema::Reference> Schema::referencesTo(const QString &target)
+{
+    QList<Reference> found;
+    for (const Table &entry : tables()) {
+        for (const Column &column : entry.columns) {
+            if (column.references == target)
+                found << Reference{entry.name, column.name, target};
+        }
+    }
+    return found;
+}
+
+bool Schema::isTextColumn(const QString &table, const QString &column)
+{
+    const Table *entry = Schema::table(table);
+    if (!entry)
+        return true;
+    const Column *found = entry->column(column);
+    return !found || found->kind == Kind::Text || found->kind == Kind::Key;
 }
 
 QString Schema::engineForDriver(const QString &driverName)
@@ -125,7 +203,7 @@ QStringList Schema::missing(const QSqlDatabase &db)
         QStringList columns;
         for (int i = 0; i < record.count(); ++i)
             columns << record.fieldName(i).toLower();
-        for (const QString &column : table.columns) {
+        for (const QString &column : table.columnNames()) {
             if (!columns.contains(column))
                 absent << table.name + "." + column;
         }
@@ -140,4 +218,14 @@ bool Schema::create(QSqlDatabase db, QString *error)
         return true;
     *error = tool.lastError();
     return false;
+}
+
+int Schema::version(const QSqlDatabase &db)
+{
+    if (!db.tables().contains("cardine_schema", Qt::CaseInsensitive))
+        return 0;
+    QSqlQuery query(db);
+    if (!query.exec("SELECT MAX(version) FROM cardine_schema") || !query.next())
+        return -1;
+    return query.value(0).toInt();
 }

@@ -6,20 +6,62 @@
 #include <QString>
 #include <QStringList>
 
-// The tables and columns the program reads and writes, and the engine
-// specific SQL that creates them. The program itself never creates tables;
+// The tables, columns, indexes and references the program reads and writes,
+// described once; each engine's statements, the check and the upgrade are
+// derived from this description. The program itself never creates tables;
 // cardine-db and the tests do.
 class Schema
 {
 public:
-    struct Table {
-        QString name;
-        QStringList columns;
-        QStringList typedColumns; // integers and dates; the others hold text
+    // The version this description makes; recorded in the database by
+    // create() and upgrade(). A database without the record is version 0:
+    // made before versions existed (text columns as TEXT, no references).
+    static constexpr int currentVersion = 1;
+
+    enum class Kind {
+        Id,      // the integer key, assigned by the program
+        Integer, // a number, or the id of a row of `references`
+        Text,    // text typed by users, of any length
+        Key,     // short text the program writes and indexes (table names, ids as text)
+        Date,
     };
 
+    struct Column {
+        QString name;
+        Kind kind = Kind::Text;
+        QString references; // the table whose id this column holds; empty for none
+    };
+
+    struct Index {
+        QString name;
+        QStringList columns;
+    };
+
+    struct Table {
+        QString name;
+        QList<Column> columns;
+        QList<Index> indexes;
+
+        QStringList columnNames() const;
+        // Null when the table has no such column.
+        const Column *column(const QString &name) const;
+    };
+
+    // A column of one table that holds ids of another.
+    struct Reference {
+        QString table;  // the referring table
+        QString column; // its column
+        QString target; // the referred table
+    };
+
+    // Parents come before the tables that refer to them.
     static const QList<Table> &tables();
     static QStringList tableNames();
+    // Null for a table outside the schema.
+    static const Table *table(const QString &name);
+
+    // Every column of the schema that refers to rows of `target`.
+    static QList<Reference> referencesTo(const QString &target);
 
     // False for the integer and date columns of the schema's tables, which
     // take NULL, never '', for a missing value. SQLite's driver reports
@@ -27,10 +69,11 @@ public:
     static bool isTextColumn(const QString &table, const QString &column);
 
     // "sqlite", "postgresql" or "mysql" for a Qt driver name; empty when the
-    // project ships no schema for that engine.
+    // project has no schema for that engine.
     static QString engineForDriver(const QString &driverName);
 
-    // The statements of the engine's schema file, comments removed.
+    // The statements that make the current schema on an engine: tables with
+    // their keys and references, indexes, and the version record.
     static QStringList createStatements(const QString &engine);
 
     // Tables of the schema that the database already holds.
@@ -38,6 +81,10 @@ public:
 
     // "table" for a missing table, "table.column" for a missing column.
     static QStringList missing(const QSqlDatabase &db);
+
+    // The version recorded in the database: 0 when none is, -1 when it
+    // cannot be read.
+    static int version(const QSqlDatabase &db);
 
     // Creates every table and index, all or nothing (see DatabaseTool).
     // Refuses when any table of the schema exists already.

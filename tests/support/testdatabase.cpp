@@ -1,6 +1,7 @@
 #include "testdatabase.h"
 
 #include "store/schema.h"
+#include "store/sqlsession.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -122,6 +123,8 @@ bool TestDatabase::open(bool withSchema)
         m_error = db.lastError().text();
         return false;
     }
+    if (!SqlSession::configure(db, &m_error))
+        return false;
     if (withSchema && !Schema::create(db, &m_error))
         return false;
     return true;
@@ -154,11 +157,35 @@ QSqlDatabase TestDatabase::db() const
 
 bool TestDatabase::clear()
 {
-    for (const QString &table : Schema::tableNames()) {
-        if (!exec("DELETE FROM " + table))
+    // Children first: the references refuse to orphan a row.
+    const QStringList tables = Schema::tableNames();
+    for (auto it = tables.crbegin(); it != tables.crend(); ++it) {
+        if (!exec("DELETE FROM " + *it))
             return false;
     }
     return true;
+}
+
+QSqlDatabase TestDatabase::openOther(const QString &name)
+{
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), name);
+    if (!other.open()) {
+        qWarning() << "cannot open" << name << other.lastError().text();
+        return other;
+    }
+    QString error;
+    if (!SqlSession::configure(other, &error))
+        qWarning() << "cannot configure" << name << error;
+    return other;
+}
+
+void TestDatabase::closeOther(const QString &name)
+{
+    {
+        QSqlDatabase other = QSqlDatabase::database(name, false);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool TestDatabase::exec(const QString &statement)

@@ -42,6 +42,12 @@ public:
     // Empties every table, keeping the schema.
     bool clear();
 
+    // Another client of the same database: a connection of its own under
+    // that name, configured as the program configures its own. Close it
+    // with closeOther().
+    static QSqlDatabase openOther(const QString &name);
+    static void closeOther(const QString &name);
+
     // A statement that must succeed; its failure text goes to lastError().
     bool exec(const QString &statement);
 

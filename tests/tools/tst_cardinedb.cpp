@@ -66,7 +66,7 @@ QStringList columnsOf(const QString &table)
 {
     for (const Schema::Table &entry : Schema::tables()) {
         if (entry.name == table)
-            return entry.columns;
+            return entry.columnNames();
     }
     return {};
 }
