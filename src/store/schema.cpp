@@ -8,8 +8,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-QHash<QString, QString> cardineSchemaSources(); // generated from sql/*.sql
-
 namespace {
 
 using Kind = Schema::Kind;
@@ -160,21 +158,106 @@ QString Schema::engineForDriver(const QString &driverName)
     return QString();
 }
 
-QStringList Schema::createStatements(const QString &engine)
+QString Schema::columnType(Kind kind, const QString &engine)
 {
-    const QString source = cardineSchemaSources().value(engine);
-    QStringList lines;
-    for (const QString &line : source.split('\n')) {
-        if (!line.trimmed().startsWith("--"))
-            lines << line;
+    const bool mysql = engine == "mysql";
+    switch (kind) {
+    case Kind::Id:
+        return mysql ? QStringLiteral("INT NOT NULL PRIMARY KEY")
+                     : QStringLiteral("INTEGER PRIMARY KEY");
+    case Kind::Integer:
+        return mysql ? QStringLiteral("INT") : QStringLiteral("INTEGER");
+    case Kind::Text:
+        // MySQL's TEXT stops at 64 KB.
+        return mysql ? QStringLiteral("LONGTEXT") : QStringLiteral("TEXT");
+    case Kind::Key:
+        // Indexable on MySQL, which cannot index TEXT without a prefix.
+        return QStringLiteral("VARCHAR(64)");
+    case Kind::Date:
+        return QStringLiteral("DATE");
     }
-    QStringList statements;
-    for (const QString &part : lines.join('\n').split(';')) {
-        const QString statement = part.trimmed();
-        if (!statement.isEmpty())
-            statements << statement;
+    return QString();
+}
+
+QString Schema::foreignKeyName(const QString &table, const QString &column)
+{
+    return QString("fk_%1_%2").arg(table, column);
+}
+
+QList<Schema::Index> Schema::indexes(const Table &table)
+{
+    QList<Index> all = table.indexes;
+    for (const Column &column : table.columns) {
+        if (!column.references.isEmpty())
+            all << Index{QString("%1_%2_idx").arg(table.name, column.name), {column.name}};
+    }
+    return all;
+}
+
+QString Schema::createIndexStatement(const QString &table, const Index &index)
+{
+    return QString("CREATE INDEX %1 ON %2 (%3)").arg(index.name, table, index.columns.join(", "));
+}
+
+QString Schema::createTableStatement(const Table &table, const QString &engine,
+                                     const QString &name, const QStringList &extraColumns)
+{
+    QStringList lines;
+    for (const Column &column : table.columns)
+        lines << QString("    %1 %2").arg(column.name, columnType(column.kind, engine));
+    for (const QString &extra : extraColumns)
+        lines << "    " + extra;
+    const bool mysql = engine == "mysql";
+    // Declared here, InnoDB uses them for the references instead of adding
+    // indexes of its own.
+    if (mysql) {
+        for (const Index &index : indexes(table))
+            lines << QString("    INDEX %1 (%2)").arg(index.name, index.columns.join(", "));
+    }
+    for (const Column &column : table.columns) {
+        if (!column.references.isEmpty())
+            lines << QString("    CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3(id)")
+                         .arg(foreignKeyName(table.name, column.name), column.name,
+                              column.references);
+    }
+    QString statement = QString("CREATE TABLE %1 (\n%2\n)")
+                            .arg(name.isEmpty() ? table.name : name, lines.join(",\n"));
+    if (mysql)
+        statement += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+    return statement;
+}
+
+QStringList Schema::tableStatements(const Table &table, const QString &engine)
+{
+    QStringList statements{createTableStatement(table, engine)};
+    if (engine != "mysql") {
+        for (const Index &index : indexes(table))
+            statements << createIndexStatement(table.name, index);
     }
     return statements;
+}
+
+QStringList Schema::versionStatements(const QString &engine)
+{
+    QString create = QString("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(versionTable);
+    if (engine == "mysql")
+        create += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+    return {create, recordVersionStatement()};
+}
+
+QString Schema::recordVersionStatement()
+{
+    return QString("INSERT INTO %1 (version) VALUES (%2)").arg(versionTable).arg(currentVersion);
+}
+
+QStringList Schema::createStatements(const QString &engine)
+{
+    if (engine != "sqlite" && engine != "postgresql" && engine != "mysql")
+        return {};
+    QStringList statements;
+    for (const Table &table : tables())
+        statements << tableStatements(table, engine);
+    return statements + versionStatements(engine);
 }
 
 QStringList Schema::existingTables(const QSqlDatabase &db)

@@ -76,6 +76,30 @@ public:
     // their keys and references, indexes, and the version record.
     static QStringList createStatements(const QString &engine);
 
+    // Holds the version record; not one of tables().
+    static constexpr const char *versionTable = "cardine_schema";
+
+    // A column's declared type on an engine.
+    static QString columnType(Kind kind, const QString &engine);
+    // fk_<table>_<column>.
+    static QString foreignKeyName(const QString &table, const QString &column);
+    // The table's declared indexes, then <table>_<column>_idx for every
+    // column that refers to another table.
+    static QList<Index> indexes(const Table &table);
+    static QString createIndexStatement(const QString &table, const Index &index);
+    // CREATE TABLE with every column's type and reference; on MySQL with the
+    // indexes too. `name` replaces the table's name (a table being rebuilt
+    // is made beside the old one); `extraColumns` are definitions appended
+    // after the schema's columns.
+    static QString createTableStatement(const Table &table, const QString &engine,
+                                        const QString &name = QString(),
+                                        const QStringList &extraColumns = {});
+    // The table and, except on MySQL, its indexes.
+    static QStringList tableStatements(const Table &table, const QString &engine);
+    // The version table with its one row.
+    static QStringList versionStatements(const QString &engine);
+    static QString recordVersionStatement();
+
     // Tables of the schema that the database already holds.
     static QStringList existingTables(const QSqlDatabase &db);
 

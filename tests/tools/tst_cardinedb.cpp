@@ -388,7 +388,8 @@ void TestCardineDb::checkListsWhatIsMissing_data()
     QTest::addColumn<QStringList>("missing");
 
     QTest::newRow("complete schema") << QStringList() << QStringList();
-    QTest::newRow("dropped table") << QStringList{"DROP TABLE reseaux"} << QStringList{"reseaux"};
+    // Tables no reference points to: the servers refuse to drop a parent.
+    QTest::newRow("dropped table") << QStringList{"DROP TABLE patients"} << QStringList{"patients"};
     QTest::newRow("dropped column")
         << QStringList{"ALTER TABLE centres DROP COLUMN date_ouverture"}
         << QStringList{"centres.date_ouverture"};
@@ -400,8 +401,8 @@ void TestCardineDb::checkListsWhatIsMissing_data()
     QTest::newRow("tables and columns, in schema order")
         << QStringList{"DROP TABLE fields", "ALTER TABLE annuaires DROP COLUMN telephone2",
                        "ALTER TABLE protocoles DROP COLUMN lien",
-                       "DROP TABLE promoteur_types"}
-        << QStringList{"promoteur_types", "protocoles.lien", "annuaires.telephone2", "fields"};
+                       "DROP TABLE thematiques"}
+        << QStringList{"thematiques", "protocoles.lien", "annuaires.telephone2", "fields"};
 }
 
 void TestCardineDb::checkListsWhatIsMissing()
