@@ -1,12 +1,14 @@
 #include "databasetool.h"
 
 #include "schema.h"
+#include "sqlsession.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <atomic>
 
@@ -100,6 +102,12 @@ bool DatabaseTool::open(const Settings &settings, Access access)
         close();
         return false;
     }
+    QString sessionError;
+    if (!SqlSession::configure(m_db, &sessionError)) {
+        m_error = QString("cannot configure the connection: %1").arg(sessionError);
+        close();
+        return false;
+    }
     return true;
 }
 
@@ -128,7 +136,9 @@ bool DatabaseTool::canCreate()
         m_error = QString("no schema for the driver %1").arg(m_db.driverName());
         return false;
     }
-    const QStringList present = Schema::existingTables(m_db);
+    QStringList present = Schema::existingTables(m_db);
+    if (m_db.tables().contains(Schema::versionTable, Qt::CaseInsensitive))
+        present << Schema::versionTable;
     if (!present.isEmpty()) {
         m_error = QString("the database already holds %1; nothing was changed")
                       .arg(present.join(", "));
@@ -219,9 +229,447 @@ bool DatabaseTool::insertRows(QSqlQuery &query, const QList<DemoData::Row> &rows
 
 void DatabaseTool::dropTables(const QStringList &created)
 {
+    // Children first: their references would refuse the parent's drop.
     QSqlQuery query(m_db);
     for (auto it = created.crbegin(); it != created.crend(); ++it) {
         if (!query.exec("DROP TABLE " + *it))
             m_error += QString("\ncould not drop %1 again: %2").arg(*it, query.lastError().text());
     }
+}
+
+QString DatabaseTool::engine() const
+{
+    return Schema::engineForDriver(m_db.driverName());
+}
+
+bool DatabaseTool::run(const QString &statement)
+{
+    QSqlQuery query(m_db);
+    if (query.exec(statement))
+        return true;
+    m_error = failure(statement.simplified(), query.lastError());
+    return false;
+}
+
+bool DatabaseTool::select(const QString &statement, const QVariantList &binds,
+                          QList<QVariantList> *rows)
+{
+    rows->clear();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(statement);
+    for (int i = 0; ok && i < binds.size(); ++i)
+        query.bindValue(i, binds.at(i));
+    ok = ok && query.exec();
+    if (!ok) {
+        m_error = failure(statement.simplified(), query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+        *rows << row;
+    }
+    return true;
+}
+
+bool DatabaseTool::needsUpgrade() const
+{
+    const int version = Schema::version(m_db);
+    return version >= 0 && version < Schema::currentVersion;
+}
+
+bool DatabaseTool::upgrade(UpgradeReport *report)
+{
+    m_error.clear();
+    *report = UpgradeReport();
+    if (!m_db.isOpen()) {
+        m_error = QStringLiteral("the database is not open");
+        return false;
+    }
+    if (Schema::createStatements(engine()).isEmpty()) {
+        m_error = QString("no schema for the driver %1").arg(m_db.driverName());
+        return false;
+    }
+    const int version = Schema::version(m_db);
+    if (version < 0) {
+        m_error = QString("cannot read the schema version from %1").arg(Schema::versionTable);
+        return false;
+    }
+    if (version > Schema::currentVersion) {
+        m_error = QString("the database has schema version %1, newer than this program's %2; "
+                          "nothing was changed")
+                      .arg(version)
+                      .arg(Schema::currentVersion);
+        return false;
+    }
+
+    // PostgreSQL takes DDL in a transaction: all of it or nothing. MySQL
+    // commits each ALTER, SQLite rebuilds table by table: there every step
+    // looks first, so that a run cut short is simply run again.
+    const bool oneTransaction = engine() == "postgresql";
+    if (oneTransaction && !m_db.transaction()) {
+        m_error = QString("cannot start a transaction: %1").arg(m_db.lastError().text());
+        return false;
+    }
+    bool ok = upgradeSteps(report);
+    if (ok && report->leftUndone.isEmpty())
+        ok = recordVersion(report);
+    if (oneTransaction) {
+        if (ok && !m_db.commit()) {
+            m_error = QString("commit failed: %1").arg(m_db.lastError().text());
+            ok = false;
+        }
+        if (!ok) {
+            m_db.rollback();
+            report->done.clear();
+        }
+    }
+    return ok && report->leftUndone.isEmpty();
+}
+
+bool DatabaseTool::upgradeSteps(UpgradeReport *report)
+{
+    QStringList present;
+    for (const QString &name : m_db.tables())
+        present << name.toLower();
+
+    for (const Schema::Table &table : Schema::tables()) {
+        if (present.contains(table.name)) {
+            if (!addMissingColumns(table, report))
+                return false;
+            continue;
+        }
+        for (const QString &statement : Schema::tableStatements(table, engine())) {
+            if (!run(statement))
+                return false;
+        }
+        report->done << QString("Created table %1.").arg(table.name);
+    }
+    if (!present.contains(Schema::versionTable)) {
+        if (!run(Schema::versionStatements(engine()).constFirst()))
+            return false;
+        report->done << QString("Created table %1.").arg(Schema::versionTable);
+    }
+
+    if (engine() == "mysql") {
+        for (const Schema::Table &table : Schema::tables()) {
+            if (!widenTextColumns(table, report))
+                return false;
+        }
+    }
+
+    // Before the references: InnoDB then uses these indexes for them.
+    for (const Schema::Table &table : Schema::tables()) {
+        QStringList names;
+        if (!indexNames(table.name, &names))
+            return false;
+        for (const Schema::Index &index : Schema::indexes(table)) {
+            if (names.contains(index.name.toLower()))
+                continue;
+            if (!run(Schema::createIndexStatement(table.name, index)))
+                return false;
+            report->done << QString("Created index %1 on %2 (%3).")
+                                .arg(index.name, table.name, index.columns.join(", "));
+        }
+    }
+
+    for (const Schema::Table &table : Schema::tables()) {
+        if (!addReferences(table, report))
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseTool::addMissingColumns(const Schema::Table &table, UpgradeReport *report)
+{
+    const QSqlRecord record = m_db.record(table.name);
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i).toLower();
+    for (const Schema::Column &column : table.columns) {
+        if (columns.contains(column.name))
+            continue;
+        if (column.kind == Schema::Kind::Id) {
+            m_error = QString("%1 has no column id; it cannot be added to a table that holds "
+                              "rows")
+                          .arg(table.name);
+            return false;
+        }
+        // The reference, if any, is added with the others.
+        if (!run(QString("ALTER TABLE %1 ADD COLUMN %2 %3")
+                     .arg(table.name, column.name, Schema::columnType(column.kind, engine()))))
+            return false;
+        report->done << QString("Added column %1.%2.").arg(table.name, column.name);
+    }
+    return true;
+}
+
+bool DatabaseTool::widenTextColumns(const Schema::Table &table, UpgradeReport *report)
+{
+    static const QStringList narrow = {"tinytext", "text", "mediumtext", "varchar"};
+    QList<QVariantList> rows;
+    if (!select("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_SET_NAME, COLLATION_NAME, IS_NULLABLE "
+                "FROM information_schema.COLUMNS "
+                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                {table.name}, &rows))
+        return false;
+    QStringList changes;
+    QStringList names;
+    for (const QVariantList &row : rows) {
+        const Schema::Column *column = table.column(row.at(0).toString().toLower());
+        if (!column || column->kind != Schema::Kind::Text
+            || !narrow.contains(row.at(1).toString().toLower()))
+            continue;
+        // The column keeps its character set, collation and nullability.
+        QString change = QString("MODIFY %1 LONGTEXT").arg(column->name);
+        if (!row.at(2).isNull())
+            change += " CHARACTER SET " + row.at(2).toString();
+        if (!row.at(3).isNull())
+            change += " COLLATE " + row.at(3).toString();
+        if (row.at(4).toString() == "NO")
+            change += " NOT NULL";
+        changes << change;
+        names << column->name;
+    }
+    if (changes.isEmpty())
+        return true;
+    // One ALTER: MySQL copies the table once.
+    if (!run(QString("ALTER TABLE %1 %2").arg(table.name, changes.join(", "))))
+        return false;
+    report->done << QString("Made %1 LONGTEXT in %2.").arg(names.join(", "), table.name);
+    return true;
+}
+
+bool DatabaseTool::indexNames(const QString &table, QStringList *names)
+{
+    QString statement;
+    if (engine() == "sqlite")
+        statement = QString("PRAGMA index_list(%1)").arg(table);
+    else if (engine() == "postgresql")
+        statement = "SELECT indexname, indexname FROM pg_indexes "
+                    "WHERE schemaname = current_schema() AND tablename = ?";
+    else
+        statement = "SELECT DISTINCT INDEX_NAME, INDEX_NAME FROM information_schema.STATISTICS "
+                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?";
+    QList<QVariantList> rows;
+    if (!select(statement, engine() == "sqlite" ? QVariantList() : QVariantList{table}, &rows))
+        return false;
+    names->clear();
+    for (const QVariantList &row : rows)
+        *names << row.at(1).toString().toLower();
+    return true;
+}
+
+bool DatabaseTool::foreignKeys(const QString &table, QStringList *keys)
+{
+    QString statement;
+    int columnAt = 0;
+    int targetAt = 1;
+    if (engine() == "sqlite") {
+        statement = QString("PRAGMA foreign_key_list(%1)").arg(table);
+        targetAt = 2;
+        columnAt = 3;
+    } else if (engine() == "postgresql") {
+        statement = "SELECT a.attname, t.relname FROM pg_constraint c "
+                    "JOIN pg_class r ON r.oid = c.conrelid "
+                    "JOIN pg_namespace n ON n.oid = r.relnamespace "
+                    "JOIN pg_class t ON t.oid = c.confrelid "
+                    "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = ANY (c.conkey) "
+                    "WHERE c.contype = 'f' AND n.nspname = current_schema() AND r.relname = ?";
+    } else {
+        statement = "SELECT COLUMN_NAME, REFERENCED_TABLE_NAME "
+                    "FROM information_schema.KEY_COLUMN_USAGE "
+                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                    "AND REFERENCED_TABLE_NAME IS NOT NULL";
+    }
+    QList<QVariantList> rows;
+    if (!select(statement, engine() == "sqlite" ? QVariantList() : QVariantList{table}, &rows))
+        return false;
+    keys->clear();
+    for (const QVariantList &row : rows)
+        *keys << (row.at(columnAt).toString() + ">" + row.at(targetAt).toString()).toLower();
+    return true;
+}
+
+bool DatabaseTool::orphans(const Schema::Table &table, const Schema::Column &column,
+                           QString *line)
+{
+    line->clear();
+    QList<QVariantList> rows;
+    if (!select(QString("SELECT c.%2, COUNT(*) FROM %1 c WHERE c.%2 IS NOT NULL "
+                        "AND NOT EXISTS (SELECT 1 FROM %3 p WHERE p.id = c.%2) "
+                        "GROUP BY c.%2 ORDER BY c.%2")
+                    .arg(table.name, column.name, column.references),
+                {}, &rows))
+        return false;
+    if (rows.isEmpty())
+        return true;
+    constexpr int shown = 10;
+    qlonglong count = 0;
+    QStringList ids;
+    for (const QVariantList &row : rows) {
+        count += row.at(1).toLongLong();
+        if (ids.size() < shown)
+            ids << row.at(0).toString();
+    }
+    QString idList = ids.join(", ");
+    if (rows.size() > shown)
+        idList += QString(" and %1 more").arg(rows.size() - shown);
+    *line = QString("%1.%2: %3 %4 to missing %5 (%6 %7)")
+                .arg(table.name, column.name, QString::number(count),
+                     count == 1 ? QStringLiteral("row refers") : QStringLiteral("rows refer"),
+                     column.references, rows.size() == 1 ? QStringLiteral("id") : QStringLiteral("ids"),
+                     idList);
+    return true;
+}
+
+bool DatabaseTool::addReferences(const Schema::Table &table, UpgradeReport *report)
+{
+    QStringList existing;
+    if (!foreignKeys(table.name, &existing))
+        return false;
+    QList<const Schema::Column *> added;
+    QStringList unreferenced;
+    for (const Schema::Column &column : table.columns) {
+        if (column.references.isEmpty()
+            || existing.contains(column.name + ">" + column.references))
+            continue;
+        // Rows are never deleted here: the team decides what an orphan meant.
+        QString line;
+        if (!orphans(table, column, &line))
+            return false;
+        if (line.isEmpty()) {
+            added << &column;
+        } else {
+            report->leftUndone << line;
+            unreferenced << column.name;
+        }
+    }
+    if (added.isEmpty())
+        return true;
+
+    if (engine() == "sqlite") {
+        // SQLite cannot add a constraint to a table: the table is made again.
+        if (!rebuildSqliteTable(table, unreferenced))
+            return false;
+        report->done << QString("Rebuilt table %1 to add its references.").arg(table.name);
+    }
+    for (const Schema::Column *column : added) {
+        const QString name = Schema::foreignKeyName(table.name, column->name);
+        if (engine() != "sqlite"
+            && !run(QString("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4(id)")
+                        .arg(table.name, name, column->name, column->references)))
+            return false;
+        report->done << QString("Added reference %1: %2.%3 -> %4.")
+                            .arg(name, table.name, column->name, column->references);
+    }
+    return true;
+}
+
+bool DatabaseTool::rebuildSqliteTable(const Schema::Table &table, const QStringList &unreferenced)
+{
+    Schema::Table shape = table;
+    for (Schema::Column &column : shape.columns) {
+        if (unreferenced.contains(column.name))
+            column.references.clear();
+    }
+
+    // Columns beyond the schema's keep their declared type and their values.
+    QList<QVariantList> rows;
+    if (!select(QString("PRAGMA table_info(%1)").arg(table.name), {}, &rows))
+        return false;
+    QStringList copied;
+    QStringList extras;
+    for (const QVariantList &row : rows) {
+        const QString name = row.at(1).toString();
+        const QString quoted = "\"" + QString(name).replace("\"", "\"\"") + "\"";
+        copied << quoted;
+        if (table.column(name.toLower()))
+            continue;
+        QString definition = quoted;
+        if (!row.at(2).toString().isEmpty())
+            definition += " " + row.at(2).toString();
+        if (row.at(3).toInt() != 0)
+            definition += " NOT NULL";
+        if (!row.at(4).isNull())
+            definition += " DEFAULT " + row.at(4).toString();
+        extras << definition;
+    }
+    // Dropping the old table drops its indexes and triggers: made again
+    // from their own statements.
+    QList<QVariantList> attached;
+    if (!select("SELECT name, sql FROM sqlite_master WHERE tbl_name = ? "
+                "AND type IN ('index', 'trigger') AND sql IS NOT NULL",
+                {table.name}, &attached))
+        return false;
+    QStringList attachedNames;
+    for (const QVariantList &row : attached)
+        attachedNames << row.at(0).toString().toLower();
+
+    // Off outside a transaction only; the old table's children would
+    // otherwise lose their parent for a moment.
+    if (!run("PRAGMA foreign_keys = OFF"))
+        return false;
+    if (!m_db.transaction()) {
+        m_error = QString("cannot start a transaction: %1").arg(m_db.lastError().text());
+        run("PRAGMA foreign_keys = ON");
+        return false;
+    }
+    const QString building = "cardine_new_" + table.name;
+    bool ok = run(Schema::createTableStatement(shape, "sqlite", building, extras))
+              && run(QString("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                         .arg(building, copied.join(", "), table.name))
+              && run("DROP TABLE " + table.name)
+              && run(QString("ALTER TABLE %1 RENAME TO %2").arg(building, table.name));
+    for (int i = 0; ok && i < attached.size(); ++i)
+        ok = run(attached.at(i).at(1).toString());
+    for (const Schema::Index &index : Schema::indexes(table)) {
+        if (ok && !attachedNames.contains(index.name.toLower()))
+            ok = run(Schema::createIndexStatement(table.name, index));
+    }
+    if (ok) {
+        QList<QVariantList> broken;
+        ok = select(QString("PRAGMA foreign_key_check(%1)").arg(table.name), {}, &broken);
+        if (ok && !broken.isEmpty()) {
+            m_error = QString("%1 rows of %2 break its references; the table was left as it was")
+                          .arg(broken.size())
+                          .arg(table.name);
+            ok = false;
+        }
+    }
+    if (ok && !m_db.commit()) {
+        m_error = QString("commit failed: %1").arg(m_db.lastError().text());
+        ok = false;
+    }
+    if (!ok)
+        m_db.rollback();
+    const QString keep = m_error;
+    if (!run("PRAGMA foreign_keys = ON")) {
+        m_error = keep.isEmpty() ? m_error : keep + "\n" + m_error;
+        return false;
+    }
+    return ok;
+}
+
+bool DatabaseTool::recordVersion(UpgradeReport *report)
+{
+    if (Schema::version(m_db) == Schema::currentVersion)
+        return true;
+    // Inside the upgrade's transaction on PostgreSQL, one of its own elsewhere.
+    const bool own = engine() != "postgresql" && m_db.transaction();
+    bool ok = run(QString("DELETE FROM %1").arg(Schema::versionTable))
+              && run(Schema::recordVersionStatement());
+    if (own) {
+        if (ok && !m_db.commit()) {
+            m_error = QString("commit failed: %1").arg(m_db.lastError().text());
+            ok = false;
+        }
+        if (!ok)
+            m_db.rollback();
+    }
+    if (ok)
+        report->done << QString("Recorded schema version %1.").arg(Schema::currentVersion);
+    return ok;
 }

@@ -2,6 +2,7 @@
 #define DATABASETOOL_H
 
 #include "demodata.h"
+#include "schema.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -46,6 +47,23 @@ public:
     // "table" for a missing table, "table.column" for a missing column.
     QStringList missing() const;
 
+    struct UpgradeReport {
+        QStringList done;       // one line per change, in the order made
+        QStringList leftUndone; // one line per reference that rows would break
+    };
+
+    // Brings a database made by an earlier version (or lacking parts of the
+    // schema) to the current one; run again, it changes nothing. Never
+    // deletes a row: a reference that existing rows would break is not
+    // added but reported, and the rest goes on. The version is recorded
+    // only when nothing was left undone. False when something was left
+    // undone, or when a statement failed (lastError(); on PostgreSQL nothing
+    // is changed then).
+    bool upgrade(UpgradeReport *report);
+
+    // The database records an older version than Schema::currentVersion.
+    bool needsUpgrade() const;
+
     QString lastError() const { return m_error; }
 
 private:
@@ -54,6 +72,22 @@ private:
     bool insertRows(QSqlQuery &query, const QList<DemoData::Row> &rows);
     void dropTables(const QStringList &created);
     void close();
+
+    QString engine() const;
+    bool run(const QString &statement);
+    bool upgradeSteps(UpgradeReport *report);
+    bool addMissingColumns(const Schema::Table &table, UpgradeReport *report);
+    bool widenTextColumns(const Schema::Table &table, UpgradeReport *report);
+    bool addReferences(const Schema::Table &table, UpgradeReport *report);
+    bool recordVersion(UpgradeReport *report);
+    bool rebuildSqliteTable(const Schema::Table &table, const QStringList &unreferenced);
+    // Lower case, as the engine reports them.
+    bool indexNames(const QString &table, QStringList *names);
+    // "column>target" for each reference the table has.
+    bool foreignKeys(const QString &table, QStringList *keys);
+    // Empty when every row's reference resolves.
+    bool orphans(const Schema::Table &table, const Schema::Column &column, QString *line);
+    bool select(const QString &statement, const QVariantList &binds, QList<QVariantList> *rows);
 
     QSqlDatabase m_db;
     QString m_ownConnection;
