@@ -121,13 +121,23 @@ QString helpEpilog()
     return QStringLiteral(
         "\n"
         "Commands:\n"
-        "  init   Create Cardine's tables and indexes in the database. Refuses, and\n"
-        "         changes nothing, when the database holds any of them already.\n"
+        "  init   Create Cardine's tables, indexes and references in the database.\n"
+        "         Refuses, and changes nothing, when the database holds any of them\n"
+        "         already (for a database of an earlier version, see upgrade).\n"
         "  demo   As init, then fill every table with invented demo data (sponsors,\n"
         "         protocols, centres, patients, staff, user 1, tags and field\n"
         "         states). On failure nothing is left behind.\n"
-        "  check  List the tables and columns the database lacks; exit status 0\n"
-        "         when nothing is missing. Never changes the database.\n"
+        "  check  List the tables and columns the database lacks, and say when it\n"
+        "         needs upgrade; exit status 0 when nothing is missing and the\n"
+        "         schema version is current. Never changes the database.\n"
+        "  upgrade\n"
+        "         Bring a database made by an earlier version up to date: add what\n"
+        "         it lacks (tables, columns, indexes, references between tables;\n"
+        "         on MySQL/MariaDB, long text columns) and record the version.\n"
+        "         Deletes no row: a reference that rows point past (to a row that\n"
+        "         no longer exists) is not added, those rows are listed and the\n"
+        "         version is not recorded; fix them and run upgrade again. Running\n"
+        "         it on an up-to-date database changes nothing.\n"
         "  remember\n"
         "         Store the driver, host and database as Cardine's server settings\n"
         "         for this user, unless a driver is stored already. Opens nothing;\n"
@@ -140,13 +150,15 @@ QString helpEpilog()
         "  QSQLITE, the password is empty.\n"
         "\n"
         "Exit status:\n"
-        "  0  done; for check, nothing is missing\n"
-        "  1  the database refused or failed; for check, something is missing\n"
+        "  0  done; for check, nothing is missing and no upgrade is needed\n"
+        "  1  the database refused or failed; for check, something is missing or\n"
+        "     an upgrade is needed; for upgrade, something was left undone\n"
         "  2  wrong usage: unknown command, option or driver\n"
         "\n"
         "Examples:\n"
         "  cardine-db demo --database ~/cardine-demo.sqlite\n"
         "  cardine-db check --database ~/cardine-demo.sqlite\n"
+        "  cardine-db upgrade --database ~/cardine-demo.sqlite\n"
         "  cardine-db init --driver QPSQL --host db.example.org --database cardine \\\n"
         "      --user cardine_admin\n"
         "  printf '%s\\n' \"$PASSWORD\" | cardine-db init --driver QMYSQL --host 127.0.0.1 \\\n"
@@ -178,7 +190,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Prepares a database for Cardine: creates its tables, optionally "
-                       "with demo data, or checks an existing database."));
+                       "with demo data, checks an existing database or upgrades it."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption driverOption(
@@ -196,8 +208,9 @@ int main(int argc, char *argv[])
         "password-stdin", "Read the password from the first line of standard input.");
     parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption,
                        passwordStdinOption});
-    parser.addPositionalArgument("command", "init, demo, check or remember (see Commands below).",
-                                 "init|demo|check|remember");
+    parser.addPositionalArgument("command",
+                                 "init, demo, check, upgrade or remember (see Commands below).",
+                                 "init|demo|check|upgrade|remember");
 
     const auto usage = [&](const QString &message) {
         err() << "cardine-db: " << message << "\n"
@@ -224,7 +237,8 @@ int main(int argc, char *argv[])
                                           : QStringLiteral("one command only, got: ")
                                                 + positional.join(' '));
     const QString command = positional.first();
-    if (command != "init" && command != "demo" && command != "check" && command != "remember")
+    static const QStringList commands = {"init", "demo", "check", "upgrade", "remember"};
+    if (!commands.contains(command))
         return usage(QString("unknown command \"%1\"").arg(command));
 
     DatabaseTool::Settings settings;
@@ -292,15 +306,55 @@ int main(int argc, char *argv[])
 
     if (command == "check") {
         const QStringList missing = tool.missing();
-        if (missing.isEmpty()) {
+        const int version = Schema::version(tool.database());
+        if (missing.isEmpty() && version == Schema::currentVersion) {
             out() << "All " << Schema::tables().size()
-                  << " tables and their columns are present." << Qt::endl;
+                  << " tables and their columns are present; schema version " << version << "."
+                  << Qt::endl;
             return Success;
         }
-        out() << "Missing from " << settings.database << ":" << Qt::endl;
-        for (const QString &name : missing)
-            out() << "  " << name << Qt::endl;
+        if (!missing.isEmpty()) {
+            out() << "Missing from " << settings.database << ":" << Qt::endl;
+            for (const QString &name : missing)
+                out() << "  " << name << Qt::endl;
+        }
+        if (version < 0) {
+            out() << "The schema version cannot be read from " << Schema::versionTable << "."
+                  << Qt::endl;
+        } else if (version > Schema::currentVersion) {
+            out() << "The database has schema version " << version << ", newer than this "
+                  << "cardine-db's " << Schema::currentVersion << "." << Qt::endl;
+        } else if (version < Schema::currentVersion) {
+            out() << "The database needs cardine-db upgrade (schema version " << version
+                  << ", current " << Schema::currentVersion << ")." << Qt::endl;
+        }
         return Failed;
+    }
+
+    if (command == "upgrade") {
+        DatabaseTool::UpgradeReport report;
+        const bool ok = tool.upgrade(&report);
+        for (const QString &line : report.done)
+            out() << line << Qt::endl;
+        if (!report.leftUndone.isEmpty()) {
+            err() << "cardine-db: upgrade left references out; no row was changed:" << Qt::endl;
+            for (const QString &line : report.leftUndone)
+                err() << "  " << line << Qt::endl;
+            err() << "Point these rows at existing ones (or empty the column) and run "
+                     "cardine-db upgrade again; until then the schema version stays "
+                  << Schema::version(tool.database()) << "." << Qt::endl;
+        }
+        if (!tool.lastError().isEmpty())
+            err() << "cardine-db: upgrade failed: " << tool.lastError() << Qt::endl;
+        if (!ok)
+            return Failed;
+        if (report.done.isEmpty())
+            out() << settings.database << " is already up to date (schema version "
+                  << Schema::currentVersion << ")." << Qt::endl;
+        else
+            out() << settings.database << " is up to date (schema version "
+                  << Schema::currentVersion << ")." << Qt::endl;
+        return Success;
     }
 
     const bool ok = command == "demo" ? tool.demo() : tool.init();
