@@ -1,6 +1,7 @@
 #include "benchdata.h"
 
 #include "store/schema.h"
+#include "store/sqlsession.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -347,6 +348,11 @@ void closeDefault()
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+bool openConfiguredDefault(const Target &target, const Server &server, QString *error)
+{
+    return openDefault(target, server, error) && SqlSession::configure(QSqlDatabase::database(), error);
 }
 
 int expectedTaggedRows(int rows)

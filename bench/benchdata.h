@@ -40,6 +40,10 @@ void dropServerDatabase(const Server &server, const QString &name);
 bool openDefault(const Target &target, const Server &server, QString *error);
 void closeDefault();
 
+// openDefault, then what every connection of the program sets after it
+// opens (SqlSession), as a client of the program would have it.
+bool openConfiguredDefault(const Target &target, const Server &server, QString *error);
+
 // Schema plus `rows` protocols and everything that hangs on them, in one
 // transaction; then statistics so that the planner sees the real sizes.
 bool fill(QSqlDatabase db, int rows, QString *error);
