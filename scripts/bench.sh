@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds Cardine and runs the benchmarks, each printing its summary table:
 # the list model on SQLite and PostgreSQL, then the save of a protocol form
-# on SQLite, PostgreSQL and MariaDB. A server is the one named by
+# on SQLite, PostgreSQL and MariaDB, then several client processes saving
+# protocols at once on the same three. A server is the one named by
 # CARDINE_BENCH_HOST (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB),
 # each with _PORT, _USER and _PASSWORD, when set; otherwise a throw-away one
 # that this script starts on a loopback port and stops by PID, whatever the
-# outcome. --only=sqltablemodel or --only=fieldsave runs one benchmark.
-# Extra arguments go to the benchmarks that run (for instance
-# --engines=sqlite or --benchmark_filter=load); a benchmark's own options,
-# such as --rows=1000,10000 of the list model, need --only.
+# outcome. --only=sqltablemodel, --only=fieldsave or --only=concurrency runs
+# one benchmark. Extra arguments go to the benchmarks that run (for instance
+# --engines=sqlite, or --benchmark_filter=load, which the concurrent saves
+# ignore); a benchmark's own options, such as --rows=1000,10000 of the list
+# model or --clients=1,2,4,8 of the concurrent saves, need --only.
 set -uo pipefail
 only=
 bench_args=()
@@ -19,9 +21,9 @@ for arg in "$@"; do
   esac
 done
 case $only in
-  '') benchmarks=(sqltablemodel fieldsave) ;;
-  sqltablemodel|fieldsave) benchmarks=("$only") ;;
-  *) echo "unknown benchmark '$only': sqltablemodel or fieldsave"; exit 1 ;;
+  '') benchmarks=(sqltablemodel fieldsave concurrency) ;;
+  sqltablemodel|fieldsave|concurrency) benchmarks=("$only") ;;
+  *) echo "unknown benchmark '$only': sqltablemodel, fieldsave or concurrency"; exit 1 ;;
 esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,10 +55,10 @@ if [ -z "${CARDINE_BENCH_HOST:-}" ]; then
 else
   echo "PostgreSQL: ${CARDINE_BENCH_HOST}:${CARDINE_BENCH_PORT:-5432} from CARDINE_BENCH_HOST"
 fi
-# Only the form save measures MariaDB.
-if [[ " ${benchmarks[*]} " == *" fieldsave "* ]]; then
+# The list model does not measure MariaDB.
+if [[ " ${benchmarks[*]} " == *" fieldsave "* || " ${benchmarks[*]} " == *" concurrency "* ]]; then
   if [ -z "${CARDINE_BENCH_MYSQL_HOST:-}" ]; then
-    start_bench_mariadb || echo "MariaDB did not start: the form save runs without it."
+    start_bench_mariadb || echo "MariaDB did not start: the benchmarks run without it."
   else
     echo "MariaDB: ${CARDINE_BENCH_MYSQL_HOST}:${CARDINE_BENCH_MYSQL_PORT:-3306} from CARDINE_BENCH_MYSQL_HOST"
   fi
