@@ -71,6 +71,74 @@ QStringList columnsOf(const QString &table)
     return {};
 }
 
+// The statements of the previous init, which made no version record, TEXT
+// columns on MySQL and no references.
+QStringList versionZeroStatements()
+{
+    QFile file(QStringLiteral(CARDINE_SCHEMA_V0_DIR "/")
+               + Schema::engineForDriver(TestDatabase::driver()) + ".sql");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "cannot read" << file.fileName();
+        return {};
+    }
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        if (!line.trimmed().startsWith("--"))
+            lines << line;
+    }
+    QStringList statements;
+    for (const QString &part : lines.join('\n').split(';')) {
+        if (!part.trimmed().isEmpty())
+            statements << part.trimmed();
+    }
+    return statements;
+}
+
+bool insertRows(QSqlDatabase db, const QList<DemoData::Row> &rows)
+{
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    for (const DemoData::Row &row : rows) {
+        query.prepare(QString("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(row.table, row.columns.join(", "),
+                               QStringList(row.columns.size(), "?").join(", ")));
+        for (int i = 0; i < row.values.size(); ++i)
+            query.bindValue(i, row.values.at(i));
+        if (!query.exec()) {
+            qWarning() << row.table << query.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+// Every row of the schema's tables, one line each with its values and
+// their types as the driver reads them back.
+QStringList contents(const QSqlDatabase &db)
+{
+    QStringList lines;
+    for (const Schema::Table &table : Schema::tables()) {
+        QSqlQuery query(db);
+        if (!query.exec("SELECT " + table.columnNames().join(", ") + " FROM " + table.name)) {
+            lines << table.name + ": " + query.lastError().text();
+            continue;
+        }
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < table.columns.size(); ++i) {
+                const QVariant value = query.value(i);
+                values << (value.isNull() ? QStringLiteral("NULL")
+                                          : text(value) + "/" + value.typeName());
+            }
+            lines << table.name + ": " + values.join(" | ");
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
 struct Run {
     bool finished = false;
     int exitCode = -1;
@@ -121,6 +189,28 @@ QStringList serverArguments(const QString &databaseName)
     return arguments;
 }
 
+// The tool's arguments and standard input for the fixture's database.
+QStringList databaseArguments(const TestDatabase &database)
+{
+    if (TestDatabase::isSqlite())
+        return {"--database", database.databaseName()};
+    return serverArguments(database.databaseName()) << "--password-stdin";
+}
+
+QByteArray passwordInput()
+{
+    return TestDatabase::isSqlite() ? QByteArray() : (TestDatabase::password() + "\n").toUtf8();
+}
+
+// From another client, as a user of the program would try it.
+bool deleteIsRefused(const QSqlDatabase &db, const QString &table, qlonglong id)
+{
+    QSqlQuery query(db);
+    query.prepare("DELETE FROM " + table + " WHERE id = ?");
+    query.bindValue(0, id);
+    return !query.exec() && scalar(db, "SELECT COUNT(*) FROM " + table + " WHERE id = ?", {id}) == 1;
+}
+
 } // namespace
 
 class TestCardineDb : public QObject
@@ -143,6 +233,8 @@ private slots:
     void failingStatementLeavesNoTable();
 
     void toolPreparesAndChecksASqliteFile();
+    void toolUpgradesAVersionZeroDatabase_data();
+    void toolUpgradesAVersionZeroDatabase();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRejectsBadInvocations_data();
     void toolRejectsBadInvocations();
@@ -489,6 +581,126 @@ void TestCardineDb::toolPreparesAndChecksASqliteFile()
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
     QVERIFY2(run.out.contains("reseaux") && run.out.contains("patients.numero"),
              qPrintable(describe(run)));
+}
+
+void TestCardineDb::toolUpgradesAVersionZeroDatabase_data()
+{
+    QTest::addColumn<QStringList>("orphans");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<QStringList>("fix");
+
+    QTest::newRow("every reference resolves") << QStringList() << QStringList() << QStringList();
+    // The demo data has 12 sponsors.
+    QTest::newRow("protocols of missing sponsors")
+        << QStringList{"INSERT INTO protocoles (id, nom, promoteur_id) VALUES (901, 'Orphelin', 13)",
+                       "INSERT INTO protocoles (id, nom, promoteur_id) VALUES (902, 'Orphelin', 14)"}
+        << QStringList{"protocoles.promoteur_id: 2 rows refer to missing promoteurs (ids 13, 14)"}
+        << QStringList{"INSERT INTO promoteurs (id, nom) VALUES (13, 'Retrouvé'), (14, 'Retrouvé')"};
+    QTest::newRow("patients of a missing centre and staff of a missing person")
+        << QStringList{"INSERT INTO patients (id, centre_id, numero) VALUES (901, 999, 'P-901')",
+                       "INSERT INTO patients (id, centre_id, numero) VALUES (902, 999, 'P-902')",
+                       "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) "
+                       "VALUES (901, 1, 998)"}
+        << QStringList{"patients.centre_id: 2 rows refer to missing centres (id 999)",
+                       "annuaires_centres.annuaire_id: 1 row refers to missing annuaires (id 998)"}
+        << QStringList{"UPDATE patients SET centre_id = 1 WHERE id IN (901, 902)",
+                       "UPDATE annuaires_centres SET annuaire_id = NULL WHERE id = 901"};
+}
+
+void TestCardineDb::toolUpgradesAVersionZeroDatabase()
+{
+    QFETCH(QStringList, orphans);
+    QFETCH(QStringList, report);
+    QFETCH(QStringList, fix);
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    const QStringList schema = versionZeroStatements();
+    QVERIFY(!schema.isEmpty());
+    for (const QString &statement : schema + orphans)
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+    QVERIFY(insertRows(m_database.db(), DemoData::rows()));
+    // Values an SQLite table copy must keep as they are.
+    if (TestDatabase::isSqlite())
+        QVERIFY(m_database.exec("UPDATE protocoles SET duree_total = 9007199254740993, "
+                                "code = '0042' WHERE id = 1"));
+    const QStringList arguments = databaseArguments(m_database);
+    const QByteArray input = passwordInput();
+
+    Run run = runTool(QStringList{"check"} + arguments, input);
+    QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
+    QVERIFY2(run.out.contains("needs cardine-db upgrade (schema version 0, current 1)"),
+             qPrintable(describe(run)));
+
+    QStringList before = contents(m_database.db());
+    run = runTool(QStringList{"upgrade"} + arguments, input);
+    QVERIFY(run.finished);
+    if (!report.isEmpty()) {
+        // Orphans are reported and kept; the rest of the upgrade is done.
+        QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
+        for (const QString &line : report)
+            QVERIFY2(run.err.contains(line), qPrintable(describe(run)));
+        QCOMPARE(contents(m_database.db()), before);
+        QCOMPARE(Schema::version(m_database.db()), 0);
+        {
+            const QSqlDatabase other = TestDatabase::openOther("cardinedb-other");
+            const qlonglong phase = scalar(other, "SELECT MIN(phase_id) FROM protocoles");
+            QVERIFY(deleteIsRefused(other, "phases", phase));
+        }
+        TestDatabase::closeOther("cardinedb-other");
+
+        for (const QString &statement : fix)
+            QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+        before = contents(m_database.db());
+        run = runTool(QStringList{"upgrade"} + arguments, input);
+    }
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Recorded schema version 1"),
+             qPrintable(describe(run)));
+    QCOMPARE(contents(m_database.db()), before);
+    QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+
+    run = runTool(QStringList{"upgrade"} + arguments, input);
+    QVERIFY2(run.exitCode == 0 && run.out.contains("already up to date"), qPrintable(describe(run)));
+    QVERIFY2(!run.out.contains("Created") && !run.out.contains("Added"), qPrintable(describe(run)));
+    QCOMPARE(contents(m_database.db()), before);
+    run = runTool(QStringList{"check"} + arguments, input);
+    QVERIFY2(run.exitCode == 0 && !run.out.contains("upgrade"), qPrintable(describe(run)));
+
+    if (TestDatabase::driver() == "QMYSQL") {
+        for (const Schema::Table &table : Schema::tables()) {
+            for (const Schema::Column &column : table.columns) {
+                if (column.kind != Schema::Kind::Text)
+                    continue;
+                QSqlQuery query(m_database.db());
+                query.prepare("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?");
+                query.bindValue(0, table.name);
+                query.bindValue(1, column.name);
+                QVERIFY_SQL(query, exec());
+                QVERIFY(query.next());
+                QVERIFY2(query.value(0).toString() == "longtext",
+                         qPrintable(table.name + "." + column.name));
+            }
+        }
+    }
+
+    // A megabyte of multi-byte text, past what MySQL's TEXT holds.
+    QString comment;
+    while (comment.toUtf8().size() < 1 << 20)
+        comment += QString::fromUtf8("Évolution du protocole « révisé » n° %1.\n").arg(comment.size());
+    {
+        const QSqlDatabase other = TestDatabase::openOther("cardinedb-other");
+        const qlonglong sponsor = scalar(other, "SELECT MIN(promoteur_id) FROM protocoles");
+        QVERIFY(sponsor > 0);
+        QVERIFY(deleteIsRefused(other, "promoteurs", sponsor));
+        QSqlQuery query(other);
+        QVERIFY_SQL(query, prepare("UPDATE protocoles SET commentaire = ? WHERE id = 1"));
+        query.bindValue(0, comment);
+        QVERIFY_SQL(query, exec());
+    }
+    TestDatabase::closeOther("cardinedb-other");
+    QSqlQuery query(m_database.db());
+    QVERIFY_SQL(query, exec("SELECT commentaire FROM protocoles WHERE id = 1"));
+    QVERIFY(query.next());
+    QVERIFY(query.value(0).toString() == comment);
 }
 
 void TestCardineDb::toolRemembersTheServerOnlyWhenNoneIsSet()
