@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -57,6 +56,17 @@ QVariant nullDate()
     return QVariant(QMetaType::fromType<QDate>());
 }
 
+// How a number reads back when there is none: bound as NULL.
+QVariant nullNumber()
+{
+    return QVariant(QMetaType::fromType<qlonglong>());
+}
+
+bool isMarked(QWidget *editor)
+{
+    return editor->property("invalidInput").toBool();
+}
+
 } // namespace
 
 class TestFieldWidgets : public QObject
@@ -71,6 +81,9 @@ private slots:
 
     void valueRoundTrips_data();
     void valueRoundTrips();
+    void numberTyping_data();
+    void numberTyping();
+    void numberClearsAndSteps();
     void foreignKeyListsRowsWithTheirIds();
     void dateCanBeClearedAndStartsFromToday();
 
@@ -152,11 +165,19 @@ void TestFieldWidgets::valueRoundTrips_data()
     QTest::newRow("text: longer than a line edit's default limit") << text << QVariant(QString(40000, 'a'))
                                                                   << QVariant(QString(40000, 'a'));
     QTest::newRow("link: long") << link << QVariant(QString(40000, 'l')) << QVariant(QString(40000, 'l'));
-    QTest::newRow("int: above 99") << number << QVariant(150) << QVariant(150);
-    QTest::newRow("int: negative") << number << QVariant(-7) << QVariant(-7);
-    QTest::newRow("int: largest") << number << QVariant(std::numeric_limits<int>::max())
-                                  << QVariant(std::numeric_limits<int>::max());
-    QTest::newRow("int: as text from the driver") << number << QVariant("42") << QVariant(42);
+    QTest::newRow("int: null stays null") << number << QVariant() << nullNumber();
+    QTest::newRow("int: null number stays null") << number << nullNumber() << nullNumber();
+    QTest::newRow("int: zero is not null") << number << QVariant(0) << QVariant(qlonglong(0));
+    QTest::newRow("int: above 99") << number << QVariant(150) << QVariant(qlonglong(150));
+    QTest::newRow("int: negative") << number << QVariant(-7) << QVariant(qlonglong(-7));
+    QTest::newRow("int: beyond 32 bits (SQLite)") << number << QVariant(qlonglong(5000000000))
+                                                  << QVariant(qlonglong(5000000000));
+    QTest::newRow("int: largest") << number << QVariant(std::numeric_limits<qlonglong>::max())
+                                  << QVariant(std::numeric_limits<qlonglong>::max());
+    QTest::newRow("int: smallest") << number << QVariant(std::numeric_limits<qlonglong>::min())
+                                   << QVariant(std::numeric_limits<qlonglong>::min());
+    QTest::newRow("int: as text from the driver") << number << QVariant("42") << QVariant(qlonglong(42));
+    QTest::newRow("int: text that is no number kept") << number << QVariant("12a") << QVariant("12a");
     QTest::newRow("date: null stays null") << date << QVariant() << nullDate();
     QTest::newRow("date: null date stays null") << date << nullDate() << nullDate();
     QTest::newRow("date: as QDate") << date << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
@@ -189,10 +210,85 @@ void TestFieldWidgets::valueRoundTrips()
     const QVariant value = widget->value();
     QCOMPARE(value.isValid(), expected.isValid());
     QCOMPARE(value.isNull(), expected.isNull());
+    QCOMPARE(QString(value.typeName()), QString(expected.typeName()));
     QCOMPARE(value, expected);
     // What was read back survives another round.
     widget->setValue(value);
     QCOMPARE(widget->value(), expected);
+}
+
+void TestFieldWidgets::numberTyping_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("nothing typed keeps NULL") << QVariant() << "" << nullNumber() << "";
+    QTest::newRow("digits and a leading minus") << QVariant() << "-42" << QVariant(qlonglong(-42)) << "";
+    QTest::newRow("letters cannot be typed") << QVariant(7) << "1a2" << QVariant(qlonglong(12)) << "";
+    QTest::newRow("erased") << QVariant(7) << "\b" << nullNumber() << "";
+    QTest::newRow("lone minus: stored value kept") << QVariant(7) << "-" << QVariant(qlonglong(7))
+                                                   << "« - » n'est pas un nombre entier";
+    QTest::newRow("beyond 64 bits") << QVariant() << "9223372036854775808" << nullNumber()
+                                    << "« 9223372036854775808 » sort des limites";
+    QTest::newRow("stored text that is no number") << QVariant("12a") << "" << QVariant("12a")
+                                                   << "« 12a » n'est pas un nombre entier";
+}
+
+void TestFieldWidgets::numberTyping()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, keys);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, error);
+
+    IntFieldWidget widget;
+    LongSpinBox *spin = widget.longSpinBox();
+    widget.setValue(stored);
+    if (!keys.isEmpty()) {
+        spin->selectAll();
+        QTest::keyClicks(spin, keys);
+    }
+    const QVariant value = widget.value();
+    QCOMPARE(value.isNull(), expected.isNull());
+    QCOMPARE(QString(value.typeName()), QString(expected.typeName()));
+    QCOMPARE(value, expected);
+
+    const QString reported = widget.inputError();
+    QVERIFY2(error.isEmpty() ? reported.isEmpty() : reported.startsWith(error), qPrintable(reported));
+    QCOMPARE(isMarked(spin), !error.isEmpty());
+
+    // A number typed over it clears the mark.
+    spin->selectAll();
+    QTest::keyClicks(spin, "3");
+    QCOMPARE(widget.value(), QVariant(qlonglong(3)));
+    QVERIFY(!isMarked(spin));
+}
+
+void TestFieldWidgets::numberClearsAndSteps()
+{
+    IntFieldWidget widget;
+    LongSpinBox *spin = widget.longSpinBox();
+    widget.setValue(qlonglong(5000000000));
+    QCOMPARE(spin->text(), QString("5000000000"));
+
+    auto *clear = widget.findChild<QToolButton *>("clearNumberButton");
+    QVERIFY(clear);
+    QVERIFY(!clear->toolTip().isEmpty());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QVERIFY(widget.isEmpty());
+    QVERIFY(widget.value().isNull());
+
+    // Stepping from an empty field starts at zero and stops at the ends.
+    QTest::keyClick(spin, Qt::Key_Down);
+    QCOMPARE(widget.value(), QVariant(qlonglong(-1)));
+    widget.setValue(std::numeric_limits<qlonglong>::max() - 1);
+    spin->stepBy(5);
+    QCOMPARE(widget.value(), QVariant(std::numeric_limits<qlonglong>::max()));
+    widget.setValue(std::numeric_limits<qlonglong>::min());
+    spin->stepBy(-1);
+    QCOMPARE(widget.value(), QVariant(std::numeric_limits<qlonglong>::min()));
 }
 
 void TestFieldWidgets::foreignKeyListsRowsWithTheirIds()
