@@ -2,49 +2,184 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QLineEdit>
+#include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
+
+#include <optional>
 
 namespace {
 
-// Drivers hand ids back as int, qlonglong or text; the combo keeps them as
-// int so that a lookup never fails on the type alone.
+// Marks the entry that stands for an id no row has.
+constexpr int UnknownRole = Qt::UserRole + 1;
+
+// Drivers hand ids back as int, qlonglong or text.
+std::optional<qlonglong> integerId(const QVariant &id)
+{
+    if (id.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong number = id.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(number) : std::nullopt;
+}
+
 QVariant canonicalId(const QVariant &id)
 {
-    bool ok = false;
-    const int number = id.toString().trimmed().toInt(&ok);
-    return ok ? QVariant(number) : id;
+    const std::optional<qlonglong> number = integerId(id);
+    return number ? QVariant(*number) : id;
+}
+
+bool sameId(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const std::optional<qlonglong> x = integerId(a);
+    const std::optional<qlonglong> y = integerId(b);
+    if (x && y)
+        return *x == *y;
+    return a.toString() == b.toString();
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QVariant noId()
+{
+    return QVariant(QMetaType::fromType<qlonglong>());
 }
 
 } // namespace
 
 ModelFieldWidget::ModelFieldWidget(const QString &table, const QString &column, QWidget *parent)
-    : AbstractFieldWidget(parent), combo(new QComboBox(this))
+    : AbstractFieldWidget(parent), table(table), column(column), combo(new QComboBox(this))
 {
     setWidget(combo);
     combo->setEditable(true);
     // Typed text must pick a row, not become an entry without an id.
     combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setStyleSheet("QComboBox[invalidInput=\"true\"] { border: 2px solid #d32f2f; }");
+    combo->addItem(QString());
+    refreshChoices();
 
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this, &ModelFieldWidget::takeTypedText);
+    connect(combo, &QComboBox::editTextChanged, this, [this] {
+        if (typedIndex() >= 0)
+            markInput(false);
+    });
+}
+
+void ModelFieldWidget::refreshChoices()
+{
     QSqlQuery query;
     query.setForwardOnly(true);
     if (!query.exec("SELECT id," + column + " FROM " + table)) {
         qDebug() << query.lastError().text();
         return;
     }
+    QList<QPair<QString, QVariant>> rows;
     while (query.next())
-        combo->addItem(query.value(1).toString(), canonicalId(query.value(0)));
+        rows.append({query.value(1).toString(), canonicalId(query.value(0))});
+    // A result cut short ends next() without a word.
+    if (query.lastError().isValid()) {
+        qDebug() << query.lastError().text();
+        return;
+    }
+
+    const QVariant current = combo->currentIndex() > 0 ? combo->currentData() : QVariant();
+    while (combo->count() > 1)
+        combo->removeItem(combo->count() - 1);
+    for (const auto &row : rows)
+        combo->addItem(row.first, row.second);
+    select(current);
 }
 
 void ModelFieldWidget::setValue(const QVariant &value)
 {
     qDebug() << value;
-    combo->setCurrentIndex(value.isNull() ? -1 : combo->findData(canonicalId(value), Qt::UserRole));
+    select(value);
 }
 
 QVariant ModelFieldWidget::value()
 {
-    if (combo->currentIndex() < 0)
-        return QVariant();
-    return combo->currentData(Qt::UserRole);
+    int index = typedIndex();
+    if (index < 0)
+        index = combo->currentIndex();
+    const QVariant id = index >= 0 ? combo->itemData(index) : QVariant();
+    return id.isValid() ? id : noId();
+}
+
+QString ModelFieldWidget::inputError()
+{
+    const bool matches = typedIndex() >= 0;
+    markInput(!matches);
+    if (matches)
+        return QString();
+    return QString("« %1 » ne correspond à aucun choix").arg(combo->currentText().trimmed());
+}
+
+void ModelFieldWidget::takeTypedText()
+{
+    const int index = typedIndex();
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+        combo->setEditText(combo->itemText(index));
+    }
+    markInput(index < 0);
+}
+
+int ModelFieldWidget::typedIndex() const
+{
+    const QString text = combo->currentText();
+    // The current entry first: names need not be unique.
+    const int current = combo->currentIndex();
+    if (current >= 0 && sameText(combo->itemText(current), text))
+        return current;
+    if (text.trimmed().isEmpty())
+        return 0;
+    for (int i = 1; i < combo->count(); ++i) {
+        if (sameText(combo->itemText(i), text))
+            return i;
+    }
+    return -1;
+}
+
+void ModelFieldWidget::select(const QVariant &id)
+{
+    // Only the current id may lack a row.
+    for (int i = combo->count() - 1; i > 0; --i) {
+        if (combo->itemData(i, UnknownRole).toBool())
+            combo->removeItem(i);
+    }
+    int index = 0;
+    if (!id.isNull()) {
+        index = -1;
+        for (int i = 1; i < combo->count() && index < 0; ++i) {
+            if (sameId(combo->itemData(i), id))
+                index = i;
+        }
+        if (index < 0) {
+            combo->addItem(QString("#%1 (inconnu)").arg(id.toString()), canonicalId(id));
+            index = combo->count() - 1;
+            combo->setItemData(index, true, UnknownRole);
+        }
+    }
+    combo->setCurrentIndex(index);
+    // Setting the same index again leaves typed text in place.
+    combo->setEditText(combo->itemText(index));
+    markInput(false);
+}
+
+void ModelFieldWidget::markInput(bool invalid)
+{
+    if (combo->property("invalidInput").toBool() == invalid)
+        return;
+    combo->setProperty("invalidInput", invalid);
+    // Property selectors are only looked at when the widget is polished.
+    combo->style()->unpolish(combo);
+    combo->style()->polish(combo);
+    combo->update();
 }

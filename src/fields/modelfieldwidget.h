@@ -6,6 +6,8 @@
 class QComboBox;
 
 // A foreign key: offers the rows of a table by one column, keeps their id.
+// The first entry is empty and stands for no choice. An id that no row has
+// is kept as an entry of its own, "#13 (inconnu)", while it is current.
 class ModelFieldWidget : public AbstractFieldWidget
 {
     Q_OBJECT
@@ -13,13 +15,28 @@ public:
     // table and column are the program's own names, never typed input.
     ModelFieldWidget(const QString &table, const QString &column, QWidget *parent = nullptr);
 
+    // Reads the rows again, keeping the current choice; a failed read keeps
+    // the entries offered so far.
+    void refreshChoices() override;
     void setValue(const QVariant &value) override;
-    // The chosen row's id; invalid when nothing is chosen.
+    // The id of the entry whose text is typed (case and outer blanks aside),
+    // else of the current entry; a null qlonglong for no choice.
     QVariant value() override;
+    // Set when the typed text matches no entry; also marks the box.
+    QString inputError() override;
 
     QComboBox *comboBox() const { return combo; }
 
+private slots:
+    void takeTypedText();
+
 private:
+    int typedIndex() const;
+    void select(const QVariant &id);
+    void markInput(bool invalid);
+
+    QString table;
+    QString column;
     QComboBox *combo;
 };
 

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -56,7 +57,7 @@ QVariant nullDate()
     return QVariant(QMetaType::fromType<QDate>());
 }
 
-// How a number reads back when there is none: bound as NULL.
+// How numbers and ids read back when there is none: bound as NULL.
 QVariant nullNumber()
 {
     return QVariant(QMetaType::fromType<qlonglong>());
@@ -85,6 +86,10 @@ private slots:
     void numberTyping();
     void numberClearsAndSteps();
     void foreignKeyListsRowsWithTheirIds();
+    void choiceBoxKeepsAnUnknownIdWhileCurrent();
+    void choiceBoxRefreshSeesAnotherClient();
+    void choiceBoxTypedText_data();
+    void choiceBoxTypedText();
     void dateCanBeClearedAndStartsFromToday();
 
     void commentEditorTurnsPlainTextIntoHtml();
@@ -182,11 +187,11 @@ void TestFieldWidgets::valueRoundTrips_data()
     QTest::newRow("date: null date stays null") << date << nullDate() << nullDate();
     QTest::newRow("date: as QDate") << date << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
     QTest::newRow("date: as ISO text (SQLite)") << date << QVariant("2019-11-03") << QVariant(QDate(2019, 11, 3));
-    QTest::newRow("foreign key: dangling id") << choice << QVariant(999) << QVariant();
-    QTest::newRow("foreign key: null") << choice << QVariant() << QVariant();
-    QTest::newRow("foreign key: known id") << choice << QVariant(2) << QVariant(2);
-    QTest::newRow("foreign key: known id as qlonglong") << choice << QVariant(qlonglong(1)) << QVariant(1);
-    QTest::newRow("foreign key: known id as text") << choice << QVariant("2") << QVariant(2);
+    QTest::newRow("foreign key: dangling id kept") << choice << QVariant(999) << QVariant(qlonglong(999));
+    QTest::newRow("foreign key: null") << choice << QVariant() << nullNumber();
+    QTest::newRow("foreign key: known id") << choice << QVariant(2) << QVariant(qlonglong(2));
+    QTest::newRow("foreign key: known id as qlonglong") << choice << QVariant(qlonglong(1)) << QVariant(qlonglong(1));
+    QTest::newRow("foreign key: known id as text") << choice << QVariant(" 2") << QVariant(qlonglong(2));
     QTest::newRow("comment: HTML kept as is") << comment << QVariant(html) << QVariant(html);
     QTest::newRow("comment: null reads as empty") << comment << QVariant() << QVariant(QString(""));
     QTest::newRow("link") << link << QVariant("https://example.org/étude?id=4") << QVariant("https://example.org/étude?id=4");
@@ -295,21 +300,133 @@ void TestFieldWidgets::foreignKeyListsRowsWithTheirIds()
 {
     ModelFieldWidget widget("promoteur_types", "nom");
     QComboBox *combo = widget.comboBox();
-    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->count(), 3);
     QVERIFY(combo->isEditable());
+    // First the empty entry, without id: choosing it clears the choice.
+    QCOMPARE(combo->itemText(0), QString());
+    QVERIFY(!combo->itemData(0).isValid());
     QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
+    for (int i = 1; i < combo->count(); ++i)
         texts << combo->itemText(i) + "=" + combo->itemData(i).toString();
     texts.sort();
     QCOMPARE(texts, QStringList({"academique=1", "industriel=2"}));
 
-    widget.setValue(999);
-    QCOMPARE(combo->currentIndex(), -1);
-    QVERIFY(!widget.value().isValid());
+    widget.setValue(2);
+    combo->setCurrentIndex(0);
+    QVERIFY(widget.value().isNull());
 
-    // A refused statement leaves the list empty, nothing else.
+    // A refused statement leaves only the empty entry, nothing else.
     ModelFieldWidget broken("no_such_table", "nom");
-    QCOMPARE(broken.comboBox()->count(), 0);
+    QCOMPARE(broken.comboBox()->count(), 1);
+}
+
+void TestFieldWidgets::choiceBoxKeepsAnUnknownIdWhileCurrent()
+{
+    ModelFieldWidget widget("promoteur_types", "nom");
+    QComboBox *combo = widget.comboBox();
+    widget.setValue("13");
+    QCOMPARE(combo->currentText(), QString("#13 (inconnu)"));
+    QCOMPARE(widget.value(), QVariant(qlonglong(13)));
+    QCOMPARE(widget.inputError(), QString());
+
+    widget.refreshChoices();
+    QCOMPARE(combo->currentText(), QString("#13 (inconnu)"));
+    QCOMPARE(widget.value(), QVariant(qlonglong(13)));
+
+    // Once another entry is chosen, the next refresh drops it.
+    combo->setCurrentIndex(combo->findText("industriel"));
+    QCOMPARE(combo->count(), 4);
+    widget.refreshChoices();
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->findText("#13 (inconnu)"), -1);
+    QCOMPARE(widget.value(), QVariant(qlonglong(2)));
+}
+
+void TestFieldWidgets::choiceBoxRefreshSeesAnotherClient()
+{
+    QVERIFY(db.exec("INSERT INTO phases (id, nom) VALUES (11, 'phase I')"));
+    QVERIFY(db.exec("INSERT INTO phases (id, nom) VALUES (12, 'phase II')"));
+    ModelFieldWidget widget("phases", "nom");
+    QComboBox *combo = widget.comboBox();
+    widget.setValue(12);
+    {
+        QSqlDatabase other = TestDatabase::openOther("other");
+        QVERIFY(other.isOpen());
+        QSqlQuery query(other);
+        QVERIFY_SQL(query, exec("INSERT INTO phases (id, nom) VALUES (13, 'phase III')"));
+        QVERIFY_SQL(query, exec("DELETE FROM phases WHERE id=12"));
+    }
+    TestDatabase::closeOther("other");
+
+    widget.refreshChoices();
+    const int added = combo->findText("phase III");
+    QVERIFY(added > 0);
+    QCOMPARE(combo->itemData(added), QVariant(qlonglong(13)));
+    // The current row, deleted meanwhile, stays the choice by its id.
+    QCOMPARE(combo->currentText(), QString("#12 (inconnu)"));
+    QCOMPARE(widget.value(), QVariant(qlonglong(12)));
+}
+
+void TestFieldWidgets::choiceBoxTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("leaveFocus");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("error");
+
+    const QString unmatched = "« Xyz » ne correspond à aucun choix";
+    QTest::newRow("match, focus left") << " INDUSTRIEL  " << true << QVariant(qlonglong(2)) << "industriel" << "";
+    QTest::newRow("match, focus kept") << " INDUSTRIEL  " << false << QVariant(qlonglong(2)) << " INDUSTRIEL  " << "";
+    QTest::newRow("empty, focus left") << "" << true << nullNumber() << "" << "";
+    QTest::newRow("empty, focus kept") << "" << false << nullNumber() << "" << "";
+    QTest::newRow("no match, focus left") << "Xyz" << true << QVariant(qlonglong(1)) << "Xyz" << unmatched;
+    QTest::newRow("no match, focus kept") << "Xyz" << false << QVariant(qlonglong(1)) << "Xyz" << unmatched;
+}
+
+void TestFieldWidgets::choiceBoxTypedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, leaveFocus);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, shown);
+    QFETCH(QString, error);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *widget = new ModelFieldWidget("promoteur_types", "nom", &window);
+    auto *elsewhere = new QLineEdit(&window);
+    layout->addWidget(widget);
+    layout->addWidget(elsewhere);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QComboBox *combo = widget->comboBox();
+    widget->setValue(1);
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    else
+        QTest::keyClicks(combo->lineEdit(), typed);
+    if (leaveFocus)
+        elsewhere->setFocus();
+    QCOMPARE(combo->hasFocus(), !leaveFocus);
+
+    QCOMPARE(combo->currentText(), shown);
+    const QVariant value = widget->value();
+    QCOMPARE(value.isNull(), expected.isNull());
+    QCOMPARE(value, expected);
+    QCOMPARE(isMarked(combo), leaveFocus && !error.isEmpty());
+    QCOMPARE(widget->inputError(), error);
+    QCOMPARE(isMarked(combo), !error.isEmpty());
+
+    // Fixing the text clears the mark.
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "ACADEMIQUE");
+    QVERIFY(!isMarked(combo));
+    QCOMPARE(widget->value(), QVariant(qlonglong(1)));
+    QCOMPARE(widget->inputError(), QString());
 }
 
 void TestFieldWidgets::dateCanBeClearedAndStartsFromToday()

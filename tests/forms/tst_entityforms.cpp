@@ -103,8 +103,11 @@ QString editorDescription(AbstractFieldWidget *widget)
 {
     if (auto *model = qobject_cast<ModelFieldWidget *>(widget)) {
         QStringList items;
-        for (int i = 0; i < model->comboBox()->count(); ++i)
-            items << model->comboBox()->itemText(i);
+        for (int i = 0; i < model->comboBox()->count(); ++i) {
+            // The entry without id stands for no choice, not for a row.
+            if (model->comboBox()->itemData(i).isValid())
+                items << model->comboBox()->itemText(i);
+        }
         return "ModelFieldWidget(" + sorted(items).join("|") + ")";
     }
     // Declared without Q_OBJECT, it reports its base's class name.
