@@ -179,6 +179,21 @@ void fillUpdate(FieldListWidget *list, const QString &column, int client, int k)
     widget->setState(stateValue(client, k, column));
 }
 
+// Refusals grouped by kind: without qDebug's quoting, and without the ids
+// that make every "duplicate key" its own.
+QString cleanReason(QString text)
+{
+    static const QRegularExpression unescapedQuote("(?<!\\\\)\"");
+    static const QRegularExpression quotedNumber("'\\d+'");
+    static const QRegularExpression keyNumber("=\\(\\d+\\)");
+    static const QRegularExpression idNumber("\\bid \\d+");
+    text.remove(unescapedQuote);
+    text.replace("\\\"", "\"").replace("\\n", " ");
+    text.replace(quotedNumber, "'N'").replace(keyNumber, "=(N)").replace(idNumber, "id N");
+    text = text.simplified();
+    return text.size() > 200 ? text.left(197) + "..." : text;
+}
+
 int fail(const QString &message)
 {
     note("client: " + message);
@@ -254,12 +269,12 @@ int runChild(int argc, char **argv, const ChildOptions &options)
             continue;
         }
         refused.append(k);
-        if (reason.isEmpty())
-            reason = lastDebug.isEmpty() ? closer.text : lastDebug;
-        reason = reason.simplified();
-        if (reason.size() > 160)
-            reason = reason.left(157) + "...";
-        ++reasons[reason];
+        if (reason.isEmpty()) {
+            reason = closer.text;
+            if (!lastDebug.isEmpty())
+                reason += (reason.isEmpty() ? "" : ": ") + lastDebug;
+        }
+        ++reasons[cleanReason(reason)];
     }
 
     QJsonObject reasonCounts;
@@ -690,7 +705,6 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
     } else {
         target.database = QString("cardine_concurrency_%1_%2_%3")
                               .arg(QCoreApplication::applicationPid()).arg(run.mode).arg(run.clients);
-        benchdata::dropServerDatabase(server, target.database);
         if (!benchdata::createServerDatabase(server, target.database, &run.failure))
             return;
     }
