@@ -79,6 +79,8 @@ int stateValue(int client, int k, const QString &field)
 
 QString decodeState(int state)
 {
+    if (state >= 0 && state < 16) // as the parent left it, or as a user sets it
+        return QString::number(state);
     const int number = state / 16;
     return QString("c%1-%2/%3").arg(number / 100000).arg(number % 100000).arg(state % 16);
 }
