@@ -9,9 +9,17 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
-SqlHelper::InsertObserver insertObserver = nullptr;
+QSqlError lastFailure;
+
+void fail(const QSqlQuery &query, const QString &what = QString())
+{
+    lastFailure = query.lastError();
+    qDebug() << what << lastFailure.text();
+}
 
 // An id as it goes into statement text: a checked integer, never raw text.
 bool recordId(const QSqlRecord &record, int *id)
@@ -56,11 +64,25 @@ bool execQuiet(const QString &statement)
     return false;
 }
 
+// The highest id, 0 for an empty table; false when it cannot be read, which
+// must not be taken for an empty table.
+bool readLastId(const QString &table, int *id)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec("SELECT MAX(id) AS lastId FROM " + table) || !query.next()) {
+        fail(query, "cannot read the highest id of " + table + ":");
+        return false;
+    }
+    *id = query.value(0).toInt();
+    return true;
+}
+
 } // namespace
 
-void SqlHelper::setInsertObserver(InsertObserver observer)
+QSqlError SqlHelper::lastError()
 {
-    insertObserver = observer;
+    return lastFailure;
 }
 
 SqlHelper::SqlHelper(const QString &table, QObject *parent)
@@ -105,7 +127,7 @@ bool SqlHelper::removeById(const QString &table, int id)
 {
     QSqlQuery query;
     if (!query.exec("delete from " + table + " WHERE id =" + quotedId(id))) {
-        qDebug() << query.lastError().text();
+        fail(query);
         return false;
     }
     return true;
@@ -117,7 +139,7 @@ bool SqlHelper::removeWhere(const QString &table, const QString &condition)
     qDebug() << statement;
     QSqlQuery query;
     if (!query.exec(statement)) {
-        qDebug() << query.lastError().text();
+        fail(query);
         return false;
     }
     return true;
@@ -138,7 +160,7 @@ bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
     for (int i = 0; i < record.count(); ++i)
         query.bindValue(i, record.value(i));
     if (!query.exec()) {
-        qDebug() << query.lastError().text();
+        fail(query);
         return false;
     }
     return true;
@@ -156,39 +178,78 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
     const QString statement = "INSERT INTO " + table + " (" + columns.join(",") + ") VALUES ("
                               + placeholders.join(",") + ")";
 
+    std::optional<SqlTransaction> own;
+    if (!SqlTransaction::active()) {
+        own.emplace();
+        if (!own->isOpen()) {
+            lastFailure = own->lastError();
+            return false;
+        }
+    }
+    SqlTransaction *transaction = SqlTransaction::current();
+    if (hasId && !transaction->lockIds(table)) {
+        lastFailure = transaction->lastError();
+        qDebug() << "cannot lock the ids of" << table << lastFailure.text();
+        return false;
+    }
+
     for (int attempt = 1; attempt <= insertAttempts; ++attempt) {
-        const int id = lastId(table) + 1;
-        if (hasId)
+        int id = 0;
+        if (hasId) {
+            if (!readLastId(table, &id))
+                return false;
+            ++id;
             record.setValue("id", id);
+        }
         QSqlQuery query;
         query.prepare(statement);
         for (int i = 0; i < record.count(); ++i)
             query.addBindValue(insertValue(table, record.field(i)));
         qDebug() << statement;
-        if (insertObserver)
-            insertObserver(table, id);
-        // Inside a transaction a refused insert must not take the whole
-        // transaction down with it (PostgreSQL would refuse every later
-        // statement), so each attempt can be undone on its own.
-        const bool guarded = SqlTransaction::active() && execQuiet("SAVEPOINT cardine_insert");
+        // A refused insert must not take the whole transaction down with it
+        // (PostgreSQL would refuse every later statement), so each attempt
+        // can be undone on its own.
+        const bool guarded = execQuiet("SAVEPOINT cardine_insert");
         if (query.exec()) {
+            if (guarded)
+                execQuiet("RELEASE SAVEPOINT cardine_insert");
             if (insertedId)
                 *insertedId = hasId ? id : 0;
+            if (own && !own->commit()) {
+                lastFailure = own->lastError();
+                return false;
+            }
             return true;
         }
-        const QString error = query.lastError().text();
+        fail(query);
         if (guarded)
             execQuiet("ROLLBACK TO SAVEPOINT cardine_insert");
-        // Another client may have stored a row under the same id between our
-        // read of the highest id and the insert: take a fresh one.
+        // A writer that takes no id lock may have stored a row under the
+        // same id between our read of the highest id and the insert.
         if (hasId && attempt < insertAttempts && rowExists(table, id)) {
             qDebug() << QString("id %1 of %2 was taken meanwhile, retrying").arg(id).arg(table);
             continue;
         }
-        qDebug() << error;
         return false;
     }
     return false;
+}
+
+bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bool *found)
+{
+    const bool server = Schema::engineForDriver(QSqlDatabase::database().driverName()) != "sqlite";
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    const QString lock = server && SqlTransaction::active() ? " FOR UPDATE" : "";
+    if (!query.exec("SELECT * FROM " + table + " WHERE id=" + quotedId(id) + lock)) {
+        fail(query, "cannot read " + table + " " + QString::number(id) + ":");
+        return false;
+    }
+    *found = query.next();
+    *current = query.record();
+    if (!*found)
+        current->clearValues();
+    return true;
 }
 
 bool SqlHelper::saveRecord(const QString &table, QSqlRecord record, int *savedId)

@@ -2,11 +2,14 @@
 #define SQLHELPER_H
 
 #include <QObject>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 
 // Record-level SQL on one table of the default connection. Ids are assigned
-// by the program: the table's highest id plus one.
+// by the program: the table's highest id plus one, read and used under the
+// table's id lock (SqlTransaction::lockIds), so that two clients never pick
+// the same one.
 class SqlHelper : public QObject
 {
     Q_OBJECT
@@ -22,16 +25,22 @@ public:
     static bool removeWhere(const QString &table, const QString &condition);
     static bool updateRecord(const QString &table, QSqlRecord record);
     // insertedId, when given, receives the id the row was stored under.
+    // Runs in the current transaction, or in one of its own.
     static bool insertRecord(const QString &table, QSqlRecord record, int *insertedId = nullptr);
     static bool saveRecord(const QString &table, QSqlRecord record, int *savedId = nullptr);
 
-    // How many times an insert retries when another client took its id.
-    static constexpr int insertAttempts = 5;
+    // Reads the row with that id and, inside a transaction on a server,
+    // locks it until the transaction ends, so that no other client's save
+    // of the same record can interleave with ours. False on a failed read;
+    // *found tells whether the row exists.
+    static bool lockRecord(const QString &table, int id, QSqlRecord *current, bool *found);
 
-    // Called with each id just before the INSERT that uses it runs; lets a
-    // test play the other client. Null by default.
-    using InsertObserver = void (*)(const QString &table, int id);
-    static void setInsertObserver(InsertObserver observer);
+    // The error of the last failed operation of this class.
+    static QSqlError lastError();
+
+    // How many times an insert retries when a writer that takes no id lock
+    // (another program) took its id meanwhile.
+    static constexpr int insertAttempts = 5;
 
     int lastId() const { return lastId(tableName); }
     QSqlRecord emptyRecord() const { return emptyRecord(tableName); }

@@ -1,20 +1,43 @@
 #include "sqltransaction.h"
 
+#include "schema.h"
+
 #include <QDebug>
-#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace {
-int openTransactions = 0;
-}
+
+// Per thread: a worker thread has connections and transactions of its own.
+thread_local SqlTransaction *innermost = nullptr;
+
+// The advisory lock space of the program on PostgreSQL; the second key is
+// the table's checksum, stable across processes and versions.
+constexpr int advisoryClass = 0x43415244; // "CARD"
+
+// How long a client waits for another one's id allocation on MySQL.
+constexpr int namedLockSeconds = 10;
+
+} // namespace
 
 SqlTransaction::SqlTransaction(QSqlDatabase db)
-    : m_db(db)
+    : m_db(db), m_engine(Schema::engineForDriver(db.driverName()))
 {
-    m_open = m_db.isOpen() && m_db.transaction();
-    if (m_open)
-        ++openTransactions;
-    else
-        qDebug() << "cannot begin a transaction:" << m_db.lastError().text();
+    if (!m_db.isOpen()) {
+        m_error = QSqlError("the connection is closed", QString(), QSqlError::ConnectionError);
+    } else if (m_engine == "sqlite") {
+        m_open = run("BEGIN IMMEDIATE");
+    } else {
+        m_open = m_db.transaction();
+        if (!m_open)
+            m_error = m_db.lastError();
+    }
+    if (m_open) {
+        m_outer = innermost;
+        innermost = this;
+    } else {
+        qDebug() << "cannot begin a transaction:" << m_error.text();
+    }
 }
 
 SqlTransaction::~SqlTransaction()
@@ -22,30 +45,104 @@ SqlTransaction::~SqlTransaction()
     rollback();
 }
 
+SqlTransaction *SqlTransaction::current()
+{
+    return innermost;
+}
+
+bool SqlTransaction::run(const QString &statement)
+{
+    QSqlQuery query(m_db);
+    if (query.exec(statement))
+        return true;
+    m_error = query.lastError();
+    return false;
+}
+
+void SqlTransaction::end()
+{
+    m_open = false;
+    if (innermost == this)
+        innermost = m_outer;
+}
+
 bool SqlTransaction::commit()
 {
     if (!m_open)
         return false;
-    m_open = false;
-    --openTransactions;
-    if (m_db.commit())
-        return true;
-    qDebug() << "cannot commit:" << m_db.lastError().text();
-    m_db.rollback();
-    return false;
+    const bool committed = m_engine == "sqlite" ? run("COMMIT") : m_db.commit();
+    if (!committed) {
+        if (m_engine != "sqlite")
+            m_error = m_db.lastError();
+        qDebug() << "cannot commit:" << m_error.text();
+        if (m_engine == "sqlite")
+            run("ROLLBACK");
+        else
+            m_db.rollback();
+    }
+    releaseNamedLocks();
+    end();
+    return committed;
 }
 
 void SqlTransaction::rollback()
 {
     if (!m_open)
         return;
-    m_open = false;
-    --openTransactions;
-    if (!m_db.rollback())
-        qDebug() << "cannot roll back:" << m_db.lastError().text();
+    const bool rolledBack = m_engine == "sqlite" ? run("ROLLBACK") : m_db.rollback();
+    if (!rolledBack)
+        qDebug() << "cannot roll back:" << (m_engine == "sqlite" ? m_error : m_db.lastError()).text();
+    releaseNamedLocks();
+    end();
 }
 
-bool SqlTransaction::active()
+bool SqlTransaction::lockIds(const QString &table)
 {
-    return openTransactions > 0;
+    if (!m_open)
+        return false;
+    if (m_lockedTables.contains(table) || m_engine == "sqlite")
+        return true;
+    QSqlQuery query(m_db);
+    if (m_engine == "postgresql") {
+        query.prepare("SELECT pg_advisory_xact_lock(?, ?)");
+        query.addBindValue(advisoryClass);
+        query.addBindValue(int(qChecksum(table.toUtf8())));
+        if (!query.exec()) {
+            m_error = query.lastError();
+            return false;
+        }
+    } else if (m_engine == "mysql") {
+        // Named locks are server-wide: the database name keeps two
+        // databases of one server apart. 64 characters at most.
+        const QString name = QString("cardine.%1.%2").arg(m_db.databaseName().left(24), table).left(64);
+        query.prepare("SELECT GET_LOCK(?, ?)");
+        query.addBindValue(name);
+        query.addBindValue(namedLockSeconds);
+        if (!query.exec() || !query.next()) {
+            m_error = query.lastError();
+            return false;
+        }
+        if (query.value(0).toInt() != 1) {
+            m_error = QSqlError(QString("another client holds the ids of %1").arg(table),
+                                QStringLiteral("lock wait timeout"), QSqlError::TransactionError,
+                                QStringLiteral("1205"));
+            return false;
+        }
+        m_namedLocks << name;
+    }
+    m_lockedTables << table;
+    return true;
+}
+
+void SqlTransaction::releaseNamedLocks()
+{
+    QSqlQuery query(m_db);
+    for (const QString &name : std::as_const(m_namedLocks)) {
+        query.prepare("SELECT RELEASE_LOCK(?)");
+        query.addBindValue(name);
+        if (!query.exec())
+            qDebug() << "cannot release" << name << query.lastError().text();
+    }
+    m_namedLocks.clear();
+    m_lockedTables.clear();
 }

@@ -2,10 +2,16 @@
 #define SQLTRANSACTION_H
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
 
-// One transaction on a connection, rolled back unless committed. Writes
-// that belong together (a record and the states of its fields) go through
-// one of these, so that they land together or not at all.
+// One write transaction on a connection, rolled back unless committed.
+// Writes that belong together (a record and the states of its fields) go
+// through one of these, so that they land together or not at all.
+//
+// SQLite takes the file's write lock when the transaction begins (BEGIN
+// IMMEDIATE): a deferred transaction that reads and then writes fails at
+// once when another client writes, whatever the busy timeout.
 class SqlTransaction
 {
 public:
@@ -15,19 +21,38 @@ public:
     SqlTransaction(const SqlTransaction &) = delete;
     SqlTransaction &operator=(const SqlTransaction &) = delete;
 
-    // False when the engine refused to begin.
+    // False when the engine refused to begin; lastError() says why.
     bool isOpen() const { return m_open; }
     bool commit();
     void rollback();
 
-    // Whether one of ours is open: a statement that may fail and be retried
-    // must then guard itself with a savepoint, since PostgreSQL aborts the
-    // whole transaction on the first error.
-    static bool active();
+    // Serialises id allocation on a table among the clients until this
+    // transaction ends: whoever holds it may read the highest id and insert
+    // the next one. PostgreSQL: a transaction-scoped advisory lock; MySQL:
+    // a named lock, released when the transaction ends; SQLite: the write
+    // lock taken at begin already does it. Taken once per table.
+    bool lockIds(const QString &table);
+
+    QSqlError lastError() const { return m_error; }
+
+    // The innermost open transaction of the program, or null: a statement
+    // that may fail and be retried must then guard itself with a savepoint,
+    // since PostgreSQL aborts the whole transaction on the first error.
+    static SqlTransaction *current();
+    static bool active() { return current() != nullptr; }
 
 private:
+    bool run(const QString &statement);
+    void end();
+    void releaseNamedLocks();
+
     QSqlDatabase m_db;
+    QString m_engine;
     bool m_open = false;
+    QStringList m_lockedTables;
+    QStringList m_namedLocks;
+    QSqlError m_error;
+    SqlTransaction *m_outer = nullptr;
 };
 
 #endif // SQLTRANSACTION_H

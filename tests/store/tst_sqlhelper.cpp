@@ -1,5 +1,13 @@
 #include "store/sqlhelper.h"
+#include "store/sqlsession.h"
+#include "store/sqltransaction.h"
 #include "testdatabase.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -18,8 +26,8 @@ private slots:
     void firstIdOfEmptyTableIsOne();
     void insertTakesHighestPlusOne_data();
     void insertTakesHighestPlusOne();
-    void insertRetriesWhenAnotherClientTookTheId();
-    void insertGivesUpAfterBoundedRetries();
+    void insertTakesTheIdAfterAnotherClientsInsert_data();
+    void insertTakesTheIdAfterAnotherClientsInsert();
     void saveUpdatesExistingAndInsertsEmpty();
     void textRoundTripsUnchanged_data();
     void textRoundTripsUnchanged();
@@ -43,7 +51,6 @@ void TestSqlHelper::initTestCase()
 void TestSqlHelper::init()
 {
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    SqlHelper::setInsertObserver(nullptr);
 }
 
 void TestSqlHelper::cleanupTestCase()
@@ -90,45 +97,53 @@ void TestSqlHelper::insertTakesHighestPlusOne()
     QCOMPARE(scalar("SELECT COUNT(*) FROM phases").toInt(), 3);
 }
 
-namespace {
-int stolen = 0;
-void otherClientTakes(const QString &table, int id)
+void TestSqlHelper::insertTakesTheIdAfterAnotherClientsInsert_data()
 {
-    // The other client inserts under the id we just computed, twice.
-    if (stolen < 2) {
-        ++stolen;
-        QSqlQuery query;
-        query.exec(QString("INSERT INTO %1 (id, nom) VALUES (%2, 'autre poste')").arg(table).arg(id));
-    }
+    QTest::addColumn<bool>("otherTakesIdLock");
+    QTest::newRow("another client holding the id lock") << true;
+    QTest::newRow("another program that takes no lock") << false;
 }
-void otherClientAlwaysTakes(const QString &table, int id)
-{
-    QSqlQuery query;
-    query.exec(QString("INSERT INTO %1 (id, nom) VALUES (%2, 'autre poste')").arg(table).arg(id));
-}
-} // namespace
 
-void TestSqlHelper::insertRetriesWhenAnotherClientTookTheId()
+void TestSqlHelper::insertTakesTheIdAfterAnotherClientsInsert()
 {
-    stolen = 0;
-    SqlHelper::setInsertObserver(otherClientTakes);
+    QFETCH(bool, otherTakesIdLock);
+    QVERIFY(database.exec("INSERT INTO reseaux (id, nom) VALUES (1, 'Réseau Nord')"));
+
+    // The other client, on a connection of its own in its own thread,
+    // inserts id 2 and keeps its transaction open a while: our insert,
+    // which starts meanwhile, must neither fail nor reuse id 2.
+    std::promise<void> inserted;
+    std::atomic<bool> otherOk{false};
+    std::thread other([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::defaultConnection, "other-thread");
+            if (db.open() && SqlSession::configure(db)) {
+                SqlTransaction transaction(db);
+                QSqlQuery query(db);
+                otherOk = transaction.isOpen() && (!otherTakesIdLock || transaction.lockIds("reseaux"))
+                          && query.exec("INSERT INTO reseaux (id, nom) VALUES (2, 'autre poste')");
+                inserted.set_value();
+                QThread::msleep(500);
+                otherOk = otherOk && transaction.commit();
+            } else {
+                inserted.set_value();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("other-thread");
+    });
+    inserted.get_future().wait();
+
     QSqlRecord record = SqlHelper::emptyRecord("reseaux");
     record.setValue("nom", "Réseau Ouest");
     int id = 0;
-    QVERIFY(SqlHelper::insertRecord("reseaux", record, &id));
+    const bool ok = SqlHelper::insertRecord("reseaux", record, &id);
+    other.join();
+    QVERIFY(otherOk);
+    QVERIFY2(ok, qPrintable(SqlHelper::lastError().text()));
     QCOMPARE(id, 3);
     QCOMPARE(scalar("SELECT nom FROM reseaux WHERE id = 3").toString(), QString("Réseau Ouest"));
-    QCOMPARE(scalar("SELECT COUNT(*) FROM reseaux").toInt(), 3);
-}
-
-void TestSqlHelper::insertGivesUpAfterBoundedRetries()
-{
-    SqlHelper::setInsertObserver(otherClientAlwaysTakes);
-    QSqlRecord record = SqlHelper::emptyRecord("reseaux");
-    record.setValue("nom", "Réseau Est");
-    QVERIFY(!SqlHelper::insertRecord("reseaux", record));
-    QCOMPARE(scalar("SELECT COUNT(*) FROM reseaux").toInt(), SqlHelper::insertAttempts);
-    QCOMPARE(scalar("SELECT COUNT(*) FROM reseaux WHERE nom = 'Réseau Est'").toInt(), 0);
+    QCOMPARE(scalar("SELECT nom FROM reseaux WHERE id = 2").toString(), QString("autre poste"));
 }
 
 void TestSqlHelper::saveUpdatesExistingAndInsertsEmpty()
@@ -213,6 +228,7 @@ void TestSqlHelper::insertOfEmptyRecordWritesNullForNonText()
 
 void TestSqlHelper::updateWritesNullForNullValues()
 {
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (8, 'ONCO-8')"));
     QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id, date_ouverture) "
                           "VALUES (3, 'C-03', 8, '2024-02-29')"));
     QSqlRecord record = SqlHelper::recordById("centres", 3);
