@@ -1,11 +1,16 @@
 #include "fieldlistwidget.h"
 
 #include "abstractfieldwidget.h"
+#include "saveconflictdialog.h"
+#include "store/schema.h"
+#include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
 
 #include <QBrush>
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,10 +18,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -46,6 +54,57 @@ bool statePainting(int state, QColor *color, QString *icon)
 QString recordCondition(const QString &table, int id)
 {
     return "table_name='" + table + "' AND field_id='" + QString::number(id) + "'";
+}
+
+// A value as the user sees it: a missing value and an empty text alike,
+// numbers whatever their type, dates whether the driver gives a QDate or
+// text (SQLite).
+QString canonical(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().date().toString(Qt::ISODate);
+    case QMetaType::Bool:
+        return value.toBool() ? "1" : "0";
+    default:
+        return value.toString();
+    }
+}
+
+const QString stateSuffix = QStringLiteral("#state");
+
+QString stateText(const QVariant &state)
+{
+    if (state.isNull())
+        return QString::fromUtf8("à faire");
+    for (const FieldListWidget::StateChoice &choice : FieldListWidget::stateChoices()) {
+        if (choice.state == state.toInt())
+            return QString::fromUtf8(choice.text);
+    }
+    return state.toString();
+}
+
+bool same(const QVariant &a, const QVariant &b)
+{
+    return canonical(a) == canonical(b);
+}
+
+// A value outside what a server's INTEGER column holds; SQLite keeps 64 bits.
+bool beyondColumn(const QString &table, const QString &column, const QVariant &value)
+{
+    const Schema::Table *entry = Schema::table(table);
+    const Schema::Column *definition = entry ? entry->column(column) : nullptr;
+    if (!definition || definition->kind != Schema::Kind::Integer || value.isNull())
+        return false;
+    if (Schema::engineForDriver(QSqlDatabase::database().driverName()) == "sqlite")
+        return false;
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    return ok && (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max());
 }
 
 } // namespace
@@ -127,11 +186,13 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
 
 QSqlRecord FieldListWidget::record()
 {
-    for (int i = 0; i < m_record.count(); ++i) {
-        if (AbstractFieldWidget *widget = fieldWidgets.value(m_record.fieldName(i)))
-            m_record.setValue(i, widget->value());
+    // The loaded record stays as loaded: a save compares it with the row.
+    QSqlRecord values = m_record;
+    for (int i = 0; i < values.count(); ++i) {
+        if (AbstractFieldWidget *widget = fieldWidgets.value(values.fieldName(i)))
+            values.setValue(i, widget->value());
     }
-    return m_record;
+    return values;
 }
 
 void FieldListWidget::setFieldValue(const QString &name, const QVariant &value)
@@ -155,37 +216,221 @@ QStringList FieldListWidget::fieldNames() const
     return names;
 }
 
+struct FieldListWidget::Change {
+    QString name;
+    QVariant loaded;
+    QVariant theirs;
+    QVariant mine;
+};
+
+QString FieldListWidget::label(const QString &name) const
+{
+    QTreeWidgetItem *item = fieldItems.value(name);
+    return item ? item->text(1) : name;
+}
+
+QStringList FieldListWidget::changedColumns()
+{
+    QStringList names;
+    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
+        if (m_record.indexOf(it.key()) >= 0 && !same(m_shown.value(it.key()), it.value()->value()))
+            names << it.key();
+    }
+    return names;
+}
+
+QStringList FieldListWidget::changedStates()
+{
+    QStringList names;
+    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
+        const QVariant loaded = m_loadedStates.value(it.key());
+        if (loaded.isNull() ? it.value()->state() != 0 : loaded.toInt() != it.value()->state())
+            names << it.key();
+    }
+    return names;
+}
+
+bool FieldListWidget::isModified()
+{
+    return !changedColumns().isEmpty() || !changedStates().isEmpty();
+}
+
+bool FieldListWidget::inputAccepted()
+{
+    QStringList problems;
+    for (const QString &name : fieldNames()) {
+        AbstractFieldWidget *widget = fieldWidgets.value(name);
+        if (!widget)
+            continue;
+        QString problem = widget->inputError();
+        if (problem.isEmpty() && beyondColumn(tableName, name, widget->value()))
+            problem = QString::fromUtf8("la valeur %1 dépasse ce que la base accepte")
+                          .arg(widget->value().toString());
+        if (!problem.isEmpty())
+            problems << QString::fromUtf8("« %1 » : %2").arg(label(name), problem);
+    }
+    if (problems.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, "error", "cannot save...", QMessageBox::Ok, this);
+    box.setInformativeText(problems.join('\n'));
+    box.exec();
+    return false;
+}
+
+void FieldListWidget::reportFailure(const QSqlError &error)
+{
+    QMessageBox box(QMessageBox::Critical, "error", "cannot save...", QMessageBox::Ok, this);
+    const QString sentence = SqlFailure::sentence(SqlFailure::cause(error));
+    if (!sentence.isEmpty())
+        box.setInformativeText(sentence);
+    if (!error.text().trimmed().isEmpty())
+        box.setDetailedText(error.text());
+    box.exec();
+}
+
 bool FieldListWidget::save()
 {
-    QSqlRecord rec = record();
-    int id = 0;
-    bool saved = false;
-    {
-        SqlTransaction transaction;
-        saved = transaction.isOpen() && SqlHelper::saveRecord(tableName, rec, &id) && saveStates(id)
-                && transaction.commit();
-        // Leaving the scope rolls back whatever is not committed, before the
-        // box below holds the user.
-    }
-    if (!saved) {
-        QMessageBox::critical(this, "error", "cannot save...", QMessageBox::Ok);
+    if (!inputAccepted())
         return false;
+    bool overwrite = false;
+    for (;;) {
+        int id = 0;
+        QList<Change> conflicts;
+        bool deleted = false;
+        // write() leaves with its transaction ended: no lock is held while
+        // a box below waits for the user.
+        const Outcome outcome = write(overwrite, &id, &conflicts, &deleted);
+        if (outcome == Outcome::Saved) {
+            // The form now shows the record as stored, with what others
+            // changed in the other columns; a second save updates it.
+            load(tableName, id);
+            return true;
+        }
+        if (outcome == Outcome::Refused) {
+            reportFailure(m_failure);
+            return false;
+        }
+        QList<SaveConflictDialog::Row> rows;
+        for (const Change &change : std::as_const(conflicts)) {
+            if (change.name.endsWith(stateSuffix)) {
+                const QString name = change.name.chopped(stateSuffix.size());
+                rows << SaveConflictDialog::Row{label(name) + QString::fromUtf8(" (état)"),
+                                                stateText(change.loaded), stateText(change.theirs),
+                                                stateText(change.mine)};
+            } else {
+                rows << SaveConflictDialog::Row{label(change.name), canonical(change.loaded),
+                                                canonical(change.theirs), canonical(change.mine)};
+            }
+        }
+        SaveConflictDialog dialog(rows, deleted, this);
+        dialog.exec();
+        switch (dialog.choice()) {
+        case SaveConflictDialog::KeepMine:
+            overwrite = true;
+            continue;
+        case SaveConflictDialog::TakeTheirs:
+            load(tableName, m_record.value("id").toInt());
+            return false;
+        case SaveConflictDialog::Back:
+            return false;
+        }
     }
-    // A second save of the same form updates the row it just stored.
-    if (m_record.indexOf("id") >= 0)
-        m_record.setValue("id", id);
-    return true;
+}
+
+FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QList<Change> *conflicts,
+                                                bool *deleted)
+{
+    SqlTransaction transaction;
+    if (!transaction.isOpen()) {
+        m_failure = transaction.lastError();
+        return Outcome::Refused;
+    }
+    const QStringList columns = changedColumns();
+    const QStringList states = changedStates();
+
+    bool insert = !m_stored;
+    const int loadedId = m_record.value("id").toInt();
+    if (m_stored) {
+        QSqlRecord current;
+        bool found = false;
+        if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found)) {
+            m_failure = SqlHelper::lastError();
+            return Outcome::Refused;
+        }
+        QMap<QString, QVariant> storedStates;
+        if (found && !states.isEmpty() && !readStates(loadedId, &storedStates))
+            return Outcome::Refused;
+        if (!found) {
+            *deleted = true;
+            for (const QString &name : columns)
+                conflicts->append({name, m_record.value(name), QVariant(), fieldWidgets.value(name)->value()});
+        } else {
+            for (const QString &name : columns) {
+                if (!same(current.value(name), m_record.value(name)))
+                    conflicts->append({name, m_record.value(name), current.value(name),
+                                       fieldWidgets.value(name)->value()});
+            }
+            for (const QString &name : states) {
+                if (storedStates.value(name) != m_loadedStates.value(name)
+                    && !(storedStates.value(name).isNull() && m_loadedStates.value(name).isNull()))
+                    conflicts->append({name + stateSuffix, m_loadedStates.value(name),
+                                       storedStates.value(name), fieldWidgets.value(name)->state()});
+            }
+        }
+        if ((*deleted || !conflicts->isEmpty()) && !overwrite)
+            return Outcome::Conflict;
+        conflicts->clear();
+        insert = !found;
+    }
+
+    int id = loadedId;
+    if (insert) {
+        if (!SqlHelper::insertRecord(tableName, record(), &id)) {
+            m_failure = SqlHelper::lastError();
+            return Outcome::Refused;
+        }
+        if (!saveStates(id, fieldWidgets.keys(), true))
+            return Outcome::Refused;
+    } else {
+        if (!columns.isEmpty()) {
+            QSqlRecord changes;
+            const QSqlRecord full = record();
+            changes.append(full.field("id"));
+            for (const QString &name : columns)
+                changes.append(full.field(name));
+            if (!SqlHelper::updateRecord(tableName, changes)) {
+                m_failure = SqlHelper::lastError();
+                return Outcome::Refused;
+            }
+        }
+        if (!saveStates(id, states, false))
+            return Outcome::Refused;
+    }
+    if (!transaction.commit()) {
+        m_failure = transaction.lastError();
+        return Outcome::Refused;
+    }
+    *savedId = id;
+    return Outcome::Saved;
 }
 
 void FieldListWidget::load(QSqlRecord rec)
 {
     m_record = rec;
+    m_stored = !rec.value("id").isNull() && !rec.value("id").toString().trimmed().isEmpty();
+    m_shown.clear();
+    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
+        it.value()->refreshChoices();
     for (int i = 0; i < rec.count(); ++i) {
-        if (AbstractFieldWidget *widget = fieldWidgets.value(rec.fieldName(i)))
+        if (AbstractFieldWidget *widget = fieldWidgets.value(rec.fieldName(i))) {
             widget->setValue(rec.value(i));
+            m_shown.insert(rec.fieldName(i), widget->value());
+        }
     }
     resetStates();
-    loadStates(rec.value("id").toInt());
+    m_loadedStates.clear();
+    if (m_stored)
+        loadStates(rec.value("id").toInt());
     filterState(stateCombo->currentData().toInt());
     if (!filterEdit->text().isEmpty())
         filter(filterEdit->text());
@@ -280,40 +525,88 @@ void FieldListWidget::resetStates()
     }
 }
 
-void FieldListWidget::loadStates(int id)
+bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec("SELECT * from fields WHERE " + recordCondition(tableName, id))) {
-        qDebug() << query.lastError().text();
-        return;
+    query.prepare("SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?");
+    query.addBindValue(tableName);
+    query.addBindValue(QString::number(id));
+    if (!query.exec()) {
+        m_failure = query.lastError();
+        qDebug() << "cannot read the field states:" << m_failure.text();
+        return false;
     }
-    // Read to the end first: setState repaints, and PostgreSQL drops a
-    // forward-only result when anything else runs meanwhile.
-    QList<QPair<QString, int>> states;
+    // Read to the end first: PostgreSQL drops a forward-only result when
+    // anything else runs meanwhile.
     while (query.next())
-        states.append({query.value("field_name").toString(), query.value("state").toInt()});
-    for (const auto &state : states) {
-        if (AbstractFieldWidget *widget = fieldWidgets.value(state.first))
-            widget->setState(state.second);
+        states->insert(query.value(0).toString(), query.value(1).toInt());
+    return true;
+}
+
+void FieldListWidget::loadStates(int id)
+{
+    QMap<QString, QVariant> states;
+    if (!readStates(id, &states))
+        return;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (AbstractFieldWidget *widget = fieldWidgets.value(it.key())) {
+            widget->setState(it.value().toInt());
+            m_loadedStates.insert(it.key(), it.value());
+        }
     }
 }
 
-bool FieldListWidget::saveStates(int id)
+bool FieldListWidget::saveStates(int id, const QStringList &names, bool fresh)
 {
-    qDebug() << "save field state";
-    QSqlQuery query;
-    if (!query.exec("DELETE FROM fields WHERE " + recordCondition(tableName, id))) {
-        qDebug() << "Cannot remove field states:" << query.lastError().text();
-        return false;
+    QSqlQuery remove;
+    // A new record starts clean: whatever another program left under its
+    // id (states, tags) belonged to a record that is gone.
+    if (fresh) {
+        const QString field = QString::number(id);
+        remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=?");
+        remove.addBindValue(tableName);
+        remove.addBindValue(field);
+        QSqlQuery tags;
+        tags.prepare("DELETE FROM table_monitors WHERE table_nom=? AND table_id=?");
+        tags.addBindValue(tableName);
+        tags.addBindValue(field);
+        if (!remove.exec()) {
+            m_failure = remove.lastError();
+            qDebug() << "Cannot remove field states:" << m_failure.text();
+            return false;
+        }
+        if (!tags.exec()) {
+            m_failure = tags.lastError();
+            qDebug() << "Cannot remove stale tags:" << m_failure.text();
+            return false;
+        }
+    } else {
+        remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=? AND field_name=?");
     }
-    const QString prefix = "INSERT INTO fields (table_name,field_name,field_id,state) VALUES ('" + tableName
-                           + "','";
-    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
-        const QString statement = prefix + it.key() + "','" + QString::number(id) + "','"
-                                  + QString::number(it.value()->state()) + "')";
-        if (!query.exec(statement)) {
-            qDebug() << QString("Cannot save field state:" + query.lastError().text());
+    QSqlQuery insert;
+    insert.prepare("INSERT INTO fields (table_name,field_name,field_id,state) VALUES (?,?,?,?)");
+    for (const QString &name : names) {
+        AbstractFieldWidget *widget = fieldWidgets.value(name);
+        if (!widget)
+            continue;
+        if (!fresh) {
+            remove.bindValue(0, tableName);
+            remove.bindValue(1, QString::number(id));
+            remove.bindValue(2, name);
+            if (!remove.exec()) {
+                m_failure = remove.lastError();
+                qDebug() << "Cannot remove field state:" << m_failure.text();
+                return false;
+            }
+        }
+        insert.bindValue(0, tableName);
+        insert.bindValue(1, name);
+        insert.bindValue(2, QString::number(id));
+        insert.bindValue(3, widget->state());
+        if (!insert.exec()) {
+            m_failure = insert.lastError();
+            qDebug() << "Cannot save field state:" << m_failure.text();
             return false;
         }
     }

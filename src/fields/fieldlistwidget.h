@@ -2,6 +2,7 @@
 #define FIELDLISTWIDGET_H
 
 #include <QMap>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -49,9 +50,15 @@ public:
     QLineEdit *filterLineEdit() const { return filterEdit; }
     QComboBox *stateComboBox() const { return stateCombo; }
 
+    // Whether the editors or the states differ from what was loaded.
+    bool isModified();
+
 public slots:
     // The record and its states in one transaction: all stored, or nothing
-    // and the "error" box. True when stored.
+    // and the "error" box. Only the columns and states changed since the
+    // load are written; when another client changed one of those meanwhile,
+    // or deleted the record, the user chooses what wins. True when stored;
+    // the form then shows the record as stored.
     bool save();
     void load(QSqlRecord rec);
     void load(QString table, int modelId);
@@ -65,16 +72,30 @@ private slots:
     void stateChoiceMade(int index);
 
 private:
+    enum class Outcome { Saved, Refused, Conflict };
+    struct Change;
+
+    Outcome write(bool overwrite, int *savedId, QList<Change> *conflicts, bool *deleted);
+    bool inputAccepted();
+    QStringList changedColumns();
+    QStringList changedStates();
+    bool readStates(int id, QMap<QString, QVariant> *states);
+    bool saveStates(int id, const QStringList &names, bool fresh);
+    void reportFailure(const QSqlError &error);
     void loadStates(int id);
-    bool saveStates(int id);
     void resetStates();
     void paintRow(QTreeWidgetItem *item, QToolButton *button, int state);
+    QString label(const QString &name) const;
 
     QMap<QString, AbstractFieldWidget *> fieldWidgets;
     QMap<QString, QTreeWidgetItem *> fieldItems;
     QMap<QString, QToolButton *> stateButtons;
     QString tableName;
-    QSqlRecord m_record;
+    QSqlRecord m_record;                 // as loaded
+    bool m_stored = false;               // loaded from a row that existed
+    QMap<QString, QVariant> m_shown;     // each editor's value right after the load
+    QMap<QString, QVariant> m_loadedStates; // null where no state was stored
+    QSqlError m_failure;                 // why the last write was refused
     QTreeWidget *tree;
     QLineEdit *filterEdit;
     QComboBox *stateCombo;

@@ -1,5 +1,6 @@
 #include "fields/fieldlistwidget.h"
 #include "fields/intfieldwidget.h"
+#include "fields/saveconflictdialog.h"
 #include "fields/mailfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -92,16 +94,6 @@ QStringList expectedStates(const QMap<QString, int> &set)
     return states;
 }
 
-int stolenId = 0;
-void stealFirstId(const QString &table, int id)
-{
-    if (stolenId == 0) {
-        stolenId = id;
-        QSqlQuery query;
-        QVERIFY(query.exec(QString("INSERT INTO %1 (id, nom) VALUES (%2, 'autre client')").arg(table).arg(id)));
-    }
-}
-
 } // namespace
 
 class TestFieldListWidget : public QObject
@@ -112,10 +104,11 @@ private slots:
     void init();
 
     void newRecordIsInsertedWithOneStateRowPerField();
-    void existingRecordIsUpdatedAndItsStatesReplaced();
+    void existingRecordGetsOnlyWhatChanged();
     void statesAreWrittenInColumnNameOrder();
-    void statesGoUnderTheIdTheInsertUsed_data();
-    void statesGoUnderTheIdTheInsertUsed();
+    void untouchedSaveWritesNothing();
+    void anotherClientMeanwhile_data();
+    void anotherClientMeanwhile();
     void refusedSaveChangesNothing_data();
     void refusedSaveChangesNothing();
 
@@ -138,8 +131,6 @@ void TestFieldListWidget::initTestCase()
 void TestFieldListWidget::init()
 {
     QVERIFY2(db.clear(), qPrintable(db.lastError()));
-    stolenId = 0;
-    SqlHelper::setInsertObserver(nullptr);
     QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')"));
     QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')"));
     QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
@@ -168,21 +159,25 @@ void TestFieldListWidget::newRecordIsInsertedWithOneStateRowPerField()
     QCOMPARE(TestDatabase::scalar("SELECT prenom FROM annuaires WHERE id=3").toString(), QString("Anne"));
 }
 
-void TestFieldListWidget::existingRecordIsUpdatedAndItsStatesReplaced()
+void TestFieldListWidget::existingRecordGetsOnlyWhatChanged()
 {
     DirectoryList list;
     list.load("annuaires", 1);
     QCOMPARE(list.fieldValue("nom"), QVariant("Martel"));
     QCOMPARE(list.fieldWidget("nom")->state(), 1);
+    QVERIFY(!list.isModified());
     list.setFieldValue("ville", "Grenoble");
     list.click("prenom", 2);
+    QVERIFY(list.isModified());
     QVERIFY(list.save());
+    QVERIFY(!list.isModified());
 
     QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Grenoble"));
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=1").toString(), QString("Martel"));
     QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires").toInt(), 2);
-    // The stale row of a field no longer registered goes; other tables stay.
-    QCOMPARE(storedStates("annuaires", 1), expectedStates({{"nom", 1}, {"prenom", -1}}));
+    // Only the changed state is written; the others, a stale one included,
+    // stay as they were, and other tables are not touched.
+    QCOMPARE(storedStates("annuaires", 1), QStringList({"nom=1", "obsolete=-1", "prenom=-1"}));
     QCOMPARE(storedStates("protocoles", 3), QStringList{"nom=1"});
 }
 
@@ -191,9 +186,10 @@ void TestFieldListWidget::statesAreWrittenInColumnNameOrder()
     if (!TestDatabase::isSqlite())
         QSKIP("insertion order is only observable through SQLite's rowid");
     DirectoryList list;
-    list.load("annuaires", 2);
+    list.load(SqlHelper::emptyRecord("annuaires"));
+    list.setFieldValue("nom", "Nouveau");
     QVERIFY(list.save());
-    QSqlQuery query("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='2' ORDER BY rowid");
+    QSqlQuery query("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='3' ORDER BY rowid");
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
@@ -201,41 +197,99 @@ void TestFieldListWidget::statesAreWrittenInColumnNameOrder()
                                  "telephone", "telephone2", "ville"}));
 }
 
-void TestFieldListWidget::statesGoUnderTheIdTheInsertUsed_data()
+void TestFieldListWidget::untouchedSaveWritesNothing()
 {
-    QTest::addColumn<int>("loadedId");
-    QTest::addColumn<bool>("anotherClientInserts");
-    QTest::addColumn<int>("expectedId");
-
-    QTest::newRow("another client took the next id") << 0 << true << 4;
-    QTest::newRow("record deleted by another client") << 2 << false << 2;
+    // NULL text and an empty text are both shown empty: an untouched save
+    // must leave each as it was.
+    QVERIFY(db.exec("UPDATE annuaires SET adresse = '' WHERE id = 2"));
+    DirectoryList list;
+    list.load("annuaires", 2);
+    QVERIFY(!list.isModified());
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires WHERE id = 2 AND pays IS NULL").toInt(), 1);
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires WHERE id = 2 AND adresse = ''").toInt(), 1);
+    QCOMPARE(storedStates("annuaires", 2), QStringList());
 }
 
-void TestFieldListWidget::statesGoUnderTheIdTheInsertUsed()
+void TestFieldListWidget::anotherClientMeanwhile_data()
+{
+    QTest::addColumn<int>("loadedId");
+    QTest::addColumn<QString>("theirs");   // run by the other client after our load
+    QTest::addColumn<QString>("myField");  // the field we type into
+    QTest::addColumn<QString>("myState");  // the field whose state we click, or ""
+    QTest::addColumn<QString>("button");   // our answer to the conflict, "" when none is expected
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("check");    // a query on the stored rows...
+    QTest::addColumn<QString>("expected"); // ...and its result
+    QTest::addColumn<QString>("formShows"); // what our field shows afterwards
+
+    QTest::newRow("added a record: ours takes the next id")
+        << 0 << "INSERT INTO annuaires (id, nom) VALUES (3, 'autre poste')" << "nom" << "nom" << "" << true
+        << "SELECT nom FROM annuaires WHERE id = 4" << "Mien" << "Mien";
+    QTest::newRow("changed another column: theirs is kept")
+        << 1 << "UPDATE annuaires SET ville = 'Paris' WHERE id = 1" << "nom" << "" << "" << true
+        << "SELECT nom || '|' || ville FROM annuaires WHERE id = 1" << "Mien|Paris" << "Mien";
+    QTest::newRow("changed another state: theirs is kept")
+        << 1 << "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"
+        << "nom" << "prenom" << "" << true
+        << "SELECT COUNT(*) FROM fields WHERE field_id = '1' AND ((field_name = 'ville' AND state = -1) OR (field_name = 'prenom' AND state = 1))"
+        << "2" << "Mien";
+    QTest::newRow("same column, keep mine")
+        << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1" << "nom" << "" << "keepMineButton" << true
+        << "SELECT nom FROM annuaires WHERE id = 1" << "Mien" << "Mien";
+    QTest::newRow("same column, take theirs")
+        << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1" << "nom" << "" << "takeTheirsButton" << false
+        << "SELECT nom FROM annuaires WHERE id = 1" << "Sien" << "Sien";
+    QTest::newRow("same column, back to the form")
+        << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1" << "nom" << "" << "backButton" << false
+        << "SELECT nom FROM annuaires WHERE id = 1" << "Sien" << "Mien";
+    QTest::newRow("same state, keep mine")
+        << 1 << "UPDATE fields SET state = 0 WHERE table_name = 'annuaires' AND field_name = 'nom' AND field_id = '1'"
+        << "prenom" << "nom" << "keepMineButton" << true
+        << "SELECT state FROM fields WHERE table_name = 'annuaires' AND field_name = 'nom' AND field_id = '1'"
+        << "-1" << "Mien";
+    QTest::newRow("deleted, saved as a new record")
+        << 2 << "DELETE FROM annuaires WHERE id = 2" << "nom" << "" << "keepMineButton" << true
+        << "SELECT nom FROM annuaires WHERE id = 2" << "Mien" << "Mien";
+}
+
+void TestFieldListWidget::anotherClientMeanwhile()
 {
     QFETCH(int, loadedId);
-    QFETCH(bool, anotherClientInserts);
-    QFETCH(int, expectedId);
+    QFETCH(QString, theirs);
+    QFETCH(QString, myField);
+    QFETCH(QString, myState);
+    QFETCH(QString, button);
+    QFETCH(bool, saved);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    QFETCH(QString, formShows);
+    if (TestDatabase::driver() == "QMYSQL")
+        check.replace("nom || '|' || ville", "CONCAT(nom, '|', ville)");
 
     DirectoryList list;
     list.load(loadedId ? SqlHelper::recordById("annuaires", loadedId) : SqlHelper::emptyRecord("annuaires"));
-    list.setFieldValue("nom", "Nouveau");
-    list.click("nom");
-    if (loadedId)
-        QVERIFY(db.exec(QString("DELETE FROM annuaires WHERE id=%1").arg(loadedId)));
-    if (anotherClientInserts)
-        SqlHelper::setInsertObserver(stealFirstId);
-    QVERIFY(list.save());
-    SqlHelper::setInsertObserver(nullptr);
+    list.setFieldValue(myField, "Mien");
+    if (!myState.isEmpty())
+        list.click(myState);
 
-    QCOMPARE(TestDatabase::scalar(QString("SELECT nom FROM annuaires WHERE id=%1").arg(expectedId)).toString(),
-             QString("Nouveau"));
-    QCOMPARE(storedStates("annuaires", expectedId), expectedStates({{"nom", 1}}));
-    if (anotherClientInserts) {
-        QCOMPARE(stolenId, 3);
-        QCOMPARE(storedStates("annuaires", stolenId), QStringList());
-        QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=3").toString(), QString("autre client"));
+    QSqlDatabase other = TestDatabase::openOther("other");
+    QVERIFY_SQL(QSqlQuery(other), exec(theirs));
+    TestDatabase::closeOther("other");
+
+    ModalScript script;
+    if (!button.isEmpty()) {
+        script.then("conflict", dialogWith<SaveConflictDialog>(), [button](QWidget *w) {
+            auto *dialog = qobject_cast<SaveConflictDialog *>(w);
+            QVERIFY(dialog && dialog->tree()->topLevelItemCount() >= 1);
+            w->findChild<QPushButton *>(button)->click();
+        });
     }
+    QCOMPARE(list.save(), saved);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QCOMPARE(TestDatabase::scalar(check).toString(), expected);
+    QCOMPARE(list.fieldValue(myField).toString(), formShows);
 }
 
 void TestFieldListWidget::refusedSaveChangesNothing_data()

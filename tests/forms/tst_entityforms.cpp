@@ -320,16 +320,25 @@ void TestEntityForms::directorySaveStoresStatesInColumnNameOrder()
 
     QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Grenoble"));
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=1").toString(), QString("Martel"));
+    // An edit writes the state it changed, and only that one.
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM fields WHERE table_name='annuaires' AND field_id='1'")
+                 .toInt(),
+             1);
     QCOMPARE(TestDatabase::scalar("SELECT state FROM fields WHERE table_name='annuaires' AND field_id='1' "
                                   "AND field_name='email'")
                  .toInt(),
              1);
 
-    // Only SQLite's rowid shows the insertion order; elsewhere the set.
+    // A new record gets one state per field; only SQLite's rowid shows the
+    // insertion order, elsewhere the set.
+    form.load(SqlHelper::emptyRecord("annuaires"));
+    form.fieldListWidget()->setFieldValue("nom", "Nouveau");
+    QVERIFY(form.save());
+    const QString newId = QString::number(TestDatabase::scalar("SELECT MAX(id) FROM annuaires").toInt());
     const bool ordered = TestDatabase::isSqlite();
     QSqlQuery query;
-    QVERIFY_SQL(query, exec(QString("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='1'")
-                            + (ordered ? " ORDER BY rowid" : "")));
+    QVERIFY_SQL(query, exec("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='" + newId
+                            + "'" + (ordered ? " ORDER BY rowid" : "")));
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
