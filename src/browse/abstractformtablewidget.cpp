@@ -4,15 +4,20 @@
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "sqltablemodel.h"
+#include "store/schema.h"
+#include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
+#include "store/sqltransaction.h"
 #include "tableitemdelegate.h"
 #include "user/currentuser.h"
 
 #include <QDebug>
+#include <QMessageBox>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidget *parent)
@@ -146,39 +151,187 @@ QString AbstractFormTableWidget::recordCondition(const QString &tableColumn, con
     return QString(" %1='%2' AND %3='%4'").arg(tableColumn, tableName, idColumn, QString::number(id));
 }
 
+QString AbstractFormTableWidget::recordName(int id) const
+{
+    // The columns that name a record of each table, joined by a blank.
+    static const QHash<QString, QStringList> nameColumns = {
+        {"promoteurs", {"nom"}},   {"protocoles", {"nom"}},    {"etablissements", {"nom"}},
+        {"centres", {"numero"}},   {"patients", {"numero"}},   {"annuaires", {"prenom", "nom"}},
+        {"utilisateurs", {"pseudo"}},
+    };
+    QStringList parts;
+    const QStringList columns = nameColumns.value(tableName);
+    if (!columns.isEmpty()) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare("SELECT " + columns.join(", ") + " FROM " + tableName + " WHERE id=?");
+        query.addBindValue(id);
+        if (query.exec() && query.next()) {
+            for (int i = 0; i < columns.size(); ++i) {
+                const QString part = query.value(i).toString().trimmed();
+                if (!part.isEmpty())
+                    parts << part;
+            }
+        }
+    }
+    const QString name = parts.isEmpty() ? QString::fromUtf8("n° %1").arg(id) : parts.join(' ');
+    return QString::fromUtf8("« %1 »").arg(name);
+}
+
+bool AbstractFormTableWidget::referrers(int id, QStringList *lines) const
+{
+    // What a referring row is called in the message, by its table.
+    static const QHash<QString, QString> what = {
+        {"promoteurs", "promoteur(s)"},    {"protocoles", "protocole(s)"},
+        {"centres", "centre(s)"},          {"patients", "patient(s)"},
+        {"annuaires_centres", "membre(s) du personnel d'un centre"},
+        {"utilisateurs", "utilisateur(s)"},
+    };
+    for (const Schema::Reference &reference : Schema::referencesTo(tableName)) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare("SELECT id FROM " + reference.table + " WHERE " + reference.column + "=? ORDER BY id");
+        query.addBindValue(id);
+        if (!query.exec()) {
+            qDebug() << "cannot look for references to" << tableName << id << query.lastError().text();
+            return false;
+        }
+        QStringList ids;
+        while (query.next())
+            ids << query.value(0).toString();
+        if (ids.isEmpty())
+            continue;
+        const QStringList shown = ids.mid(0, 10);
+        lines->append(QString::fromUtf8("%1 %2 (n° %3%4)")
+                          .arg(ids.size())
+                          .arg(what.value(reference.table, reference.table), shown.join(", "),
+                               ids.size() > shown.size() ? ", ..." : ""));
+    }
+    return true;
+}
+
+void AbstractFormTableWidget::reportFailure(const QString &what, const QSqlError &error)
+{
+    QMessageBox box(QMessageBox::Critical, "error", what, QMessageBox::Ok, this);
+    box.setInformativeText(SqlFailure::sentence(SqlFailure::cause(error)));
+    box.setDetailedText(error.text());
+    box.exec();
+}
+
 void AbstractFormTableWidget::remRecord()
 {
     if (!ui->tableView->selectionModel()->hasSelection())
         return;
     const QList<int> ids = selectedIds();
-    QSqlDatabase db = QSqlDatabase::database();
+    if (ids.isEmpty())
+        return;
+
+    // A record that others still refer to stays: removing it would hand
+    // them to the next record that gets its id.
+    QStringList names;
+    QStringList refused;
     for (int id : ids) {
-        // The record goes with its field states and its tags: ids are
-        // reused, and a later record must not inherit them.
-        const bool transaction = db.transaction();
-        const bool removed = SqlHelper::removeById(tableName, id)
-                             && SqlHelper::removeWhere("fields", recordCondition("table_name", "field_id", id))
-                             && SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id));
-        if (transaction) {
-            if (removed)
-                db.commit();
-            else
-                db.rollback();
+        const QString name = recordName(id);
+        names << name;
+        QStringList lines;
+        if (!referrers(id, &lines))
+            lines << QString::fromUtf8("ses liens n'ont pas pu être lus");
+        if (!lines.isEmpty())
+            refused << name + " : " + lines.join(", ");
+    }
+    if (!refused.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, "supprimer",
+                        QString::fromUtf8("Suppression impossible : d'autres enregistrements y sont liés."),
+                        QMessageBox::Ok, this);
+        box.setInformativeText(refused.join('\n')
+                               + QString::fromUtf8("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
+        box.exec();
+        return;
+    }
+
+    QMessageBox question(QMessageBox::Question, "supprimer",
+                         ids.size() == 1 ? QString::fromUtf8("Supprimer cet enregistrement ?")
+                                         : QString::fromUtf8("Supprimer ces %1 enregistrements ?").arg(ids.size()),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    question.setInformativeText(names.join(", ")
+                                + QString::fromUtf8("\n\nLes états de leurs champs et leurs suivis "
+                                                    "sont supprimés avec eux."));
+    if (question.exec() != QMessageBox::Yes)
+        return;
+
+    // All or nothing: each record goes with its field states and its tags,
+    // so that a later record under the same id inherits none of them.
+    bool removed = false;
+    QSqlError failure;
+    {
+        SqlTransaction transaction;
+        if (!transaction.isOpen()) {
+            failure = transaction.lastError();
+        } else {
+            removed = true;
+            for (int id : ids) {
+                if (!SqlHelper::removeById(tableName, id)
+                    || !SqlHelper::removeWhere("fields", recordCondition("table_name", "field_id", id))
+                    || !SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id))) {
+                    removed = false;
+                    failure = SqlHelper::lastError();
+                    break;
+                }
+            }
+            if (removed && !transaction.commit()) {
+                removed = false;
+                failure = transaction.lastError();
+            }
         }
     }
+    if (!removed)
+        reportFailure(QString::fromUtf8("La suppression a échoué ; rien n'a été supprimé."), failure);
     model->refresh();
 }
 
 void AbstractFormTableWidget::addTag()
 {
-    const QList<int> ids = selectedIds();
-    QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
-    for (int id : ids) {
-        record.setValue("table_nom", tableName);
-        record.setValue("table_id", QString::number(id));
-        record.setValue("utilisateur_id", currentUserId);
-        SqlHelper::insertRecord("table_monitors", record);
-        qDebug() << "insert record";
+    QSqlError failure;
+    for (int id : selectedIds()) {
+        // Under the ids lock of the tags, so that two clicks (or two
+        // clients) cannot both find no tag and both add one.
+        SqlTransaction transaction;
+        bool ok = transaction.isOpen() && transaction.lockIds("table_monitors");
+        bool tagged = false;
+        if (ok) {
+            QSqlQuery query;
+            query.setForwardOnly(true);
+            query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
+            query.addBindValue(tableName);
+            query.addBindValue(QString::number(id));
+            query.addBindValue(currentUserId);
+            ok = query.exec() && query.next();
+            if (ok)
+                tagged = query.value(0).toLongLong() > 0;
+            else
+                failure = query.lastError();
+        } else {
+            failure = transaction.lastError();
+        }
+        if (ok && !tagged) {
+            QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
+            record.setValue("table_nom", tableName);
+            record.setValue("table_id", QString::number(id));
+            record.setValue("utilisateur_id", currentUserId);
+            ok = SqlHelper::insertRecord("table_monitors", record);
+            if (!ok)
+                failure = SqlHelper::lastError();
+        }
+        if (ok && !transaction.commit()) {
+            ok = false;
+            failure = transaction.lastError();
+        }
+        if (!ok) {
+            transaction.rollback();
+            reportFailure(QString::fromUtf8("Le suivi n'a pas pu être ajouté."), failure);
+            break;
+        }
     }
     model->refresh();
 }
@@ -186,9 +339,12 @@ void AbstractFormTableWidget::addTag()
 void AbstractFormTableWidget::remTag()
 {
     for (int id : selectedIds()) {
-        SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
-                                                     + " AND utilisateur_id='"
-                                                     + QString::number(currentUserId) + "'");
+        if (!SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
+                                                          + " AND utilisateur_id='"
+                                                          + QString::number(currentUserId) + "'")) {
+            reportFailure(QString::fromUtf8("Le suivi n'a pas pu être retiré."), SqlHelper::lastError());
+            break;
+        }
     }
     model->refresh();
 }

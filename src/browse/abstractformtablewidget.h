@@ -2,6 +2,7 @@
 #define ABSTRACTFORMTABLEWIDGET_H
 
 #include <QList>
+#include <QSqlError>
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +54,12 @@ private:
     QList<int> selectedIds() const;
     void showForm();
     QString recordCondition(const QString &tableColumn, const QString &idColumn, int id) const;
+    // "« Essai ONCO-3 »": how the user knows a record in a message.
+    QString recordName(int id) const;
+    // What still refers to the record, one line per referring table; empty
+    // when nothing does. False when it cannot be read.
+    bool referrers(int id, QStringList *lines) const;
+    void reportFailure(const QString &what, const QSqlError &error);
 };
 
 #endif // ABSTRACTFORMTABLEWIDGET_H
