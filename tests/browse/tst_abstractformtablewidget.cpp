@@ -4,10 +4,12 @@
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "store/sqlhelper.h"
+#include "guitest.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -109,7 +111,9 @@ private slots:
     void addAfterEditShowsEmptyFieldsAndInserts();
     void editWithSeveralRowsSelectedEditsTheFirst();
     void cancelReloadsAndKeepsTheForm();
-    void removeDeletesSelectedRecordsAndReloadsOnce();
+    void removeAsksFirst_data();
+    void removeAsksFirst();
+    void removeRefusesRecordsOthersReferTo();
     void removeTakesTagsAndStatesOfThatTableOnly();
     void deletingHighestThenAddingGivesCleanRecord();
     void tagUntagSelectedRows();
@@ -137,6 +141,8 @@ void TestAbstractFormTableWidget::init()
                            "5, 'Centre (ancien)', '9 rue Haute, Lille'"};
     for (const QString &row : rows)
         QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (" + row + ")"));
+    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
+    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (2, 'pdurand')"));
 }
 
 void TestAbstractFormTableWidget::cleanupTestCase()
@@ -275,22 +281,78 @@ void TestAbstractFormTableWidget::cancelReloadsAndKeepsTheForm()
     QCOMPARE(browser.nameForm()->edit->text(), QString("Clinique du Lac"));
 }
 
-void TestAbstractFormTableWidget::removeDeletesSelectedRecordsAndReloadsOnce()
+void TestAbstractFormTableWidget::removeAsksFirst_data()
 {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QList<int>>("left");
+    QTest::newRow("confirmed") << QMessageBox::Yes << QList<int>{1, 5};
+    QTest::newRow("cancelled") << QMessageBox::No << QList<int>{1, 2, 3, 4, 5};
+}
+
+void TestAbstractFormTableWidget::removeAsksFirst()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QList<int>, left);
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '2', 1)"));
     Browser browser("etablissements", etablissementsQuery);
     browser.selectIds({2, 3, 4});
     QSignalSpy reloads(browser.tableModel(), &QAbstractItemModel::modelReset);
+    QString question;
+    ModalScript script;
+    script.then("the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+                [&question, answer](QWidget *w) {
+                    auto *box = qobject_cast<QMessageBox *>(w);
+                    question = box->text() + "\n" + box->informativeText();
+                    box->button(answer)->click();
+                });
     browser.remRecord();
-    QCOMPARE(reloads.count(), 1);
-    QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 2);
-    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id IN (1, 5)"), 2);
-    QCOMPARE(browser.tableModel()->rowCount(), 2);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    // It says how many, which ones and what goes with them.
+    QVERIFY2(question.contains("3 enregistrements"), qPrintable(question));
+    for (const char *name : {"Clinique du Lac", "CHU Sud", "Hôpital Est"})
+        QVERIFY2(question.contains(QString::fromUtf8(name)), qPrintable(question));
+    QVERIFY2(question.contains("suivis"), qPrintable(question));
 
-    // Nothing selected: nothing deleted, no reload.
+    QList<int> ids;
+    QSqlQuery query("SELECT id FROM etablissements ORDER BY id");
+    while (query.next())
+        ids << query.value(0).toInt();
+    QCOMPARE(ids, left);
+    QCOMPARE(count("SELECT COUNT(*) FROM fields"), answer == QMessageBox::Yes ? 0 : 1);
+    QCOMPARE(browser.tableModel()->rowCount(), left.size());
+    QCOMPARE(reloads.count(), answer == QMessageBox::Yes ? 1 : 0);
+
+    // Nothing selected: nothing asked, nothing deleted.
     browser.view()->clearSelection();
     browser.remRecord();
-    QCOMPARE(reloads.count(), 1);
-    QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 2);
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+}
+
+void TestAbstractFormTableWidget::removeRefusesRecordsOthersReferTo()
+{
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ONCO-1')"));
+    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (7, '01', 1, 3)"));
+    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (8, '02', 1, 3)"));
+    Browser browser("etablissements", etablissementsQuery);
+    browser.selectIds({2, 3});
+    QString message;
+    ModalScript script;
+    script.then("the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+                [&message](QWidget *w) {
+                    auto *box = qobject_cast<QMessageBox *>(w);
+                    message = box->text() + "\n" + box->informativeText();
+                    ModalScript::close(w);
+                });
+    browser.remRecord();
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    // The one that is referred to is named with what refers to it; nothing
+    // is deleted, not even the free one.
+    QVERIFY2(message.contains("CHU Sud") && message.contains("2 centre(s)") && message.contains("7, 8"),
+             qPrintable(message));
+    QVERIFY2(!message.contains("Clinique du Lac"), qPrintable(message));
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 5);
+    QCOMPARE(count("SELECT COUNT(*) FROM centres WHERE etablissement_id = 3"), 2);
 }
 
 void TestAbstractFormTableWidget::removeTakesTagsAndStatesOfThatTableOnly()
@@ -303,7 +365,11 @@ void TestAbstractFormTableWidget::removeTakesTagsAndStatesOfThatTableOnly()
     QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '4', 0)"));
     Browser browser("etablissements", etablissementsQuery);
     browser.selectIds({3});
+    ModalScript script;
+    script.then("the question", messageBoxWithText("Supprimer cet enregistrement ?"),
+                [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
     browser.remRecord();
+    QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_nom = 'etablissements'"), 0);
     QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_nom = 'centres'"), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE table_name = 'etablissements' AND field_id = '3'"), 0);
@@ -321,7 +387,11 @@ void TestAbstractFormTableWidget::deletingHighestThenAddingGivesCleanRecord()
     QVERIFY(browser.taggedInList(5));
 
     browser.selectIds({5});
+    ModalScript script;
+    script.then("the question", messageBoxWithText("Supprimer cet enregistrement ?"),
+                [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
     browser.remRecord();
+    QVERIFY2(script.done(), qPrintable(script.report()));
     browser.addRecord();
     browser.nameForm()->edit->setText("Clinique Neuve");
     browser.dialog()->save();
@@ -343,16 +413,17 @@ void TestAbstractFormTableWidget::tagUntagSelectedRows()
         QVERIFY(browser.taggedInList(id));
     QVERIFY(!browser.taggedInList(4));
 
-    // Tagging again stores a second row; the list still shows one flag.
+    // Tagging again adds no second row; another user's tag is theirs.
+    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (50, 'etablissements', '2', 2)"));
     browser.selectIds({2});
     browser.addTag();
-    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2'"), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2' AND utilisateur_id = 1"), 1);
     QVERIFY(browser.taggedInList(2));
 
-    // Untagging removes every duplicate, and leaves untagged rows alone.
+    // Untagging removes the user's tag only, and leaves untagged rows alone.
     browser.selectIds({2, 4});
     browser.remTag();
-    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2'"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2'"), 1);
     QVERIFY(!browser.taggedInList(2));
     QVERIFY(browser.taggedInList(1));
     QVERIFY(browser.taggedInList(3));
@@ -363,7 +434,7 @@ void TestAbstractFormTableWidget::tagUntagSelectedRows()
     browser.addTag();
     browser.remTag();
     QCOMPARE(reloads.count(), 2);
-    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors"), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors"), 3);
 }
 
 void TestAbstractFormTableWidget::sameIdInTwoTablesIsTaggedIndependently()

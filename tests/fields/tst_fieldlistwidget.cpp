@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -111,6 +112,8 @@ private slots:
     void anotherClientMeanwhile();
     void refusedSaveChangesNothing_data();
     void refusedSaveChangesNothing();
+    void valuesBeyondWhatAColumnHolds_data();
+    void valuesBeyondWhatAColumnHolds();
 
     void statesAreResetBetweenRecords();
     void unknownStateIsKeptButNotPainted();
@@ -300,8 +303,7 @@ void TestFieldListWidget::refusedSaveChangesNothing_data()
 
     QTest::newRow("new record, states table gone") << 0 << "DROP TABLE fields" << "";
     QTest::newRow("existing record, states table gone") << 1 << "DROP TABLE fields" << "";
-    QTest::newRow("existing record, its table gone") << 1 << "DROP TABLE annuaires" << "";
-    QTest::newRow("text too long for its column") << 1 << "" << "QMYSQL";
+    QTest::newRow("existing record, its table gone") << 1 << "ALTER TABLE annuaires RENAME TO annuaires_gone" << "";
 }
 
 void TestFieldListWidget::refusedSaveChangesNothing()
@@ -339,9 +341,55 @@ void TestFieldListWidget::refusedSaveChangesNothing()
 
     if (breakage != "DROP TABLE fields")
         QCOMPARE(allStoredStates(), statesBefore);
-    if (breakage != "DROP TABLE annuaires") {
+    if (!breakage.contains("annuaires_gone")) {
         QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires").toInt(), 2);
         QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Lyon"));
+    }
+}
+
+void TestFieldListWidget::valuesBeyondWhatAColumnHolds_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("storedOnSqliteOnly");
+
+    QTest::newRow("a 1 MB comment") << "commentaire" << QVariant(QString(1 << 20, QChar(0x00e9))) << false;
+    QTest::newRow("5,000,000,000 months") << "duree_total" << QVariant(Q_INT64_C(5000000000)) << true;
+}
+
+void TestFieldListWidget::valuesBeyondWhatAColumnHolds()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, storedOnSqliteOnly);
+    const bool stored = !storedOnSqliteOnly || TestDatabase::isSqlite();
+
+    FieldListWidget list("protocoles");
+    list.addField("nom", "nom", new StringFieldWidget);
+    list.addField("commentaire", "commentaire", new StringFieldWidget);
+    list.addField("duree total", "duree_total", new IntFieldWidget);
+    list.load(SqlHelper::emptyRecord("protocoles"));
+    list.setFieldValue("nom", "ONCO-9");
+    list.setFieldValue(column, value);
+
+    QString said;
+    ModalScript script;
+    if (!stored) {
+        script.then("refusal", messageBoxWithText("cannot save..."), [&said](QWidget *w) {
+            said = qobject_cast<QMessageBox *>(w)->informativeText();
+            ModalScript::close(w);
+        });
+    }
+    QCOMPARE(list.save(), stored);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    if (stored) {
+        // Read back whole by a query of its own, not through the form.
+        QCOMPARE(TestDatabase::scalar("SELECT " + column + " FROM protocoles WHERE nom = 'ONCO-9'").toString(),
+                 value.toString());
+    } else {
+        QVERIFY2(said.contains(QString::fromUtf8("« duree total »")), qPrintable(said));
+        QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), 0);
     }
 }
 
