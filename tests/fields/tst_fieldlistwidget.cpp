@@ -1,4 +1,7 @@
+#include "fields/commentfieldwidget.h"
+#include "fields/datefieldwidget.h"
 #include "fields/fieldlistwidget.h"
+#include "fields/modelfieldwidget.h"
 #include "fields/intfieldwidget.h"
 #include "fields/saveconflictdialog.h"
 #include "fields/mailfieldwidget.h"
@@ -112,6 +115,8 @@ private slots:
     void anotherClientMeanwhile();
     void refusedSaveChangesNothing_data();
     void refusedSaveChangesNothing();
+    void untouchedColumnsKeepWhatWasStored_data();
+    void untouchedColumnsKeepWhatWasStored();
     void valuesBeyondWhatAColumnHolds_data();
     void valuesBeyondWhatAColumnHolds();
 
@@ -345,6 +350,66 @@ void TestFieldListWidget::refusedSaveChangesNothing()
         QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires").toInt(), 2);
         QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Lyon"));
     }
+}
+
+void TestFieldListWidget::untouchedColumnsKeepWhatWasStored_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored"); // SQL literal
+    QTest::addColumn<bool>("sqliteOnly");
+
+    QTest::newRow("NULL number") << "nb_patient_prevu" << "NULL" << false;
+    QTest::newRow("zero") << "nb_patient_prevu" << "0" << false;
+    QTest::newRow("negative number") << "nb_patient_prevu" << "-7" << false;
+    QTest::newRow("integer beyond int") << "nb_patient_prevu" << "5000000000" << true;
+    QTest::newRow("NULL text") << "etat" << "NULL" << false;
+    QTest::newRow("empty text") << "etat" << "''" << false;
+    QTest::newRow("text with blanks around") << "etat" << "'  ouvert  '" << false;
+    QTest::newRow("NULL date") << "date_signature" << "NULL" << false;
+    QTest::newRow("date before the editor's range") << "date_signature" << "'1700-01-01'" << false;
+    QTest::newRow("NULL choice") << "reseau_id" << "NULL" << false;
+    QTest::newRow("choice missing from the list") << "reseau_id" << "13" << false;
+    QTest::newRow("NULL comment") << "commentaire" << "NULL" << false;
+}
+
+void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, sqliteOnly);
+    if (sqliteOnly && !TestDatabase::isSqlite())
+        QSKIP("only SQLite's integer columns hold 64 bits");
+
+    // A missing choice exists only where rows predate the references.
+    QVERIFY2(db.execWithoutReferences({"INSERT INTO reseaux (id, nom) VALUES (1, 'Ouest')",
+                                       "INSERT INTO centres (id, numero) VALUES (1, '01')",
+                                       QString("UPDATE centres SET %1 = %2 WHERE id = 1").arg(column, stored)}),
+             qPrintable(db.lastError()));
+    const auto raw = [&column] {
+        QSqlQuery query;
+        query.exec("SELECT " + column + ", " + column + " IS NULL FROM centres WHERE id = 1");
+        return query.next() ? query.value(0).toString() + (query.value(1).toInt() ? "|null" : "|value")
+                            : QString("no row");
+    };
+    const QString before = raw();
+
+    FieldListWidget list("centres");
+    list.addField("numero", "numero", new StringFieldWidget);
+    list.addField("etat", "etat", new StringFieldWidget);
+    list.addField("prevus", "nb_patient_prevu", new IntFieldWidget);
+    list.addField("signature", "date_signature", new DateFieldWidget);
+    list.addField("reseau", "reseau_id", new ModelFieldWidget("reseaux", "nom"));
+    list.addField("commentaire", "commentaire", new CommentFieldWidget);
+    list.load("centres", 1);
+    QVERIFY(!list.isModified());
+    QVERIFY(list.save());
+    QCOMPARE(raw(), before);
+
+    // Another field changed: this one still keeps what was stored.
+    list.setFieldValue("numero", "02");
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT numero FROM centres WHERE id = 1").toString(), QString("02"));
+    QCOMPARE(raw(), before);
 }
 
 void TestFieldListWidget::valuesBeyondWhatAColumnHolds_data()
