@@ -2,8 +2,40 @@
 
 #include "schema.h"
 
+#include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace {
+
+// SQLite's own busy handler sleeps up to 100 ms between tries: with several
+// clients saving at once the file then stays idle most of the time, and
+// eight clients save fewer records a second than one. Trying again every
+// millisecond or so (jittered, so clients do not move in step) keeps the
+// file busy, up to the same timeout.
+int waitBriefly(void *, int tries)
+{
+    if (tries >= SqlSession::busyTimeoutMs)
+        return 0;
+    QThread::usleep(500 + QRandomGenerator::global()->bounded(1000));
+    return 1;
+}
+
+// The sqlite3 handle behind a QSQLITE connection, null when the driver
+// gives none.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
 
 bool SqlSession::configure(QSqlDatabase db, QString *error)
 {
@@ -26,6 +58,11 @@ bool SqlSession::configure(QSqlDatabase db, QString *error)
                 *error = QString("%1: %2").arg(statement, query.lastError().text());
             return false;
         }
+    }
+    // After the pragma, which stays the fallback.
+    if (engine == "sqlite") {
+        if (sqlite3 *handle = sqliteHandle(db))
+            sqlite3_busy_handler(handle, waitBriefly, nullptr);
     }
     return true;
 }
