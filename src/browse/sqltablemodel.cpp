@@ -1,7 +1,9 @@
 #include "sqltablemodel.h"
 
+#include "connection/reconnector.h"
 #include "user/currentuser.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,37 +100,41 @@ private:
 
 } // namespace
 
-void SqlTableModel::setQuery(const QString &query)
-{
-    m_query = query;
-    m_statements = 0;
-
-    // The new load is built beside the shown one and swapped in at the end,
-    // so the previous rows are freed after the statements, not while the
-    // driver allocates the new result.
+struct SqlTableModel::Load {
     QSqlRecord fields;
     QList<QVariant> values;
     int columns = 0;
     int idColumn = -1;
-    if (!query.isEmpty()) {
-        // Each result is read to its end before the next statement runs:
-        // QPSQL drops a forward-only result that is still being read.
-        QSqlQuery list;
-        list.setForwardOnly(true);
-        ++m_statements;
-        if (list.exec(query)) {
-            fields = list.record();
-            fields.clearValues();
-            columns = fields.count();
-            idColumn = fields.indexOf("id");
-            values.reserve(m_values.size()); // a refresh mostly finds as many rows
-            while (list.next()) {
-                for (int column = 0; column < columns; ++column)
-                    values.append(list.value(column));
-            }
-        }
-        list.finish();
+    QList<bool> tags;
+    QList<double> completions;
+};
+
+bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
+{
+    // Each result is read to its end before the next statement runs: QPSQL
+    // drops a forward-only result that is still being read.
+    QSqlQuery list;
+    list.setForwardOnly(true);
+    ++m_statements;
+    if (!list.exec(query)) {
+        *error = list.lastError();
+        return false;
     }
+    load->fields = list.record();
+    load->fields.clearValues();
+    const int columns = load->columns = load->fields.count();
+    const int idColumn = load->idColumn = load->fields.indexOf("id");
+    QList<QVariant> &values = load->values;
+    values.reserve(m_values.size()); // a refresh mostly finds as many rows
+    while (list.next()) {
+        for (int column = 0; column < columns; ++column)
+            values.append(list.value(column));
+    }
+    if (list.lastError().type() != QSqlError::NoError) {
+        *error = list.lastError();
+        return false;
+    }
+    list.finish();
     const int rows = columns > 0 ? int(values.size() / columns) : 0;
 
     IdMap<bool> tagged;
@@ -140,10 +146,12 @@ void SqlTableModel::setQuery(const QString &query)
         tagQuery.addBindValue(m_tableName);
         tagQuery.addBindValue(currentUserId);
         ++m_statements;
-        if (tagQuery.exec()) {
-            while (tagQuery.next())
-                tagged.insert(tagQuery.value(0).toString(), true);
+        if (!tagQuery.exec()) {
+            *error = tagQuery.lastError();
+            return false;
         }
+        while (tagQuery.next())
+            tagged.insert(tagQuery.value(0).toString(), true);
         tagQuery.finish();
 
         QSqlQuery completionQuery;
@@ -152,37 +160,64 @@ void SqlTableModel::setQuery(const QString &query)
         completionQuery.addBindValue(m_tableName);
         ++m_statements;
         completionById.reserve(rows);
-        if (completionQuery.exec()) {
-            while (completionQuery.next()) {
-                completionById.insert(completionQuery.value(0).toString(),
-                                      completion(completionQuery.value(1).toLongLong(),
-                                                 completionQuery.value(2).toLongLong()));
-            }
+        if (!completionQuery.exec()) {
+            *error = completionQuery.lastError();
+            return false;
+        }
+        while (completionQuery.next()) {
+            completionById.insert(completionQuery.value(0).toString(),
+                                  completion(completionQuery.value(1).toLongLong(),
+                                             completionQuery.value(2).toLongLong()));
         }
         completionQuery.finish();
     }
 
-    QList<bool> rowTags;
-    QList<double> rowCompletions;
-    rowTags.reserve(rows);
-    rowCompletions.reserve(rows);
+    load->tags.reserve(rows);
+    load->completions.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const QVariant id = idColumn >= 0 ? values.at(qsizetype(row) * columns + idColumn) : QVariant(QString());
-        rowTags.append(tagged.value(id, false));
-        rowCompletions.append(completionById.value(id, 1.0));
+        load->tags.append(tagged.value(id, false));
+        load->completions.append(completionById.value(id, 1.0));
     }
     // Drop the rows when the list query left no column, so counts agree.
     if (columns == 0)
         values.clear();
+    return true;
+}
+
+void SqlTableModel::setQuery(const QString &query)
+{
+    m_query = query;
+    m_statements = 0;
+
+    // The new load is built beside the shown one and swapped in at the end,
+    // so the previous rows are freed after the statements, not while the
+    // driver allocates the new result.
+    Load load;
+    QSqlError error;
+    bool ok = query.isEmpty() || read(query, &load, &error);
+    // A connection the server dropped is reopened once, quietly.
+    if (!ok && Reconnector::isLost(error) && Reconnector::instance()->reopen()) {
+        load = Load();
+        ok = read(query, &load, &error);
+    }
+    m_error = ok ? QSqlError() : error;
+    if (!ok) {
+        // The rows shown stay: a failed read is not an empty table.
+        qDebug() << "cannot load" << m_tableName << error.text();
+        emit loadFailed(error.text());
+        return;
+    }
 
     beginResetModel();
-    m_fields = fields;
-    m_values.swap(values);
-    m_columns = columns;
-    m_idColumn = idColumn;
-    tags.swap(rowTags);
-    completions.swap(rowCompletions);
+    m_fields = load.fields;
+    m_values.swap(load.values);
+    m_columns = load.columns;
+    m_idColumn = load.idColumn;
+    tags.swap(load.tags);
+    completions.swap(load.completions);
     endResetModel();
+    emit loaded();
 }
 
 void SqlTableModel::refresh()

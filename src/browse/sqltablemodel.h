@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -33,6 +34,9 @@ public:
     QSqlRecord fields() const { return m_fields; }
     QSqlRecord record(int row) const;
     int statementsLastLoad() const { return m_statements; }
+    // Why the last load failed; no error after a load that worked. A failed
+    // load keeps the rows of the one before.
+    QSqlError loadError() const { return m_error; }
 
     // The two lookups a load runs after the list; each binds the table name
     // (and the tag lookup the user id) in this order.
@@ -49,7 +53,14 @@ public:
 public slots:
     void refresh();
 
+signals:
+    void loaded();
+    void loadFailed(const QString &reason);
+
 private:
+    struct Load;
+    bool read(const QString &query, Load *load, QSqlError *error);
+
     QString idText(int row) const;
 
     QSqlRecord m_fields;      // names and types, no values
@@ -61,6 +72,7 @@ private:
     QString m_tableName;
     QString m_query;
     int m_statements = 0;
+    QSqlError m_error;
     mutable QIcon m_flag;
 };
 

@@ -1,0 +1,84 @@
+#include "reconnector.h"
+
+#include "store/sqlfailure.h"
+#include "store/sqlsession.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlDatabase>
+
+Reconnector::Reconnector(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Reconnector *Reconnector::instance()
+{
+    static Reconnector reconnector;
+    return &reconnector;
+}
+
+bool Reconnector::isLost(const QSqlError &error)
+{
+    return SqlFailure::cause(error) == SqlFailure::ConnectionLost;
+}
+
+void Reconnector::markLost()
+{
+    if (m_down)
+        return;
+    m_down = true;
+    m_lostAt = QDateTime::currentDateTime();
+    emit lost(m_lostAt);
+}
+
+bool Reconnector::reopen(QString *error)
+{
+    markLost();
+    // database(name, false): a plain database() would reopen it itself and
+    // hide the first failure.
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!db.isValid()) {
+        if (error)
+            *error = QStringLiteral("no connection was ever opened");
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    db.close();
+    QString setupError;
+    const bool ok = db.open() && SqlSession::configure(db, &setupError);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        const QString text = setupError.isEmpty() ? db.lastError().text() : setupError;
+        qDebug() << "cannot reconnect:" << text;
+        if (error)
+            *error = text;
+        db.close();
+        return false;
+    }
+    m_down = false;
+    emit restored(QDateTime::currentDateTime());
+    return true;
+}
+
+bool Reconnector::restore(QWidget *parent)
+{
+    QString error;
+    while (!reopen(&error)) {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8("connexion"),
+                        QString::fromUtf8("La connexion au serveur est perdue"), QMessageBox::NoButton,
+                        parent);
+        box.setInformativeText(QString::fromUtf8("Ce qui a été saisi est gardé. Réessayez quand le "
+                                                 "serveur répond de nouveau."));
+        box.setDetailedText(error);
+        QPushButton *retry = box.addButton(QString::fromUtf8("réessayer"), QMessageBox::AcceptRole);
+        box.addButton(QString::fromUtf8("annuler"), QMessageBox::RejectRole);
+        box.setDefaultButton(retry);
+        box.exec();
+        if (box.clickedButton() != retry)
+            return false;
+    }
+    return true;
+}

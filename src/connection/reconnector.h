@@ -1,0 +1,50 @@
+#ifndef RECONNECTOR_H
+#define RECONNECTOR_H
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlError>
+
+class QWidget;
+
+// Brings the default connection back when the server dropped it (a
+// restart, a killed session, MariaDB's wait_timeout after a night idle):
+// drivers report the loss on the next statement and never reopen by
+// themselves. The credentials are those of the login, which the connection
+// keeps in memory; nothing is written anywhere.
+class Reconnector : public QObject
+{
+    Q_OBJECT
+public:
+    static Reconnector *instance();
+
+    // Whether the error means the connection is gone, rather than a refusal
+    // by a server that is still there.
+    static bool isLost(const QSqlError &error);
+
+    // Closes and reopens the default connection, configured again; no
+    // question asked. False, with the driver's text, while the server stays
+    // out of reach.
+    bool reopen(QString *error = nullptr);
+
+    // reopen(), and while it fails a box "La connexion au serveur est
+    // perdue" with "réessayer" and "annuler". True once the connection is
+    // back; false when the user gave up.
+    bool restore(QWidget *parent);
+
+    bool isDown() const { return m_down; }
+    QDateTime lostAt() const { return m_lostAt; }
+
+signals:
+    void lost(const QDateTime &when);
+    void restored(const QDateTime &when);
+
+private:
+    explicit Reconnector(QObject *parent = nullptr);
+    void markLost();
+
+    bool m_down = false;
+    QDateTime m_lostAt;
+};
+
+#endif // RECONNECTOR_H
