@@ -1,5 +1,6 @@
 #include "databasetool.h"
 
+#include "connectoptions.h"
 #include "schema.h"
 #include "sqlsession.h"
 
@@ -89,6 +90,8 @@ bool DatabaseTool::open(const Settings &settings, Access access)
     m_db.setPassword(settings.password);
     if (sqlite && access == Access::ReadOnly)
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    else
+        m_db.setConnectOptions(ConnectOptions::forDriver(settings.driver));
 
     if (!m_db.open()) {
         QString where = settings.database;
