@@ -2,9 +2,15 @@
 #include "ui_logindialog.h"
 
 #include "connection/serversettings.h"
+#include "store/connectoptions.h"
+#include "store/schema.h"
 #include "store/sqlsession.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
@@ -26,6 +32,15 @@ Server storedServer()
             settings.value("server/host").toString(),
             settings.value("server/databaseName").toString()};
 }
+
+// Connecting blocks the window, up to the drivers' connect timeout.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY(BusyCursor)
+};
 }
 
 LoginDialog::LoginDialog(QWidget *parent)
@@ -65,10 +80,28 @@ void LoginDialog::login()
     const QString user = ui->lineEditUser->text();
     const QString password = ui->lineEditPass->text();
 
-    while (server.driver.isEmpty()) {
+    const auto isSqlite = [](const Server &s) {
+        return Schema::engineForDriver(s.driver) == "sqlite";
+    };
+    // An SQLite file needs a path; without one the driver opens a throw-away
+    // database in memory.
+    while (server.driver.isEmpty() || (isSqlite(server) && server.databaseName.isEmpty())) {
         QMessageBox::warning(this, tr("setup"), tr("you need to setup server"), QMessageBox::Ok);
         showServerSettings();
         server = storedServer();
+    }
+
+    // SQLite would make a missing file silently, and a mistyped path would
+    // then look like a study emptied of its data. A missing folder is left
+    // to the driver, which refuses it.
+    bool createSqlite = false;
+    if (isSqlite(server) && !QFileInfo::exists(server.databaseName)
+        && QFileInfo(server.databaseName).absoluteDir().exists()) {
+        if (!askToCreateSqlite(QFileInfo(server.databaseName).absoluteFilePath())) {
+            showServerSettings();
+            return;
+        }
+        createSqlite = true;
     }
 
     // Dropping the failed registration first keeps Qt from warning about a
@@ -91,10 +124,22 @@ void LoginDialog::login()
     db.setDatabaseName(server.databaseName);
     db.setUserName(user);
     db.setPassword(password);
+    db.setConnectOptions(ConnectOptions::forDriver(server.driver));
     QString setupError;
-    if (db.open() && SqlSession::configure(db, &setupError)) {
+    bool connected = false;
+    {
+        BusyCursor busy;
+        connected = db.open() && SqlSession::configure(db, &setupError)
+                    && (!createSqlite || Schema::create(db, &setupError));
+    }
+    if (connected) {
         accept();
         return;
+    }
+    if (createSqlite) {
+        // A file the schema could not be made in is no database to keep.
+        db.close();
+        QFile::remove(server.databaseName);
     }
 
     QMessageBox box(this);
@@ -102,6 +147,22 @@ void LoginDialog::login()
     box.setDetailedText(setupError.isEmpty() ? db.lastError().text() : setupError);
     db.close();
     box.exec();
+}
+
+bool LoginDialog::askToCreateSqlite(const QString &absolutePath)
+{
+    QMessageBox box(QMessageBox::Question, tr("Nouvelle base de données"),
+                    tr("Aucune base de données à cet emplacement."),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setInformativeText(tr("Le fichier %1 n'existe pas.\n\nCréer à cet emplacement une "
+                              "nouvelle base de données Cardine, vide, ou revenir aux "
+                              "réglages du serveur ?")
+                               .arg(QDir::toNativeSeparators(absolutePath)));
+    box.button(QMessageBox::Yes)->setText(tr("Créer la base de données"));
+    box.button(QMessageBox::No)->setText(tr("Revenir aux réglages"));
+    // A mistyped path is the likelier cause: Enter must not make a database.
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void LoginDialog::showServerSettings()

@@ -30,6 +30,9 @@ protected:
     virtual QStringList availableDrivers() const;
 
 private:
+    // True when the user chose to create a new SQLite database there.
+    bool askToCreateSqlite(const QString &absolutePath);
+
     std::unique_ptr<Ui::LoginDialog> ui;
 };
 

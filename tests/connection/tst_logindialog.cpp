@@ -1,14 +1,18 @@
 #include "connection/logindialog.h"
 #include "connection/serversettings.h"
+#include "store/schema.h"
 
 #include "guitest.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,8 +57,29 @@ void removeDefaultConnection()
 }
 
 enum class Close { OkButton, Escape, WindowButton };
+
+enum class Answer { Create, Back, Escape };
+
+const QString createQuestion = QStringLiteral("Aucune base de données à cet emplacement.");
+
+void answer(QWidget *w, Answer how)
+{
+    auto *box = static_cast<QMessageBox *>(w);
+    switch (how) {
+    case Answer::Create:
+        box->button(QMessageBox::Yes)->click();
+        break;
+    case Answer::Back:
+        box->button(QMessageBox::No)->click();
+        break;
+    case Answer::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+    }
+}
 }
 Q_DECLARE_METATYPE(Close)
+Q_DECLARE_METATYPE(Answer)
 
 class tst_LoginDialog : public QObject
 {
@@ -69,6 +94,8 @@ private slots:
     void formHasNamedWidgets();
     void missingServerAsksForSetupThenConnects_data();
     void missingServerAsksForSetupThenConnects();
+    void missingSqliteFileIsCreatedOnlyWhenAsked_data();
+    void missingSqliteFileIsCreatedOnlyWhenAsked();
     void noDriverSaysWhatToInstallOnce_data();
     void noDriverSaysWhatToInstallOnce();
     void settingsButtonRewritesWhatItShows_data();
@@ -179,7 +206,9 @@ void tst_LoginDialog::missingServerAsksForSetupThenConnects()
             combo->setCurrentIndex(combo->findText("QSQLITE"));
             w->findChild<QLineEdit *>("databaseNameEdit")->setText(file);
             closeSettings(w, close);
-        });
+        })
+        .then("create question", messageBoxWithText(createQuestion),
+              [](QWidget *w) { answer(w, Answer::Create); });
     pressOk(dialog);
 
     QVERIFY2(script.done(), qPrintable(script.report()));
@@ -196,6 +225,72 @@ void tst_LoginDialog::missingServerAsksForSetupThenConnects()
     QCOMPARE(QSettings().value("server/databaseName").toString(), file);
     const QStringList shown = LeakWatch::placesShowing(password);
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join("\n")));
+}
+
+void tst_LoginDialog::missingSqliteFileIsCreatedOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<Answer>("reply");
+
+    QTest::newRow("create") << false << Answer::Create;
+    QTest::newRow("back to the settings") << false << Answer::Back;
+    QTest::newRow("escape goes back too") << false << Answer::Escape;
+    QTest::newRow("relative path created where it points") << true << Answer::Create;
+}
+
+void tst_LoginDialog::missingSqliteFileIsCreatedOnlyWhenAsked()
+{
+    QFETCH(bool, relative);
+    QFETCH(Answer, reply);
+    if (!QSqlDatabase::drivers().contains("QSQLITE"))
+        QSKIP("the SQLite driver is not installed");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString absolute = dir.filePath("nouvelle-etude.sqlite");
+    const QString previous = QDir::currentPath();
+    if (relative)
+        QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(previous); });
+    storeServer("QSQLITE", "", relative ? QFileInfo(absolute).fileName() : absolute);
+
+    LoginDialog dialog;
+    dialog.show();
+    type(dialog, "investigator", "pw-Nouvelle-3308");
+
+    QString shownPath;
+    bool settingsShown = false;
+    ModalScript script;
+    script.then("create question", messageBoxWithText(createQuestion), [&](QWidget *w) {
+        shownPath = static_cast<QMessageBox *>(w)->informativeText();
+        answer(w, reply);
+    });
+    if (reply != Answer::Create) {
+        script.then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
+            settingsShown = true;
+            w->close();
+        });
+    }
+    pressOk(dialog);
+
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(shownPath.contains(QDir::toNativeSeparators(absolute)), qPrintable(shownPath));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    if (reply != Answer::Create) {
+        QVERIFY(settingsShown);
+        QVERIFY(!QFileInfo::exists(absolute));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        return;
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(QFileInfo::exists(absolute));
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    QVERIFY(db.isOpen());
+    // Made as cardine-db init makes it: every table, and the version.
+    QCOMPARE(Schema::missing(db), QStringList());
+    QCOMPARE(Schema::version(db), Schema::currentVersion);
 }
 
 void tst_LoginDialog::noDriverSaysWhatToInstallOnce_data()
