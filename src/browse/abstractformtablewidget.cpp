@@ -1,6 +1,7 @@
 #include "abstractformtablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
+#include "connection/reconnector.h"
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "sqltablemodel.h"
@@ -11,9 +12,12 @@
 #include "tableitemdelegate.h"
 #include "user/currentuser.h"
 
+#include <QBoxLayout>
 #include <QDebug>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
@@ -52,6 +56,28 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
             [this] { filter(ui->searchLineEdit->text()); });
     connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::refresh);
+
+    // A list that cannot be read shows why, in place of the rows, with a way
+    // to try again: never an empty list that looks like no records.
+    failurePanel = new QWidget(this);
+    failurePanel->setObjectName("loadFailurePanel");
+    failureLabel = new QLabel(failurePanel);
+    failureLabel->setObjectName("loadFailureLabel");
+    failureLabel->setWordWrap(true);
+    failureLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *retry = new QPushButton(QString::fromUtf8("réessayer"), failurePanel);
+    retry->setObjectName("retryLoadButton");
+    auto *failureLayout = new QVBoxLayout(failurePanel);
+    failureLayout->addStretch();
+    failureLayout->addWidget(failureLabel, 0, Qt::AlignCenter);
+    failureLayout->addWidget(retry, 0, Qt::AlignCenter);
+    failureLayout->addStretch();
+    failurePanel->hide();
+    if (auto *box = qobject_cast<QBoxLayout *>(ui->tableView->parentWidget()->layout()))
+        box->insertWidget(box->indexOf(ui->tableView) + 1, failurePanel, 1);
+    connect(retry, &QPushButton::clicked, model, &SqlTableModel::refresh);
+    connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::showLoadFailure);
+    connect(model, &SqlTableModel::loaded, this, &AbstractFormTableWidget::showList);
     connect(ui->searchButton, &QToolButton::clicked, ui->searchWidget, &QWidget::setVisible);
 }
 
@@ -136,13 +162,43 @@ void AbstractFormTableWidget::editRecord()
     if (rows.isEmpty())
         return;
     const QModelIndex index = proxy->mapToSource(rows.first());
-    qDebug() << "index:" << index;
     bool ok = false;
     const int id = index.data(SqlTableModel::IdRole).toString().toInt(&ok);
     if (!ok)
         return;
-    form->load(SqlHelper::recordById(tableName, id));
+    // A record that cannot be read opens no form: an empty one would look
+    // like a record whose fields are all blank.
+    QSqlRecord record;
+    bool found = false;
+    bool read = SqlHelper::readRecord(tableName, id, &record, &found);
+    if (!read && Reconnector::isLost(SqlHelper::lastError()) && Reconnector::instance()->restore(this))
+        read = SqlHelper::readRecord(tableName, id, &record, &found);
+    if (!read) {
+        reportFailure(QString::fromUtf8("La fiche n'a pas pu être lue."), SqlHelper::lastError());
+        return;
+    }
+    if (!found) {
+        QMessageBox::information(this, "modifier",
+                                 QString::fromUtf8("Cet enregistrement n'existe plus : un autre utilisateur "
+                                                   "l'a supprimé."));
+        model->refresh();
+        return;
+    }
+    form->load(record);
     showForm();
+}
+
+void AbstractFormTableWidget::showLoadFailure(const QString &reason)
+{
+    failureLabel->setText(QString::fromUtf8("La liste n'a pas pu être lue.\n%1").arg(reason.trimmed()));
+    ui->tableView->hide();
+    failurePanel->show();
+}
+
+void AbstractFormTableWidget::showList()
+{
+    failurePanel->hide();
+    ui->tableView->show();
 }
 
 QString AbstractFormTableWidget::recordCondition(const QString &tableColumn, const QString &idColumn,
@@ -363,4 +419,22 @@ void AbstractFormTableWidget::resetStackedWidget()
         dialog->deleteLater();
     }
     model->refresh();
+}
+
+AbstractForm *AbstractFormTableWidget::openForm() const
+{
+    auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget());
+    return dialog ? dialog->hostedForm() : nullptr;
+}
+
+bool AbstractFormTableWidget::maybeLeave()
+{
+    auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget());
+    return !dialog || dialog->leave();
+}
+
+void AbstractFormTableWidget::dropForm()
+{
+    if (auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget()))
+        dialog->done(QDialog::Rejected);
 }

@@ -8,6 +8,7 @@
 
 class AbstractForm;
 class FormDialog;
+class QLabel;
 class QSortFilterProxyModel;
 class SqlTableModel;
 
@@ -26,6 +27,15 @@ public:
 
     SqlTableModel *tableModel() const { return model; }
     AbstractForm *recordForm() const { return form; }
+
+    // The form shown in place of the list; null while the list shows.
+    AbstractForm *openForm() const;
+    // True when the list may be left: no form open, or the open one
+    // unmodified, saved or its changes discarded, then closed. False when
+    // the user chose to stay with it.
+    bool maybeLeave();
+    // Back to the list, dropping the open form's changes unasked.
+    void dropForm();
 
 public slots:
     virtual void addRecord();
@@ -60,6 +70,11 @@ private:
     // when nothing does. False when it cannot be read.
     bool referrers(int id, QStringList *lines) const;
     void reportFailure(const QString &what, const QSqlError &error);
+    void showLoadFailure(const QString &reason);
+    void showList();
+
+    QWidget *failurePanel = nullptr;
+    QLabel *failureLabel = nullptr;
 };
 
 #endif // ABSTRACTFORMTABLEWIDGET_H

@@ -1,6 +1,7 @@
 #include "fieldlistwidget.h"
 
 #include "abstractfieldwidget.h"
+#include "connection/reconnector.h"
 #include "saveconflictdialog.h"
 #include "store/schema.h"
 #include "store/sqlfailure.h"
@@ -293,6 +294,7 @@ bool FieldListWidget::save()
     if (!inputAccepted())
         return false;
     bool overwrite = false;
+    bool reconnected = false;
     for (;;) {
         int id = 0;
         QList<Change> conflicts;
@@ -305,6 +307,15 @@ bool FieldListWidget::save()
             // changed in the other columns; a second save updates it.
             load(tableName, id);
             return true;
+        }
+        // The transaction was rolled back with the connection, so it runs
+        // again as a whole once the connection is back; unless the commit
+        // itself was cut, whose outcome only the server knows.
+        if (outcome == Outcome::Refused && !reconnected && !m_commitCut && Reconnector::isLost(m_failure)) {
+            reconnected = true;
+            if (!Reconnector::instance()->restore(this))
+                return false;
+            continue;
         }
         if (outcome == Outcome::Refused) {
             reportFailure(m_failure);
@@ -340,6 +351,7 @@ bool FieldListWidget::save()
 FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QList<Change> *conflicts,
                                                 bool *deleted)
 {
+    m_commitCut = false;
     SqlTransaction transaction;
     if (!transaction.isOpen()) {
         m_failure = transaction.lastError();
@@ -408,6 +420,7 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
     }
     if (!transaction.commit()) {
         m_failure = transaction.lastError();
+        m_commitCut = Reconnector::isLost(m_failure);
         return Outcome::Refused;
     }
     *savedId = id;

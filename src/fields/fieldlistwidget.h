@@ -96,6 +96,7 @@ private:
     QMap<QString, QVariant> m_shown;     // each editor's value right after the load
     QMap<QString, QVariant> m_loadedStates; // null where no state was stored
     QSqlError m_failure;                 // why the last write was refused
+    bool m_commitCut = false;            // the connection went during the commit
     QTreeWidget *tree;
     QLineEdit *filterEdit;
     QComboBox *stateCombo;

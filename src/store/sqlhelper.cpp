@@ -235,13 +235,14 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
     return false;
 }
 
-bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bool *found)
+namespace {
+
+bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, bool *found)
 {
-    const bool server = Schema::engineForDriver(QSqlDatabase::database().driverName()) != "sqlite";
     QSqlQuery query;
     query.setForwardOnly(true);
-    const QString lock = server && SqlTransaction::active() ? " FOR UPDATE" : "";
-    if (!query.exec("SELECT * FROM " + table + " WHERE id=" + quotedId(id) + lock)) {
+    const QString suffix = lock ? " FOR UPDATE" : "";
+    if (!query.exec("SELECT * FROM " + table + " WHERE id=" + quotedId(id) + suffix)) {
         fail(query, "cannot read " + table + " " + QString::number(id) + ":");
         return false;
     }
@@ -250,6 +251,20 @@ bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bo
     if (!*found)
         current->clearValues();
     return true;
+}
+
+} // namespace
+
+bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bool *found)
+{
+    // SQLite has no row locks: the write lock taken at begin covers it.
+    const bool server = Schema::engineForDriver(QSqlDatabase::database().driverName()) != "sqlite";
+    return fetchRecord(table, id, server && SqlTransaction::active(), current, found);
+}
+
+bool SqlHelper::readRecord(const QString &table, int id, QSqlRecord *current, bool *found)
+{
+    return fetchRecord(table, id, false, current, found);
 }
 
 bool SqlHelper::saveRecord(const QString &table, QSqlRecord record, int *savedId)

@@ -34,6 +34,9 @@ public:
     // of the same record can interleave with ours. False on a failed read;
     // *found tells whether the row exists.
     static bool lockRecord(const QString &table, int id, QSqlRecord *current, bool *found);
+    // The same read without a lock, for a caller that must tell a missing
+    // row from a failed read (recordById cannot).
+    static bool readRecord(const QString &table, int id, QSqlRecord *current, bool *found);
 
     // The error of the last failed operation of this class.
     static QSqlError lastError();
