@@ -1,0 +1,395 @@
+#include "filterproxymodel.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStringView>
+
+#include <atomic>
+
+namespace {
+
+// Longest the event loop waits on one slice of reading cells.
+const int sliceMs = 5;
+
+// Above this many runs of rows that appear or disappear, one layout change
+// is cheaper than the base class's removal and insertion of every run, which
+// costs the whole list once per run.
+const int maxRunsSignalled = 16;
+
+const QRegularExpression::PatternOptions expressionOptions =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+
+// What a literal search compares: compatibility decomposition without the
+// combining marks, case-folded; so "Étude", "ÉTUDE" and "etude" are equal.
+QString folded(const QString &text)
+{
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return text.toCaseFolded(); // shares the text when nothing changes
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            bare.append(c);
+    }
+    return bare.toCaseFolded();
+}
+
+} // namespace
+
+// One text being applied: read on the model's thread, matched on a worker,
+// which only ever touches this.
+struct FilterProxyModel::Pass {
+    bool regex = false;
+    QString pattern; // the expression, or the folded text
+    QList<int> columns;
+    int rows = 0;
+    int nextRow = 0; // next row to read
+    int budgetMs = 0;
+    QList<QList<QString>> cells; // per column: texts or keys, copies of the cache
+    std::atomic<bool> cancelled{false};
+    bool tooCostly = false;
+    std::vector<char> accepted;
+};
+
+FilterProxyModel::FilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &FilterProxyModel::readSlice);
+    // A cancelled worker may still be inside one match; the next pass need
+    // not wait for it.
+    m_pool.setMaxThreadCount(2);
+    m_columnNotifier = bindableFilterKeyColumn().addNotifier([this] { restart(); });
+    connect(this, &QSortFilterProxyModel::filterRoleChanged, this, [this] {
+        dropCaches();
+        restart();
+    });
+}
+
+FilterProxyModel::~FilterProxyModel()
+{
+    cancelPass();
+    m_pool.waitForDone();
+}
+
+void FilterProxyModel::setExpressionBudget(int milliseconds)
+{
+    m_budgetMs = qMax(1, milliseconds);
+}
+
+void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    cancelPass();
+    dropCaches();
+    m_active = false;
+    m_accepted.clear();
+    // Made before the base class's own, so that the flags follow the source
+    // rows before it asks about them.
+    if (source) {
+        m_sourceConnections
+            << connect(source, &QAbstractItemModel::dataChanged, this, &FilterProxyModel::sourceDataChanged)
+            << connect(source, &QAbstractItemModel::rowsInserted, this, &FilterProxyModel::sourceRowsInserted)
+            << connect(source, &QAbstractItemModel::rowsRemoved, this, &FilterProxyModel::sourceRowsRemoved)
+            << connect(source, &QAbstractItemModel::modelReset, this, &FilterProxyModel::sourceReshaped)
+            << connect(source, &QAbstractItemModel::layoutChanged, this, &FilterProxyModel::sourceReshaped)
+            << connect(source, &QAbstractItemModel::rowsMoved, this, &FilterProxyModel::sourceReshaped)
+            << connect(source, &QAbstractItemModel::columnsInserted, this, [this] {
+                   dropCaches();
+                   restart();
+               })
+            << connect(source, &QAbstractItemModel::columnsRemoved, this, [this] {
+                   dropCaches();
+                   restart();
+               })
+            << connect(source, &QAbstractItemModel::columnsMoved, this, [this] {
+                   dropCaches();
+                   restart();
+               });
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+    restart();
+}
+
+void FilterProxyModel::setFilterText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    restart();
+}
+
+void FilterProxyModel::setRegularExpressionMode(bool on)
+{
+    if (on == m_regexMode)
+        return;
+    m_regexMode = on;
+    restart();
+}
+
+bool FilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!m_active || sourceParent.isValid())
+        return true;
+    return size_t(sourceRow) >= m_accepted.size() || m_accepted[size_t(sourceRow)];
+}
+
+QList<int> FilterProxyModel::passColumns() const
+{
+    const int count = sourceModel() ? sourceModel()->columnCount() : 0;
+    QList<int> columns;
+    if (filterKeyColumn() < 0) {
+        for (int column = 0; column < count; ++column)
+            columns << column;
+    } else if (filterKeyColumn() < count) {
+        columns << filterKeyColumn();
+    }
+    return columns;
+}
+
+void FilterProxyModel::restart()
+{
+    cancelPass();
+    const QList<int> columns = passColumns();
+    // No column to look in shows every row, as the base class does.
+    if (m_text.isEmpty() || columns.isEmpty()) {
+        apply(false, {});
+        setState(QString(), false);
+        return;
+    }
+    if (m_regexMode) {
+        const QRegularExpression expression(m_text, expressionOptions);
+        if (!expression.isValid()) {
+            setState(tr("Expression invalide : %1 (caractère %2)")
+                         .arg(expression.errorString())
+                         .arg(expression.patternErrorOffset() + 1),
+                     false);
+            return;
+        }
+    }
+    auto pass = std::make_shared<Pass>();
+    pass->regex = m_regexMode;
+    pass->pattern = m_regexMode ? m_text : folded(m_text);
+    pass->columns = columns;
+    pass->rows = sourceModel()->rowCount();
+    pass->budgetMs = m_budgetMs;
+    if (m_cache.size() != size_t(sourceModel()->columnCount()))
+        dropCaches();
+    for (const int column : columns) {
+        ColumnCache &cache = m_cache[size_t(column)];
+        if (cache.known.size() != size_t(pass->rows)) {
+            cache.texts = QList<QString>(pass->rows);
+            cache.keys = QList<QString>(pass->rows);
+            cache.known.assign(size_t(pass->rows), 0);
+        }
+    }
+    m_pass = pass;
+    setState(QString(), true);
+    m_sliceTimer.start();
+}
+
+void FilterProxyModel::readSlice()
+{
+    const std::shared_ptr<Pass> pass = m_pass;
+    if (!pass) {
+        m_sliceTimer.stop();
+        return;
+    }
+    QAbstractItemModel *source = sourceModel();
+    const int role = filterRole();
+    const unsigned char needed = pass->regex ? 1 : 2;
+    QElapsedTimer timer;
+    timer.start();
+    while (pass->nextRow < pass->rows) {
+        const int row = pass->nextRow++;
+        for (const int column : std::as_const(pass->columns)) {
+            ColumnCache &cache = m_cache[size_t(column)];
+            unsigned char &known = cache.known[size_t(row)];
+            if (known & needed)
+                continue;
+            if (!(known & 1)) {
+                cache.texts[row] = source->index(row, column).data(role).toString();
+                known |= 1;
+            }
+            if (needed == 2) {
+                cache.keys[row] = folded(cache.texts.at(row));
+                known |= 2;
+            }
+        }
+        if ((row & 15) == 0 && timer.elapsed() >= sliceMs)
+            return;
+    }
+    m_sliceTimer.stop();
+    startMatching();
+}
+
+void FilterProxyModel::startMatching()
+{
+    const std::shared_ptr<Pass> pass = m_pass;
+    for (const int column : std::as_const(pass->columns)) {
+        const ColumnCache &cache = m_cache[size_t(column)];
+        pass->cells << (pass->regex ? cache.texts : cache.keys);
+    }
+    // The proxy waits for its workers before it goes, so this outlives them.
+    m_pool.start([this, pass] {
+        QElapsedTimer timer;
+        timer.start();
+        const QRegularExpression expression(pass->regex ? pass->pattern : QString(), expressionOptions);
+        pass->accepted.assign(size_t(pass->rows), 0);
+        for (int row = 0; row < pass->rows; ++row) {
+            if (pass->cancelled.load(std::memory_order_relaxed))
+                return;
+            for (const QList<QString> &column : std::as_const(pass->cells)) {
+                const bool match = pass->regex ? expression.match(column.at(row)).hasMatch()
+                                               : QStringView(column.at(row)).contains(pass->pattern);
+                if (match) {
+                    pass->accepted[size_t(row)] = 1;
+                    break;
+                }
+            }
+            // One match cannot be interrupted, but PCRE2's own match limit
+            // ends it (as no match) within tens of ms; the budget bounds the
+            // sum of them.
+            if (pass->regex && timer.elapsed() > pass->budgetMs) {
+                pass->tooCostly = true;
+                break;
+            }
+        }
+        QMetaObject::invokeMethod(this, [this, pass] { finishPass(pass); }, Qt::QueuedConnection);
+    });
+}
+
+void FilterProxyModel::finishPass(const std::shared_ptr<Pass> &pass)
+{
+    if (pass != m_pass)
+        return;
+    m_pass.reset();
+    if (pass->tooCostly) {
+        setState(tr("Expression trop coûteuse : abandonnée après %1 ms").arg(pass->budgetMs), false);
+        return;
+    }
+    apply(true, std::move(pass->accepted));
+    setState(QString(), false);
+}
+
+void FilterProxyModel::cancelPass()
+{
+    m_sliceTimer.stop();
+    if (m_pass) {
+        m_pass->cancelled = true;
+        m_pass.reset();
+    }
+}
+
+void FilterProxyModel::apply(bool active, std::vector<char> accepted)
+{
+    const size_t rows = size_t(sourceModel() ? sourceModel()->rowCount() : 0);
+    int runs = 0;
+    bool inRun = false;
+    for (size_t row = 0; row < rows; ++row) {
+        const bool before = !m_active || row >= m_accepted.size() || m_accepted[row];
+        const bool after = !active || row >= accepted.size() || accepted[row];
+        if (before != after && !inRun)
+            ++runs;
+        inRun = before != after;
+    }
+    m_active = active;
+    m_accepted = std::move(accepted);
+    if (runs == 0)
+        return;
+    if (runs <= maxRunsSignalled)
+        invalidateRowsFilter();
+    else
+        invalidate();
+}
+
+void FilterProxyModel::setState(const QString &error, bool filtering)
+{
+    if (error == m_error && filtering == m_filtering)
+        return;
+    m_error = error;
+    m_filtering = filtering;
+    emit filterStateChanged(m_error, m_filtering);
+}
+
+void FilterProxyModel::dropCaches()
+{
+    m_cache.clear();
+    m_cache.resize(size_t(sourceModel() ? sourceModel()->columnCount() : 0));
+}
+
+void FilterProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                         const QList<int> &roles)
+{
+    if (topLeft.parent().isValid() || (!roles.isEmpty() && !roles.contains(filterRole())))
+        return;
+    bool filtered = false;
+    for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+        if (size_t(column) >= m_cache.size())
+            break;
+        filtered = filtered || filterKeyColumn() < 0 || filterKeyColumn() == column;
+        ColumnCache &cache = m_cache[size_t(column)];
+        for (int row = topLeft.row(); row <= bottomRight.row() && size_t(row) < cache.known.size(); ++row) {
+            cache.known[size_t(row)] = 0;
+            cache.texts[row].clear();
+            cache.keys[row].clear();
+        }
+    }
+    if (filtered && !m_text.isEmpty())
+        restart();
+}
+
+void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    for (ColumnCache &cache : m_cache) {
+        if (cache.known.size() < size_t(first))
+            continue;
+        cache.texts.insert(first, count, QString());
+        cache.keys.insert(first, count, QString());
+        cache.known.insert(cache.known.begin() + first, size_t(count), 0);
+    }
+    // Shown until the pass that follows says otherwise.
+    if (m_active && m_accepted.size() >= size_t(first))
+        m_accepted.insert(m_accepted.begin() + first, size_t(count), 1);
+    if (!m_text.isEmpty())
+        restart();
+}
+
+void FilterProxyModel::sourceRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    for (ColumnCache &cache : m_cache) {
+        if (cache.known.size() <= size_t(last))
+            continue;
+        cache.texts.remove(first, last - first + 1);
+        cache.keys.remove(first, last - first + 1);
+        cache.known.erase(cache.known.begin() + first, cache.known.begin() + last + 1);
+    }
+    if (m_accepted.size() > size_t(last))
+        m_accepted.erase(m_accepted.begin() + first, m_accepted.begin() + last + 1);
+    if (!m_text.isEmpty())
+        restart();
+}
+
+void FilterProxyModel::sourceReshaped()
+{
+    // The flags no longer name the same rows: every row shows until the
+    // next pass ends.
+    dropCaches();
+    m_active = false;
+    m_accepted.clear();
+    restart();
+}

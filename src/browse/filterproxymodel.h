@@ -1,0 +1,110 @@
+#ifndef FILTERPROXYMODEL_H
+#define FILTERPROXYMODEL_H
+
+#include <QList>
+#include <QMetaObject>
+#include <QProperty>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+// The rows of a list whose cell in filterKeyColumn() (every column when -1)
+// holds the typed text, filtered without ever blocking the event loop.
+//
+// By default the text matches literally: a substring, whatever the case and
+// the accents ("etude" finds "Étude", "(ancien" is just text). In regular
+// expression mode the text is a case-insensitive expression on the cell as
+// shown; an invalid one, or one that cannot be evaluated on every row within
+// expressionBudget(), is reported by errorText() and not applied.
+//
+// A new text starts a pass: the cells are read in slices of a few ms between
+// events, then matched on a worker thread; the rows shown change once, when
+// the pass ends. Until then the previous result stays (all rows after the
+// source is reset), and a newer text drops the running pass.
+//
+// The base class's filterRegularExpression, filterFixedString and
+// filterWildcard are not used. filterKeyColumn and filterRole are, and a
+// change of either starts a pass.
+class FilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit FilterProxyModel(QObject *parent = nullptr);
+    // Waits for a worker in the middle of one match, a few ms at worst.
+    ~FilterProxyModel() override;
+
+    QString filterText() const { return m_text; }
+    bool isRegularExpressionMode() const { return m_regexMode; }
+
+    // Why the text is not applied, for the user; empty when it is.
+    QString errorText() const { return m_error; }
+    // True from a new text until its rows are shown or it is refused.
+    bool isFiltering() const { return m_filtering; }
+
+    // Longest a pass of a regular expression may match rows before the
+    // expression is refused as too costly. 1000 ms unless set.
+    int expressionBudget() const { return m_budgetMs; }
+    void setExpressionBudget(int milliseconds);
+
+    void setSourceModel(QAbstractItemModel *sourceModel) override;
+
+public slots:
+    void setFilterText(const QString &text);
+    void setRegularExpressionMode(bool on);
+
+signals:
+    // On every change of errorText() or isFiltering().
+    void filterStateChanged(const QString &errorText, bool filtering);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    struct Pass;
+    // The cells of one column as filtered: text and folded key, each read
+    // once and kept until the source changes them.
+    struct ColumnCache {
+        QList<QString> texts;
+        QList<QString> keys;
+        std::vector<unsigned char> known; // per row: 1 text, 2 key
+    };
+
+    void restart();
+    void readSlice();
+    void startMatching();
+    void finishPass(const std::shared_ptr<Pass> &pass);
+    void cancelPass();
+    void apply(bool active, std::vector<char> accepted);
+    void setState(const QString &error, bool filtering);
+    void dropCaches();
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QList<int> &roles);
+    void sourceRowsInserted(const QModelIndex &parent, int first, int last);
+    void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
+    void sourceReshaped();
+    QList<int> passColumns() const;
+
+    QString m_text;
+    bool m_regexMode = false;
+    QString m_error;
+    bool m_filtering = false;
+    int m_budgetMs = 1000;
+
+    // The result shown: when active, one flag per source row.
+    bool m_active = false;
+    std::vector<char> m_accepted;
+
+    std::vector<ColumnCache> m_cache; // by source column
+    std::shared_ptr<Pass> m_pass;
+    quint64 m_generation = 0;
+    QTimer m_sliceTimer;
+    QThreadPool m_pool;
+    QList<QMetaObject::Connection> m_sourceConnections;
+    QPropertyNotifier m_columnNotifier;
+};
+
+#endif // FILTERPROXYMODEL_H
