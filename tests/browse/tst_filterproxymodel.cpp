@@ -1,0 +1,260 @@
+#include "browse/filterproxymodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QStringList titles = {
+    "Étude ONCO-3 (ancien protocole)",
+    "etude cardio",
+    "ÉTUDE PÉDIATRIQUE",
+    "a+b formule",
+    "aab",
+    "[crochet] ouvert",
+    "Protocole ﬁnal",
+    "Straße",
+};
+
+void fill(QStandardItemModel *model, const QStringList &first, const QString &second = QString())
+{
+    model->clear();
+    for (const QString &text : first)
+        model->appendRow({new QStandardItem(text), new QStandardItem(second.isEmpty() ? text.toUpper() : second)});
+}
+
+QStringList shown(const QAbstractItemModel &proxy)
+{
+    QStringList texts;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        texts << proxy.index(row, 0).data().toString();
+    return texts;
+}
+
+// Until the pass ends; false if it never does.
+bool settled(const FilterProxyModel &proxy, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (proxy.isFiltering() && !deadline.hasExpired())
+        QTest::qWait(2);
+    return !proxy.isFiltering();
+}
+
+// Longest gap between two turns of the event loop until the proxy settles.
+int longestBlockMs(const FilterProxyModel &proxy)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    probe.start();
+    settled(proxy);
+    return int(qMax(longest, clock.elapsed() - last));
+}
+
+} // namespace
+
+class TestFilterProxyModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shownRows_data();
+    void shownRows();
+    void invalidExpressionReported();
+    void costlyExpressionRefusedWithoutBlocking();
+    void newTextCancelsRunningPass();
+    void followsSourceAndColumn();
+};
+
+void TestFilterProxyModel::shownRows_data()
+{
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("empty shows all") << false << "" << titles;
+    QTest::newRow("paren is text") << false << "(ancien" << QStringList{titles[0]};
+    QTest::newRow("plus is text") << false << "a+b" << QStringList{"a+b formule"};
+    QTest::newRow("bracket is text") << false << "[" << QStringList{"[crochet] ouvert"};
+    QTest::newRow("no accent finds accents")
+        << false << "etude" << QStringList{titles[0], "etude cardio", "ÉTUDE PÉDIATRIQUE"};
+    QTest::newRow("accents and case find plain")
+        << false << "ÉTUDE" << QStringList{titles[0], "etude cardio", "ÉTUDE PÉDIATRIQUE"};
+    QTest::newRow("inner accent") << false << "pediatrique" << QStringList{"ÉTUDE PÉDIATRIQUE"};
+    QTest::newRow("ligature") << false << "final" << QStringList{"Protocole ﬁnal"};
+    QTest::newRow("no match") << false << "zzz" << QStringList{};
+    QTest::newRow("regex plus") << true << "a+b" << QStringList{"aab"};
+    QTest::newRow("regex anchored, case-insensitive")
+        << true << "^étude" << QStringList{titles[0], "ÉTUDE PÉDIATRIQUE"};
+    QTest::newRow("regex class") << true << "\\d" << QStringList{titles[0]};
+    QTest::newRow("regex escaped bracket") << true << "^\\[" << QStringList{"[crochet] ouvert"};
+    QTest::newRow("regex unicode word") << true << "^\\w+$" << QStringList{"aab", "Straße"};
+}
+
+void TestFilterProxyModel::shownRows()
+{
+    QFETCH(bool, regex);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+
+    QStandardItemModel source;
+    fill(&source, titles);
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // From another filter, so that applying this one changes rows.
+    proxy.setFilterText("o");
+    QVERIFY(settled(proxy));
+    proxy.setRegularExpressionMode(regex);
+    proxy.setFilterText(pattern);
+    QVERIFY(settled(proxy));
+    QCOMPARE(proxy.errorText(), QString());
+    QCOMPARE(shown(proxy), expected);
+}
+
+void TestFilterProxyModel::invalidExpressionReported()
+{
+    QStandardItemModel source;
+    fill(&source, titles);
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    QSignalSpy states(&proxy, &FilterProxyModel::filterStateChanged);
+    proxy.setFilterText("cardio");
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), QStringList{"etude cardio"});
+
+    proxy.setRegularExpressionMode(true);
+    proxy.setFilterText("(ancien");
+    QVERIFY(!proxy.isFiltering());
+    QVERIFY2(proxy.errorText().startsWith("Expression invalide"), qPrintable(proxy.errorText()));
+    QCOMPARE(states.last().at(0).toString(), proxy.errorText());
+    // The last applied rows stay; the invalid text matches nothing.
+    QCOMPARE(shown(proxy), QStringList{"etude cardio"});
+
+    // The same text taken literally is fine.
+    proxy.setRegularExpressionMode(false);
+    QVERIFY(settled(proxy));
+    QCOMPARE(proxy.errorText(), QString());
+    QCOMPARE(shown(proxy), QStringList{titles[0]});
+}
+
+void TestFilterProxyModel::costlyExpressionRefusedWithoutBlocking()
+{
+    // Every row of a's makes (a|aa)+$ backtrack to PCRE2's match limit.
+    QStandardItemModel source;
+    QStringList rows;
+    for (int i = 0; i < 100000; ++i)
+        rows << (i % 2 ? QString("Protocole %1").arg(i) : QString(40, 'a') + "b");
+    fill(&source, rows, "x");
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setRegularExpressionMode(true);
+    proxy.setFilterText("^Protocole 1");
+    QVERIFY(settled(proxy));
+    const int before = proxy.rowCount();
+    QCOMPARE(before, 5556); // 1, 11.., 1xxxx among the odd numbers
+
+    QElapsedTimer clock;
+    clock.start();
+    proxy.setFilterText("(a|aa)+$");
+    QVERIFY(proxy.isFiltering());
+    const int blocked = longestBlockMs(proxy);
+    QVERIFY(settled(proxy));
+    QVERIFY2(proxy.errorText().startsWith("Expression trop coûteuse"), qPrintable(proxy.errorText()));
+    QCOMPARE(proxy.rowCount(), before);
+    // Matching on the model's thread would block for the whole budget.
+    QVERIFY2(blocked < proxy.expressionBudget() / 2, qPrintable(QString("blocked %1 ms").arg(blocked)));
+    QVERIFY2(clock.elapsed() < 10 * proxy.expressionBudget(), qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestFilterProxyModel::newTextCancelsRunningPass()
+{
+    QStandardItemModel source;
+    QStringList rows;
+    for (int i = 0; i < 100000; ++i)
+        rows << (i % 1000 ? QString(40, 'a') + "b" : QString("Étude %1").arg(i));
+    fill(&source, rows, "x");
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy states(&proxy, &FilterProxyModel::filterStateChanged);
+    proxy.setRegularExpressionMode(true);
+    proxy.setFilterText("(a|aa)+$");
+    // Well into matching on the worker.
+    QTest::qWait(300);
+    QVERIFY(proxy.isFiltering());
+    QElapsedTimer clock;
+    clock.start();
+    proxy.setFilterText("^étude");
+    QVERIFY(settled(proxy));
+    QVERIFY(clock.elapsed() < proxy.expressionBudget());
+    QCOMPARE(proxy.rowCount(), 100);
+    QCOMPARE(proxy.errorText(), QString());
+    // The dropped pass reports nothing, even after its budget.
+    QTest::qWait(proxy.expressionBudget());
+    for (const QList<QVariant> &state : std::as_const(states))
+        QCOMPARE(state.at(0).toString(), QString());
+    QCOMPARE(proxy.rowCount(), 100);
+}
+
+void TestFilterProxyModel::followsSourceAndColumn()
+{
+    QStandardItemModel source;
+    fill(&source, titles);
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.setFilterText("cardio");
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), QStringList{"etude cardio"});
+
+    // An edited cell is read again.
+    source.setData(source.index(4, 0), "Cardiologie");
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), (QStringList{"etude cardio", "Cardiologie"}));
+    source.setData(source.index(1, 0), "etude rein");
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), QStringList{"Cardiologie"});
+
+    // Inserted and removed rows keep the others' flags in place.
+    source.insertRow(0, {new QStandardItem("cardio 2"), new QStandardItem("x")});
+    source.insertRow(2, {new QStandardItem("rien"), new QStandardItem("x")});
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), (QStringList{"cardio 2", "Cardiologie"}));
+    source.removeRow(0);
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), QStringList{"Cardiologie"});
+
+    // Another column: its own cells, read for the first time.
+    proxy.setFilterText("PÉDIATRIQUE");
+    QVERIFY(settled(proxy));
+    source.setData(source.index(4, 1), "pédiatrique aussi");
+    proxy.setFilterKeyColumn(1);
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), (QStringList{"ÉTUDE PÉDIATRIQUE", "a+b formule"}));
+
+    // A reset source is filtered anew.
+    fill(&source, {"un", "Étude deux", "trois"});
+    QVERIFY(settled(proxy));
+    proxy.setFilterKeyColumn(0);
+    proxy.setFilterText("etude");
+    QVERIFY(settled(proxy));
+    QCOMPARE(shown(proxy), QStringList{"Étude deux"});
+    proxy.setFilterText(QString());
+    QVERIFY(!proxy.isFiltering());
+    QCOMPARE(proxy.rowCount(), 3);
+}
+
+QTEST_MAIN(TestFilterProxyModel)
+#include "tst_filterproxymodel.moc"
