@@ -26,6 +26,11 @@ void AbstractForm::setTitle(const QString &title)
     titleLabel->setText(title);
 }
 
+QString AbstractForm::title() const
+{
+    return titleLabel->text();
+}
+
 void AbstractForm::setIcon(const QIcon &icon)
 {
     iconLabel->setPixmap(icon.pixmap(QSize(32, 32)));

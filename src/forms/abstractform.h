@@ -17,8 +17,16 @@ public:
     explicit AbstractForm(QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
+    QString title() const;
     void setIcon(const QIcon &icon);
     void setWidget(QWidget *widget);
+
+    // Whether what the form shows differs from what was loaded.
+    virtual bool isModified() { return false; }
+    // Forms open inside this one are settled before this one is saved or
+    // left: each modified one asked about, then closed. False when the user
+    // chose to stay with one of them.
+    virtual bool closeInnerForms() { return true; }
 
 public slots:
     // True when the record was stored.

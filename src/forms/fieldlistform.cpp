@@ -13,6 +13,11 @@ QString FieldListForm::table() const
     return fieldList->table();
 }
 
+bool FieldListForm::isModified()
+{
+    return fieldList->isModified();
+}
+
 bool FieldListForm::save()
 {
     return fieldList->save();

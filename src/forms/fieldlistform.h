@@ -12,6 +12,7 @@ class FieldListForm : public AbstractForm
     Q_OBJECT
 public:
     QString table() const;
+    bool isModified() override;
 
 public slots:
     bool save() override;

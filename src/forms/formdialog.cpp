@@ -3,6 +3,7 @@
 #include "abstractform.h"
 
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,57 @@ void FormDialog::save()
 {
     // A failed save has been reported by the form; staying open keeps what
     // the user typed.
-    if (form->save())
+    if (form->closeInnerForms() && form->save())
         accept();
+}
+
+bool FormDialog::maybeLeave(bool *saved)
+{
+    if (saved)
+        *saved = false;
+    if (!form->closeInnerForms())
+        return false;
+    if (!form->isModified())
+        return true;
+
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Modifications non enregistrées"),
+                    QString::fromUtf8("Enregistrer les modifications ?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    const QString title = form->title();
+    box.setInformativeText(title.isEmpty() || title == "title"
+                               ? QString::fromUtf8("La fiche a été modifiée.")
+                               : QString::fromUtf8("La fiche « %1 » a été modifiée.").arg(title));
+    box.button(QMessageBox::Save)->setText("Enregistrer");
+    box.button(QMessageBox::Discard)->setText("Ne pas enregistrer");
+    box.button(QMessageBox::Cancel)->setText("Annuler");
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        // A refused save was reported by the form; the typing stays.
+        if (!form->save())
+            return false;
+        if (saved)
+            *saved = true;
+        return true;
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FormDialog::leave()
+{
+    bool saved = false;
+    if (!maybeLeave(&saved))
+        return false;
+    done(saved ? Accepted : Rejected);
+    return true;
+}
+
+void FormDialog::reject()
+{
+    // Escape, "annuler" and closing all come here.
+    leave();
 }

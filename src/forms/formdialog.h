@@ -7,7 +7,8 @@ class AbstractForm;
 class QPushButton;
 
 // Hosts one form with "save" and "annuler". Browsers show it as a page of
-// their stacked widget rather than as a window.
+// their stacked widget rather than as a window. Leaving it with a modified
+// form, by "annuler", Escape or closing, asks whether to save first.
 class FormDialog : public QDialog
 {
     Q_OBJECT
@@ -16,8 +17,16 @@ public:
 
     AbstractForm *hostedForm() const { return form; }
 
+    // True when the dialog may go: the form unmodified, saved, or its
+    // changes discarded; false when the user stays. *saved tells whether it
+    // was saved on the way.
+    bool maybeLeave(bool *saved = nullptr);
+    // Finishes the dialog when maybeLeave() allows; true when it did.
+    bool leave();
+
 public slots:
     void save();
+    void reject() override;
 
 private:
     AbstractForm *form;
