@@ -438,21 +438,3 @@ void AbstractFormTableWidget::dropForm()
     if (auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget()))
         dialog->done(QDialog::Rejected);
 }
-
-AbstractForm *AbstractFormTableWidget::openForm() const
-{
-    auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget());
-    return dialog ? dialog->hostedForm() : nullptr;
-}
-
-bool AbstractFormTableWidget::maybeLeave()
-{
-    auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget());
-    return !dialog || dialog->leave();
-}
-
-void AbstractFormTableWidget::dropForm()
-{
-    if (auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget()))
-        dialog->done(QDialog::Rejected);
-}

@@ -37,15 +37,6 @@ public:
     // Back to the list, dropping the open form's changes unasked.
     void dropForm();
 
-    // The form shown in place of the list; null while the list shows.
-    AbstractForm *openForm() const;
-    // True when the list may be left: no form open, or the open one
-    // unmodified, saved or its changes discarded, then closed. False when
-    // the user chose to stay with it.
-    bool maybeLeave();
-    // Back to the list, dropping the open form's changes unasked.
-    void dropForm();
-
 public slots:
     virtual void addRecord();
     virtual void editRecord();
