@@ -198,6 +198,35 @@ bool TestDatabase::exec(const QString &statement)
     return true;
 }
 
+bool TestDatabase::execWithoutReferences(const QStringList &statements)
+{
+    QString off;
+    QString on;
+    if (isSqlite()) {
+        // A no-op inside a transaction.
+        off = "PRAGMA foreign_keys = OFF";
+        on = "PRAGMA foreign_keys = ON";
+    } else if (driver() == "QPSQL") {
+        // Skips the reference triggers; the test user is a superuser.
+        off = "SET session_replication_role = replica";
+        on = "SET session_replication_role = DEFAULT";
+    } else {
+        off = "SET FOREIGN_KEY_CHECKS = 0";
+        on = "SET FOREIGN_KEY_CHECKS = 1";
+    }
+    if (!exec(off))
+        return false;
+    bool ok = true;
+    for (const QString &statement : statements) {
+        if (!exec(statement)) {
+            ok = false;
+            break;
+        }
+    }
+    const bool restored = exec(on);
+    return ok && restored;
+}
+
 QVariant TestDatabase::scalar(const QString &statement)
 {
     QSqlQuery query;

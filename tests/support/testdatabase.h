@@ -51,6 +51,11 @@ public:
     // A statement that must succeed; its failure text goes to lastError().
     bool exec(const QString &statement);
 
+    // Statements run with the references unchecked, for the orphans a
+    // database upgraded from before references can hold; checking is back
+    // on afterwards whatever happened.
+    bool execWithoutReferences(const QStringList &statements);
+
     // The first value of a query's first row; invalid, with a warning
     // naming the statement, when there is none.
     static QVariant scalar(const QString &statement);
