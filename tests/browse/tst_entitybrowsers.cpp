@@ -9,6 +9,7 @@
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "forms/fullcentreform.h"
+#include "guitest.h"
 #include "testdatabase.h"
 
 #include <QHeaderView>
@@ -162,10 +163,11 @@ void TestEntityBrowsers::init()
     // Sponsor 30 has no type and 40 a type that is gone; protocol 2 has no
     // sponsor nor type; centre 3 has no protocol and 4 no establishment.
     // Staff link 2 names person 1, so a delete by the wrong table shows.
+    // User 1 is the one the tags go to.
     const QStringList statements{
         "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
         "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (10, 'Laboratoires Sorbier', 7), "
-        "(20, 'Fondation Arcadie', 4), (30, 'Kerlinn Biotech', NULL), (40, 'Quervia', 99)",
+        "(20, 'Fondation Arcadie', 4), (30, 'Kerlinn Biotech', NULL)",
         "INSERT INTO phases (id, nom) VALUES (13, 'phase III')",
         "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel')",
         "INSERT INTO protocoles (id, nom, etat, promoteur_id, phase_id, type_essaie_id, duree_total) VALUES "
@@ -178,9 +180,14 @@ void TestEntityBrowsers::init()
         "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Valbreuse'), "
         "(2, 'Roux', 'Paul', 'Nantes'), (3, 'Nguyen', 'Linh', 'Kerlann')",
         "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (2, 1, 1), (1, 1, 3), (5, 2, 1)",
+        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 1)",
     };
     for (const QString &statement : statements)
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    // Left over from before references were enforced.
+    QVERIFY2(database.execWithoutReferences(
+                 {"INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (40, 'Quervia', 99)"}),
+             qPrintable(database.lastError()));
 }
 
 void TestEntityBrowsers::headersAndForm_data()
@@ -277,7 +284,11 @@ void TestEntityBrowsers::removingStaffRemovesTheLinkOnly()
     CentreAnnuaireTableWidget staff;
     staff.setCentreId(1);
     selectIds(&staff, {2});
+    ModalScript script;
+    script.then("the question", messageBoxWithText("Supprimer cet enregistrement ?"),
+                [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
     staff.remRecord();
+    QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(rowsOf("SELECT id, centre_id, annuaire_id FROM annuaires_centres"), QStringList({"1|1|3", "5|2|1"}));
     QCOMPARE(rowsOf("SELECT id, nom FROM annuaires"), QStringList({"1|Martel", "2|Roux", "3|Nguyen"}));
     QCOMPARE(listedIds(&staff), QList<int>{1});
