@@ -44,6 +44,9 @@ void TestSqlTableModel::initTestCase()
 void TestSqlTableModel::init()
 {
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    // The users the tags belong to; 1 is the current one.
+    QVERIFY2(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel'), (2, 'proux')"),
+             qPrintable(database.lastError()));
 }
 
 void TestSqlTableModel::cleanupTestCase()
