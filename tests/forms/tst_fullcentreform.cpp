@@ -93,14 +93,19 @@ void TestFullCentreForm::init()
         "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
         "(1, 'C-01', 'actif', 1, 1, 40), (2, 'C-02', 'actif', 1, 1, 12), (3, 'C-03', 'clos', 1, 1, 5)",
         "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 1, 'P-102', 0), "
-        "(3, 2, 'P-201', 2), (4, NULL, 'P-sans-centre', 0), (5, 0, 'P-zero', 0)",
+        "(3, 2, 'P-201', 2), (4, NULL, 'P-sans-centre', 0)",
         "INSERT INTO annuaires (id, nom, prenom) VALUES (1, 'Martel', 'Claire'), (2, 'Roux', 'Paul'), "
         "(3, 'Nguyen', 'Linh')",
         "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (7, 1, 1), (8, 1, 2), (9, 2, 3), "
-        "(10, 3, 1), (11, 0, 2)",
+        "(10, 3, 1)",
     };
     for (const QString &statement : statements)
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    // Rows of centre 0, left over from before references were enforced.
+    QVERIFY2(database.execWithoutReferences(
+                 {"INSERT INTO patients (id, centre_id, numero, status) VALUES (5, 0, 'P-zero', 0)",
+                  "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (11, 0, 2)"}),
+             qPrintable(database.lastError()));
 }
 
 void TestFullCentreForm::tabsHoldTheCentreItsPatientsAndItsStaff()
@@ -172,8 +177,6 @@ void TestFullCentreForm::saveStoresOnlyTheCentre()
     QCOMPARE(tableDump("centres").filter(QRegularExpression("^[23]\\|")), otherCentres);
     for (const QString &table : others)
         QCOMPARE(tableDump(table), before.value(table));
-    QCOMPARE(TestDatabase::scalar("SELECT COUNT(DISTINCT table_name) FROM fields").toInt(), 1);
-    QCOMPARE(TestDatabase::scalar("SELECT MIN(table_name) FROM fields").toString(), QString("centres"));
 
     // A new centre is inserted under the next id.
     form.load(SqlHelper::emptyRecord("centres"));
@@ -182,6 +185,10 @@ void TestFullCentreForm::saveStoresOnlyTheCentre()
     QCOMPARE(TestDatabase::scalar("SELECT numero FROM centres WHERE id=4").toString(), QString("C-04"));
     for (const QString &table : others)
         QCOMPARE(tableDump(table), before.value(table));
+    // Only the new centre brings states (an edit writes the states it
+    // changed, none here), and both saves wrote them under centres only.
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(DISTINCT table_name) FROM fields").toInt(), 1);
+    QCOMPARE(TestDatabase::scalar("SELECT MIN(table_name) FROM fields").toString(), QString("centres"));
 }
 
 QTEST_MAIN(TestFullCentreForm)
