@@ -76,8 +76,6 @@ void TestUserManager::init()
         "INSERT INTO annuaires (id, nom, prenom) VALUES (8, 'Martin', 'Paul')",
         "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cdurand', 7)",
         "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (2, 'pmartin', 8)",
-        // Points to no directory entry.
-        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (3, 'invite', 99)",
         // Protocol 5 tagged twice counts twice.
         "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'protocoles', '4', 1)",
         "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'protocoles', '5', 1)",
@@ -88,6 +86,11 @@ void TestUserManager::init()
     };
     for (const QString &statement : statements)
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    // Points to no directory entry, as a user from before references were
+    // enforced can.
+    QVERIFY2(database.execWithoutReferences(
+                 {"INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (3, 'invite', 99)"}),
+             qPrintable(database.lastError()));
 }
 
 void TestUserManager::cleanupTestCase()
