@@ -11,9 +11,15 @@ printf '%s\n' "$server_password" > "$servers_tmp/pwfile"
 chmod 644 "$servers_tmp/pwfile"
 server_pids=()    # PIDs to stop
 server_signals=() # the signal that shuts each one down cleanly
+server_pidfiles=() # where a server that a test restarts keeps its current PID
 
 stop_servers() {
   local i pid
+  # A restarted server has a new PID: take it from its PID file.
+  for i in "${!server_pidfiles[@]}"; do
+    [ -n "${server_pidfiles[$i]}" ] && [ -s "${server_pidfiles[$i]}" ] \
+      && server_pids[$i]=$(head -n 1 "${server_pidfiles[$i]}")
+  done
   for i in "${!server_pids[@]}"; do
     kill -"${server_signals[$i]}" "${server_pids[$i]}" 2>/dev/null
   done
@@ -70,6 +76,13 @@ start_postgresql() {
       >/dev/null || { cat "$tmp/pg.log"; return 1; }
   server_pids+=("$(head -n 1 "$tmp/pg/postmaster.pid")")
   server_signals+=(INT) # fast shutdown
+  server_pidfiles[$((${#server_pids[@]} - 1))]=$tmp/pg/postmaster.pid
+  # Lets the tests of lost connections restart this server for real:
+  # CARDINE_TEST_PG_CTL restart (or stop, then restart).
+  printf '#!/bin/sh\nexec %s "%s/pg_ctl" -D "%s/pg" -l "%s/pg.log" -w -t 60 "$@"\n' \
+    "${as_server[*]}" "$bin" "$tmp" "$tmp" > "$tmp/pg_ctl.sh"
+  chmod 755 "$tmp/pg_ctl.sh"
+  export CARDINE_TEST_PG_CTL=$tmp/pg_ctl.sh
   echo "PostgreSQL on 127.0.0.1:$pg_port (pid ${server_pids[-1]})"
 }
 

@@ -1,0 +1,218 @@
+#include "browse/etablissementtablewidget.h"
+#include "browse/sqltablemodel.h"
+#include "connection/reconnector.h"
+#include "fields/fieldlistwidget.h"
+#include "forms/etablissementform.h"
+#include "guitest.h"
+#include "store/sqlhelper.h"
+#include "testdatabase.h"
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// Runs the test command's control script of its PostgreSQL server.
+bool pgCtl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("CARDINE_TEST_PG_CTL"), arguments);
+    if (!process.waitForFinished(90000) || process.exitCode() != 0) {
+        qWarning() << "pg_ctl" << arguments << process.readAllStandardError() << process.readAllStandardOutput();
+        return false;
+    }
+    return true;
+}
+
+// Ends the program's own connection from another client, as a server
+// administrator (or MariaDB's wait_timeout) does.
+bool killFrom(const QSqlDatabase &other)
+{
+    QSqlQuery query(other);
+    if (TestDatabase::driver() == "QPSQL") {
+        return query.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    }
+    QStringList ids;
+    if (!query.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                    "AND ID <> CONNECTION_ID()"))
+        return false;
+    while (query.next())
+        ids << query.value(0).toString();
+    for (const QString &id : ids) {
+        if (!query.exec("KILL " + id))
+            return false;
+    }
+    return !ids.isEmpty();
+}
+
+bool killProgramsConnection()
+{
+    const bool killed = killFrom(TestDatabase::openOther("killer"));
+    TestDatabase::closeOther("killer");
+    return killed;
+}
+
+bool failurePanelShown(QWidget *browser)
+{
+    QWidget *panel = browser->findChild<QWidget *>("loadFailurePanel");
+    return panel && !panel->isHidden();
+}
+
+} // namespace
+
+class TestReconnect : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void workGoesOnAfterTheConnectionIsCut_data();
+    void workGoesOnAfterTheConnectionIsCut();
+    void saveWhileTheServerIsDownAsksAndKeepsTheTyping_data();
+    void saveWhileTheServerIsDownAsksAndKeepsTheTyping();
+
+private:
+    TestDatabase database;
+};
+
+void TestReconnect::initTestCase()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("a file has no connection to lose");
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestReconnect::init()
+{
+    // A previous case may have cut the connection on purpose.
+    if (!database.exec("SELECT 1"))
+        QVERIFY(Reconnector::instance()->reopen());
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')"));
+}
+
+void TestReconnect::cleanupTestCase()
+{
+    if (!database.exec("SELECT 1"))
+        Reconnector::instance()->reopen();
+    database.close();
+}
+
+void TestReconnect::workGoesOnAfterTheConnectionIsCut_data()
+{
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("then");
+    for (const char *then : {"reload", "save", "add"}) {
+        QTest::newRow(qPrintable(QString("connection killed, %1").arg(then))) << "kill" << then;
+        QTest::newRow(qPrintable(QString("server restarted, %1").arg(then))) << "restart" << then;
+    }
+}
+
+void TestReconnect::workGoesOnAfterTheConnectionIsCut()
+{
+    QFETCH(QString, cut);
+    QFETCH(QString, then);
+    if (cut == "restart" && (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL")))
+        QSKIP("restarts the test command's own PostgreSQL server only");
+
+    EtablissementTableWidget browser;
+    QCOMPARE(browser.tableModel()->rowCount(), 2);
+    EtablissementForm form;
+    if (then == "save")
+        form.load(SqlHelper::recordById("etablissements", 2));
+    else
+        form.load(SqlHelper::emptyRecord("etablissements"));
+    form.fieldListWidget()->setFieldValue("nom", "Clinique du Lac");
+
+    QSignalSpy lost(Reconnector::instance(), &Reconnector::lost);
+    QSignalSpy restored(Reconnector::instance(), &Reconnector::restored);
+    if (cut == "kill")
+        QVERIFY(killProgramsConnection());
+    else
+        QVERIFY(pgCtl({"restart", "-m", "fast"}));
+
+    // Nothing is asked: the server is back, the work just goes on.
+    ModalScript script;
+    if (then == "reload") {
+        browser.tableModel()->refresh();
+        QCOMPARE(browser.tableModel()->rowCount(), 2);
+        QVERIFY(!failurePanelShown(&browser));
+    } else {
+        QVERIFY(form.save());
+        const int id = then == "save" ? 2 : 3;
+        QCOMPARE(TestDatabase::scalar(QString("SELECT nom FROM etablissements WHERE id = %1").arg(id)).toString(),
+                 QString("Clinique du Lac"));
+    }
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(restored.count(), 1);
+}
+
+void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("retried once the server is back") << false;
+    QTest::newRow("given up") << true;
+}
+
+void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
+{
+    QFETCH(bool, giveUp);
+    if (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
+        QSKIP("stops the test command's own PostgreSQL server only");
+
+    EtablissementTableWidget browser;
+    EtablissementForm form;
+    form.load(SqlHelper::recordById("etablissements", 1));
+    form.fieldListWidget()->setFieldValue("adresse", "2 place Carnot, Lille");
+    QVERIFY(pgCtl({"stop", "-m", "fast"}));
+    const auto restart = qScopeGuard([] { pgCtl({"restart"}); });
+
+    // While the server is down the box comes back at each try; the list
+    // shows why it is empty rather than no rows.
+    browser.tableModel()->refresh();
+    QVERIFY(failurePanelShown(&browser));
+    QCOMPARE(browser.tableModel()->rowCount(), 2);
+
+    const QString boxText = QString::fromUtf8("La connexion au serveur est perdue");
+    const auto press = [](const QString &text) {
+        return [text](QWidget *w) {
+            for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons()) {
+                if (button->text() == text)
+                    button->click();
+            }
+        };
+    };
+    ModalScript script;
+    script.then("the box, server down", messageBoxWithText(boxText), press(QString::fromUtf8("réessayer")));
+    if (giveUp) {
+        script.then("the box again", messageBoxWithText(boxText), press("annuler"));
+    } else {
+        script.then("the box again", messageBoxWithText(boxText), [press](QWidget *w) {
+            QVERIFY(pgCtl({"restart"}));
+            press(QString::fromUtf8("réessayer"))(w);
+        });
+    }
+    QCOMPARE(form.save(), !giveUp);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    // What was typed is still there either way.
+    QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString("2 place Carnot, Lille"));
+    if (!giveUp) {
+        QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
+                 QString("2 place Carnot, Lille"));
+        browser.tableModel()->refresh();
+        QVERIFY(!failurePanelShown(&browser));
+    }
+}
+
+QTEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
