@@ -160,6 +160,7 @@ private slots:
     void layout();
     void directorySaveStoresStatesInColumnNameOrder();
     void protocolShowsItsChoicesByIdAndStoresAChange();
+    void choicesAddedByAnotherClientAreOfferedAndKept();
     void untouchedSaveLeavesTheRowAsItWas_data();
     void untouchedSaveLeavesTheRowAsItWas();
 
@@ -372,6 +373,25 @@ void TestEntityForms::protocolShowsItsChoicesByIdAndStoresAChange()
     QCOMPARE(TestDatabase::scalar("SELECT promoteur_id FROM protocoles WHERE id=2").toInt(), 30);
     QCOMPARE(TestDatabase::scalar("SELECT type_essaie_id FROM protocoles WHERE id=2").toInt(), 22);
     QCOMPARE(TestDatabase::scalar("SELECT phase_id FROM protocoles WHERE id=1").toInt(), 13);
+}
+
+void TestEntityForms::choicesAddedByAnotherClientAreOfferedAndKept()
+{
+    // The form and its choice lists exist before the other client's work.
+    ProtocoleForm form;
+    QSqlDatabase other = TestDatabase::openOther("other");
+    QVERIFY_SQL(QSqlQuery(other), exec("INSERT INTO promoteurs (id, nom) VALUES (13, 'Institut Belair')"));
+    QVERIFY_SQL(QSqlQuery(other), exec("UPDATE protocoles SET promoteur_id = 13 WHERE id = 2"));
+    TestDatabase::closeOther("other");
+
+    form.load(SqlHelper::recordById("protocoles", 2));
+    auto *promoteur = static_cast<ModelFieldWidget *>(form.fieldListWidget()->fieldWidget("promoteur_id"));
+    QCOMPARE(promoteur->comboBox()->currentText(), QString("Institut Belair"));
+    form.fieldListWidget()->setFieldValue("titre", "Parcours Parkinson, phase pilote");
+    QVERIFY(form.save());
+    QCOMPARE(TestDatabase::scalar("SELECT promoteur_id FROM protocoles WHERE id = 2").toInt(), 13);
+    QCOMPARE(TestDatabase::scalar("SELECT titre FROM protocoles WHERE id = 2").toString(),
+             QString("Parcours Parkinson, phase pilote"));
 }
 
 void TestEntityForms::untouchedSaveLeavesTheRowAsItWas_data()
