@@ -3,6 +3,7 @@
 #include "editor/texteditor.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,9 +31,16 @@ void CommentFieldWidget::showTextEditor()
     auto *layout = new QVBoxLayout(&dialog);
     auto *editor = new TextEditor(&dialog);
     editor->setText(comment);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText("Annuler");
     layout->addWidget(editor);
-    // However the dialog is closed, the edit is taken.
-    dialog.exec();
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Only Ok takes the edit: Cancel, Escape and the window's close button
+    // leave the comment as it was.
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     setValue(editor->toHtml());
     setToolTip(comment);
 }

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -92,7 +93,8 @@ private slots:
     void choiceBoxTypedText();
     void dateCanBeClearedAndStartsFromToday();
 
-    void commentEditorTurnsPlainTextIntoHtml();
+    void commentEditorTakesOnlyWhatOkTakes_data();
+    void commentEditorTakesOnlyWhatOkTakes();
     void themePickerTakesTheSelectionOnClose();
 
     void linkAndMailOpenTheExpectedUrl_data();
@@ -445,24 +447,59 @@ void TestFieldWidgets::dateCanBeClearedAndStartsFromToday()
     QCOMPARE(widget.value(), QVariant(QDate::currentDate()));
 }
 
-void TestFieldWidgets::commentEditorTurnsPlainTextIntoHtml()
+void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes_data()
 {
+    QTest::addColumn<QString>("close"); // ok, cancel, escape, window
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("Ok untouched: the plain text comes back as HTML") << "ok" << "" << true;
+    QTest::newRow("Ok after typing: the typing taken") << "ok" << " revu" << true;
+    QTest::newRow("Cancel: the comment as it was") << "cancel" << " revu" << false;
+    QTest::newRow("Escape: the comment as it was") << "escape" << " revu" << false;
+    QTest::newRow("window button: the comment as it was") << "window" << " revu" << false;
+}
+
+void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
+{
+    QFETCH(QString, close);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+
     CommentFieldWidget widget;
     widget.setToolTip("before");
     widget.setValue("premier essai");
     QCOMPARE(widget.toolTip(), QString("before"));
 
-    // Closed without typing: the plain text still comes back as HTML.
     ModalScript script;
     script.then("comment editor", [](QWidget *w) { return w->findChild<QTextEdit *>() != nullptr; },
-                [](QWidget *w) { w->close(); });
+                [&](QWidget *w) {
+                    auto *edit = w->findChild<QTextEdit *>();
+                    edit->moveCursor(QTextCursor::End);
+                    QTest::keyClicks(edit, typed);
+                    auto *buttons = w->findChild<QDialogButtonBox *>();
+                    if (close == "ok")
+                        buttons->button(QDialogButtonBox::Ok)->click();
+                    else if (close == "cancel")
+                        buttons->button(QDialogButtonBox::Cancel)->click();
+                    else if (close == "escape")
+                        QTest::keyClick(edit, Qt::Key_Escape);
+                    else
+                        w->close();
+                });
     QTest::mouseClick(widget.button(), Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
 
-    const QString html = widget.value().toString();
-    QVERIFY2(html.startsWith("<!DOCTYPE HTML"), qPrintable(html));
-    QVERIFY(html.contains("premier essai"));
-    QCOMPARE(widget.toolTip(), html);
+    const QString value = widget.value().toString();
+    if (!taken) {
+        QCOMPARE(value, QString("premier essai"));
+        QCOMPARE(widget.toolTip(), QString("before"));
+        return;
+    }
+    QVERIFY2(value.startsWith("<!DOCTYPE HTML"), qPrintable(value));
+    QVERIFY(value.contains("premier essai" + typed));
+    QCOMPARE(widget.toolTip(), value);
 }
 
 void TestFieldWidgets::themePickerTakesTheSelectionOnClose()
