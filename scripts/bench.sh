@@ -2,14 +2,15 @@
 # Builds Cardine and runs the benchmarks, each printing its summary table:
 # the list model on SQLite and PostgreSQL, then the save of a protocol form
 # on SQLite, PostgreSQL and MariaDB, then several client processes saving
-# protocols at once on the same three. A server is the one named by
-# CARDINE_BENCH_HOST (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB),
+# protocols at once on the same three, then the list filter while keys are
+# typed (no database). A server is the one named by CARDINE_BENCH_HOST
+# (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB),
 # each with _PORT, _USER and _PASSWORD, when set; otherwise a throw-away one
 # that this script starts on a loopback port and stops by PID, whatever the
-# outcome. --only=sqltablemodel, --only=fieldsave or --only=concurrency runs
-# one benchmark. Extra arguments go to the benchmarks that run (for instance
-# --engines=sqlite, or --benchmark_filter=load, which the concurrent saves
-# ignore); a benchmark's own options, such as --rows=1000,10000 of the list
+# outcome. --only=sqltablemodel, --only=fieldsave, --only=concurrency or
+# --only=filter runs one benchmark. Extra arguments go to the benchmarks
+# that run (for instance --engines=sqlite, which the filter ignores, or
+# --benchmark_filter=load, which the concurrent saves ignore); a benchmark's own options, such as --rows=1000,10000 of the list
 # model or --clients=1,2,4,8 of the concurrent saves, need --only.
 set -uo pipefail
 only=
@@ -21,9 +22,9 @@ for arg in "$@"; do
   esac
 done
 case $only in
-  '') benchmarks=(sqltablemodel fieldsave concurrency) ;;
-  sqltablemodel|fieldsave|concurrency) benchmarks=("$only") ;;
-  *) echo "unknown benchmark '$only': sqltablemodel, fieldsave or concurrency"; exit 1 ;;
+  '') benchmarks=(sqltablemodel fieldsave concurrency filter) ;;
+  sqltablemodel|fieldsave|concurrency|filter) benchmarks=("$only") ;;
+  *) echo "unknown benchmark '$only': sqltablemodel, fieldsave, concurrency or filter"; exit 1 ;;
 esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,7 +51,10 @@ start_bench_mariadb() {
   export CARDINE_BENCH_MYSQL_USER=$server_user CARDINE_BENCH_MYSQL_PASSWORD=$server_password
 }
 
-if [ -z "${CARDINE_BENCH_HOST:-}" ]; then
+# The filter alone needs no server.
+if [ "${benchmarks[*]}" = filter ]; then
+  :
+elif [ -z "${CARDINE_BENCH_HOST:-}" ]; then
   start_bench_postgresql || echo "PostgreSQL did not start: the benchmarks run without it."
 else
   echo "PostgreSQL: ${CARDINE_BENCH_HOST}:${CARDINE_BENCH_PORT:-5432} from CARDINE_BENCH_HOST"
