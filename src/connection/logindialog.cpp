@@ -178,9 +178,10 @@ void LoginDialog::showServerSettings()
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
 
-    dialog.exec();
-    // Closing the window keeps the choice just as Ok does.
-    page->save();
+    // Only Ok keeps the choice: Escape or the window's close button leaves
+    // the stored settings as they were.
+    if (dialog.exec() == QDialog::Accepted)
+        page->save();
 }
 
 void LoginDialog::changeEvent(QEvent *e)

@@ -100,6 +100,8 @@ private slots:
     void noDriverSaysWhatToInstallOnce();
     void settingsButtonRewritesWhatItShows_data();
     void settingsButtonRewritesWhatItShows();
+    void settingsPageKeepsOnlyWhatOkSaves_data();
+    void settingsPageKeepsOnlyWhatOkSaves();
 };
 
 void tst_LoginDialog::initTestCase()
@@ -153,8 +155,8 @@ void tst_LoginDialog::missingServerAsksForSetupThenConnects_data()
     QTest::addColumn<int>("emptyRounds");
 
     QTest::newRow("settings closed by Ok") << Close::OkButton << 0;
-    QTest::newRow("settings closed by Escape") << Close::Escape << 0;
-    QTest::newRow("settings closed by window button") << Close::WindowButton << 0;
+    QTest::newRow("settings closed by Escape: dropped, asked again") << Close::Escape << 0;
+    QTest::newRow("settings closed by window button: dropped, asked again") << Close::WindowButton << 0;
     QTest::newRow("first settings closed empty, asked again") << Close::OkButton << 1;
 }
 
@@ -200,12 +202,23 @@ void tst_LoginDialog::missingServerAsksForSetupThenConnects()
             .then("empty server settings", dialogWith<ServerSettings>(),
                   [&](QWidget *w) { closeSettings(w, Close::OkButton); });
     }
+    const auto fillSettings = [&](QWidget *w) {
+        auto *combo = w->findChild<QComboBox *>("driverCombo");
+        combo->setCurrentIndex(combo->findText("QSQLITE"));
+        w->findChild<QLineEdit *>("databaseNameEdit")->setText(file);
+    };
+    const bool dropped = close != Close::OkButton;
+    if (dropped) {
+        script.then("setup warning", messageBoxWithText("you need to setup server"), warning)
+            .then("server settings, left without Ok", dialogWith<ServerSettings>(), [&](QWidget *w) {
+                fillSettings(w);
+                closeSettings(w, close);
+            });
+    }
     script.then("setup warning", messageBoxWithText("you need to setup server"), warning)
         .then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
-            auto *combo = w->findChild<QComboBox *>("driverCombo");
-            combo->setCurrentIndex(combo->findText("QSQLITE"));
-            w->findChild<QLineEdit *>("databaseNameEdit")->setText(file);
-            closeSettings(w, close);
+            fillSettings(w);
+            closeSettings(w, Close::OkButton);
         })
         .then("create question", messageBoxWithText(createQuestion),
               [](QWidget *w) { answer(w, Answer::Create); });
@@ -213,7 +226,7 @@ void tst_LoginDialog::missingServerAsksForSetupThenConnects()
 
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
-    QCOMPARE(warningTitles, QStringList(emptyRounds + 1, "setup"));
+    QCOMPARE(warningTitles, QStringList(emptyRounds + (dropped ? 2 : 1), "setup"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -352,7 +365,7 @@ void tst_LoginDialog::settingsButtonRewritesWhatItShows()
     ModalScript script;
     script.then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
         shown = w->findChild<QComboBox *>("driverCombo")->currentText();
-        w->close();
+        w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     dialog.findChild<QPushButton *>("buttonSettings")->click();
 
@@ -362,6 +375,54 @@ void tst_LoginDialog::settingsButtonRewritesWhatItShows()
     QCOMPARE(settings.value("server/driver").toString(), expected);
     QCOMPARE(settings.value("server/host").toString(), QString("db.velmar.example"));
     QCOMPARE(settings.value("server/databaseName").toString(), QString("cardine"));
+    QVERIFY(dialog.isVisible());
+}
+
+void tst_LoginDialog::settingsPageKeepsOnlyWhatOkSaves_data()
+{
+    QTest::addColumn<Close>("close");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Ok saves") << Close::OkButton << true;
+    QTest::newRow("Escape drops the changes") << Close::Escape << false;
+    QTest::newRow("window button drops the changes") << Close::WindowButton << false;
+}
+
+void tst_LoginDialog::settingsPageKeepsOnlyWhatOkSaves()
+{
+    QFETCH(Close, close);
+    QFETCH(bool, saved);
+    storeServer("QMYSQL", "db.velmar.example", "cardine");
+
+    DriversLoginDialog dialog({"QSQLITE", "QMYSQL"});
+    dialog.show();
+
+    ModalScript script;
+    script.then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
+        auto *combo = w->findChild<QComboBox *>("driverCombo");
+        combo->setCurrentIndex(combo->findText("QSQLITE"));
+        auto *name = w->findChild<QLineEdit *>("databaseNameEdit");
+        name->setText("/tmp/autre.sqlite");
+        switch (close) {
+        case Close::OkButton:
+            w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            break;
+        case Close::Escape:
+            QTest::keyClick(name, Qt::Key_Escape);
+            break;
+        case Close::WindowButton:
+            w->close();
+            break;
+        }
+    });
+    dialog.findChild<QPushButton *>("buttonSettings")->click();
+
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QSettings settings;
+    QCOMPARE(settings.value("server/driver").toString(), saved ? QString("QSQLITE") : QString("QMYSQL"));
+    QCOMPARE(settings.value("server/databaseName").toString(),
+             saved ? QString("/tmp/autre.sqlite") : QString("cardine"));
     QVERIFY(dialog.isVisible());
 }
 
