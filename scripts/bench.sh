@@ -4,14 +4,15 @@
 # on SQLite, PostgreSQL and MariaDB, then several client processes saving
 # protocols at once on the same three, then the list filter while keys are
 # typed (no database). A server is the one named by CARDINE_BENCH_HOST
-# (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB),
-# each with _PORT, _USER and _PASSWORD, when set; otherwise a throw-away one
-# that this script starts on a loopback port and stops by PID, whatever the
-# outcome. --only=sqltablemodel, --only=fieldsave, --only=concurrency or
+# (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT,
+# _USER and _PASSWORD, when set; otherwise a throw-away one that this script
+# starts on a loopback port and stops by PID, whatever the outcome.
+# --only=sqltablemodel, --only=fieldsave, --only=concurrency or
 # --only=filter runs one benchmark. Extra arguments go to the benchmarks
 # that run (for instance --engines=sqlite, which the filter ignores, or
-# --benchmark_filter=load, which the concurrent saves ignore); a benchmark's own options, such as --rows=1000,10000 of the list
-# model or --clients=1,2,4,8 of the concurrent saves, need --only.
+# --benchmark_filter=load, which the concurrent saves ignore); a
+# benchmark's own options, such as --rows=1000,10000 of the list model or
+# --clients=1,2,4,8 of the concurrent saves, need --only.
 set -uo pipefail
 only=
 bench_args=()
