@@ -20,6 +20,29 @@ FullCentreForm::FullCentreForm(QWidget *parent)
     setWidget(tabWidget);
 }
 
+bool FullCentreForm::isModified()
+{
+    for (AbstractFormTableWidget *table : {static_cast<AbstractFormTableWidget *>(patientTable),
+                                           static_cast<AbstractFormTableWidget *>(annuaireTable)}) {
+        if (AbstractForm *open = table->openForm(); open && open->isModified())
+            return true;
+    }
+    return centreForm->isModified();
+}
+
+bool FullCentreForm::closeInnerForms()
+{
+    for (AbstractFormTableWidget *table : {static_cast<AbstractFormTableWidget *>(patientTable),
+                                           static_cast<AbstractFormTableWidget *>(annuaireTable)}) {
+        // The question is asked in front of the form it is about.
+        if (AbstractForm *open = table->openForm(); open && open->isModified())
+            tabWidget->setCurrentWidget(table);
+        if (!table->maybeLeave())
+            return false;
+    }
+    return true;
+}
+
 bool FullCentreForm::save()
 {
     return centreForm->save();
@@ -27,6 +50,10 @@ bool FullCentreForm::save()
 
 void FullCentreForm::load(QSqlRecord record)
 {
+    // A form started in a tab belongs to the previous centre: the dialog
+    // that showed it asked about it when it closed.
+    patientTable->dropForm();
+    annuaireTable->dropForm();
     centreForm->load(record);
     // A new centre has no id yet: id 0 lists nobody.
     const int id = record.value("id").toInt();

@@ -10,7 +10,8 @@ class QTabWidget;
 
 // A centre with its patients and its staff, one tab each. Only the centre
 // itself is saved from here; the tabs store their rows through their own
-// forms.
+// forms, which are settled before the centre is saved or left, and dropped
+// when another centre is loaded.
 class FullCentreForm : public AbstractForm
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
     CentreForm *informationForm() const { return centreForm; }
     CentrePatientTableWidget *patientList() const { return patientTable; }
     CentreAnnuaireTableWidget *annuaireList() const { return annuaireTable; }
+
+    // The centre's own fields, or a form open in a tab, modified.
+    bool isModified() override;
+    bool closeInnerForms() override;
 
 public slots:
     bool save() override;
