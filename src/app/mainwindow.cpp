@@ -10,6 +10,7 @@
 #include "user/usermanager.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDockWidget>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -62,6 +63,23 @@ void MainWindow::setCurrentTable()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
+    if (!maybeLeaveTable())
+        return;
     // The previous browser is deleted with its filter and selection.
     setCentralWidget(createTableWidget(action->text()));
+}
+
+bool MainWindow::maybeLeaveTable()
+{
+    auto *browser = qobject_cast<AbstractFormTableWidget *>(centralWidget());
+    return !browser || browser->maybeLeave();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!maybeLeaveTable()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

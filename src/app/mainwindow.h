@@ -31,7 +31,14 @@ public:
 public slots:
     void setCurrentTable();
 
+protected:
+    // A modified form is asked about first; staying keeps the window open.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // False when the user chose to stay with a modified form.
+    bool maybeLeaveTable();
+
     Ui::MainWindow *ui;
     UserManager *userManager;
     QDockWidget *dock;

@@ -4,11 +4,18 @@
 #include "browse/etablissementtablewidget.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
+#include "fields/abstractfieldwidget.h"
+#include "fields/fieldlistwidget.h"
+#include "forms/fieldlistform.h"
+#include "guitest.h"
 #include "testdatabase.h"
 #include "user/usermanager.h"
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QtTest>
 
@@ -48,6 +55,8 @@ private slots:
     void toolbarOffersTheTablesThenTheDock();
     void startsEmptyAndEachChoiceGivesAFreshBrowser();
     void dockShowsTheUserAndStaysNarrow();
+    void leavingAModifiedFormAsks_data();
+    void leavingAModifiedFormAsks();
 
 private:
     TestDatabase db;
@@ -141,6 +150,74 @@ void TestMainWindow::dockShowsTheUserAndStaysNarrow()
     QVERIFY(!dock->isVisible());
     actionWithText(window, "mon compte")->trigger();
     QVERIFY(dock->isVisible());
+}
+
+void TestMainWindow::leavingAModifiedFormAsks_data()
+{
+    QTest::addColumn<bool>("closing"); // else another table is chosen
+    QTest::addColumn<int>("reply");    // 0: not asked, else the button
+    QTest::addColumn<bool>("stays");   // the window open, the same browser
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("another table, untouched: unasked") << false << 0 << false << "Arcadie";
+    QTest::newRow("another table, Cancel: the typing stays") << false << int(QMessageBox::Cancel) << true
+                                                             << "Arcadie";
+    QTest::newRow("another table, Discard: nothing written") << false << int(QMessageBox::Discard) << false
+                                                             << "Arcadie";
+    QTest::newRow("closing, untouched: unasked") << true << 0 << false << "Arcadie";
+    QTest::newRow("closing, Cancel: the window stays open") << true << int(QMessageBox::Cancel) << true
+                                                            << "Arcadie";
+    QTest::newRow("closing, Save: stored, then closed") << true << int(QMessageBox::Save) << false
+                                                        << "Arcadie bis";
+}
+
+void TestMainWindow::leavingAModifiedFormAsks()
+{
+    QFETCH(bool, closing);
+    QFETCH(int, reply);
+    QFETCH(bool, stays);
+    QFETCH(QString, stored);
+    QVERIFY(db.exec("DELETE FROM promoteurs"));
+    QVERIFY(db.exec("DELETE FROM promoteur_types"));
+    QVERIFY(db.exec("INSERT INTO promoteur_types (id, nom) VALUES (1, 'académique')"));
+    QVERIFY(db.exec("INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (1, 'Arcadie', 1)"));
+
+    MainWindow window;
+    actionWithText(window, "promoteur")->trigger();
+    auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());
+    QVERIFY(browser);
+    browser->findChild<QTableView *>("tableView")->selectRow(0);
+    browser->editRecord();
+    auto *form = qobject_cast<FieldListForm *>(browser->openForm());
+    QVERIFY(form);
+    QLineEdit *nom = form->fieldListWidget()->fieldWidget("nom")->findChild<QLineEdit *>();
+    if (reply) {
+        nom->end(false);
+        QTest::keyClicks(nom, " bis");
+    }
+
+    ModalScript script;
+    if (reply)
+        script.then("the question", messageBoxWithText(QString::fromUtf8("Enregistrer les modifications ?")),
+                    [reply](QWidget *w) {
+                        static_cast<QMessageBox *>(w)->button(QMessageBox::StandardButton(reply))->click();
+                    });
+    if (closing)
+        window.close();
+    else
+        actionWithText(window, "protocole")->trigger();
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+
+    if (closing)
+        QCOMPARE(window.isVisible(), stays);
+    else
+        QCOMPARE(window.centralWidget() == browser, stays);
+    if (stays) {
+        QCOMPARE(browser->openForm(), form);
+        QCOMPARE(nom->text(), QString("Arcadie bis"));
+    }
+    QCOMPARE(TestDatabase::scalar("SELECT nom FROM promoteurs WHERE id=1").toString(), stored);
 }
 
 QTEST_MAIN(TestMainWindow)
