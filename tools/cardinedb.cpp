@@ -7,6 +7,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -126,7 +128,13 @@ QString helpEpilog()
         "         already (for a database of an earlier version, see upgrade).\n"
         "  demo   As init, then fill every table with invented demo data (sponsors,\n"
         "         protocols, centres, patients, staff, user 1, tags and field\n"
-        "         states). On failure nothing is left behind.\n"
+        "         states).\n"
+        "         For both, on failure nothing is left behind: SQLite and PostgreSQL\n"
+        "         roll everything back (a new SQLite file is removed again); on\n"
+        "         MySQL/MariaDB, which commits each table as it is made, the tables\n"
+        "         made are dropped again, over a new connection if the failure was a\n"
+        "         lost one. Should even that fail, the tables left and the statements\n"
+        "         that drop them are printed.\n"
         "  check  List the tables and columns the database lacks, and say when it\n"
         "         needs upgrade; exit status 0 when nothing is missing and the\n"
         "         schema version is current. Never changes the database.\n"
@@ -140,8 +148,9 @@ QString helpEpilog()
         "         it on an up-to-date database changes nothing.\n"
         "  remember\n"
         "         Store the driver, host and database as Cardine's server settings\n"
-        "         for this user, unless a driver is stored already. Opens nothing;\n"
-        "         the password is never stored.\n"
+        "         for this user, unless a driver is stored already. A --port is kept\n"
+        "         with the host (host:port, [address]:port for IPv6); an SQLite path\n"
+        "         is stored absolute. Opens nothing; the password is never stored.\n"
         "\n"
         "Password:\n"
         "  Never given on the command line. With --password-stdin the first line\n"
@@ -258,7 +267,22 @@ int main(int argc, char *argv[])
     if (settings.database.isEmpty())
         return usage(QStringLiteral("--database is required (for QSQLITE, the file path)"));
 
+    const bool sqlite = Schema::engineForDriver(settings.driver) == "sqlite";
     if (command == "remember") {
+        // The program starts from anywhere: a relative path would point
+        // elsewhere then.
+        const QString database = sqlite ? QFileInfo(settings.database).absoluteFilePath()
+                                         : settings.database;
+        // The settings hold no port of their own; the login reads it back
+        // from the host.
+        QString host = settings.host;
+        if (!sqlite && settings.port > 0) {
+            if (host.isEmpty())
+                host = QStringLiteral("localhost");
+            if (host.contains(':') && !host.startsWith('['))
+                host = "[" + host + "]";
+            host += ":" + QString::number(settings.port);
+        }
         setApplicationIdentity();
         QSettings store;
         const QString stored = store.value("server/driver").toString();
@@ -268,19 +292,20 @@ int main(int argc, char *argv[])
             return Success;
         }
         store.setValue("server/driver", settings.driver);
-        store.setValue("server/host", settings.host);
-        store.setValue("server/databaseName", settings.database);
+        store.setValue("server/host", host);
+        store.setValue("server/databaseName", database);
         store.sync();
         if (store.status() != QSettings::NoError) {
             err() << "cardine-db: cannot write " << store.fileName() << Qt::endl;
             return Failed;
         }
-        out() << "Cardine will open " << settings.database << " with " << settings.driver << "."
-              << Qt::endl;
+        out() << "Cardine will open " << database;
+        if (!host.isEmpty())
+            out() << " on " << host;
+        out() << " with " << settings.driver << "." << Qt::endl;
         return Success;
     }
 
-    const bool sqlite = Schema::engineForDriver(settings.driver) == "sqlite";
     if (parser.isSet(passwordStdinOption)) {
         if (!readLine(&settings.password)) {
             err() << "cardine-db: --password-stdin given, but standard input holds no line"
@@ -296,6 +321,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    const bool newFile = sqlite && !QFileInfo::exists(settings.database);
     DatabaseTool tool;
     const auto access = command == "check" ? DatabaseTool::Access::ReadOnly
                                            : DatabaseTool::Access::ReadWrite;
@@ -360,6 +386,11 @@ int main(int argc, char *argv[])
     const bool ok = command == "demo" ? tool.demo() : tool.init();
     if (!ok) {
         err() << "cardine-db: " << command << " failed: " << tool.lastError() << Qt::endl;
+        // The rollback left the file this run made empty: no database at all.
+        if (newFile) {
+            tool.close();
+            QFile::remove(settings.database);
+        }
         return Failed;
     }
     out() << "Created the " << Schema::tables().size() << " tables in " << settings.database

@@ -161,8 +161,8 @@ bool DatabaseTool::initWith(const QList<DemoData::Row> &rows)
         m_error = QString("cannot start a transaction: %1").arg(m_db.lastError().text());
         return false;
     }
-    QStringList created;
-    bool ok = createTables(&created);
+    QStringList attempted;
+    bool ok = createTables(&attempted);
     // Outlives the rollback: PostgreSQL refuses to free a prepared statement
     // inside an aborted transaction.
     QSqlQuery insert(m_db);
@@ -178,25 +178,27 @@ bool DatabaseTool::initWith(const QList<DemoData::Row> &rows)
         if (inTransaction)
             m_db.rollback();
         if (!transactionalDdl)
-            dropTables(created);
+            dropTables(attempted);
     }
     return ok;
 }
 
-bool DatabaseTool::createTables(QStringList *created)
+bool DatabaseTool::createTables(QStringList *attempted)
 {
     static const QRegularExpression createTable("^CREATE TABLE (\\w+)",
                                                 QRegularExpression::CaseInsensitiveOption);
     QSqlQuery query(m_db);
     for (const QString &statement :
          Schema::createStatements(Schema::engineForDriver(m_db.driverName()))) {
+        // Named before it is sent: a connection lost during the statement
+        // leaves unknown whether the server made the table.
+        const QRegularExpressionMatch match = createTable.match(statement);
+        if (match.hasMatch())
+            *attempted << match.captured(1);
         if (!query.exec(statement)) {
             m_error = failure(statement.simplified(), query.lastError());
             return false;
         }
-        const QRegularExpressionMatch match = createTable.match(statement);
-        if (match.hasMatch())
-            *created << match.captured(1);
     }
     return true;
 }
@@ -230,14 +232,64 @@ bool DatabaseTool::insertRows(QSqlQuery &query, const QList<DemoData::Row> &rows
     return true;
 }
 
-void DatabaseTool::dropTables(const QStringList &created)
+void DatabaseTool::dropTables(const QStringList &attempted)
 {
-    // Children first: their references would refuse the parent's drop.
-    QSqlQuery query(m_db);
-    for (auto it = created.crbegin(); it != created.crend(); ++it) {
-        if (!query.exec("DROP TABLE " + *it))
-            m_error += QString("\ncould not drop %1 again: %2").arg(*it, query.lastError().text());
+    QStringList left = attempted;
+    QStringList problems;
+    if (!dropExisting(m_db, &left, &problems)) {
+        // The failure may be the connection itself, which then cannot drop
+        // anything: a new one to the same database can.
+        const QString name = QString("cardine-db-cleanup-%1").arg(connectionCounter++);
+        {
+            QSqlDatabase fresh = QSqlDatabase::cloneDatabase(m_db, name);
+            if (fresh.open()) {
+                // A session the server has not yet seen end may still hold
+                // the tables; better a list of them than a wait without end.
+                QSqlQuery(fresh).exec(QStringLiteral("SET SESSION lock_wait_timeout = 30"));
+                problems.clear();
+                dropExisting(fresh, &left, &problems);
+            } else {
+                problems << QString("cannot connect again to drop them: %1")
+                                .arg(fresh.lastError().text());
+            }
+            fresh.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
+    if (left.isEmpty())
+        return;
+    QStringList drops;
+    for (auto it = left.crbegin(); it != left.crend(); ++it)
+        drops << QString("  DROP TABLE IF EXISTS %1;").arg(*it);
+    m_error += "\n" + problems.join("\n")
+               + QString("\nThis run made tables it could not drop again; left behind, as far as "
+                         "is known: %1. Drop them (children first) with:\n%2")
+                     .arg(left.join(", "), drops.join("\n"));
+}
+
+bool DatabaseTool::dropExisting(QSqlDatabase db, QStringList *tables, QStringList *problems)
+{
+    QSqlQuery query(db);
+    // A connection that cannot answer would list no table at all.
+    if (!query.exec(QStringLiteral("SELECT 1"))) {
+        problems->append(QString("the connection is lost: %1").arg(query.lastError().text()));
+        return false;
+    }
+    query.finish();
+    const QStringList present = db.tables();
+    QStringList left;
+    // Children first: their references would refuse the parent's drop.
+    for (auto it = tables->crbegin(); it != tables->crend(); ++it) {
+        if (!present.contains(*it, Qt::CaseInsensitive))
+            continue;
+        if (!query.exec("DROP TABLE " + *it)) {
+            left.prepend(*it);
+            problems->append(
+                QString("could not drop %1 again: %2").arg(*it, query.lastError().text()));
+        }
+    }
+    *tables = left;
+    return left.isEmpty();
 }
 
 QString DatabaseTool::engine() const

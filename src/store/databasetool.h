@@ -14,7 +14,9 @@
 // the schema, optionally filled with rows, and lists what a database lacks.
 // Making is all or nothing. SQLite and PostgreSQL roll tables and rows back
 // together; MySQL commits around every CREATE, so there the tables made are
-// dropped again.
+// dropped again, over a new connection when the failure was the lost
+// connection itself; what even that cannot drop is named in lastError(),
+// with the statements that drop it.
 class DatabaseTool
 {
 public:
@@ -35,8 +37,11 @@ public:
     explicit DatabaseTool(const QSqlDatabase &db);
     ~DatabaseTool();
 
-    // Opens a connection of the tool's own, removed with the tool.
+    // Opens a connection of the tool's own, removed with the tool, with
+    // ConnectOptions' timeouts.
     bool open(const Settings &settings, Access access = Access::ReadWrite);
+    // Ends the connection open() made; one passed in is left alone.
+    void close();
     QSqlDatabase database() const { return m_db; }
 
     // Refuse, changing nothing, when any table of the schema exists.
@@ -68,10 +73,13 @@ public:
 
 private:
     bool canCreate();
-    bool createTables(QStringList *created);
+    // Every table whose CREATE was sent, in order, whether or not it came.
+    bool createTables(QStringList *attempted);
     bool insertRows(QSqlQuery &query, const QList<DemoData::Row> &rows);
-    void dropTables(const QStringList &created);
-    void close();
+    void dropTables(const QStringList &attempted);
+    // Drops, children first, those of *tables that db holds; leaves in
+    // *tables what it could not drop, all of them when db cannot answer.
+    bool dropExisting(QSqlDatabase db, QStringList *tables, QStringList *problems);
 
     QString engine() const;
     bool run(const QString &statement);

@@ -4,6 +4,8 @@
 #include "testdatabase.h"
 
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -12,7 +14,17 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <thread>
+
+#if defined(Q_OS_UNIX)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(DemoData::Row)
 
@@ -149,11 +161,14 @@ struct Run {
 // Runs cardine-db. Standard input gets input, then closes unless keepInputOpen,
 // which shows whether the tool waits for input it was not told to read.
 Run runTool(const QStringList &arguments, const QByteArray &input = {}, bool keepInputOpen = false,
-            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+            const QString &workingDirectory = QString())
 {
     Run run;
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(CARDINE_DB_PATH), arguments);
     if (!process.waitForStarted())
         return run;
@@ -211,6 +226,102 @@ bool deleteIsRefused(const QSqlDatabase &db, const QString &table, qlonglong id)
     return !query.exec() && scalar(db, "SELECT COUNT(*) FROM " + table + " WHERE id = ?", {id}) == 1;
 }
 
+DatabaseTool::Settings serverSettings(const QString &databaseName)
+{
+    DatabaseTool::Settings settings;
+    settings.driver = TestDatabase::driver();
+    settings.host = TestDatabase::host();
+    settings.port = TestDatabase::port();
+    settings.database = databaseName;
+    settings.user = TestDatabase::user();
+    settings.password = TestDatabase::password();
+    return settings;
+}
+
+// Ends another session of the server once the statement it runs begins
+// with `prefix`, from a connection of this thread's own; gives up after
+// 30 s. Empty when it killed, else what went wrong.
+QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong session,
+                              const QString &prefix)
+{
+    const bool mysql = Schema::engineForDriver(settings.driver) == "mysql";
+    const QString name = QStringLiteral("cardinedb-killer");
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
+        db.setHostName(settings.host);
+        if (settings.port > 0)
+            db.setPort(settings.port);
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            query.prepare(mysql ? "SELECT INFO FROM information_schema.PROCESSLIST WHERE ID = ?"
+                                : "SELECT query FROM pg_stat_activity WHERE pid = ?");
+            query.bindValue(0, session);
+            QElapsedTimer clock;
+            clock.start();
+            bool seen = false;
+            while (!seen && clock.elapsed() < 30000) {
+                if (!query.exec()) {
+                    problem = query.lastError().text();
+                    break;
+                }
+                seen = query.next()
+                       && query.value(0).toString().startsWith(prefix, Qt::CaseInsensitive);
+                query.finish();
+            }
+            if (!seen && problem.isEmpty())
+                problem = "never saw the session run " + prefix;
+            const QString kill = mysql ? QString("KILL %1").arg(session)
+                                       : QString("SELECT pg_terminate_backend(%1)").arg(session);
+            if (seen && !query.exec(kill))
+                problem = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+#if defined(Q_OS_UNIX)
+// A socket listening on 127.0.0.1 that never accepts: the kernel completes
+// a client's handshake on its own, and the client then waits for a server
+// that never says a word. (Qt's network module is not linked into the
+// tests.)
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    Q_DISABLE_COPY(SilentServer)
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+#endif
+
 } // namespace
 
 class TestCardineDb : public QObject
@@ -231,11 +342,16 @@ private slots:
     void checkListsWhatIsMissing();
     void failingStatementLeavesNoTable_data();
     void failingStatementLeavesNoTable();
+    void lostConnectionLeavesNoTable_data();
+    void lostConnectionLeavesNoTable();
 
     void toolPreparesAndChecksASqliteFile();
     void toolUpgradesAVersionZeroDatabase_data();
     void toolUpgradesAVersionZeroDatabase();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
+    void toolRemembersWhatTheLoginCanReach_data();
+    void toolRemembersWhatTheLoginCanReach();
+    void toolGivesUpOnASilentServer();
     void toolRejectsBadInvocations_data();
     void toolRejectsBadInvocations();
     void toolReadsThePasswordLineFromStdin_data();
@@ -546,6 +662,53 @@ void TestCardineDb::failingStatementLeavesNoTable()
     QCOMPARE(tool.missing(), QStringList());
 }
 
+void TestCardineDb::lostConnectionLeavesNoTable_data()
+{
+    QTest::addColumn<QString>("statement");
+
+    QTest::newRow("while it makes the tables") << "CREATE TABLE";
+    QTest::newRow("while it writes the rows") << "INSERT INTO";
+}
+
+void TestCardineDb::lostConnectionLeavesNoTable()
+{
+    QFETCH(QString, statement);
+    if (TestDatabase::isSqlite())
+        QSKIP("an SQLite file has no connection to lose");
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    const DatabaseTool::Settings settings = serverSettings(m_database.databaseName());
+
+    DatabaseTool tool;
+    QVERIFY2(tool.open(settings), qPrintable(tool.lastError()));
+    const qlonglong session =
+        scalar(tool.database(), Schema::engineForDriver(settings.driver) == "mysql"
+                                    ? "SELECT CONNECTION_ID()"
+                                    : "SELECT pg_backend_pid()");
+    QVERIFY(session > 0);
+    // Enough rows that writing them lasts well past the moment of the kill.
+    QList<DemoData::Row> rows = DemoData::rows();
+    for (int i = 0; i < 20000; ++i)
+        rows.append({"promoteurs", {"id", "nom"}, {100000 + i, QString("Promoteur %1").arg(i)}});
+
+    QString killProblem;
+    std::thread killer([&] { killProblem = killSessionWhenItRuns(settings, session, statement); });
+    const bool made = tool.initWith(rows);
+    killer.join();
+    QVERIFY2(killProblem.isEmpty(), qPrintable(killProblem));
+    QVERIFY2(!made, "the kill came after the end");
+    QVERIFY2(!tool.lastError().contains("left behind"), qPrintable(tool.lastError()));
+
+    {
+        const Observer observer(m_database.db());
+        QCOMPARE(Schema::existingTables(observer.db()), QStringList());
+        QVERIFY(!observer.db().tables().contains(Schema::versionTable, Qt::CaseInsensitive));
+    }
+    DatabaseTool again;
+    QVERIFY2(again.open(settings), qPrintable(again.lastError()));
+    QVERIFY2(again.init(), qPrintable(again.lastError()));
+    QCOMPARE(again.missing(), QStringList());
+}
+
 void TestCardineDb::toolPreparesAndChecksASqliteFile()
 {
     QTemporaryDir dir;
@@ -727,6 +890,82 @@ void TestCardineDb::toolRemembersTheServerOnlyWhenNoneIsSet()
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
     QSettings stored(file, QSettings::IniFormat);
     QCOMPARE(stored.value("server/databaseName").toString(), QString("/data/demo.sqlite"));
+}
+
+void TestCardineDb::toolRemembersWhatTheLoginCanReach_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("database"); // {dir} is the tool's working folder
+
+    QTest::newRow("absolute SQLite path")
+        << QStringList{"--database", "/data/demo.sqlite"} << "" << "/data/demo.sqlite";
+    QTest::newRow("relative SQLite path made absolute")
+        << QStringList{"--database", "etudes/demo.sqlite"} << "" << "{dir}/etudes/demo.sqlite";
+    QTest::newRow("SQLite ignores a port")
+        << QStringList{"--database", "demo.sqlite", "--port", "5433"} << "" << "{dir}/demo.sqlite";
+    QTest::newRow("host and port")
+        << QStringList{"--driver", "QPSQL", "--host", "db.velmar.example", "--port", "5433",
+                       "--database", "cardine"}
+        << "db.velmar.example:5433" << "cardine";
+    QTest::newRow("IPv6 address and port")
+        << QStringList{"--driver", "QMYSQL", "--host", "fd00::17", "--port", "3307", "--database",
+                       "cardine"}
+        << "[fd00::17]:3307" << "cardine";
+    QTest::newRow("port without host")
+        << QStringList{"--driver", "QPSQL", "--port", "5433", "--database", "cardine"}
+        << "localhost:5433" << "cardine";
+    QTest::newRow("host without port kept as given")
+        << QStringList{"--driver", "QPSQL", "--host", "db.velmar.example", "--database", "cardine"}
+        << "db.velmar.example" << "cardine";
+}
+
+void TestCardineDb::toolRemembersWhatTheLoginCanReach()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the settings store is redirected through XDG_CONFIG_HOME");
+#endif
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, host);
+    QFETCH(QString, database);
+    const int driver = arguments.indexOf("--driver");
+    if (driver >= 0 && !QSqlDatabase::drivers().contains(arguments.at(driver + 1)))
+        QSKIP("the driver of this row is not installed");
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    // The canonical form: QFileInfo does not resolve links in the folder.
+    const QString work = QDir(config.path()).canonicalPath();
+    database.replace("{dir}", work);
+
+    const Run run = runTool(QStringList{"remember"} + arguments, {}, false, environment, work);
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
+    QVERIFY2(run.out.contains(database), qPrintable(describe(run)));
+    QSettings stored(config.filePath("Velmar/Cardine.conf"), QSettings::IniFormat);
+    QCOMPARE(stored.value("server/host").toString(), host);
+    QCOMPARE(stored.value("server/databaseName").toString(), database);
+}
+
+void TestCardineDb::toolGivesUpOnASilentServer()
+{
+#if !defined(Q_OS_UNIX)
+    QSKIP("the silent server is made of POSIX sockets");
+#else
+    if (TestDatabase::isSqlite())
+        QSKIP("SQLite has no server to wait for");
+    const SilentServer silent;
+    QVERIFY(silent.port() > 0);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runTool({"check", "--driver", TestDatabase::driver(), "--host", "127.0.0.1",
+                             "--port", QString::number(silent.port()), "--database", "cardine",
+                             "--password-stdin"},
+                            "pw\n");
+    QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(run.err.contains("cannot open cardine on 127.0.0.1"), qPrintable(describe(run)));
+#endif
 }
 
 void TestCardineDb::toolRejectsBadInvocations_data()
