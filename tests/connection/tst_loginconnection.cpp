@@ -4,12 +4,23 @@
 #include "testdatabase.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#if defined(Q_OS_UNIX)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <thread>
 
 Q_CONSTRUCTOR_FUNCTION(sandboxSettings)
 
@@ -23,6 +34,41 @@ QSqlDatabase defaultConnection()
 {
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
+
+#if defined(Q_OS_UNIX)
+// A socket listening on 127.0.0.1 that never accepts: the kernel completes
+// a client's handshake on its own, so the client is connected and then
+// waits for a server that never says a word, as behind a stuck proxy or a
+// frozen server. (Qt's network module is not linked into the tests.)
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    Q_DISABLE_COPY(SilentServer)
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+#endif
 }
 
 // Refused and accepted logins against the engine of the run.
@@ -34,6 +80,7 @@ private slots:
     void initTestCase();
     void refusedLoginIsReportedAndLeavesDialogOpen_data();
     void refusedLoginIsReportedAndLeavesDialogOpen();
+    void silentServerEndsTheLoginWithTheDriversError();
 };
 
 void tst_LoginConnection::initTestCase()
@@ -133,6 +180,59 @@ void tst_LoginConnection::refusedLoginIsReportedAndLeavesDialogOpen()
         const QStringList places = LeakWatch::placesShowing(password);
         QVERIFY2(places.isEmpty(), qPrintable(places.join("\n")));
     }
+}
+
+void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
+{
+#if !defined(Q_OS_UNIX)
+    QSKIP("the silent server is made of POSIX sockets");
+#else
+    if (TestDatabase::isSqlite())
+        QSKIP("SQLite has no server to wait for");
+    QSettings().clear();
+
+    const SilentServer silent;
+    QVERIFY(silent.port() > 0);
+    storeServer(TestDatabase::driver(), "127.0.0.1:" + QString::number(silent.port()),
+                "cardine");
+
+    LoginDialog dialog;
+    dialog.show();
+    dialog.findChild<QLineEdit *>("lineEditUser")->setText(TestDatabase::user());
+    dialog.findChild<QLineEdit *>("lineEditPass")->setText("pw-Silent-7730");
+
+    QString details;
+    bool busyDuringBox = true;
+    qint64 waited = -1;
+    QElapsedTimer clock;
+    ModalScript script;
+    script.then("connection error", messageBoxWithText("Cannot connect to database"),
+                [&](QWidget *w) {
+                    waited = clock.elapsed();
+                    busyDuringBox = QGuiApplication::overrideCursor() != nullptr;
+                    details = static_cast<QMessageBox *>(w)->detailedText();
+                    static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+                });
+    // The login blocks this thread: only another one can tell it never ends.
+    QSemaphore returned;
+    std::thread watchdog([&returned] {
+        if (!returned.tryAcquire(1, 60000))
+            qFatal("the login still waits for the silent server after 60 s");
+    });
+    clock.start();
+    buttons(dialog)->button(QDialogButtonBox::Ok)->click();
+    returned.release();
+    watchdog.join();
+
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(waited >= 0 && waited < 15000, qPrintable(QString::number(waited)));
+    QVERIFY(!details.isEmpty());
+    QVERIFY2(!busyDuringBox, "the busy cursor stays over the error box");
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!defaultConnection().isOpen());
+#endif
 }
 
 QTEST_MAIN(tst_LoginConnection)
