@@ -153,19 +153,25 @@ void tst_LoginDialog::missingServerAsksForSetupThenConnects_data()
 {
     QTest::addColumn<Close>("close");
     QTest::addColumn<int>("emptyRounds");
+    QTest::addColumn<QString>("storedDriver");
 
-    QTest::newRow("settings closed by Ok") << Close::OkButton << 0;
-    QTest::newRow("settings closed by Escape: dropped, asked again") << Close::Escape << 0;
-    QTest::newRow("settings closed by window button: dropped, asked again") << Close::WindowButton << 0;
-    QTest::newRow("first settings closed empty, asked again") << Close::OkButton << 1;
+    QTest::newRow("settings closed by Ok") << Close::OkButton << 0 << "";
+    QTest::newRow("settings closed by Escape: dropped, asked again") << Close::Escape << 0 << "";
+    QTest::newRow("settings closed by window button: dropped, asked again") << Close::WindowButton << 0 << "";
+    QTest::newRow("first settings closed empty, asked again") << Close::OkButton << 1 << "";
+    // Else the driver would open a database in memory, gone at the end.
+    QTest::newRow("SQLite without a path") << Close::OkButton << 0 << "QSQLITE";
 }
 
 void tst_LoginDialog::missingServerAsksForSetupThenConnects()
 {
     QFETCH(Close, close);
     QFETCH(int, emptyRounds);
+    QFETCH(QString, storedDriver);
     if (!QSqlDatabase::drivers().contains("QSQLITE"))
         QSKIP("the SQLite driver is not installed");
+    if (!storedDriver.isEmpty())
+        storeServer(storedDriver, "", "");
 
     QTemporaryDir dir;
     const QString file = dir.filePath("study.sqlite");
