@@ -2,6 +2,7 @@
 #include "ui_abstractformtablewidget.h"
 
 #include "connection/reconnector.h"
+#include "filterproxymodel.h"
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "sqltablemodel.h"
@@ -13,13 +14,12 @@
 #include "user/currentuser.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -30,7 +30,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     ui->setupUi(this);
 
     model = new SqlTableModel(tableName, this);
-    proxy = new QSortFilterProxyModel(this);
+    proxy = new FilterProxyModel(this);
     proxy->setSourceModel(model);
     ui->tableView->setModel(proxy);
     ui->tableView->setItemDelegate(new TableItemDelegate(this));
@@ -52,6 +52,13 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->addTagButton, &QToolButton::clicked, this, &AbstractFormTableWidget::addTag);
     connect(ui->remTagButton, &QToolButton::clicked, this, &AbstractFormTableWidget::remTag);
     connect(ui->searchLineEdit, &QLineEdit::textChanged, this, &AbstractFormTableWidget::filter);
+    connect(ui->regexCheckBox, &QCheckBox::toggled, proxy, &FilterProxyModel::setRegularExpressionMode);
+    // An expression that is invalid or too costly is said beside the line,
+    // not applied.
+    connect(proxy, &FilterProxyModel::filterStateChanged, this, [this](const QString &error, bool) {
+        ui->filterErrorLabel->setText(error);
+        ui->filterErrorLabel->setVisible(!error.isEmpty());
+    });
     // Choosing another column applies the typed filter to it.
     connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
             [this] { filter(ui->searchLineEdit->text()); });
@@ -114,12 +121,7 @@ void AbstractFormTableWidget::setQuery(QString query)
 void AbstractFormTableWidget::filter(QString text)
 {
     proxy->setFilterKeyColumn(qMax(0, ui->searchComboBox->currentIndex()));
-    QRegularExpression expression(text, QRegularExpression::CaseInsensitiveOption);
-    // A half-typed or invalid expression matches as plain text.
-    if (!expression.isValid())
-        expression = QRegularExpression(QRegularExpression::escape(text),
-                                        QRegularExpression::CaseInsensitiveOption);
-    proxy->setFilterRegularExpression(expression);
+    proxy->setFilterText(text);
 }
 
 QList<int> AbstractFormTableWidget::selectedIds() const

@@ -9,7 +9,7 @@
 class AbstractForm;
 class FormDialog;
 class QLabel;
-class QSortFilterProxyModel;
+class FilterProxyModel;
 class SqlTableModel;
 
 namespace Ui {
@@ -55,7 +55,7 @@ protected:
 
     Ui::AbstractFormTableWidget *ui;
     SqlTableModel *model;
-    QSortFilterProxyModel *proxy;
+    FilterProxyModel *proxy;
     AbstractForm *form = nullptr;
     QString tableName;
 

@@ -1,4 +1,5 @@
 #include "browse/abstractformtablewidget.h"
+#include "browse/filterproxymodel.h"
 #include "browse/sqltablemodel.h"
 #include "browse/tableitemdelegate.h"
 #include "forms/abstractform.h"
@@ -7,7 +8,9 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,7 +67,15 @@ public:
     QStackedWidget *stack() const { return findChild<QStackedWidget *>("stackedWidget"); }
     NameForm *nameForm() const { return static_cast<NameForm *>(recordForm()); }
     FormDialog *dialog() const { return qobject_cast<FormDialog *>(stack()->currentWidget()); }
-    int visibleRows() const { return view()->model()->rowCount(); }
+    // The rows shown once the filter's pass has ended.
+    int visibleRows() const
+    {
+        auto *filter = static_cast<FilterProxyModel *>(view()->model());
+        QTest::qWaitFor([filter] { return !filter->isFiltering(); }, 5000);
+        return filter->rowCount();
+    }
+    QCheckBox *regex() const { return findChild<QCheckBox *>("regexCheckBox"); }
+    QLabel *filterError() const { return findChild<QLabel *>("filterErrorLabel"); }
 
     // Selects rows of the list by the ids they show.
     void selectIds(const QList<int> &ids)
@@ -153,30 +164,39 @@ void TestAbstractFormTableWidget::cleanupTestCase()
 void TestAbstractFormTableWidget::filterOnChosenColumn_data()
 {
     QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("expression");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("ids");
-    QTest::newRow("name, any case") << 1 << "chu" << QList<int>{1, 3};
-    QTest::newRow("name, expression") << 1 << "^c.*(nord|lac)$" << QList<int>{1, 2};
-    QTest::newRow("address column") << 2 << "lille" << QList<int>{1, 5};
-    QTest::newRow("id column") << 0 << "^4$" << QList<int>{4};
-    QTest::newRow("accents") << 1 << "HÔPITAL" << QList<int>{4};
-    QTest::newRow("invalid expression is literal") << 1 << "(ancien" << QList<int>{5};
-    QTest::newRow("lone bracket matches nothing") << 1 << "[" << QList<int>{};
-    QTest::newRow("empty shows all") << 1 << "" << QList<int>{1, 2, 3, 4, 5};
+    QTest::addColumn<bool>("error");
+    QTest::newRow("name, any case") << 1 << false << "chu" << QList<int>{1, 3} << false;
+    QTest::newRow("name, expression") << 1 << true << "^c.*(nord|lac)$" << QList<int>{1, 2} << false;
+    QTest::newRow("address column") << 2 << false << "lille" << QList<int>{1, 5} << false;
+    QTest::newRow("id column, expression") << 0 << true << "^4$" << QList<int>{4} << false;
+    QTest::newRow("accents, any case") << 1 << false << "HÔPITAL" << QList<int>{4} << false;
+    QTest::newRow("accents left out") << 1 << false << "hopital est" << QList<int>{4} << false;
+    QTest::newRow("expression characters typed as text") << 1 << false << "(ancien" << QList<int>{5} << false;
+    QTest::newRow("a bracket as text") << 1 << false << "[" << QList<int>{} << false;
+    QTest::newRow("invalid expression said, not applied")
+        << 1 << true << "(ancien" << QList<int>{1, 2, 3, 4, 5} << true;
+    QTest::newRow("empty shows all") << 1 << false << "" << QList<int>{1, 2, 3, 4, 5} << false;
 }
 
 void TestAbstractFormTableWidget::filterOnChosenColumn()
 {
     QFETCH(int, column);
+    QFETCH(bool, expression);
     QFETCH(QString, text);
     QFETCH(QList<int>, ids);
+    QFETCH(bool, error);
     Browser browser("etablissements", etablissementsQuery);
     browser.chooser()->setCurrentIndex(column);
+    browser.regex()->setChecked(expression);
     browser.search()->setText(text);
     QList<int> shown;
     for (int row = 0; row < browser.visibleRows(); ++row)
         shown << browser.view()->model()->index(row, 0).data(SqlTableModel::IdRole).toInt();
     QCOMPARE(shown, ids);
+    QCOMPARE(!browser.filterError()->isHidden(), error);
 }
 
 void TestAbstractFormTableWidget::clearingTheFilterShowsAllRows()

@@ -27,7 +27,7 @@ private slots:
     void matchesOneLookupPerRow();
     void idsJoinAsText_data();
     void idsJoinAsText();
-    void failingLookupsDegrade();
+    void failingLoadIsReportedAndKeepsTheRows();
     void refreshReloadsSameQuery();
 
 private:
@@ -285,24 +285,35 @@ void TestSqlTableModel::idsJoinAsText()
     QCOMPARE(model.data(model.index(0, 0), SqlTableModel::TagRole).toBool(), true);
 }
 
-void TestSqlTableModel::failingLookupsDegrade()
+void TestSqlTableModel::failingLoadIsReportedAndKeepsTheRows()
 {
-    // A database holding the list's table only: both lookups fail.
+    // A database holding the list's table only: the lookups fail. Showing
+    // the rows untagged and complete would hide it.
     TestDatabase bare;
     QVERIFY2(bare.open(false), qPrintable(bare.lastError()));
     QVERIFY2(bare.exec("CREATE TABLE etablissements (id INTEGER PRIMARY KEY, nom VARCHAR(64))"),
              qPrintable(bare.lastError()));
     QVERIFY(bare.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU')"));
-    QVERIFY(bare.exec("INSERT INTO etablissements (id, nom) VALUES (2, 'Clinique')"));
     SqlTableModel model("etablissements");
+    QSignalSpy failures(&model, &SqlTableModel::loadFailed);
     model.setQuery("select id, nom from etablissements order by id");
-    QCOMPARE(model.rowCount(), 2);
-    for (int row = 0; row < 2; ++row) {
-        QCOMPARE(model.data(model.index(row, 0), SqlTableModel::TagRole).toBool(), false);
-        QCOMPARE(model.data(model.index(row, 0), SqlTableModel::CompletionRole).toDouble(), 1.0);
-    }
+    QCOMPARE(failures.count(), 1);
+    QVERIFY(model.loadError().type() != QSqlError::NoError);
+    QCOMPARE(model.rowCount(), 0);
+
+    // Once the tables are there the load works; a later failure keeps the
+    // rows shown.
     bare.close();
     QVERIFY2(database.open(), qPrintable(database.lastError()));
+    addEtablissements(2);
+    SqlTableModel shown("etablissements");
+    shown.setQuery("select id, nom from etablissements order by id");
+    QCOMPARE(shown.rowCount(), 2);
+    QCOMPARE(shown.loadError().type(), QSqlError::NoError);
+    QSignalSpy later(&shown, &SqlTableModel::loadFailed);
+    shown.setQuery("select id, nom from no_such_table");
+    QCOMPARE(later.count(), 1);
+    QCOMPARE(shown.rowCount(), 2);
 }
 
 void TestSqlTableModel::refreshReloadsSameQuery()
