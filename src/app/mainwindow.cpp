@@ -5,6 +5,7 @@
 #include "browse/etablissementtablewidget.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
+#include "connection/reconnector.h"
 #include "ui_mainwindow.h"
 #include "user/currentuser.h"
 #include "user/usermanager.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QLocale>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -28,6 +30,19 @@ MainWindow::MainWindow(QWidget *parent)
     // A closed dock comes back from the toolbar.
     ui->mainToolBar->addSeparator();
     ui->mainToolBar->addAction(dock->toggleViewAction());
+
+    // When the server was lost and when it came back stays in view: a user
+    // back at the desk sees what happened.
+    Reconnector *reconnector = Reconnector::instance();
+    connect(reconnector, &Reconnector::lost, this, [this](const QDateTime &when) {
+        ui->statusBar->showMessage(
+            QString::fromUtf8("Connexion au serveur perdue à %1").arg(QLocale().toString(when.time(), QLocale::ShortFormat)));
+    });
+    connect(reconnector, &Reconnector::restored, this, [this, reconnector](const QDateTime &when) {
+        ui->statusBar->showMessage(QString::fromUtf8("Connexion perdue à %1, rétablie à %2")
+                                       .arg(QLocale().toString(reconnector->lostAt().time(), QLocale::ShortFormat),
+                                            QLocale().toString(when.time(), QLocale::ShortFormat)));
+    });
 
     for (QAction *action : {ui->actionPromoteur, ui->actionProtocole, ui->actionCentre, ui->actionAnnuaire,
                             ui->actionEtablissement})

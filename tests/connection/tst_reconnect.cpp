@@ -1,3 +1,4 @@
+#include "app/mainwindow.h"
 #include "browse/etablissementtablewidget.h"
 #include "browse/sqltablemodel.h"
 #include "connection/reconnector.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -123,6 +125,7 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
     if (cut == "restart" && (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL")))
         QSKIP("restarts the test command's own PostgreSQL server only");
 
+    MainWindow window;
     EtablissementTableWidget browser;
     QCOMPARE(browser.tableModel()->rowCount(), 2);
     EtablissementForm form;
@@ -154,6 +157,9 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
     QCOMPARE(lost.count(), 1);
     QCOMPARE(restored.count(), 1);
+    // The window says when it was lost and restored.
+    QVERIFY2(window.statusBar()->currentMessage().contains(QString::fromUtf8("rétablie")),
+             qPrintable(window.statusBar()->currentMessage()));
 }
 
 void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping_data()
