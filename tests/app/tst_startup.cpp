@@ -3,6 +3,7 @@
 #include "connection/logindialog.h"
 
 #include "guitest.h"
+#include "store/databasetool.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -88,6 +89,13 @@ void tst_Startup::acceptedLoginRunsMaximisedMainWindow()
 
     QTemporaryDir dir;
     const QString file = dir.filePath("study.sqlite");
+    {
+        // A database prepared beforehand, as cardine-db init does.
+        DatabaseTool tool;
+        DatabaseTool::Settings settings;
+        settings.database = file;
+        QVERIFY2(tool.open(settings) && tool.init(), qPrintable(tool.lastError()));
+    }
     setApplicationIdentity();
     storeServer("QSQLITE", "", file);
 
