@@ -1,0 +1,175 @@
+#include "browse/csvexport.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Reads the file with Python's csv module, a reader that shares nothing with
+// the writer. Strict: a badly quoted field fails instead of being guessed.
+bool readByPython(const QString &path, QChar separator, QList<QStringList> *rows, QString *error)
+{
+    const QString script = QStringLiteral(
+        "import csv, json, sys\n"
+        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
+    QProcess python;
+    python.start("python3", {"-c", script, path, QString(separator)});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        *error = QString::fromUtf8(python.readAllStandardError());
+        return false;
+    }
+    const QJsonArray lines = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    for (const QJsonValue &line : lines) {
+        QStringList fields;
+        for (const QJsonValue &field : line.toArray())
+            fields << field.toString();
+        *rows << fields;
+    }
+    return true;
+}
+
+QStandardItem *item(const QVariant &value)
+{
+    auto *cell = new QStandardItem;
+    cell->setData(value, Qt::DisplayRole);
+    return cell;
+}
+
+} // namespace
+
+class TestCsvExport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultSeparatorFollowsTheDecimalPoint_data();
+    void defaultSeparatorFollowsTheDecimalPoint();
+    void writesTheListAsShown_data();
+    void writesTheListAsShown();
+    void reportsWhatItCannotWrite();
+};
+
+void TestCsvExport::defaultSeparatorFollowsTheDecimalPoint_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QChar>("separator");
+
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << QChar(';');
+    QTest::newRow("Canadian French") << QLocale(QLocale::French, QLocale::Canada) << QChar(';');
+    QTest::newRow("German: a decimal comma too") << QLocale(QLocale::German, QLocale::Germany) << QChar(';');
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << QChar(',');
+    QTest::newRow("C") << QLocale::c() << QChar(',');
+}
+
+void TestCsvExport::defaultSeparatorFollowsTheDecimalPoint()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QChar, separator);
+    QCOMPARE(CsvExport::defaultSeparator(locale), separator);
+}
+
+void TestCsvExport::writesTheListAsShown_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::newRow("semicolon") << QChar(';');
+    QTest::newRow("comma") << QChar(',');
+    QTest::newRow("tab") << QChar('\t');
+}
+
+void TestCsvExport::writesTheListAsShown()
+{
+    QFETCH(QChar, separator);
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        QSKIP("python3 is needed to read the file back");
+
+    QStandardItemModel source;
+    source.setHorizontalHeaderLabels({"Nom", "Centre", "Date d'inclusion", "Score (/20; max, min)", "Note"});
+    source.appendRow({item("Dupont; \"Jean\""), item("A"), item(QDate(2024, 2, 29)), item(12.5), item("suivi, régulier")});
+    source.appendRow({item("Élodie\tÑ"), item("B"), item(QDate(2023, 1, 5)), item(3), item(QVariant())});
+    source.appendRow({item("exclue"), item("Z"), item(QDate(2020, 1, 1)), item(100), item("filtrée")});
+    source.appendRow({item("ligne 1\nligne 2"), item("A"), item(QVariant()), item(-1), item("a\rb")});
+    source.appendRow({item("  espaces  "), item("B"), item(QDate(2022, 12, 31)), item(0), item("\"\"")});
+
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setFilterKeyColumn(1);
+    proxy.setFilterRegularExpression("^[AB]$");
+    proxy.sort(3, Qt::DescendingOrder);
+
+    QTableView view;
+    view.setModel(&proxy);
+    view.setColumnHidden(1, true);
+    view.horizontalHeader()->moveSection(4, 0);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("liste.csv");
+    CsvExport exporter(&view);
+    exporter.setSeparator(separator);
+    QVERIFY2(exporter.write(path), qPrintable(exporter.errorString()));
+    QCOMPARE(exporter.errorString(), QString());
+    QCOMPARE(exporter.rowsWritten(), 4);
+
+    const QList<QStringList> expected = {
+        {"Note", "Nom", "Date d'inclusion", "Score (/20; max, min)"},
+        {"suivi, régulier", "Dupont; \"Jean\"", "2024-02-29", "12.5"},
+        {"", "Élodie\tÑ", "2023-01-05", "3"},
+        {"\"\"", "  espaces  ", "2022-12-31", "0"},
+        {"a\rb", "ligne 1\nligne 2", "", "-1"},
+    };
+    QList<QStringList> rows;
+    QString error;
+    QVERIFY2(readByPython(path, separator, &rows, &error), qPrintable(error));
+    QCOMPARE(rows, expected);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    // Every line ends with CRLF; the lone CR and LF inside values stay as typed.
+    QCOMPARE(bytes.count("\r\n"), qsizetype(expected.size()));
+}
+
+void TestCsvExport::reportsWhatItCannotWrite()
+{
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem("x"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    CsvExport exporter(&model);
+    const QString missing = dir.filePath("absent/liste.csv");
+    QVERIFY(!exporter.write(missing));
+    QVERIFY2(exporter.errorString().contains("liste.csv"), qPrintable(exporter.errorString()));
+
+    // A separator that cannot be told from quoting leaves an existing file alone.
+    const QString path = dir.filePath("liste.csv");
+    QFile before(path);
+    QVERIFY(before.open(QIODevice::WriteOnly));
+    before.write("ancien");
+    before.close();
+    exporter.setSeparator('"');
+    QVERIFY(!exporter.write(path));
+    QVERIFY(!exporter.errorString().isEmpty());
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("ancien"));
+
+    exporter.setSeparator(',');
+    QVERIFY2(exporter.write(path), qPrintable(exporter.errorString()));
+    QVERIFY(exporter.errorString().isEmpty());
+}
+
+QTEST_MAIN(TestCsvExport)
+#include "tst_csvexport.moc"
