@@ -25,7 +25,19 @@ QVariant MailFieldWidget::value()
     return edit->text();
 }
 
+QUrl MailFieldWidget::urlFor(const QString &address)
+{
+    const QString to = address.trimmed();
+    if (to.isEmpty())
+        return QUrl();
+    // Encoded whole, so that "?", "&" or "#" in the field stay part of the
+    // address instead of starting the mail's subject, body or copies.
+    return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(to, "@"), QUrl::StrictMode);
+}
+
 void MailFieldWidget::sendMail()
 {
-    QDesktopServices::openUrl(QUrl("mailto:" + value().toString() + "?subject=Test&body=Just a test"));
+    const QUrl url = urlFor(value().toString());
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(url);
 }

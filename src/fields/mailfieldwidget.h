@@ -4,6 +4,7 @@
 #include "abstractfieldwidget.h"
 
 class QLineEdit;
+class QUrl;
 
 // An e-mail address with a button that starts a mail to it.
 class MailFieldWidget : public AbstractFieldWidget
@@ -16,6 +17,10 @@ public:
     QVariant value() override;
 
     QLineEdit *lineEdit() const { return edit; }
+
+    // A mail to exactly the given address, nothing else in it; empty for an
+    // empty address.
+    static QUrl urlFor(const QString &address);
 
 public slots:
     void sendMail();

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,14 +39,17 @@ class UrlCatcher : public QObject
 {
     Q_OBJECT
 public:
+    // Also the schemes that must never reach the desktop, so that a fault
+    // shows here instead of starting a program.
+    static constexpr const char *schemes[] = {"http", "https", "mailto", "file", "ftp", "javascript", "c"};
     UrlCatcher()
     {
-        for (const char *scheme : {"http", "https", "mailto"})
+        for (const char *scheme : schemes)
             QDesktopServices::setUrlHandler(scheme, this, "open");
     }
     ~UrlCatcher() override
     {
-        for (const char *scheme : {"http", "https", "mailto"})
+        for (const char *scheme : schemes)
             QDesktopServices::unsetUrlHandler(scheme);
     }
     QList<QUrl> urls;
@@ -533,16 +537,33 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()
 {
     QTest::addColumn<bool>("mail");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expected"); // fully encoded; empty: nothing opened
+    QTest::addColumn<bool>("refused");     // the user is told why not
 
-    QTest::newRow("empty link: the bare prefix") << false << "" << "http://";
-    QTest::newRow("link without scheme gets the prefix") << false << "example.org/a" << "http://example.org/a";
-    QTest::newRow("link with the prefix kept") << false << "http://example.org" << "http://example.org";
-    QTest::newRow("prefix in the middle kept") << false << "https://archive.example/http://example.org"
-                                               << "https://archive.example/http://example.org";
-    QTest::newRow("capital prefix gets another") << false << "HTTP://example.org" << "http://HTTP://example.org";
-    QTest::newRow("mail on empty field") << true << "" << "mailto:?subject=Test&body=Just a test";
-    QTest::newRow("mail") << true << "a.b@example.org" << "mailto:a.b@example.org?subject=Test&body=Just a test";
+    QTest::newRow("empty link: nothing") << false << "  " << "" << false;
+    QTest::newRow("no scheme: http put in front") << false << "example.org/a?x=1" << "http://example.org/a?x=1" << false;
+    QTest::newRow("https as typed") << false << "https://example.org/b" << "https://example.org/b" << false;
+    QTest::newRow("http as typed") << false << " http://example.org " << "http://example.org" << false;
+    QTest::newRow("scheme in capitals") << false << "HTTPS://example.org" << "https://example.org" << false;
+    QTest::newRow("http inside an https link") << false << "https://archive.example/http://example.org"
+                                               << "https://archive.example/http://example.org" << false;
+    QTest::newRow("host with a port is no scheme") << false << "localhost:8080/etude" << "http://localhost:8080/etude"
+                                                   << false;
+    QTest::newRow("accents") << false << "example.org/étude" << "http://example.org/%C3%A9tude" << false;
+    QTest::newRow("mailto in a link") << false << "mailto:a@example.org" << "mailto:a@example.org" << false;
+    QTest::newRow("file refused") << false << "file:///etc/passwd" << "" << true;
+    QTest::newRow("javascript refused") << false << "javascript:alert(1)" << "" << true;
+    QTest::newRow("ftp refused") << false << "ftp://example.org/x" << "" << true;
+    QTest::newRow("windows path refused") << false << "C:\\etudes\\a.doc" << "" << true;
+    QTest::newRow("no valid address") << false << "http://exa mple.org" << "" << true;
+
+    QTest::newRow("empty mail: nothing") << true << "" << "" << false;
+    QTest::newRow("mail: the address only") << true << " a.b@example.org " << "mailto:a.b@example.org" << false;
+    QTest::newRow("mail: ? and & stay in the address") << true << "a?cc=x&body=hi@example.org"
+                                                       << "mailto:a%3Fcc%3Dx%26body%3Dhi@example.org"
+                                                       << false;
+    QTest::newRow("mail: # and %") << true << "a#b%20c@example.org" << "mailto:a%23b%2520c@example.org" << false;
+    QTest::newRow("mail: accents") << true << "josé@exemple.fr" << "mailto:jos%C3%A9@exemple.fr" << false;
 }
 
 void TestFieldWidgets::linkAndMailOpenTheExpectedUrl()
@@ -550,8 +571,10 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl()
     QFETCH(bool, mail);
     QFETCH(QString, text);
     QFETCH(QString, expected);
+    QFETCH(bool, refused);
 
     UrlCatcher catcher;
+    QToolTip::hideText();
     if (mail) {
         MailFieldWidget widget;
         widget.setValue(text);
@@ -560,9 +583,12 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl()
         LinkFieldWidget widget;
         widget.setValue(text);
         widget.button()->click();
+        QCOMPARE(!QToolTip::text().isEmpty(), refused);
     }
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first(), QUrl(expected));
+    QStringList opened;
+    for (const QUrl &url : catcher.urls)
+        opened << QString::fromLatin1(url.toEncoded());
+    QCOMPARE(opened, expected.isEmpty() ? QStringList() : QStringList{expected});
 }
 
 QTEST_MAIN(TestFieldWidgets)
