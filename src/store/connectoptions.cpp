@@ -2,7 +2,7 @@
 
 #include "schema.h"
 
-QString ConnectOptions::forDriver(const QString &driver)
+QString ConnectOptions::forDriver(const QString &driver, int readWriteSeconds)
 {
     const QString engine = Schema::engineForDriver(driver);
     if (engine == QLatin1String("postgresql"))
@@ -11,6 +11,6 @@ QString ConnectOptions::forDriver(const QString &driver)
         return QString("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
                        "MYSQL_OPT_WRITE_TIMEOUT=%2")
             .arg(connectTimeoutSeconds)
-            .arg(readWriteTimeoutSeconds);
+            .arg(readWriteSeconds);
     return QString();
 }

@@ -12,16 +12,18 @@ public:
     // How long connecting may take before the driver gives up.
     static constexpr int connectTimeoutSeconds = 10;
     // MySQL/MariaDB only: how long one read or write of an open connection
-    // may wait for the server. It must outlast the longest wait the server
-    // itself imposes before it answers: a named lock waits up to 10 s and an
-    // InnoDB row lock up to 50 s (innodb_lock_wait_timeout) before the
-    // server reports the wait as an error, which is worth more to the user
-    // than a lost connection.
-    static constexpr int readWriteTimeoutSeconds = 60;
+    // may wait for the server, so that a frozen server ends with the
+    // driver's message. The waits the server itself imposes are set shorter
+    // (SqlSession: lock waits of 8 s), so that they end with the server's
+    // own error, which says more than a lost connection.
+    static constexpr int readWriteTimeoutSeconds = 10;
+    // For cardine-db, whose statements (an upgrade of a large table) may
+    // rightly run long.
+    static constexpr int maintenanceReadWriteTimeoutSeconds = 3600;
 
     // The QSqlDatabase::setConnectOptions() string for a Qt driver name;
     // empty for a driver without a network (QSQLITE) or one not known.
-    static QString forDriver(const QString &driver);
+    static QString forDriver(const QString &driver, int readWriteSeconds = readWriteTimeoutSeconds);
 };
 
 #endif // CONNECTOPTIONS_H

@@ -49,7 +49,10 @@ bool SqlSession::configure(QSqlDatabase db, QString *error)
         // configured with sql_mode='' would otherwise cut long texts.
         statements << "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
                       "'STRICT_ALL_TABLES')"
-                   << "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED";
+                   << "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"
+                   << QString("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSeconds);
+    } else if (engine == "postgresql") {
+        statements << QString("SET lock_timeout = '%1s'").arg(lockWaitSeconds);
     }
     QSqlQuery query(db);
     for (const QString &statement : statements) {

@@ -11,12 +11,16 @@
 // - MySQL/MariaDB: a strict SQL mode, so that a value a column cannot hold
 //   is refused rather than cut, and READ COMMITTED, so that a transaction
 //   sees what other clients committed after its first read;
-// - PostgreSQL: nothing beyond the server's defaults.
+// - servers: a lock wait ends with an error after lockWaitSeconds, which
+//   the user reads as "another user is saving", rather than waiting for as
+//   long as the other client holds it.
 class SqlSession
 {
 public:
     // How long an SQLite writer waits for the file's write lock.
     static constexpr int busyTimeoutMs = 10000;
+    // Below the read timeout of the connection (ConnectOptions).
+    static constexpr int lockWaitSeconds = 8;
 
     static bool configure(QSqlDatabase db, QString *error = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "sqltransaction.h"
 
 #include "schema.h"
+#include "sqlsession.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -15,8 +16,9 @@ thread_local SqlTransaction *innermost = nullptr;
 // the table's checksum, stable across processes and versions.
 constexpr int advisoryClass = 0x43415244; // "CARD"
 
-// How long a client waits for another one's id allocation on MySQL.
-constexpr int namedLockSeconds = 10;
+// How long a client waits for another one's id allocation on MySQL, as
+// for any other lock.
+constexpr int namedLockSeconds = SqlSession::lockWaitSeconds;
 
 } // namespace
 
