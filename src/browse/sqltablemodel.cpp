@@ -4,7 +4,10 @@
 #include "user/currentuser.h"
 
 #include <QDebug>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <utility>
@@ -263,9 +266,19 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
         if (index.column() < 0 || index.column() >= m_columns)
             return QVariant();
-        return m_values.at(qsizetype(row) * m_columns + index.column()).toString();
+        const QString text = displayText(m_values.at(qsizetype(row) * m_columns + index.column()));
+        // The whole text, for a cell too narrow to show it.
+        if (role == Qt::ToolTipRole && text.isEmpty())
+            return QVariant();
+        return text;
+    }
+    case SortRole:
+        if (index.column() < 0 || index.column() >= m_columns)
+            return QVariant();
+        return m_values.at(qsizetype(row) * m_columns + index.column());
     case IdRole:
         return idText(row);
     case TagRole:
@@ -277,8 +290,41 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QString SqlTableModel::displayText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime: {
+        const QDateTime when = value.toDateTime();
+        if (when.time() == QTime(0, 0))
+            return QLocale().toString(when.date(), QLocale::ShortFormat);
+        return QLocale().toString(when, QLocale::ShortFormat);
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        // "2024-03-05", or with a midnight time, from a driver that gives
+        // dates as text.
+        if ((text.size() == 10 || (text.size() == 19 && text.endsWith(QLatin1String("00:00:00"))))
+            && text.at(4) == u'-' && text.at(7) == u'-') {
+            const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+            if (date.isValid())
+                return QLocale().toString(date, QLocale::ShortFormat);
+        }
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
 QVariant SqlTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A newly chosen column sorts up first, whatever the last order.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         if (section < 0 || section >= columnCount())
             return QVariant();

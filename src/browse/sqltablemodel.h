@@ -21,7 +21,14 @@ public:
         IdRole = Qt::UserRole,
         TagRole,
         CompletionRole,
+        // The value as read, for sorting: a number, a date or text.
+        SortRole,
     };
+
+    // How a list shows a value read from the database: dates as dates in
+    // the user's locale (an ISO date string too, as SQLite gives them),
+    // NULL as nothing.
+    static QString displayText(const QVariant &value);
 
     explicit SqlTableModel(const QString &tableName, QObject *parent = nullptr);
 

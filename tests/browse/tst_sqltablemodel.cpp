@@ -1,6 +1,8 @@
 #include "browse/sqltablemodel.h"
 #include "testdatabase.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QIcon>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -29,6 +31,9 @@ private slots:
     void idsJoinAsText();
     void failingLoadIsReportedAndKeepsTheRows();
     void refreshReloadsSameQuery();
+    void datesAndNullsAsShown();
+    void displayTextOfValues_data();
+    void displayTextOfValues();
 
 private:
     bool exec(const QString &statement) { return database.exec(statement); }
@@ -330,6 +335,55 @@ void TestSqlTableModel::refreshReloadsSameQuery()
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.record(2).value("nom").toString().isEmpty(), false);
+}
+
+
+void TestSqlTableModel::datesAndNullsAsShown()
+{
+    // Each driver gives dates its own way (QDate, or ISO text from SQLite).
+    QVERIFY(exec("INSERT INTO centres (id, numero, date_signature, nb_patient_prevu) VALUES "
+                 "(1, '01', '2024-03-05', 0), (2, NULL, NULL, NULL)"));
+    SqlTableModel model("centres");
+    model.setQuery("SELECT id, numero, date_signature, nb_patient_prevu FROM centres ORDER BY id");
+    QCOMPARE(model.rowCount(), 2);
+    const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+    QCOMPARE(model.index(0, 2).data().toString(), date);
+    QCOMPARE(model.index(0, 3).data().toString(), QString("0"));
+    for (int column : {1, 2, 3}) {
+        QCOMPARE(model.index(1, column).data().toString(), QString());
+        QVERIFY(!model.index(1, column).data(Qt::ToolTipRole).isValid());
+    }
+    QCOMPARE(model.index(0, 2).data(Qt::ToolTipRole).toString(), date);
+    // Sorting reads the value, not the text shown.
+    const QVariant sorted = model.index(0, 2).data(SqlTableModel::SortRole);
+    QVERIFY2(sorted.toDate() == QDate(2024, 3, 5), qPrintable(sorted.toString()));
+    QVERIFY(model.index(1, 3).data(SqlTableModel::SortRole).isNull());
+}
+
+void TestSqlTableModel::displayTextOfValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    const QDate day(2024, 3, 5);
+    const QString date = QLocale().toString(day, QLocale::ShortFormat);
+    QTest::newRow("date") << QVariant(day) << date;
+    QTest::newRow("midnight") << QVariant(QDateTime(day, QTime(0, 0))) << date;
+    QTest::newRow("with a time") << QVariant(QDateTime(day, QTime(14, 30)))
+                                 << QLocale().toString(QDateTime(day, QTime(14, 30)), QLocale::ShortFormat);
+    QTest::newRow("ISO text") << QVariant("2024-03-05") << date;
+    QTest::newRow("ISO text at midnight") << QVariant("2024-03-05 00:00:00") << date;
+    QTest::newRow("not a date") << QVariant("2024-13-05") << "2024-13-05";
+    QTest::newRow("text") << QVariant("CHU-2024-03") << "CHU-2024-03";
+    QTest::newRow("null number") << QVariant(QMetaType::fromType<int>()) << "";
+    QTest::newRow("null date") << QVariant(QMetaType::fromType<QDate>()) << "";
+    QTest::newRow("zero") << QVariant(0) << "0";
+}
+
+void TestSqlTableModel::displayTextOfValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    QCOMPARE(SqlTableModel::displayText(value), shown);
 }
 
 QTEST_MAIN(TestSqlTableModel)
