@@ -1,6 +1,9 @@
 #include "filterproxymodel.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringView>
 
@@ -59,8 +62,14 @@ struct FilterProxyModel::Pass {
     std::vector<char> accepted;
 };
 
-FilterProxyModel::FilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent)
+FilterProxyModel::FilterProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent), m_collator(QLocale(QLocale::French, QLocale::France))
 {
+    m_collator.setNumericMode(true);
+    connect(this, &QSortFilterProxyModel::sortRoleChanged, this, [this] {
+        dropSortKeys();
+        invalidate();
+    });
     m_sliceTimer.setInterval(0);
     connect(&m_sliceTimer, &QTimer::timeout, this, &FilterProxyModel::readSlice);
     // A cancelled worker may still be inside one match; the next pass need
@@ -118,6 +127,122 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
     }
     QSortFilterProxyModel::setSourceModel(source);
     restart();
+}
+
+void FilterProxyModel::setTieBreakColumn(int column)
+{
+    if (column == m_tieBreakColumn)
+        return;
+    m_tieBreakColumn = column;
+    invalidate();
+}
+
+void FilterProxyModel::dropSortKeys()
+{
+    m_sortKeys.clear();
+    m_textKeys.clear();
+}
+
+const std::vector<FilterProxyModel::SortKey> &FilterProxyModel::sortKeys(int column) const
+{
+    const int rows = sourceModel()->rowCount();
+    if (m_sortKeys.size() <= size_t(column))
+        m_sortKeys.resize(size_t(column) + 1);
+    std::vector<SortKey> &keys = m_sortKeys[size_t(column)];
+    if (keys.size() == size_t(rows))
+        return keys;
+    keys.assign(size_t(rows), SortKey());
+    const int role = sortRole();
+    for (int row = 0; row < rows; ++row) {
+        const QVariant value = sourceModel()->index(row, column).data(role);
+        SortKey &key = keys[size_t(row)];
+        if (value.isNull())
+            continue;
+        switch (value.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            key.kind = SortKey::Number;
+            key.number = value.toDouble();
+            continue;
+        case QMetaType::QDate:
+            key.kind = SortKey::Date;
+            key.number = double(value.toDate().startOfDay().toMSecsSinceEpoch());
+            continue;
+        case QMetaType::QDateTime:
+            key.kind = SortKey::Date;
+            key.number = double(value.toDateTime().toMSecsSinceEpoch());
+            continue;
+        default:
+            break;
+        }
+        const QString text = value.toString();
+        if (text.isEmpty())
+            continue;
+        // Dates a driver gives as text: "2024-03-05", maybe with a time.
+        if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(0).isDigit()) {
+            const QDateTime when = text.size() == 10 ? QDate::fromString(text, Qt::ISODate).startOfDay()
+                                                     : QDateTime::fromString(QString(text).replace(10, 1, u'T'), Qt::ISODate);
+            if (when.isValid()) {
+                key.kind = SortKey::Date;
+                key.number = double(when.toMSecsSinceEpoch());
+                continue;
+            }
+        }
+        key.kind = SortKey::Text;
+        key.text = int(m_textKeys.size());
+        m_textKeys.push_back(m_collator.sortKey(text));
+    }
+    return keys;
+}
+
+int FilterProxyModel::compareCells(int column, int leftRow, int rightRow) const
+{
+    const std::vector<SortKey> &keys = sortKeys(column);
+    if (size_t(leftRow) >= keys.size() || size_t(rightRow) >= keys.size())
+        return 0;
+    const SortKey &left = keys[size_t(leftRow)];
+    const SortKey &right = keys[size_t(rightRow)];
+    if (left.kind != right.kind)
+        return left.kind < right.kind ? -1 : 1;
+    switch (left.kind) {
+    case SortKey::Number:
+    case SortKey::Date:
+        return left.number < right.number ? -1 : (right.number < left.number ? 1 : 0);
+    case SortKey::Text:
+        return m_textKeys[size_t(left.text)].compare(m_textKeys[size_t(right.text)]);
+    default:
+        return 0;
+    }
+}
+
+bool FilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
+{
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    const int column = sourceLeft.column();
+    if (!sourceModel() || column < 0 || sourceLeft.parent().isValid())
+        return QSortFilterProxyModel::lessThan(sourceLeft, sourceRight);
+    const int order = compareCells(column, sourceLeft.row(), sourceRight.row());
+    if (order != 0) {
+        const bool leftEmpty = sortKeys(column)[size_t(sourceLeft.row())].kind == SortKey::Empty;
+        const bool rightEmpty = sortKeys(column)[size_t(sourceRight.row())].kind == SortKey::Empty;
+        // A descending sort asks the other way round; empty stays last.
+        if (leftEmpty || rightEmpty)
+            return ascending ? rightEmpty : leftEmpty;
+        return order < 0;
+    }
+    if (m_tieBreakColumn < 0 || m_tieBreakColumn == column
+        || m_tieBreakColumn >= sourceModel()->columnCount())
+        return false;
+    // Equal cells in the tie-break order, ascending whatever the direction.
+    const int tie = compareCells(m_tieBreakColumn, sourceLeft.row(), sourceRight.row());
+    return ascending ? tie < 0 : tie > 0;
 }
 
 void FilterProxyModel::setFilterText(const QString &text)
@@ -323,6 +448,7 @@ void FilterProxyModel::setState(const QString &error, bool filtering)
 
 void FilterProxyModel::dropCaches()
 {
+    dropSortKeys();
     m_cache.clear();
     m_cache.resize(size_t(sourceModel() ? sourceModel()->columnCount() : 0));
 }
@@ -330,7 +456,11 @@ void FilterProxyModel::dropCaches()
 void FilterProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                          const QList<int> &roles)
 {
-    if (topLeft.parent().isValid() || (!roles.isEmpty() && !roles.contains(filterRole())))
+    if (topLeft.parent().isValid())
+        return;
+    if (roles.isEmpty() || roles.contains(sortRole()))
+        dropSortKeys();
+    if (!roles.isEmpty() && !roles.contains(filterRole()))
         return;
     bool filtered = false;
     for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
@@ -353,6 +483,7 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
     if (parent.isValid())
         return;
     const int count = last - first + 1;
+    dropSortKeys();
     for (ColumnCache &cache : m_cache) {
         if (cache.known.size() < size_t(first))
             continue;
@@ -371,6 +502,7 @@ void FilterProxyModel::sourceRowsRemoved(const QModelIndex &parent, int first, i
 {
     if (parent.isValid())
         return;
+    dropSortKeys();
     for (ColumnCache &cache : m_cache) {
         if (cache.known.size() <= size_t(last))
             continue;

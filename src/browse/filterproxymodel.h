@@ -1,6 +1,7 @@
 #ifndef FILTERPROXYMODEL_H
 #define FILTERPROXYMODEL_H
 
+#include <QCollator>
 #include <QList>
 #include <QMetaObject>
 #include <QProperty>
@@ -29,6 +30,11 @@
 // The base class's filterRegularExpression, filterFixedString and
 // filterWildcard are not used. filterKeyColumn and filterRole are, and a
 // change of either starts a pass.
+//
+// Sorting reads sortRole(): numbers and dates (also ISO date text) by value,
+// other text in French collation, digits by their number; empty cells come
+// last in both directions. Equal cells keep the order of tieBreakColumn()
+// ascending, when one is set.
 class FilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -52,6 +58,9 @@ public:
 
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
+    int tieBreakColumn() const { return m_tieBreakColumn; }
+    void setTieBreakColumn(int column);
+
 public slots:
     void setFilterText(const QString &text);
     void setRegularExpressionMode(bool on);
@@ -62,6 +71,7 @@ signals:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const override;
 
 private:
     struct Pass;
@@ -72,6 +82,16 @@ private:
         QList<QString> keys;
         std::vector<unsigned char> known; // per row: 1 text, 2 key
     };
+
+    // One cell as sorted: its kind first, then its value.
+    struct SortKey {
+        enum Kind : unsigned char { Number, Date, Text, Empty } kind = Empty;
+        double number = 0; // a number, or a date's milliseconds
+        int text = -1;     // into m_textKeys
+    };
+    const std::vector<SortKey> &sortKeys(int column) const;
+    int compareCells(int column, int leftRow, int rightRow) const;
+    void dropSortKeys();
 
     void restart();
     void readSlice();
@@ -105,6 +125,12 @@ private:
     QThreadPool m_pool;
     QList<QMetaObject::Connection> m_sourceConnections;
     QPropertyNotifier m_columnNotifier;
+
+    int m_tieBreakColumn = -1;
+    QCollator m_collator;
+    // Built on the first comparison, per column, until the source changes.
+    mutable std::vector<std::vector<SortKey>> m_sortKeys;
+    mutable std::vector<QCollatorSortKey> m_textKeys;
 };
 
 #endif // FILTERPROXYMODEL_H

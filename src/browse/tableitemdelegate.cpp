@@ -2,8 +2,10 @@
 
 #include "sqltablemodel.h"
 
+#include <QApplication>
 #include <QPainter>
-#include <QTextOption>
+#include <QStyle>
+#include <QWidget>
 
 TableItemDelegate::TableItemDelegate(QObject *parent)
     : QItemDelegate(parent)
@@ -25,5 +27,32 @@ void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->fillRect(option.rect, completionColor(completion));
     if (option.state & QStyle::State_Selected)
         painter->fillRect(option.rect, QColor(0, 0, 255, 70));
-    painter->drawText(QRectF(option.rect), index.data(Qt::DisplayRole).toString(), QTextOption());
+    // One line, cut at the end; the tooltip has the whole text.
+    const int margin = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                                            option.widget) + 1
+                                     : 3;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    QString text = index.data(Qt::DisplayRole).toString();
+    text.replace(u'\n', u' ');
+    const QString shown = option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(textRect, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    painter->restore();
+}
+
+QSize TableItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QString text = index.data(Qt::DisplayRole).toString();
+    text.replace(u'\n', u' ');
+    const int margin = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                                            option.widget) + 1
+                                     : 3;
+    return QSize(option.fontMetrics.horizontalAdvance(text) + 2 * margin + 1, rowHeight(option.fontMetrics));
+}
+
+int TableItemDelegate::rowHeight(const QFontMetrics &metrics)
+{
+    return metrics.height() + 6;
 }

@@ -4,7 +4,8 @@
 #include <QItemDelegate>
 
 // Tints every cell by its row's completion, red through yellow to green,
-// with a translucent blue over selected rows.
+// with a translucent blue over selected rows. Text stays on one line, cut
+// at the end.
 class TableItemDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -14,7 +15,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
     static QColor completionColor(double completion);
+    // The height of every row for text in that font.
+    static int rowHeight(const QFontMetrics &metrics);
 };
 
 #endif // TABLEITEMDELEGATE_H
