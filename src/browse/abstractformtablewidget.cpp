@@ -2,8 +2,11 @@
 #include "ui_abstractformtablewidget.h"
 
 #include "connection/reconnector.h"
+#include "fields/abstractfieldwidget.h"
+#include "fields/fieldlistwidget.h"
 #include "filterproxymodel.h"
 #include "forms/abstractform.h"
+#include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
 #include "sqltablemodel.h"
 #include "store/schema.h"
@@ -16,10 +19,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDebug>
+#include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -40,14 +47,38 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     palette.setColor(QPalette::Highlight, Qt::transparent);
     ui->tableView->setPalette(palette);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->tableView->horizontalHeader()->setStretchLastSection(true);
-    ui->searchWidget->hide();
+    ui->tableView->setWordWrap(false);
+    ui->tableView->setTextElideMode(Qt::ElideRight);
+    QHeaderView *rows = ui->tableView->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(TableItemDelegate::rowHeight(ui->tableView->fontMetrics()));
+    QHeaderView *columns = ui->tableView->horizontalHeader();
+    columns->setStretchLastSection(true);
+    columns->setResizeContentsPrecision(100);
 
-    // A reload resets the view's columns; the id column stays hidden.
-    connect(proxy, &QAbstractItemModel::modelReset, this, [this] { ui->tableView->hideColumn(0); });
+    // By id until the user clicks a header; equal cells by id too, so that
+    // the order is the same after every reload whatever the query's order.
+    proxy->setSortRole(SqlTableModel::SortRole);
+    proxy->setTieBreakColumn(0);
+    columns->setSortIndicator(0, Qt::AscendingOrder);
+    columns->setSortIndicatorShown(true);
+    ui->tableView->setSortingEnabled(true);
+
+    // A reload resets the view's columns; the id column stays hidden, and
+    // the user's place in the list comes back.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &AbstractFormTableWidget::rememberPlace);
+    connect(proxy, &QAbstractItemModel::modelReset, this, [this] {
+        ui->tableView->hideColumn(0);
+        restorePlace();
+    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(proxy, signal, this, &AbstractFormTableWidget::updateCount);
+    connect(proxy, &QAbstractItemModel::modelReset, this, &AbstractFormTableWidget::updateCount);
+    connect(proxy, &QAbstractItemModel::layoutChanged, this, &AbstractFormTableWidget::updateCount);
 
     connect(ui->addButton, &QToolButton::clicked, this, &AbstractFormTableWidget::addRecord);
     connect(ui->editButton, &QToolButton::clicked, this, &AbstractFormTableWidget::editRecord);
+    connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &AbstractFormTableWidget::editRecord);
     connect(ui->remButton, &QToolButton::clicked, this, &AbstractFormTableWidget::remRecord);
     connect(ui->addTagButton, &QToolButton::clicked, this, &AbstractFormTableWidget::addTag);
     connect(ui->remTagButton, &QToolButton::clicked, this, &AbstractFormTableWidget::remTag);
@@ -55,9 +86,13 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->regexCheckBox, &QCheckBox::toggled, proxy, &FilterProxyModel::setRegularExpressionMode);
     // An expression that is invalid or too costly is said beside the line,
     // not applied.
-    connect(proxy, &FilterProxyModel::filterStateChanged, this, [this](const QString &error, bool) {
+    connect(proxy, &FilterProxyModel::filterStateChanged, this, [this](const QString &error, bool filtering) {
         ui->filterErrorLabel->setText(error);
         ui->filterErrorLabel->setVisible(!error.isEmpty());
+        if (!filtering) {
+            restoreScroll();
+            updateCount();
+        }
     });
     // Choosing another column applies the typed filter to it.
     connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
@@ -85,7 +120,44 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(retry, &QPushButton::clicked, model, &SqlTableModel::refresh);
     connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::showLoadFailure);
     connect(model, &SqlTableModel::loaded, this, &AbstractFormTableWidget::showList);
-    connect(ui->searchButton, &QToolButton::clicked, ui->searchWidget, &QWidget::setVisible);
+    connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
+
+    // The list's keys work anywhere on its page, not in an open form; Enter
+    // and Delete only on the rows, where no text is being typed.
+    struct Key {
+        QKeySequence keys;
+        QWidget *scope;
+        Qt::ShortcutContext context;
+        void (AbstractFormTableWidget::*slot)();
+    };
+    const QList<Key> keys{
+        {QKeySequence::New, ui->page1, Qt::WidgetWithChildrenShortcut, &AbstractFormTableWidget::addRecord},
+        {QKeySequence(Qt::Key_F5), ui->page1, Qt::WidgetWithChildrenShortcut, nullptr},
+        {QKeySequence::Find, ui->page1, Qt::WidgetWithChildrenShortcut, &AbstractFormTableWidget::focusFilter},
+        {QKeySequence(Qt::Key_Return), ui->tableView, Qt::WidgetShortcut, &AbstractFormTableWidget::editRecord},
+        {QKeySequence(Qt::Key_Enter), ui->tableView, Qt::WidgetShortcut, &AbstractFormTableWidget::editRecord},
+        {QKeySequence::Delete, ui->tableView, Qt::WidgetShortcut, &AbstractFormTableWidget::remRecord},
+    };
+    for (const Key &key : keys) {
+        auto *shortcut = new QShortcut(key.keys, key.scope);
+        shortcut->setContext(key.context);
+        if (key.slot)
+            connect(shortcut, &QShortcut::activated, this, key.slot);
+        else
+            connect(shortcut, &QShortcut::activated, model, &SqlTableModel::refresh);
+    }
+    auto tip = [](QToolButton *button, const QString &what, const QKeySequence &keys) {
+        button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
+    };
+    tip(ui->addButton, "Ajouter", QKeySequence::New);
+    ui->editButton->setToolTip(QString::fromUtf8("Modifier (%1 ou double-clic)")
+                                   .arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
+    tip(ui->remButton, "Supprimer", QKeySequence::Delete);
+    tip(ui->refreshButton, "Recharger", QKeySequence(Qt::Key_F5));
+    tip(ui->searchButton, "Chercher", QKeySequence::Find);
+    ui->addTagButton->setToolTip("Suivre");
+    ui->remTagButton->setToolTip("Ne plus suivre");
+    updateCount();
 }
 
 AbstractFormTableWidget::~AbstractFormTableWidget()
@@ -104,15 +176,17 @@ void AbstractFormTableWidget::setForm(AbstractForm *newForm)
 
 void AbstractFormTableWidget::setQuery(QString query)
 {
+    const QString chosen = ui->searchComboBox->currentIndex() > 0 ? ui->searchComboBox->currentText() : QString();
     model->setQuery(query);
-    // The model already knows the query's fields, even without rows.
+    // The model already knows the query's fields, even without rows. The
+    // id column is hidden, so not offered.
     const QSqlRecord fields = model->fields();
-    QStringList names;
-    for (int i = 0; i < fields.count(); ++i)
-        names << fields.fieldName(i);
     QSignalBlocker blocker(ui->searchComboBox);
     ui->searchComboBox->clear();
-    ui->searchComboBox->addItems(names);
+    ui->searchComboBox->addItem("toutes les colonnes", -1);
+    for (int i = 1; i < fields.count(); ++i)
+        ui->searchComboBox->addItem(fields.fieldName(i), i);
+    ui->searchComboBox->setCurrentIndex(qMax(0, ui->searchComboBox->findText(chosen)));
     blocker.unblock();
     filter(ui->searchLineEdit->text());
     ui->tableView->hideColumn(0);
@@ -120,8 +194,135 @@ void AbstractFormTableWidget::setQuery(QString query)
 
 void AbstractFormTableWidget::filter(QString text)
 {
-    proxy->setFilterKeyColumn(qMax(0, ui->searchComboBox->currentIndex()));
+    const QVariant column = ui->searchComboBox->currentData();
+    proxy->setFilterKeyColumn(column.isValid() ? column.toInt() : -1);
     proxy->setFilterText(text);
+}
+
+void AbstractFormTableWidget::focusFilter()
+{
+    ui->searchLineEdit->setFocus(Qt::ShortcutFocusReason);
+    ui->searchLineEdit->selectAll();
+}
+
+QSet<QString> AbstractFormTableWidget::modelIds() const
+{
+    QSet<QString> ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids.insert(model->index(row, 0).data(SqlTableModel::IdRole).toString());
+    return ids;
+}
+
+void AbstractFormTableWidget::rememberPlace()
+{
+    place = Place();
+    QItemSelectionModel *selection = ui->tableView->selectionModel();
+    for (const QModelIndex &index : selection->selectedRows())
+        place.selected.insert(index.data(SqlTableModel::IdRole).toString());
+    if (selection->currentIndex().isValid())
+        place.current = selection->currentIndex().data(SqlTableModel::IdRole).toString();
+    place.vertical = ui->tableView->verticalScrollBar()->value();
+    place.horizontal = ui->tableView->horizontalScrollBar()->value();
+    QHeaderView *header = ui->tableView->horizontalHeader();
+    for (int column = 0; column < proxy->columnCount(); ++column) {
+        if (!header->isSectionHidden(column))
+            place.widths.insert(proxy->headerData(column, Qt::Horizontal).toString(), header->sectionSize(column));
+    }
+    placeKept = true;
+}
+
+void AbstractFormTableWidget::restorePlace()
+{
+    QHeaderView *header = ui->tableView->horizontalHeader();
+    if (placeKept) {
+        for (int column = 0; column < proxy->columnCount(); ++column) {
+            const auto width = place.widths.constFind(proxy->headerData(column, Qt::Horizontal).toString());
+            if (width != place.widths.constEnd() && !header->isSectionHidden(column))
+                header->resizeSection(column, *width);
+        }
+    }
+    // The proxy keeps its sort through a reset; the header says it.
+    if (header->sortIndicatorSection() != proxy->sortColumn() || header->sortIndicatorOrder() != proxy->sortOrder())
+        proxy->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+
+    if (selectNewAfterLoad) {
+        // The new record: the id that was not there before the add, the
+        // highest when others added some meanwhile.
+        qlonglong best = 0;
+        bool found = false;
+        for (const QString &id : modelIds()) {
+            bool ok = false;
+            const qlonglong number = id.toLongLong(&ok);
+            if (ok && !idsBeforeAdd.contains(id) && (!found || number > best)) {
+                best = number;
+                found = true;
+            }
+        }
+        selectAfterLoad = found ? QString::number(best) : QString();
+        selectNewAfterLoad = false;
+    }
+
+    QItemSelectionModel *selection = ui->tableView->selectionModel();
+    QItemSelection rows;
+    QModelIndex current;
+    const QString currentId = selectAfterLoad.isEmpty() ? place.current : selectAfterLoad;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        const QModelIndex index = proxy->index(row, 1 < proxy->columnCount() ? 1 : 0);
+        const QString id = index.data(SqlTableModel::IdRole).toString();
+        const bool selected = selectAfterLoad.isEmpty() ? place.selected.contains(id) : id == selectAfterLoad;
+        if (selected)
+            rows.select(index, index);
+        if (id == currentId && !currentId.isEmpty())
+            current = index;
+    }
+    if (current.isValid())
+        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    // The ranges of the scroll bars follow the new rows only once laid out.
+    ui->tableView->doItemsLayout();
+    scrollPending = true;
+    if (!proxy->isFiltering())
+        restoreScroll();
+}
+
+void AbstractFormTableWidget::restoreScroll()
+{
+    if (!scrollPending)
+        return;
+    scrollPending = false;
+    ui->tableView->doItemsLayout();
+    if (placeKept) {
+        ui->tableView->verticalScrollBar()->setValue(place.vertical);
+        ui->tableView->horizontalScrollBar()->setValue(place.horizontal);
+    }
+    if (!selectAfterLoad.isEmpty()) {
+        const QModelIndex current = ui->tableView->selectionModel()->currentIndex();
+        if (current.isValid() && current.data(SqlTableModel::IdRole).toString() == selectAfterLoad)
+            ui->tableView->scrollTo(current, QAbstractItemView::EnsureVisible);
+        selectAfterLoad.clear();
+    }
+}
+
+void AbstractFormTableWidget::fitColumns()
+{
+    // Once, on the first rows: later the widths are the user's.
+    if (columnsFitted || proxy->columnCount() == 0)
+        return;
+    columnsFitted = true;
+    QHeaderView *header = ui->tableView->horizontalHeader();
+    ui->tableView->resizeColumnsToContents();
+    const int widest = 400;
+    for (int column = 0; column < proxy->columnCount(); ++column) {
+        if (header->sectionSize(column) > widest)
+            header->resizeSection(column, widest);
+    }
+}
+
+void AbstractFormTableWidget::updateCount()
+{
+    const QString counts = QString("%1 / %2").arg(proxy->rowCount()).arg(model->rowCount());
+    ui->label->setText(tableName.isEmpty() ? counts : QString::fromUtf8("%1 — %2").arg(tableName, counts));
 }
 
 QList<int> AbstractFormTableWidget::selectedIds() const
@@ -146,6 +347,37 @@ void AbstractFormTableWidget::showForm()
     ui->stackedWidget->addWidget(dialog);
     ui->stackedWidget->setCurrentWidget(dialog);
     connect(dialog, &QDialog::finished, this, &AbstractFormTableWidget::resetStackedWidget);
+    focusFirstField(dialog);
+}
+
+void AbstractFormTableWidget::focusFirstField(QWidget *page)
+{
+    // The field list of the form shown (a form may hold hidden ones, of the
+    // lists inside it), every field shown, the cursor in the first.
+    FieldListWidget *fields = nullptr;
+    for (FieldListWidget *candidate : form->findChildren<FieldListWidget *>()) {
+        if (candidate->isVisibleTo(page)) {
+            fields = candidate;
+            break;
+        }
+    }
+    if (fields) {
+        fields->filterLineEdit()->clear();
+        for (const QString &name : fields->fieldNames()) {
+            AbstractFieldWidget *field = fields->fieldWidget(name);
+            QWidget *editor = field ? field->editor() : nullptr;
+            if (editor && editor->isEnabled() && (editor->focusPolicy() & Qt::TabFocus)) {
+                editor->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        if (widget->isEnabled() && widget->isVisibleTo(page) && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void AbstractFormTableWidget::addRecord()
@@ -153,6 +385,8 @@ void AbstractFormTableWidget::addRecord()
     if (!form)
         return;
     form->load(SqlHelper::emptyRecord(tableName));
+    editedId.clear();
+    idsBeforeAdd = modelIds();
     showForm();
 }
 
@@ -187,6 +421,7 @@ void AbstractFormTableWidget::editRecord()
         return;
     }
     form->load(record);
+    editedId = QString::number(id);
     showForm();
 }
 
@@ -201,6 +436,7 @@ void AbstractFormTableWidget::showList()
 {
     failurePanel->hide();
     ui->tableView->show();
+    fitColumns();
 }
 
 QString AbstractFormTableWidget::recordCondition(const QString &tableColumn, const QString &idColumn,
@@ -346,12 +582,16 @@ void AbstractFormTableWidget::remRecord()
     if (!removed)
         reportFailure(QString::fromUtf8("La suppression a échoué ; rien n'a été supprimé."), failure);
     model->refresh();
+    // The records' tags went with them.
+    if (removed)
+        emit tagsChanged();
 }
 
 void AbstractFormTableWidget::addTag()
 {
     QSqlError failure;
-    for (int id : selectedIds()) {
+    const QList<int> ids = selectedIds();
+    for (int id : ids) {
         // Under the ids lock of the tags, so that two clicks (or two
         // clients) cannot both find no tag and both add one.
         SqlTransaction transaction;
@@ -392,11 +632,14 @@ void AbstractFormTableWidget::addTag()
         }
     }
     model->refresh();
+    if (!ids.isEmpty())
+        emit tagsChanged();
 }
 
 void AbstractFormTableWidget::remTag()
 {
-    for (int id : selectedIds()) {
+    const QList<int> ids = selectedIds();
+    for (int id : ids) {
         if (!SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
                                                           + " AND utilisateur_id='"
                                                           + QString::number(currentUserId) + "'")) {
@@ -405,12 +648,24 @@ void AbstractFormTableWidget::remTag()
         }
     }
     model->refresh();
+    if (!ids.isEmpty())
+        emit tagsChanged();
 }
 
 void AbstractFormTableWidget::resetStackedWidget()
 {
     // Leave the dialog page, keep the shared form, drop the page.
     auto *dialog = qobject_cast<FormDialog *>(sender());
+    if (dialog && dialog->result() == QDialog::Accepted) {
+        // The form holds the record as stored, with the id an add gave it.
+        QString saved;
+        if (auto *fields = qobject_cast<FieldListForm *>(form))
+            saved = fields->fieldListWidget()->record().value("id").toString();
+        if (saved.isEmpty() || saved == "0")
+            saved = editedId;
+        selectAfterLoad = saved;
+        selectNewAfterLoad = saved.isEmpty();
+    }
     ui->stackedWidget->setCurrentIndex(0);
     if (dialog) {
         if (form && form->parent() == dialog) {
@@ -421,6 +676,7 @@ void AbstractFormTableWidget::resetStackedWidget()
         dialog->deleteLater();
     }
     model->refresh();
+    ui->tableView->setFocus(Qt::OtherFocusReason);
 }
 
 AbstractForm *AbstractFormTableWidget::openForm() const

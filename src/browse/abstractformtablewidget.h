@@ -1,7 +1,9 @@
 #ifndef ABSTRACTFORMTABLEWIDGET_H
 #define ABSTRACTFORMTABLEWIDGET_H
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlError>
 #include <QString>
 #include <QWidget>
@@ -16,8 +18,11 @@ namespace Ui {
 class AbstractFormTableWidget;
 }
 
-// The list screen of one table: filter, add, edit, delete, tag, reload.
-// Adding and editing show the browser's form in place of the list.
+// The list screen of one table: filter, sort, add, edit, delete, tag,
+// reload. Adding and editing show the browser's form in place of the list.
+// A reload keeps the selected records, the current one, the scroll
+// position, the column widths and the sort; after a save the saved record
+// is selected.
 class AbstractFormTableWidget : public QWidget
 {
     Q_OBJECT
@@ -44,6 +49,12 @@ public slots:
     void addTag();
     void remTag();
     void filter(QString filter);
+    // The cursor to the filter line, its text selected.
+    void focusFilter();
+
+signals:
+    // The user's tags changed: they tagged, untagged or deleted records.
+    void tagsChanged();
 
 protected slots:
     void setQuery(QString query);
@@ -72,6 +83,32 @@ private:
     void reportFailure(const QString &what, const QSqlError &error);
     void showLoadFailure(const QString &reason);
     void showList();
+
+    // What a reload keeps; taken before the model resets, given back after.
+    struct Place {
+        QSet<QString> selected; // ids
+        QString current;
+        int vertical = 0;
+        int horizontal = 0;
+        QHash<QString, int> widths; // by column name
+    };
+    void rememberPlace();
+    void restorePlace();
+    // After a filter pass, which changes the rows shown after a reload.
+    void restoreScroll();
+    void fitColumns();
+    void updateCount();
+    void focusFirstField(QWidget *page);
+    QSet<QString> modelIds() const;
+
+    Place place;
+    bool placeKept = false;
+    bool columnsFitted = false;
+    bool scrollPending = false;
+    QString editedId;          // the record the form edits; empty for an add
+    QSet<QString> idsBeforeAdd;
+    QString selectAfterLoad;   // the saved record, selected by the next load
+    bool selectNewAfterLoad = false;
 
     QWidget *failurePanel = nullptr;
     QLabel *failureLabel = nullptr;

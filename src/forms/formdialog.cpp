@@ -2,9 +2,12 @@
 
 #include "abstractform.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
@@ -26,6 +29,26 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
 
     connect(saveButton, &QPushButton::clicked, this, &FormDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &FormDialog::reject);
+
+    const QKeySequence saveKeys(QKeySequence::Save);
+    saveButton->setToolTip(QString::fromUtf8("Enregistrer (%1)").arg(saveKeys.toString(QKeySequence::NativeText)));
+    cancelButton->setToolTip(QString::fromUtf8("Annuler (%1)")
+                                 .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
+    auto *shortcut = new QShortcut(saveKeys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // A form can hold lists whose own forms are open inside it: both
+    // shortcuts then match, and whichever Qt picks saves the innermost.
+    auto saveInnermost = [this] {
+        QWidget *widget = QApplication::focusWidget();
+        while (widget && !qobject_cast<FormDialog *>(widget))
+            widget = widget->parentWidget();
+        if (auto *dialog = qobject_cast<FormDialog *>(widget))
+            dialog->save();
+        else
+            save();
+    };
+    connect(shortcut, &QShortcut::activated, this, saveInnermost);
+    connect(shortcut, &QShortcut::activatedAmbiguously, this, saveInnermost);
 }
 
 void FormDialog::save()

@@ -2,7 +2,10 @@
 #include "browse/filterproxymodel.h"
 #include "browse/sqltablemodel.h"
 #include "browse/tableitemdelegate.h"
+#include "fields/abstractfieldwidget.h"
+#include "fields/fieldlistwidget.h"
 #include "forms/abstractform.h"
+#include "forms/etablissementform.h"
 #include "forms/formdialog.h"
 #include "store/sqlhelper.h"
 #include "guitest.h"
@@ -10,16 +13,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 #include <QtTest>
 
 namespace {
@@ -59,6 +65,7 @@ public:
             setForm(new NameForm(table));
         setQuery(query);
     }
+    using AbstractFormTableWidget::setForm;
     using AbstractFormTableWidget::setQuery;
 
     QTableView *view() const { return findChild<QTableView *>("tableView"); }
@@ -76,6 +83,40 @@ public:
     }
     QCheckBox *regex() const { return findChild<QCheckBox *>("regexCheckBox"); }
     QLabel *filterError() const { return findChild<QLabel *>("filterErrorLabel"); }
+    QLabel *title() const { return findChild<QLabel *>("label"); }
+    QHeaderView *header() const { return view()->horizontalHeader(); }
+    // Chooses the filter's column by the source column it stands for.
+    void chooseColumn(int column) { chooser()->setCurrentIndex(chooser()->findData(column)); }
+    // The ids of the rows shown, in their order.
+    QList<int> shownIds() const
+    {
+        QList<int> ids;
+        for (int row = 0; row < visibleRows(); ++row)
+            ids << view()->model()->index(row, 0).data(SqlTableModel::IdRole).toInt();
+        return ids;
+    }
+    QList<int> selectedIdsShown() const
+    {
+        QList<int> ids;
+        for (const QModelIndex &index : view()->selectionModel()->selectedRows())
+            ids << index.data(SqlTableModel::IdRole).toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    int currentId() const { return view()->currentIndex().data(SqlTableModel::IdRole).toInt(); }
+    void clickHeader(int column)
+    {
+        QTest::mouseClick(header()->viewport(), Qt::LeftButton, {},
+                          QPoint(header()->sectionViewportPosition(column) + 5, header()->height() / 2));
+    }
+    // Shown and active, for the shortcuts and the focus.
+    bool showActive()
+    {
+        resize(700, 400);
+        show();
+        activateWindow();
+        return QTest::qWaitForWindowActive(this);
+    }
 
     // Selects rows of the list by the ids they show.
     void selectIds(const QList<int> &ids)
@@ -114,6 +155,7 @@ private slots:
     void init();
     void cleanupTestCase();
 
+    void filterLineIsShownAndChoosesEveryOrOneColumn();
     void filterOnChosenColumn_data();
     void filterOnChosenColumn();
     void clearingTheFilterShowsAllRows();
@@ -131,6 +173,17 @@ private slots:
     void sameIdInTwoTablesIsTaggedIndependently();
     void browserWithoutFormOrSelectionDoesNothing();
     void selectedRowShowsItsTintUnderBlue();
+    void headerClickSorts_data();
+    void headerClickSorts();
+    void reloadKeepsSortSelectionScrollAndWidths();
+    void savedRowIsSelected_data();
+    void savedRowIsSelected();
+    void labelCountsShownOverAll();
+    void formOpensOnItsFirstFieldWithNoFieldFilter();
+    void rowsAreOneElidedLineWithTheirTextInTooltips();
+    void keys_data();
+    void keys();
+    void tagsChangedOnTagUntagAndDelete();
 
 private:
     static int count(const QString &statement) { return TestDatabase::scalar(statement).toInt(); }
@@ -171,7 +224,9 @@ void TestAbstractFormTableWidget::filterOnChosenColumn_data()
     QTest::newRow("name, any case") << 1 << false << "chu" << QList<int>{1, 3} << false;
     QTest::newRow("name, expression") << 1 << true << "^c.*(nord|lac)$" << QList<int>{1, 2} << false;
     QTest::newRow("address column") << 2 << false << "lille" << QList<int>{1, 5} << false;
-    QTest::newRow("id column, expression") << 0 << true << "^4$" << QList<int>{4} << false;
+    QTest::newRow("every column") << -1 << false << "an" << QList<int>{2, 5} << false;
+    QTest::newRow("one column of those") << 1 << false << "an" << QList<int>{5} << false;
+    QTest::newRow("every column, expression") << -1 << true << "^8 |^cl" << QList<int>{2} << false;
     QTest::newRow("accents, any case") << 1 << false << "HÔPITAL" << QList<int>{4} << false;
     QTest::newRow("accents left out") << 1 << false << "hopital est" << QList<int>{4} << false;
     QTest::newRow("expression characters typed as text") << 1 << false << "(ancien" << QList<int>{5} << false;
@@ -189,7 +244,7 @@ void TestAbstractFormTableWidget::filterOnChosenColumn()
     QFETCH(QList<int>, ids);
     QFETCH(bool, error);
     Browser browser("etablissements", etablissementsQuery);
-    browser.chooser()->setCurrentIndex(column);
+    browser.chooseColumn(column);
     browser.regex()->setChecked(expression);
     browser.search()->setText(text);
     QList<int> shown;
@@ -202,11 +257,11 @@ void TestAbstractFormTableWidget::filterOnChosenColumn()
 void TestAbstractFormTableWidget::clearingTheFilterShowsAllRows()
 {
     Browser browser("etablissements", etablissementsQuery);
-    browser.chooser()->setCurrentIndex(1);
+    browser.chooseColumn(1);
     browser.search()->setText("clinique");
     QCOMPARE(browser.visibleRows(), 1);
     // Choosing another column applies the typed text there.
-    browser.chooser()->setCurrentIndex(2);
+    browser.chooseColumn(2);
     QCOMPARE(browser.visibleRows(), 0);
     browser.search()->clear();
     QCOMPARE(browser.visibleRows(), 5);
@@ -222,14 +277,14 @@ void TestAbstractFormTableWidget::columnChooserListsQueryFieldsAndIsReplaced()
     QStringList items;
     for (int i = 0; i < browser.chooser()->count(); ++i)
         items << browser.chooser()->itemText(i);
-    QCOMPARE(items, QStringList({"id", "nom", "adresse"}));
+    QCOMPARE(items, QStringList({"toutes les colonnes", "nom", "adresse"}));
 
     // A query without rows still names its fields.
     browser.setQuery("select id, numero, status from patients");
     items.clear();
     for (int i = 0; i < browser.chooser()->count(); ++i)
         items << browser.chooser()->itemText(i);
-    QCOMPARE(items, QStringList({"id", "numero", "status"}));
+    QCOMPARE(items, QStringList({"toutes les colonnes", "numero", "status"}));
     QCOMPARE(browser.tableModel()->rowCount(), 0);
 }
 
@@ -240,9 +295,21 @@ void TestAbstractFormTableWidget::idColumnIsHiddenAfterReloads()
     browser.tableModel()->refresh();
     QVERIFY(browser.view()->isColumnHidden(0));
     QVERIFY(!browser.view()->isColumnHidden(1));
-    QVERIFY(!browser.findChild<QWidget *>("searchWidget")->isVisibleTo(&browser));
-    browser.findChild<QToolButton *>("searchButton")->click();
-    QVERIFY(browser.findChild<QWidget *>("searchWidget")->isVisibleTo(&browser));
+}
+
+void TestAbstractFormTableWidget::filterLineIsShownAndChoosesEveryOrOneColumn()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    QVERIFY(browser.search()->isVisibleTo(&browser));
+    QVERIFY(browser.search()->isClearButtonEnabled());
+    QCOMPARE(browser.chooser()->currentText(), QString("toutes les colonnes"));
+    QCOMPARE(browser.findChild<FilterProxyModel *>()->filterKeyColumn(), -1);
+    QCOMPARE(browser.chooser()->findData(0), -1);
+    // The chosen column stays chosen when the query is set again.
+    browser.chooseColumn(2);
+    browser.setQuery(etablissementsQuery);
+    QCOMPARE(browser.chooser()->currentText(), QString("adresse"));
+    QCOMPARE(browser.findChild<FilterProxyModel *>()->filterKeyColumn(), 2);
 }
 
 void TestAbstractFormTableWidget::addAfterEditShowsEmptyFieldsAndInserts()
@@ -522,6 +589,306 @@ void TestAbstractFormTableWidget::selectedRowShowsItsTintUnderBlue()
                      && qAbs(actual.blue() - expected.blue()) <= 3,
                  qPrintable(QString("row %1: got %2, expected %3").arg(id).arg(actual.name(), expected.name())));
     }
+}
+
+namespace {
+
+// Kinds of cells the header sorts: text in French collation, dates and
+// numbers by value, empty cells last; ties by id.
+const char centresQuery[] = "select id, numero, date_signature, nb_patient_prevu from centres";
+
+bool addCentres(TestDatabase &database)
+{
+    const QStringList rows{"1, 'Étape', '2024-03-05', 10", "2, 'ecole', '2023-12-31', 9",
+                           "3, 'Zèbre', NULL, NULL", "4, 'Eau', '2024-01-15', 100",
+                           "5, NULL, '2024-03-05', 9"};
+    for (const QString &row : rows) {
+        if (!database.exec("INSERT INTO centres (id, numero, date_signature, nb_patient_prevu) VALUES ("
+                           + row + ")"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestAbstractFormTableWidget::headerClickSorts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<int>>("ascending");
+    QTest::addColumn<QList<int>>("descending");
+    QTest::newRow("accented text") << 1 << QList<int>{4, 2, 1, 3, 5} << QList<int>{3, 1, 2, 4, 5};
+    QTest::newRow("date") << 2 << QList<int>{2, 4, 1, 5, 3} << QList<int>{1, 5, 4, 2, 3};
+    QTest::newRow("number") << 3 << QList<int>{2, 5, 1, 4, 3} << QList<int>{4, 1, 2, 5, 3};
+}
+
+void TestAbstractFormTableWidget::headerClickSorts()
+{
+    QFETCH(int, column);
+    QFETCH(QList<int>, ascending);
+    QFETCH(QList<int>, descending);
+    QVERIFY(addCentres(database));
+    // The query's order is not the list's: by id until a header is clicked.
+    Browser browser("centres", QString(centresQuery) + " order by numero desc");
+    QVERIFY(browser.showActive());
+    QCOMPARE(browser.shownIds(), QList<int>({1, 2, 3, 4, 5}));
+    // Another column sorted downwards first: a new one still starts upwards.
+    browser.clickHeader(column == 1 ? 2 : 1);
+    browser.clickHeader(column == 1 ? 2 : 1);
+    browser.clickHeader(column);
+    QCOMPARE(browser.shownIds(), ascending);
+    QCOMPARE(browser.header()->sortIndicatorSection(), column);
+    QCOMPARE(browser.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    browser.clickHeader(column);
+    QCOMPARE(browser.shownIds(), descending);
+    QCOMPARE(browser.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    browser.tableModel()->refresh();
+    QCOMPARE(browser.shownIds(), descending);
+    QCOMPARE(browser.header()->sortIndicatorSection(), column);
+}
+
+void TestAbstractFormTableWidget::reloadKeepsSortSelectionScrollAndWidths()
+{
+    for (int id = 6; id <= 80; ++id)
+        QVERIFY(database.exec(QString("INSERT INTO etablissements (id, nom) VALUES (%1, 'site %2')")
+                                  .arg(id)
+                                  .arg(id, 3, 10, QChar('0'))));
+    Browser browser("etablissements", etablissementsQuery);
+    QVERIFY(browser.showActive());
+    browser.clickHeader(1);
+    browser.clickHeader(1); // nom, downwards: "site 080" first
+    QCOMPARE(browser.shownIds().first(), 80);
+    browser.selectIds({40, 41});
+    browser.view()->selectionModel()->setCurrentIndex(browser.view()->selectionModel()->selectedRows().last(),
+                                                      QItemSelectionModel::NoUpdate);
+    const int current = browser.currentId();
+    browser.view()->verticalScrollBar()->setValue(20);
+    browser.header()->resizeSection(1, 123);
+
+    // Each way of reloading: the button, F5 and a tag.
+    auto reloads = QList<std::function<void()>>{
+        [&] { browser.findChild<QToolButton *>("refreshButton")->click(); },
+        [&] { QTest::keyClick(browser.view(), Qt::Key_F5); },
+        [&] { browser.addTag(); },
+    };
+    for (int i = 0; i < reloads.size(); ++i) {
+        QVERIFY(database.exec(QString("INSERT INTO etablissements (id, nom) VALUES (%1, 'aaa')").arg(100 + i)));
+        QSignalSpy reset(browser.tableModel(), &QAbstractItemModel::modelReset);
+        reloads[i]();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(browser.shownIds().first(), 80);
+        QCOMPARE(browser.selectedIdsShown(), QList<int>({40, 41}));
+        QCOMPARE(browser.currentId(), current);
+        QCOMPARE(browser.view()->verticalScrollBar()->value(), 20);
+        QCOMPARE(browser.header()->sectionSize(1), 123);
+        QCOMPARE(browser.header()->sortIndicatorSection(), 1);
+        QCOMPARE(browser.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+}
+
+void TestAbstractFormTableWidget::savedRowIsSelected_data()
+{
+    QTest::addColumn<bool>("fieldListForm");
+    QTest::addColumn<bool>("adding");
+    QTest::newRow("edit") << false << false;
+    QTest::newRow("add") << false << true;
+    QTest::newRow("edit, field list form") << true << false;
+    QTest::newRow("add, field list form") << true << true;
+}
+
+void TestAbstractFormTableWidget::savedRowIsSelected()
+{
+    QFETCH(bool, fieldListForm);
+    QFETCH(bool, adding);
+    for (int id = 6; id <= 80; ++id)
+        QVERIFY(database.exec(QString("INSERT INTO etablissements (id, nom) VALUES (%1, 'site')").arg(id)));
+    Browser browser("etablissements", etablissementsQuery, !fieldListForm);
+    if (fieldListForm)
+        browser.setForm(new EtablissementForm);
+    QVERIFY(browser.showActive());
+    browser.selectIds({3});
+    if (adding)
+        browser.addRecord();
+    else
+        browser.editRecord();
+    QVERIFY(browser.dialog());
+    // Someone else adds a row meanwhile: it is not the one saved.
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom) VALUES (90, 'meanwhile')"));
+    if (fieldListForm) {
+        auto *fields = browser.recordForm()->findChild<FieldListWidget *>();
+        fields->setFieldValue("nom", "Institut Curie");
+    } else {
+        browser.nameForm()->edit->setText("Institut Curie");
+    }
+    browser.dialog()->save();
+    QCOMPARE(browser.stack()->currentIndex(), 0);
+    const int saved = TestDatabase::scalar("SELECT id FROM etablissements WHERE nom = 'Institut Curie'").toInt();
+    QCOMPARE(saved, adding ? 91 : 3);
+    QCOMPARE(browser.selectedIdsShown(), QList<int>({saved}));
+    QCOMPARE(browser.currentId(), saved);
+    // Scrolled to it: the added one is the last row, below the fold.
+    const QRect row = browser.view()->visualRect(browser.view()->currentIndex());
+    QVERIFY(browser.view()->viewport()->rect().contains(row.center()));
+}
+
+void TestAbstractFormTableWidget::labelCountsShownOverAll()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    QCOMPARE(browser.title()->text(), QString::fromUtf8("etablissements — 5 / 5"));
+    browser.search()->setText("lille");
+    browser.visibleRows();
+    QCOMPARE(browser.title()->text(), QString::fromUtf8("etablissements — 2 / 5"));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (6, 'Polyclinique', 'Lille')"));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (7, 'Clinique', 'Lyon')"));
+    browser.tableModel()->refresh();
+    browser.visibleRows();
+    QCOMPARE(browser.title()->text(), QString::fromUtf8("etablissements — 3 / 7"));
+    browser.search()->clear();
+    browser.visibleRows();
+    QCOMPARE(browser.title()->text(), QString::fromUtf8("etablissements — 7 / 7"));
+}
+
+void TestAbstractFormTableWidget::formOpensOnItsFirstFieldWithNoFieldFilter()
+{
+    Browser browser("etablissements", etablissementsQuery, false);
+    browser.setForm(new EtablissementForm);
+    QVERIFY(browser.showActive());
+    auto *fields = browser.recordForm()->findChild<FieldListWidget *>();
+    QWidget *first = fields->fieldWidget(fields->fieldNames().first())->editor();
+    browser.selectIds({2});
+    browser.editRecord();
+    fields->filterLineEdit()->setText("adresse");
+    fields->filterLineEdit()->setFocus();
+    browser.dialog()->reject();
+    QCOMPARE(browser.stack()->currentIndex(), 0);
+    for (bool adding : {false, true}) {
+        if (adding)
+            browser.addRecord();
+        else
+            browser.editRecord();
+        QCOMPARE(fields->filterLineEdit()->text(), QString());
+        QVERIFY(!fields->fieldItem(fields->fieldNames().first())->isHidden());
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        browser.dialog()->reject();
+    }
+}
+
+void TestAbstractFormTableWidget::rowsAreOneElidedLineWithTheirTextInTooltips()
+{
+    const QString longName = QString("Centre hospitalier ").repeated(30).trimmed();
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (6, '" + longName
+                          + "', 'ligne 1\nligne 2')"));
+    Browser browser("etablissements", etablissementsQuery);
+    QVERIFY(browser.showActive());
+    QVERIFY(!browser.view()->wordWrap());
+    QCOMPARE(browser.view()->textElideMode(), Qt::ElideRight);
+    // The long text neither widens its column past the cap nor heightens
+    // its row; it is whole in the tooltip.
+    QVERIFY(browser.header()->sectionSize(1) <= 400);
+    QVERIFY(browser.header()->sectionSize(1) >= browser.view()->fontMetrics().horizontalAdvance("Clinique du Lac"));
+    QCOMPARE(browser.view()->rowHeight(5), browser.view()->rowHeight(0));
+    QVERIFY(browser.view()->rowHeight(0) < 2 * browser.view()->fontMetrics().height());
+    QCOMPARE(browser.view()->model()->index(5, 1).data(Qt::ToolTipRole).toString(), longName);
+    // Widths are fitted once: a reload keeps the user's.
+    browser.header()->resizeSection(1, 50);
+    browser.tableModel()->refresh();
+    QCOMPARE(browser.header()->sectionSize(1), 50);
+}
+
+void TestAbstractFormTableWidget::keys_data()
+{
+    QTest::addColumn<QString>("target"); // "list", "filter" or "form"
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("Enter opens the selected row") << "list" << QKeySequence(Qt::Key_Return) << "edit";
+    QTest::newRow("keypad Enter too") << "list" << QKeySequence(Qt::Key_Enter) << "edit";
+    QTest::newRow("Ctrl+N adds") << "list" << QKeySequence(Qt::CTRL | Qt::Key_N) << "add";
+    QTest::newRow("Ctrl+N from the filter line") << "filter" << QKeySequence(Qt::CTRL | Qt::Key_N) << "add";
+    QTest::newRow("Delete asks") << "list" << QKeySequence(Qt::Key_Delete) << "asked";
+    QTest::newRow("Delete in the filter line is typing") << "filter" << QKeySequence(Qt::Key_Delete) << "nothing";
+    QTest::newRow("F5 reloads") << "list" << QKeySequence(Qt::Key_F5) << "reloaded";
+    QTest::newRow("Ctrl+F to the filter") << "list" << QKeySequence(Qt::CTRL | Qt::Key_F) << "filter";
+    QTest::newRow("Ctrl+S saves the form") << "form" << QKeySequence(Qt::CTRL | Qt::Key_S) << "saved";
+    QTest::newRow("Escape cancels the form") << "form" << QKeySequence(Qt::Key_Escape) << "cancelled";
+    QTest::newRow("no list keys in the form") << "form" << QKeySequence(Qt::Key_F5) << "nothing";
+}
+
+void TestAbstractFormTableWidget::keys()
+{
+    QFETCH(QString, target);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, outcome);
+    Browser browser("etablissements", etablissementsQuery);
+    QVERIFY(browser.showActive());
+    browser.selectIds({2});
+    browser.view()->setCurrentIndex(browser.view()->selectionModel()->selectedRows().first());
+    QWidget *receiver = browser.view();
+    if (target == "filter") {
+        receiver = browser.search();
+    } else if (target == "form") {
+        browser.editRecord();
+        browser.nameForm()->edit->setText("Clinique du Lac d'Annecy");
+        receiver = browser.nameForm()->edit;
+    }
+    receiver->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), receiver);
+    const int loads = browser.nameForm()->loads;
+    QSignalSpy reset(browser.tableModel(), &QAbstractItemModel::modelReset);
+    ModalScript script;
+    script.then("a question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+                [](QWidget *w) { ModalScript::close(w); });
+    QTest::keySequence(receiver, keys);
+
+    if (outcome == "edit" || outcome == "add") {
+        QVERIFY(browser.dialog());
+        QCOMPARE(browser.nameForm()->loads, loads + 1);
+        QCOMPARE(browser.nameForm()->edit->text(), outcome == "edit" ? QString("Clinique du Lac") : QString());
+    } else if (outcome == "asked") {
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE nom LIKE 'Clinique du Lac%'"), 1);
+    } else if (outcome == "reloaded") {
+        QCOMPARE(reset.count(), 1);
+    } else if (outcome == "filter") {
+        QCOMPARE(QApplication::focusWidget(), browser.search());
+    } else if (outcome == "cancelled") {
+        QCOMPARE(browser.stack()->currentIndex(), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE nom = 'Clinique du Lac'"), 1);
+    } else if (outcome == "saved") {
+        QCOMPARE(browser.stack()->currentIndex(), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE nom = 'Clinique du Lac d''Annecy'"), 1);
+    } else {
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(browser.nameForm()->loads, loads);
+        QCOMPARE(browser.stack()->currentIndex(), target == "form" ? 1 : 0);
+    }
+    if (outcome != "asked")
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    // The buttons say their keys.
+    QVERIFY(browser.findChild<QToolButton *>("addButton")->toolTip().contains(
+        QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
+    QVERIFY(browser.findChild<QToolButton *>("refreshButton")->toolTip().contains("F5"));
+}
+
+void TestAbstractFormTableWidget::tagsChangedOnTagUntagAndDelete()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    QSignalSpy changed(&browser, &AbstractFormTableWidget::tagsChanged);
+    browser.view()->clearSelection();
+    browser.addTag();
+    QCOMPARE(changed.count(), 0);
+    browser.selectIds({1, 2});
+    browser.addTag();
+    QCOMPARE(changed.count(), 1);
+    browser.selectIds({1});
+    browser.remTag();
+    QCOMPARE(changed.count(), 2);
+    browser.selectIds({2});
+    ModalScript script;
+    script.then("the question", messageBoxWithText("Supprimer cet enregistrement ?"),
+                [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+    browser.remRecord();
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(changed.count(), 3);
 }
 
 QTEST_MAIN(TestAbstractFormTableWidget)
