@@ -81,7 +81,11 @@ void MainWindow::setCurrentTable()
     if (!maybeLeaveTable())
         return;
     // The previous browser is deleted with its filter and selection.
-    setCentralWidget(createTableWidget(action->text()));
+    AbstractFormTableWidget *browser = createTableWidget(action->text());
+    // The user page counts the user's tags.
+    connect(browser, &AbstractFormTableWidget::tagsChanged, userManager,
+            [this] { userManager->loadFromUserId(userManager->currentUser()); });
+    setCentralWidget(browser);
 }
 
 bool MainWindow::maybeLeaveTable()

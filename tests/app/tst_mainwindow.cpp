@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -57,6 +58,7 @@ private slots:
     void dockShowsTheUserAndStaysNarrow();
     void leavingAModifiedFormAsks_data();
     void leavingAModifiedFormAsks();
+    void userPageCountsFollowTags();
 
 private:
     TestDatabase db;
@@ -218,6 +220,30 @@ void TestMainWindow::leavingAModifiedFormAsks()
         QCOMPARE(nom->text(), QString("Arcadie bis"));
     }
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM promoteurs WHERE id=1").toString(), stored);
+}
+
+void TestMainWindow::userPageCountsFollowTags()
+{
+    QVERIFY(db.exec("DELETE FROM table_monitors"));
+    QVERIFY(db.exec("DELETE FROM etablissements"));
+    QVERIFY(db.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord'), (2, 'CHU Sud')"));
+    MainWindow window;
+    auto followed = [&window] {
+        auto *tree = window.userPage()->findChild<QTreeWidget *>("suiviTreeWidget");
+        const QList<QTreeWidgetItem *> items = tree->findItems("etablissements", Qt::MatchExactly);
+        return items.isEmpty() ? QString() : items.first()->text(1);
+    };
+    QCOMPARE(followed(), QString());
+    actionWithText(window, "etablissement")->trigger();
+    auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());
+    QVERIFY(browser);
+    auto *view = browser->findChild<QTableView *>("tableView");
+    view->selectAll();
+    browser->addTag();
+    QCOMPARE(followed(), QString("2"));
+    view->selectRow(0);
+    browser->remTag();
+    QCOMPARE(followed(), QString("1"));
 }
 
 QTEST_MAIN(TestMainWindow)
