@@ -18,6 +18,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -82,6 +83,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->remButton, &QToolButton::clicked, this, &AbstractFormTableWidget::remRecord);
     connect(ui->addTagButton, &QToolButton::clicked, this, &AbstractFormTableWidget::addTag);
     connect(ui->remTagButton, &QToolButton::clicked, this, &AbstractFormTableWidget::remTag);
+    ui->searchComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(ui->searchLineEdit, &QLineEdit::textChanged, this, &AbstractFormTableWidget::filter);
     connect(ui->regexCheckBox, &QCheckBox::toggled, proxy, &FilterProxyModel::setRegularExpressionMode);
     // An expression that is invalid or too costly is said beside the line,
