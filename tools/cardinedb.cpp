@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "store/databasetool.h"
 #include "store/demodata.h"
+#include "store/lookupdata.h"
 #include "store/schema.h"
 
 #include <QCommandLineParser>
@@ -123,12 +124,16 @@ QString helpEpilog()
     return QStringLiteral(
         "\n"
         "Commands:\n"
-        "  init   Create Cardine's tables, indexes and references in the database.\n"
-        "         Refuses, and changes nothing, when the database holds any of them\n"
-        "         already (for a database of an earlier version, see upgrade).\n"
-        "  demo   As init, then fill every table with invented demo data (sponsors,\n"
-        "         protocols, centres, patients, staff, user 1, tags and field\n"
-        "         states).\n"
+        "  init   Create Cardine's tables, indexes and references in the database,\n"
+        "         with a standard set in the choice lists: sponsor types, phases\n"
+        "         (Phase I to Phase IV, Non applicable), trial types and themes (CNU\n"
+        "         sections); networks stay empty. The lists are edited in the\n"
+        "         program's \"listes\" screen. Refuses, and changes nothing, when the\n"
+        "         database holds any of the tables already (for a database of an\n"
+        "         earlier version, see upgrade).\n"
+        "  demo   As init, then fill every table with invented demo data (networks,\n"
+        "         sponsors, protocols, centres, patients, staff, user 1, tags and\n"
+        "         field states).\n"
         "         For both, on failure nothing is left behind: SQLite and PostgreSQL\n"
         "         roll everything back (a new SQLite file is removed again); on\n"
         "         MySQL/MariaDB, which commits each table as it is made, the tables\n"
@@ -144,7 +149,10 @@ QString helpEpilog()
         "         on MySQL/MariaDB, long text columns) and record the version.\n"
         "         Deletes no row: a reference that rows point past (to a row that\n"
         "         no longer exists) is not added, those rows are listed and the\n"
-        "         version is not recorded; fix them and run upgrade again. Running\n"
+        "         version is not recorded; fix them and run upgrade again. A choice\n"
+        "         list with no entry, which no row refers to, gets init's standard\n"
+        "         set when upgrade makes its table or brings the database from an\n"
+        "         earlier version; a list with any entry is left as it is. Running\n"
         "         it on an up-to-date database changes nothing.\n"
         "  remember\n"
         "         Store the driver, host and database as Cardine's server settings\n"
@@ -397,5 +405,8 @@ int main(int argc, char *argv[])
           << "." << Qt::endl;
     if (command == "demo")
         out() << "Demo data: " << demoSummary() << "." << Qt::endl;
+    else
+        out() << "Filled the choice lists with " << LookupData::rows().size()
+              << " standard entries." << Qt::endl;
     return Success;
 }

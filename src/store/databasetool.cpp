@@ -1,6 +1,7 @@
 #include "databasetool.h"
 
 #include "connectoptions.h"
+#include "lookupdata.h"
 #include "schema.h"
 #include "sqlsession.h"
 
@@ -91,7 +92,8 @@ bool DatabaseTool::open(const Settings &settings, Access access)
     if (sqlite && access == Access::ReadOnly)
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     else
-        m_db.setConnectOptions(ConnectOptions::forDriver(settings.driver));
+        m_db.setConnectOptions(ConnectOptions::forDriver(settings.driver,
+                                                     ConnectOptions::maintenanceReadWriteTimeoutSeconds));
 
     if (!m_db.open()) {
         QString where = settings.database;
@@ -116,7 +118,7 @@ bool DatabaseTool::open(const Settings &settings, Access access)
 
 bool DatabaseTool::init()
 {
-    return initWith({});
+    return initWith(LookupData::rows());
 }
 
 bool DatabaseTool::demo()
@@ -368,7 +370,9 @@ bool DatabaseTool::upgrade(UpgradeReport *report)
         m_error = QString("cannot start a transaction: %1").arg(m_db.lastError().text());
         return false;
     }
-    bool ok = upgradeSteps(report);
+    // Outlives the rollback, as in initWith.
+    QSqlQuery insert(m_db);
+    bool ok = upgradeSteps(version < Schema::currentVersion, insert, report);
     if (ok && report->leftUndone.isEmpty())
         ok = recordVersion(report);
     if (oneTransaction) {
@@ -384,11 +388,12 @@ bool DatabaseTool::upgrade(UpgradeReport *report)
     return ok && report->leftUndone.isEmpty();
 }
 
-bool DatabaseTool::upgradeSteps(UpgradeReport *report)
+bool DatabaseTool::upgradeSteps(bool older, QSqlQuery &insert, UpgradeReport *report)
 {
     QStringList present;
     for (const QString &name : m_db.tables())
         present << name.toLower();
+    QStringList created;
 
     for (const Schema::Table &table : Schema::tables()) {
         if (present.contains(table.name)) {
@@ -401,12 +406,17 @@ bool DatabaseTool::upgradeSteps(UpgradeReport *report)
                 return false;
         }
         report->done << QString("Created table %1.").arg(table.name);
+        created << table.name;
     }
     if (!present.contains(Schema::versionTable)) {
         if (!run(Schema::versionStatements(engine()).constFirst()))
             return false;
         report->done << QString("Created table %1.").arg(Schema::versionTable);
     }
+    // An earlier init left the lists empty; an up-to-date database's empty
+    // list is the team's choice.
+    if (!fillEmptyLookups(older ? LookupData::tables() : created, insert, report))
+        return false;
 
     if (engine() == "mysql") {
         for (const Schema::Table &table : Schema::tables()) {
@@ -433,6 +443,40 @@ bool DatabaseTool::upgradeSteps(UpgradeReport *report)
     for (const Schema::Table &table : Schema::tables()) {
         if (!addReferences(table, report))
             return false;
+    }
+    return true;
+}
+
+bool DatabaseTool::fillEmptyLookups(const QStringList &tables, QSqlQuery &insert,
+                                    UpgradeReport *report)
+{
+    for (const QString &table : tables) {
+        const QList<DemoData::Row> rows = LookupData::rows(table);
+        if (rows.isEmpty())
+            continue;
+        QList<QVariantList> found;
+        if (!select(QString("SELECT COUNT(*) FROM %1").arg(table), {}, &found))
+            return false;
+        // A list that holds entries is the team's, even a single one.
+        if (found.value(0).value(0).toLongLong() > 0)
+            continue;
+        // Rows that already name an entry of the empty list are orphans to
+        // report: new entries under their ids would give them a meaning.
+        bool referred = false;
+        for (const Schema::Reference &reference : Schema::referencesTo(table)) {
+            if (!select(QString("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL")
+                            .arg(reference.table, reference.column),
+                        {}, &found))
+                return false;
+            referred = referred || found.value(0).value(0).toLongLong() > 0;
+        }
+        if (referred)
+            continue;
+        if (!insertRows(insert, rows))
+            return false;
+        report->done << QString("Filled the empty list %1 with its %2 standard entries.")
+                            .arg(table)
+                            .arg(rows.size());
     }
     return true;
 }

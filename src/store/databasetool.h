@@ -44,7 +44,9 @@ public:
     void close();
     QSqlDatabase database() const { return m_db; }
 
-    // Refuse, changing nothing, when any table of the schema exists.
+    // Refuse, changing nothing, when any table of the schema exists. init
+    // fills the lookup lists with LookupData's standard entries, demo with
+    // DemoData's rows, in the same all-or-nothing run as the tables.
     bool init();
     bool demo();
     bool initWith(const QList<DemoData::Row> &rows);
@@ -60,10 +62,13 @@ public:
     // Brings a database made by an earlier version (or lacking parts of the
     // schema) to the current one; run again, it changes nothing. Never
     // deletes a row: a reference that existing rows would break is not
-    // added but reported, and the rest goes on. The version is recorded
-    // only when nothing was left undone. False when something was left
-    // undone, or when a statement failed (lastError(); on PostgreSQL nothing
-    // is changed then).
+    // added but reported, and the rest goes on. A lookup list without any
+    // entry, which no row refers to, gets the standard ones when the upgrade
+    // makes its table or brings the database from an earlier version (whose
+    // init left the lists empty); a list that holds any is left as it is.
+    // The version is recorded only when nothing was left undone. False when
+    // something was left undone, or when a statement failed (lastError(); on
+    // PostgreSQL nothing is changed then).
     bool upgrade(UpgradeReport *report);
 
     // The database records an older version than Schema::currentVersion.
@@ -83,7 +88,11 @@ private:
 
     QString engine() const;
     bool run(const QString &statement);
-    bool upgradeSteps(UpgradeReport *report);
+    // older: the database records an earlier version than the current one.
+    bool upgradeSteps(bool older, QSqlQuery &insert, UpgradeReport *report);
+    // Those of tables that are lookup lists without any entry, and that no
+    // row refers to, get the standard ones.
+    bool fillEmptyLookups(const QStringList &tables, QSqlQuery &insert, UpgradeReport *report);
     bool addMissingColumns(const Schema::Table &table, UpgradeReport *report);
     bool widenTextColumns(const Schema::Table &table, UpgradeReport *report);
     bool addReferences(const Schema::Table &table, UpgradeReport *report);

@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "lookupdata.h"
 #include "schema.h"
 
 #include <QDate>
@@ -23,6 +24,18 @@ const QVariant noDate = QVariant(QMetaType::fromType<QDate>());
 QVariant intOrNull(int value)
 {
     return value > 0 ? QVariant(value) : noInt;
+}
+
+// The id of an entry of the standard lists, null for none.
+QVariant lookup(const char *table, const char *name)
+{
+    if (!name)
+        return noInt;
+    const int id = LookupData::id(QString::fromLatin1(table), QString::fromUtf8(name));
+    // Fixed data: a name the lists lack fails every run, never some.
+    if (id == 0)
+        qFatal("demo data: no \"%s\" in %s", name, table);
+    return id;
 }
 
 struct Town {
@@ -70,34 +83,45 @@ const Establishment establishments[] = {
     {"Centre de rééducation des Tanneurs", "6 chemin des Vignes", 3, "cr-tanneurs.example"},
 };
 
+// The standard lists leave networks to each team: the demo invents some.
+const char *const networks[] = {"Réseau Onco-Armance", "Réseau Cardiologie de l'Orvanne",
+                                "Réseau pédiatrique des Trois Rivières", "Réseau Neuro Val d'Orve",
+                                "Réseau Gériatrie Littoral"};
+
+// Entries of the standard lists, by name.
+const char *const academic = "Académique";
+const char *const industrial = "Industriel";
+const char *const charity = "Associatif";
+const char *const institutional = "Institutionnel";
+
 struct Sponsor {
     const char *name;
-    int type; // promoteur_types id
+    const char *type; // of promoteur_types
     int town;
     const char *domain;
 };
 
 const Sponsor sponsors[] = {
-    {"CHU de Valbreuse - Direction de la recherche clinique", 1, 0, "chu-valbreuse.example"},
-    {"Laboratoires Sorbier-Dumas", 2, 7, "sorbier-dumas.example"},
-    {"Kerlinn Biotech", 2, 6, "kerlinn-biotech.example"},
-    {"Fondation Arcadie pour la recherche médicale", 3, 7, "fondation-arcadie.example"},
-    {"Groupe coopérateur Onco-Armance", 1, 4, "onco-armance.example"},
-    {"Ondaline Thérapeutique", 2, 2, "ondaline.example"},
-    {"Institut de cancérologie de Saint-Aurèle", 1, 2, "ic-saint-aurele.example"},
-    {"Association Cœur et Souffle", 3, 5, "coeur-et-souffle.example"},
-    {"Quervia Santé", 2, 3, "quervia-sante.example"},
-    {"Agence régionale de recherche en santé d'Orvanne", 4, 1, "arrs-orvanne.example"},
-    {"Laboratoires Vaillière", 2, 0, "vailliere.example"},
-    {"Centre hospitalier de Montclar-sur-Orve", 1, 1, "ch-montclar.example"},
+    {"CHU de Valbreuse - Direction de la recherche clinique", academic, 0, "chu-valbreuse.example"},
+    {"Laboratoires Sorbier-Dumas", industrial, 7, "sorbier-dumas.example"},
+    {"Kerlinn Biotech", industrial, 6, "kerlinn-biotech.example"},
+    {"Fondation Arcadie pour la recherche médicale", charity, 7, "fondation-arcadie.example"},
+    {"Groupe coopérateur Onco-Armance", academic, 4, "onco-armance.example"},
+    {"Ondaline Thérapeutique", industrial, 2, "ondaline.example"},
+    {"Institut de cancérologie de Saint-Aurèle", academic, 2, "ic-saint-aurele.example"},
+    {"Association Cœur et Souffle", charity, 5, "coeur-et-souffle.example"},
+    {"Quervia Santé", industrial, 3, "quervia-sante.example"},
+    {"Agence régionale de recherche en santé d'Orvanne", institutional, 1, "arrs-orvanne.example"},
+    {"Laboratoires Vaillière", industrial, 0, "vailliere.example"},
+    {"Centre hospitalier de Montclar-sur-Orve", academic, 1, "ch-montclar.example"},
 };
 
 struct Protocol {
     const char *name;
     const char *title;
     int sponsor; // 0: none, listed with an empty cell
-    int phase;
-    int trialType;
+    const char *phase; // null: none, as for sponsor 0
+    const char *trialType;
     const char *state;
     int inclusionMonths;
     int followUpMonths;
@@ -106,57 +130,64 @@ struct Protocol {
     int centres;
 };
 
+const char *const drug = "Interventionnel médicament";
+const char *const device = "Interventionnel dispositif médical";
+const char *const otherIntervention = "Interventionnel hors produit de santé";
+const char *const minimalRisk = "Interventionnel à risques et contraintes minimes";
+const char *const observational = "Observationnel";
+const char *const notApplicable = "Non applicable";
+
 const char *const preparing = "En préparation";
 const char *const closed = "Clos";
 
 const Protocol protocols[] = {
     {"ORVELIA", "Étude de phase III randomisée comparant une chimiothérapie adjuvante courte "
                 "à un schéma standard dans le cancer du sein localisé",
-     5, 4, 1, "Inclusions en cours", 36, 60, "Cancérologie", 2019, 4},
+     5, "Phase III", drug, "Inclusions en cours", 36, 60, "Cancérologie", 2019, 4},
     {"CARDIOSTEP", "Évaluation d'un programme de réadaptation cardiaque à domicile après "
                    "infarctus du myocarde",
-     8, 0, 1, "Inclusions en cours", 24, 12, "Cardiologie", 2021, 3},
+     8, nullptr, otherIntervention, "Inclusions en cours", 24, 12, "Cardiologie", 2021, 3},
     {"NEUROPAL", "Étude observationnelle du parcours de soins des patients atteints de la "
                  "maladie de Parkinson à un stade avancé",
-     1, 0, 2, "Suivi en cours", 18, 24, "Neurologie,Gériatrie", 2018, 3},
+     1, nullptr, observational, "Suivi en cours", 18, 24, "Neurologie,Gériatrie", 2018, 3},
     {"PEDIAVAX", "Tolérance et immunogénicité d'un schéma vaccinal simplifié chez le nourrisson",
-     3, 3, 1, preparing, 12, 18, "Pédiatrie,Maladies infectieuses", 2024, 2},
+     3, "Phase II", drug, preparing, 12, 18, "Pédiatrie,Maladies infectieuses", 2024, 2},
     {"GERIACT", "Impact d'une évaluation gériatrique standardisée sur la perte d'autonomie à "
                 "six mois des patients de plus de 75 ans hospitalisés",
-     12, 0, 5, "Inclusions en cours", 24, 6, "Gériatrie", 2022, 2},
+     12, notApplicable, otherIntervention, "Inclusions en cours", 24, 6, "Gériatrie", 2022, 2},
     {"HEPATIS", "Essai de phase II d'une association d'antiviraux chez les patients co-infectés "
                 "par les virus des hépatites B et C",
-     6, 3, 1, closed, 18, 12, "Gastro-entérologie,Maladies infectieuses", 2016, 3},
+     6, "Phase II", drug, closed, 18, 12, "Gastro-entérologie,Maladies infectieuses", 2016, 3},
     {"PNEUMOCARE", "Suivi télé-assisté des patients atteints de bronchopneumopathie chronique "
                    "obstructive après une exacerbation",
-     10, 0, 3, "Inclusions en cours", 24, 12, "Pneumologie", 2022, 2},
+     10, nullptr, minimalRisk, "Inclusions en cours", 24, 12, "Pneumologie", 2022, 2},
     {"RHUMAVIE", "Efficacité d'un anti-TNF administré à dose réduite dans la polyarthrite "
                  "rhumatoïde en rémission",
-     11, 5, 1, "Inclusions closes", 24, 24, "Rhumatologie", 2020, 3},
+     11, "Phase IV", drug, "Inclusions closes", 24, 24, "Rhumatologie", 2020, 3},
     {"PODODIAB", "Prévention des amputations par un dépistage podologique systématique chez le "
                  "patient diabétique",
-     0, 0, 3, "Suspendu", 30, 12, "Nutrition", 2021, 2},
+     0, nullptr, minimalRisk, "Suspendu", 30, 12, "Nutrition", 2021, 2},
     {"ONCODIGEST", "Étude de phase I/II d'escalade de dose d'une thérapie ciblée dans "
                    "l'adénocarcinome gastrique métastatique",
-     7, 2, 1, "Inclusions en cours", 24, 24, "Cancérologie,Gastro-entérologie", 2023, 2},
+     7, "Phase I/II", drug, "Inclusions en cours", 24, 24, "Cancérologie,Gastro-entérologie", 2023, 2},
     {"NUTRIDOM", "Dénutrition à domicile : étude médico-économique d'un accompagnement "
                  "diététique renforcé",
-     4, 0, 5, "Suivi en cours", 12, 12, "Nutrition,Gériatrie", 2020, 2},
+     4, nullptr, otherIntervention, "Suivi en cours", 12, 12, "Nutrition,Gériatrie", 2020, 2},
     {"SEPSIS-RAPIDE", "Diagnostic rapide des bactériémies par amplification génique au lit du "
                       "patient aux urgences",
-     2, 0, 4, "Inclusions en cours", 18, 1, "Maladies infectieuses", 2023, 3},
+     2, notApplicable, device, "Inclusions en cours", 18, 1, "Maladies infectieuses", 2023, 3},
     {"AVC-RETOUR", "Retour précoce à domicile après accident vasculaire cérébral : étude de "
                    "cohorte multicentrique",
-     1, 0, 2, closed, 24, 12, "Neurologie", 2015, 3},
+     1, nullptr, observational, closed, 24, 12, "Neurologie", 2015, 3},
     {"DOULEUR-PED", "Évaluation de la douleur post-opératoire chez l'enfant par une échelle "
                     "auto-administrée sur tablette",
-     0, 0, 0, preparing, 12, 1, "Pédiatrie", 2025, 1},
+     0, nullptr, nullptr, preparing, 12, 1, "Pédiatrie", 2025, 1},
     {"IMMUNOLYM", "Essai de phase III d'immunothérapie de maintenance dans le lymphome "
                   "folliculaire",
-     9, 4, 1, "Inclusions en cours", 36, 48, "Cancérologie", 2021, 4},
+     9, "Phase III", drug, "Inclusions en cours", 36, 48, "Cancérologie", 2021, 4},
     {"SOMMEIL-AGE", "Apnées du sommeil chez le sujet âgé : étude de prévalence en "
                     "établissement d'hébergement",
-     4, 0, 2, "Inclusions closes", 12, 6, "Pneumologie,Gériatrie", 2019, 2},
+     4, nullptr, observational, "Inclusions closes", 12, 6, "Pneumologie,Gériatrie", 2019, 2},
 };
 
 struct Person {
@@ -272,41 +303,10 @@ private:
 
 void addLookups(Builder &b)
 {
-    const char *const sponsorTypes[] = {"Académique", "Industriel", "Associatif", "Institutionnel"};
+    b.rows << LookupData::rows();
     int id = 0;
-    for (const char *name : sponsorTypes)
-        b.add("promoteur_types", {{"id", ++id}, {"nom", QString::fromUtf8(name)}});
-
-    const char *const phases[] = {"Phase I", "Phase I/II", "Phase II", "Phase III", "Phase IV"};
-    id = 0;
-    for (const char *name : phases)
-        b.add("phases", {{"id", ++id}, {"nom", QString::fromUtf8(name)}});
-
-    const char *const trialTypes[] = {"Interventionnel", "Observationnel", "Soins courants",
-                                      "Diagnostique", "Médico-économique"};
-    id = 0;
-    for (const char *name : trialTypes)
-        b.add("type_essaies", {{"id", ++id}, {"nom", QString::fromUtf8(name)}});
-
-    const char *const networks[] = {"Réseau Onco-Armance", "Réseau Cardiologie de l'Orvanne",
-                                    "Réseau pédiatrique des Trois Rivières",
-                                    "Réseau Neuro Val d'Orve", "Réseau Gériatrie Littoral"};
-    id = 0;
     for (const char *name : networks)
         b.add("reseaux", {{"id", ++id}, {"nom", QString::fromUtf8(name)}});
-
-    const std::pair<const char *, const char *> themes[] = {
-        {"47-02", "Cancérologie"},     {"51-02", "Cardiologie"},
-        {"49-01", "Neurologie"},       {"54-01", "Pédiatrie"},
-        {"52-01", "Gastro-entérologie"}, {"50-01", "Rhumatologie"},
-        {"53-01", "Gériatrie"},        {"44-04", "Nutrition"},
-        {"45-03", "Maladies infectieuses"}, {"51-01", "Pneumologie"},
-    };
-    id = 0;
-    for (const auto &theme : themes)
-        b.add("thematiques", {{"id", ++id},
-                              {"cnu", QString::fromUtf8(theme.first)},
-                              {"nom", QString::fromUtf8(theme.second)}});
 }
 
 void addPeople(Builder &b)
@@ -346,7 +346,7 @@ void addSponsorsAndPlaces(Builder &b)
         b.add("promoteurs",
               {{"id", id},
                {"nom", QString::fromUtf8(sponsor.name)},
-               {"promoteur_type_id", sponsor.type},
+               {"promoteur_type_id", lookup("promoteur_types", sponsor.type)},
                {"commentaire", b.chance(70)
                                    ? QVariant(QString::fromUtf8(sponsorComments[id % 4]))
                                    : noText},
@@ -389,7 +389,8 @@ QList<CentreRow> addStudies(Builder &b)
     for (const Protocol &protocol : protocols) {
         ++id;
         const QString state = QString::fromUtf8(protocol.state);
-        const bool european = protocol.trialType == 1;
+        // EudraCT numbers medicinal-product trials only.
+        const bool european = qstrcmp(protocol.trialType, drug) == 0;
         b.add("protocoles",
               {{"id", id},
                {"nom", QString::fromUtf8(protocol.name)},
@@ -403,8 +404,8 @@ QList<CentreRow> addStudies(Builder &b)
                                   .arg(b.digits(3))},
                {"etat", state},
                {"promoteur_id", intOrNull(protocol.sponsor)},
-               {"phase_id", intOrNull(protocol.phase)},
-               {"type_essaie_id", intOrNull(protocol.trialType)},
+               {"phase_id", lookup("phases", protocol.phase)},
+               {"type_essaie_id", lookup("type_essaies", protocol.trialType)},
                {"commentaire", b.chance(75)
                                    ? QVariant(QString::fromUtf8(protocolComments[id % 4]))
                                    : noText},
@@ -448,7 +449,7 @@ QList<CentreRow> addStudies(Builder &b)
                {"etat", state},
                {"protocole_id", centre.protocol},
                {"etablissement_id", centre.establishment + 1},
-               {"reseau_id", b.chance(80) ? QVariant(b.between(1, 5)) : noInt},
+               {"reseau_id", b.chance(80) ? QVariant(b.between(1, int(std::size(networks)))) : noInt},
                {"date_signature", signedUp ? QVariant(signature) : noDate},
                {"date_selection", selection},
                {"date_ouverture", open ? QVariant(opening) : noDate},

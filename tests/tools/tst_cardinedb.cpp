@@ -1,5 +1,6 @@
 #include "store/databasetool.h"
 #include "store/demodata.h"
+#include "store/lookupdata.h"
 #include "store/schema.h"
 #include "testdatabase.h"
 
@@ -124,6 +125,37 @@ bool insertRows(QSqlDatabase db, const QList<DemoData::Row> &rows)
         }
     }
     return db.commit();
+}
+
+// A lookup table's rows, "id | [cnu |] nom", by id.
+QStringList listEntries(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query(db);
+    const QString columns = table == "thematiques" ? "id, cnu, nom" : "id, nom";
+    if (!query.exec(QString("SELECT %1 FROM %2 ORDER BY id").arg(columns, table)))
+        return {query.lastError().text()};
+    QStringList lines;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << text(query.value(i));
+        lines << values.join(" | ");
+    }
+    return lines;
+}
+
+QStringList entriesOf(const QList<DemoData::Row> &rows, const QString &table)
+{
+    QStringList lines;
+    for (const DemoData::Row &row : rows) {
+        if (row.table != table)
+            continue;
+        QStringList values;
+        for (const QVariant &value : row.values)
+            values << text(value);
+        lines << values.join(" | ");
+    }
+    return lines;
 }
 
 // Every row of the schema's tables, one line each with its values and
@@ -348,6 +380,7 @@ private slots:
     void toolPreparesAndChecksASqliteFile();
     void toolUpgradesAVersionZeroDatabase_data();
     void toolUpgradesAVersionZeroDatabase();
+    void upgradeFillsOnlyEmptyListsNothingRefersTo();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRemembersWhatTheLoginCanReach_data();
     void toolRemembersWhatTheLoginCanReach();
@@ -383,8 +416,20 @@ void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
     QVERIFY(observer.db().isOpen());
     QCOMPARE(Schema::missing(observer.db()), QStringList());
     QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM notes_labo"), 0LL);
-    for (const QString &table : Schema::tableNames())
-        QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 0LL);
+    // The choice lists hold the standard set, every other table is empty.
+    const QStringList lists = LookupData::tables();
+    for (const QString &table : Schema::tableNames()) {
+        if (lists.contains(table))
+            QCOMPARE(listEntries(observer.db(), table), entriesOf(LookupData::rows(), table));
+        else
+            QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 0LL);
+    }
+    QCOMPARE(listEntries(observer.db(), "phases"),
+             QStringList({"1 | Phase I", "2 | Phase I/II", "3 | Phase II", "4 | Phase II/III",
+                          "5 | Phase III", "6 | Phase IV", "7 | Non applicable"}));
+    QCOMPARE(listEntries(observer.db(), "reseaux"), QStringList());
+    for (const QString &table : {"promoteur_types", "type_essaies", "thematiques"})
+        QVERIFY2(scalar(observer.db(), QString("SELECT COUNT(*) FROM %1").arg(table)) >= 4, qPrintable(table));
 }
 
 void TestCardineDb::initRefusesWhenATableExists_data()
@@ -479,6 +524,20 @@ void TestCardineDb::demoGivesEveryListRowsAndUserOne()
     }
     QVERIFY(scalar(db, "SELECT COUNT(*) FROM promoteurs") >= 12);
     QVERIFY(scalar(db, "SELECT COUNT(*) FROM fields") > 0);
+    // The demo's choice lists are init's, networks aside.
+    for (const QString &table : LookupData::tables()) {
+        if (table != "reseaux")
+            QCOMPARE(listEntries(db, table), entriesOf(LookupData::rows(), table));
+    }
+    // Its protocols name the standard entries they mean.
+    QSqlQuery named(db);
+    QVERIFY_SQL(named, exec("SELECT ph.nom, t.nom FROM protocoles p "
+                            "JOIN phases ph ON ph.id = p.phase_id "
+                            "JOIN type_essaies t ON t.id = p.type_essaie_id WHERE p.nom = 'ORVELIA'"));
+    QVERIFY(named.next());
+    QCOMPARE(named.value(0).toString(), QString("Phase III"));
+    QCOMPARE(named.value(1).toString(), QString::fromUtf8("Interventionnel médicament"));
+    named.finish();
 
     QSqlQuery query(db);
     QVERIFY_SQL(query, exec("SELECT a.nom, a.prenom FROM utilisateurs u "
@@ -864,6 +923,52 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
     QVERIFY_SQL(query, exec("SELECT commentaire FROM protocoles WHERE id = 1"));
     QVERIFY(query.next());
     QVERIFY(query.value(0).toString() == comment);
+}
+
+void TestCardineDb::upgradeFillsOnlyEmptyListsNothingRefersTo()
+{
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    const QStringList schema = versionZeroStatements();
+    QVERIFY(!schema.isEmpty());
+    for (const QString &statement : schema)
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+    // A list of the team's own, an empty one a protocol already names, and
+    // one the upgrade has to make.
+    for (const QString &statement :
+         {"INSERT INTO phases (id, nom) VALUES (1, 'Phase pilote')",
+          "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id) VALUES (1, 'ANCIEN', 1, 3)",
+          "DROP TABLE thematiques"})
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+    const QSqlDatabase db = m_database.db();
+
+    DatabaseTool tool(db);
+    DatabaseTool::UpgradeReport report;
+    QVERIFY(!tool.upgrade(&report));
+    QVERIFY2(tool.lastError().isEmpty(), qPrintable(tool.lastError()));
+    QCOMPARE(report.leftUndone,
+             QStringList{"protocoles.type_essaie_id: 1 row refers to missing type_essaies (id 3)"});
+    QCOMPARE(listEntries(db, "phases"), QStringList{"1 | Phase pilote"});
+    QCOMPARE(listEntries(db, "type_essaies"), QStringList());
+    QCOMPARE(listEntries(db, "reseaux"), QStringList());
+    for (const QString &table : {"promoteur_types", "thematiques"}) {
+        QCOMPARE(listEntries(db, table), entriesOf(LookupData::rows(), table));
+        QVERIFY2(report.done.join('\n').contains("Filled the empty list " + table),
+                 qPrintable(report.done.join('\n')));
+    }
+
+    // Once nothing names it, the still older database's empty list is filled.
+    QVERIFY2(m_database.exec("UPDATE protocoles SET type_essaie_id = NULL"),
+             qPrintable(m_database.lastError()));
+    QVERIFY2(tool.upgrade(&report), qPrintable(tool.lastError() + report.leftUndone.join('\n')));
+    QCOMPARE(listEntries(db, "type_essaies"), entriesOf(LookupData::rows(), "type_essaies"));
+    QCOMPARE(listEntries(db, "phases"), QStringList{"1 | Phase pilote"});
+    QCOMPARE(Schema::version(db), Schema::currentVersion);
+
+    // On an up-to-date database an emptied list is the team's choice.
+    QVERIFY2(m_database.exec("DELETE FROM thematiques"), qPrintable(m_database.lastError()));
+    QVERIFY2(tool.upgrade(&report), qPrintable(tool.lastError()));
+    QCOMPARE(listEntries(db, "thematiques"), QStringList());
+    QVERIFY2(!report.done.join('\n').contains("Filled"), qPrintable(report.done.join('\n')));
 }
 
 void TestCardineDb::toolRemembersTheServerOnlyWhenNoneIsSet()

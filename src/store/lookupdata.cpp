@@ -1,0 +1,103 @@
+#include "lookupdata.h"
+
+#include <QVariant>
+
+namespace {
+
+struct Entry {
+    const char *cnu; // thematiques only
+    const char *name;
+};
+
+struct List {
+    const char *table;
+    QList<Entry> entries;
+};
+
+// A French clinical-research office's usual wording. Trial types follow the
+// regulatory categories a protocol is filed under.
+const QList<List> &lists()
+{
+    static const QList<List> all = {
+        {"promoteur_types",
+         {{nullptr, "Académique"}, {nullptr, "Industriel"}, {nullptr, "Associatif"},
+          {nullptr, "Institutionnel"}}},
+        {"phases",
+         {{nullptr, "Phase I"}, {nullptr, "Phase I/II"}, {nullptr, "Phase II"},
+          {nullptr, "Phase II/III"}, {nullptr, "Phase III"}, {nullptr, "Phase IV"},
+          {nullptr, "Non applicable"}}},
+        {"type_essaies",
+         {{nullptr, "Interventionnel médicament"},
+          {nullptr, "Interventionnel dispositif médical"},
+          {nullptr, "Interventionnel hors produit de santé"},
+          {nullptr, "Interventionnel à risques et contraintes minimes"},
+          {nullptr, "Observationnel"},
+          {nullptr, "Recherche sur données existantes"}}},
+        {"reseaux", {}},
+        {"thematiques",
+         {{"44-04", "Nutrition"},
+          {"45-03", "Maladies infectieuses"},
+          {"46-01", "Santé publique"},
+          {"47-01", "Hématologie"},
+          {"47-02", "Cancérologie"},
+          {"48-01", "Anesthésie-réanimation"},
+          {"49-01", "Neurologie"},
+          {"49-03", "Psychiatrie"},
+          {"50-01", "Rhumatologie"},
+          {"51-01", "Pneumologie"},
+          {"51-02", "Cardiologie"},
+          {"52-01", "Gastro-entérologie"},
+          {"53-01", "Gériatrie"},
+          {"54-01", "Pédiatrie"},
+          {"54-04", "Endocrinologie"}}},
+    };
+    return all;
+}
+
+} // namespace
+
+QList<DemoData::Row> LookupData::rows()
+{
+    QList<DemoData::Row> all;
+    for (const List &list : lists())
+        all << rows(QString::fromLatin1(list.table));
+    return all;
+}
+
+QList<DemoData::Row> LookupData::rows(const QString &table)
+{
+    QList<DemoData::Row> rows;
+    for (const List &list : lists()) {
+        if (table != QLatin1String(list.table))
+            continue;
+        int id = 0;
+        for (const Entry &entry : list.entries) {
+            DemoData::Row row{table, {"id"}, {++id}};
+            if (entry.cnu) {
+                row.columns << "cnu";
+                row.values << QString::fromUtf8(entry.cnu);
+            }
+            row.columns << "nom";
+            row.values << QString::fromUtf8(entry.name);
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+QStringList LookupData::tables()
+{
+    QStringList names;
+    for (const List &list : lists())
+        names << QString::fromLatin1(list.table);
+    return names;
+}
+
+int LookupData::id(const QString &table, const QString &name)
+{
+    for (const DemoData::Row &row : rows(table)) {
+        if (row.values.last().toString() == name)
+            return row.values.first().toInt();
+    }
+    return 0;
+}
