@@ -3,6 +3,7 @@
 #include "browse/annuairetablewidget.h"
 #include "browse/centretablewidget.h"
 #include "browse/etablissementtablewidget.h"
+#include "browse/listestablewidget.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
 #include "connection/reconnector.h"
@@ -45,7 +46,7 @@ MainWindow::MainWindow(QWidget *parent)
     });
 
     for (QAction *action : {ui->actionPromoteur, ui->actionProtocole, ui->actionCentre, ui->actionAnnuaire,
-                            ui->actionEtablissement})
+                            ui->actionEtablissement, ui->actionListes})
         connect(action, &QAction::triggered, this, &MainWindow::setCurrentTable);
     // Shown once complete: a window manager may take a later change of the
     // window's contents for a new size and drop the maximised state.
@@ -70,6 +71,8 @@ AbstractFormTableWidget *MainWindow::createTableWidget(const QString &text)
         return new CentreTableWidget;
     if (text.contains("etablissement"))
         return new EtablissementTableWidget;
+    if (text.contains("listes"))
+        return new ListesTableWidget;
     return new AbstractFormTableWidget(QString());
 }
 
