@@ -6,8 +6,10 @@
 #include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStyle>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -55,7 +57,12 @@ QVariant noId()
 } // namespace
 
 ModelFieldWidget::ModelFieldWidget(const QString &table, const QString &column, QWidget *parent)
-    : AbstractFieldWidget(parent), table(table), column(column), combo(new QComboBox(this))
+    : ModelFieldWidget("SELECT id," + column + " FROM " + table, QStringList(), parent)
+{
+}
+
+ModelFieldWidget::ModelFieldWidget(const QString &select, const QStringList &separators, QWidget *parent)
+    : AbstractFieldWidget(parent), selectStatement(select), separators(separators), combo(new QComboBox(this))
 {
     setWidget(combo);
     combo->setEditable(true);
@@ -76,18 +83,38 @@ void ModelFieldWidget::refreshChoices()
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec("SELECT id," + column + " FROM " + table)) {
+    if (!query.exec(selectStatement)) {
         qDebug() << query.lastError().text();
         return;
     }
     QList<QPair<QString, QVariant>> rows;
-    while (query.next())
-        rows.append({query.value(1).toString(), canonicalId(query.value(0))});
+    while (query.next()) {
+        QString text;
+        for (int i = 1; i < query.record().count(); ++i) {
+            const QString part = query.value(i).toString().trimmed();
+            if (part.isEmpty())
+                continue;
+            if (!text.isEmpty())
+                text += separators.value(i - 2, " ");
+            text += part;
+        }
+        rows.append({text, canonicalId(query.value(0))});
+    }
     // A result cut short ends next() without a word.
     if (query.lastError().isValid()) {
         qDebug() << query.lastError().text();
         return;
     }
+    // Engines order rows each their own way without ORDER BY, and sort text
+    // by their own collations: the order is the program's.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        const int byText = a.first.compare(b.first, Qt::CaseInsensitive);
+        if (byText != 0)
+            return byText < 0;
+        const std::optional<qlonglong> x = integerId(a.second);
+        const std::optional<qlonglong> y = integerId(b.second);
+        return x && y && *x < *y;
+    });
 
     const QVariant current = combo->currentIndex() > 0 ? combo->currentData() : QVariant();
     while (combo->count() > 1)

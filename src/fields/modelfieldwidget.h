@@ -3,17 +3,27 @@
 
 #include "abstractfieldwidget.h"
 
+#include <QStringList>
+
 class QComboBox;
 
-// A foreign key: offers the rows of a table by one column, keeps their id.
-// The first entry is empty and stands for no choice. An id that no row has
-// is kept as an entry of its own, "#13 (inconnu)", while it is current.
+// A foreign key: offers the rows of a table by their text, keeps their id.
+// The first entry is empty and stands for no choice; the others follow in
+// the order of their texts. An id that no row has is kept as an entry of
+// its own, "#13 (inconnu)", while it is current.
 class ModelFieldWidget : public AbstractFieldWidget
 {
     Q_OBJECT
 public:
     // table and column are the program's own names, never typed input.
     ModelFieldWidget(const QString &table, const QString &column, QWidget *parent = nullptr);
+    // A choice read from several columns: select is "SELECT id, part,
+    // part... FROM ...", the program's own statement, never typed input.
+    // The non-empty parts are joined here, as engines concatenate each their
+    // own way; separators[i - 1] goes before part i (counted from 0), a
+    // blank where none is given. Spell them QStringList{...}: a braced list
+    // reads as a column too.
+    ModelFieldWidget(const QString &select, const QStringList &separators, QWidget *parent = nullptr);
 
     // Reads the rows again, keeping the current choice; a failed read keeps
     // the entries offered so far.
@@ -35,8 +45,8 @@ private:
     void select(const QVariant &id);
     void markInput(bool invalid);
 
-    QString table;
-    QString column;
+    QString selectStatement;
+    QStringList separators;
     QComboBox *combo;
 };
 

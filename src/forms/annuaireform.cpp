@@ -2,6 +2,7 @@
 
 #include "fields/fieldlistwidget.h"
 #include "fields/mailfieldwidget.h"
+#include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 
 AnnuaireForm::AnnuaireForm(QWidget *parent)
@@ -9,6 +10,11 @@ AnnuaireForm::AnnuaireForm(QWidget *parent)
 {
     setTitle("annuaire");
     buildFields();
+}
+
+ModelFieldWidget *AnnuaireForm::personChoice()
+{
+    return new ModelFieldWidget("SELECT id, nom, prenom FROM annuaires", QStringList{" "});
 }
 
 void AnnuaireForm::buildFields()

@@ -1,5 +1,7 @@
 #include "centreannuaireform.h"
 
+#include "annuaireform.h"
+#include "centreform.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/modelfieldwidget.h"
 
@@ -11,8 +13,8 @@ CentreAnnuaireForm::CentreAnnuaireForm(QWidget *parent)
 
 void CentreAnnuaireForm::buildFields()
 {
-    auto *centre = new ModelFieldWidget("centres", "numero");
-    auto *annuaire = new ModelFieldWidget("annuaires", "nom");
+    auto *centre = CentreForm::centreChoice();
+    auto *annuaire = AnnuaireForm::personChoice();
 
     fieldList->addField("numero du centre", "centre_id", centre);
     fieldList->addField("intervenant", "annuaire_id", annuaire);

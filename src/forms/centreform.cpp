@@ -3,6 +3,7 @@
 #include "fields/commentfieldwidget.h"
 #include "fields/datefieldwidget.h"
 #include "fields/fieldlistwidget.h"
+#include "fields/intfieldwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 
@@ -11,6 +12,14 @@ CentreForm::CentreForm(QWidget *parent)
 {
     setTitle("Centre");
     buildFields();
+}
+
+ModelFieldWidget *CentreForm::centreChoice()
+{
+    return new ModelFieldWidget("SELECT c.id, p.nom, c.numero, e.nom FROM centres c "
+                                "LEFT JOIN protocoles p ON c.protocole_id = p.id "
+                                "LEFT JOIN etablissements e ON c.etablissement_id = e.id",
+                                QStringList{" ", QString::fromUtf8(" — ")});
 }
 
 void CentreForm::buildFields()
@@ -26,6 +35,7 @@ void CentreForm::buildFields()
     fieldList->addField("protocole", "protocole_id", protocole);
     fieldList->addField("etablissement", "etablissement_id", etablissement);
     fieldList->addField("reseau", "reseau_id", reseau);
+    fieldList->addField(QString::fromUtf8("patients prévus"), "nb_patient_prevu", new IntFieldWidget);
 
     auto *signature = new DateFieldWidget;
     auto *selection = new DateFieldWidget;

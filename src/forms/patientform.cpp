@@ -1,5 +1,6 @@
 #include "patientform.h"
 
+#include "centreform.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/intfieldwidget.h"
 #include "fields/modelfieldwidget.h"
@@ -14,7 +15,7 @@ PatientForm::PatientForm(QWidget *parent)
 
 void PatientForm::buildFields()
 {
-    auto *centre = new ModelFieldWidget("centres", "numero");
+    auto *centre = CentreForm::centreChoice();
 
     fieldList->addSection("appartient au centre");
     fieldList->addField("numero centre", "centre_id", centre);

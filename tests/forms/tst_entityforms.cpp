@@ -161,6 +161,9 @@ private slots:
     void directorySaveStoresStatesInColumnNameOrder();
     void protocolShowsItsChoicesByIdAndStoresAChange();
     void choicesAddedByAnotherClientAreOfferedAndKept();
+    void centreStoresItsPlannedPatients_data();
+    void centreStoresItsPlannedPatients();
+    void centreChoicesTellCentresApart();
     void untouchedSaveLeavesTheRowAsItWas_data();
     void untouchedSaveLeavesTheRowAsItWas();
 
@@ -262,7 +265,9 @@ void TestEntityForms::layout_data()
         << "PatientForm" << "patients" << "Patient"
         << QStringList{"", "centre_id", "", "numero", "status"}
         << QStringList{"[appartient au centre]", "numero centre", "[patient]", "numero", "status"}
-        << QStringList{"ModelFieldWidget(centres.numero)", string, "IntFieldWidget"};
+        << QStringList{QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
+                                         "ORVELIA C-02 — CHU de Valbreuse)"),
+                       string, "IntFieldWidget"};
 
     QTest::newRow("establishment, untitled")
         << "EtablissementForm" << "etablissements" << "title"
@@ -271,17 +276,20 @@ void TestEntityForms::layout_data()
     QTest::newRow("centre staff, untitled")
         << "CentreAnnuaireForm" << "annuaires_centres" << "title"
         << QStringList{"centre_id", "annuaire_id"} << QStringList{"numero du centre", "intervenant"}
-        << QStringList{"ModelFieldWidget(centres.numero)", "ModelFieldWidget(annuaires.nom)"};
+        << QStringList{QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
+                                         "ORVELIA C-02 — CHU de Valbreuse)"),
+                       "ModelFieldWidget(Martel Claire|Roux Paul)"};
 
     QTest::newRow("centre")
         << "CentreForm" << "centres" << "Centre"
-        << QStringList{"", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id", "", "date_signature",
-                       "date_selection", "date_ouverture", "", "commentaire"}
-        << QStringList{"[information]", "numero", "etat", "protocole", "etablissement", "reseau", "[date]",
-                       "date signature", "date selection", "date ouverture", "[commentaire]", "commentaire"}
+        << QStringList{"", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id", "nb_patient_prevu", "",
+                       "date_signature", "date_selection", "date_ouverture", "", "commentaire"}
+        << QStringList{"[information]", "numero", "etat", "protocole", "etablissement", "reseau",
+                       QString::fromUtf8("patients prévus"), "[date]", "date signature", "date selection",
+                       "date ouverture", "[commentaire]", "commentaire"}
         << QStringList{string, string, "ModelFieldWidget(protocoles.nom)", "ModelFieldWidget(etablissements.nom)",
-                       "ModelFieldWidget(reseaux.nom)", "DateFieldWidget", "DateFieldWidget", "DateFieldWidget",
-                       "CommentFieldWidget"};
+                       "ModelFieldWidget(reseaux.nom)", "IntFieldWidget", "DateFieldWidget", "DateFieldWidget",
+                       "DateFieldWidget", "CommentFieldWidget"};
 }
 
 void TestEntityForms::layout()
@@ -392,6 +400,60 @@ void TestEntityForms::choicesAddedByAnotherClientAreOfferedAndKept()
     QCOMPARE(TestDatabase::scalar("SELECT promoteur_id FROM protocoles WHERE id = 2").toInt(), 13);
     QCOMPARE(TestDatabase::scalar("SELECT titre FROM protocoles WHERE id = 2").toString(),
              QString("Parcours Parkinson, phase pilote"));
+}
+
+void TestEntityForms::centreStoresItsPlannedPatients_data()
+{
+    QTest::addColumn<int>("centre");
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("changed") << 1 << QVariant(25) << "25";
+    QTest::newRow("first set") << 2 << QVariant(8) << "8";
+    QTest::newRow("cleared") << 1 << QVariant() << "NULL";
+}
+
+void TestEntityForms::centreStoresItsPlannedPatients()
+{
+    QFETCH(int, centre);
+    QFETCH(QVariant, typed);
+    QFETCH(QString, stored);
+
+    CentreForm form;
+    form.load(SqlHelper::recordById("centres", centre));
+    form.fieldListWidget()->setFieldValue("nb_patient_prevu", typed);
+    QVERIFY(form.isModified());
+    QVERIFY(form.save());
+    QVERIFY(rowSnapshot("centres", centre).contains("nb_patient_prevu=" + stored));
+}
+
+void TestEntityForms::centreChoicesTellCentresApart()
+{
+    // A centre lacking a protocol or an establishment reads without it; a
+    // number alone is no protocol's.
+    QVERIFY2(database.execWithoutReferences(
+                 {"INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES "
+                  "(3, 'C-03', NULL, 5), (4, 'C-04', 1, NULL), (5, '', 1, 6), (6, 'C-06', 77, 5)"}),
+             qPrintable(database.lastError()));
+    PatientForm form;
+    form.load(SqlHelper::recordById("patients", 1));
+    auto *centre = static_cast<ModelFieldWidget *>(form.fieldListWidget()->fieldWidget("centre_id"));
+    QStringList texts;
+    for (int i = 0; i < centre->comboBox()->count(); ++i)
+        texts << centre->comboBox()->itemText(i) + "=" + centre->comboBox()->itemData(i).toString();
+    // In the order of the texts, the same on every engine.
+    QCOMPARE(texts, QStringList({"=", QString::fromUtf8("C-03 — CHU de Valbreuse=3"),
+                                 QString::fromUtf8("C-06 — CHU de Valbreuse=6"),
+                                 QString::fromUtf8("NEUROPAL C-01 — Clinique Sainte-Odile=1"),
+                                 QString::fromUtf8("ORVELIA C-02 — CHU de Valbreuse=2"), "ORVELIA C-04=4",
+                                 QString::fromUtf8("ORVELIA — Clinique Sainte-Odile=5")}));
+    QCOMPARE(centre->comboBox()->currentText(), QString::fromUtf8("ORVELIA C-02 — CHU de Valbreuse"));
+
+    // The whole text picks its centre, case aside.
+    centre->comboBox()->setEditText("orvelia c-04");
+    QCOMPARE(centre->value().toLongLong(), qlonglong(4));
+    QVERIFY(form.save());
+    QCOMPARE(TestDatabase::scalar("SELECT centre_id FROM patients WHERE id=1").toInt(), 4);
 }
 
 void TestEntityForms::untouchedSaveLeavesTheRowAsItWas_data()
