@@ -2,15 +2,20 @@
 #include "browse/centrepatienttablewidget.h"
 #include "browse/sqltablemodel.h"
 #include "fields/fieldlistwidget.h"
+#include "fields/modelfieldwidget.h"
 #include "forms/centreform.h"
+#include "forms/fieldlistform.h"
+#include "forms/formdialog.h"
 #include "forms/fullcentreform.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -67,6 +72,9 @@ private slots:
     void tabsHoldTheCentreItsPatientsAndItsStaff();
     void tabsListTheLoadedCentresRows();
     void saveStoresOnlyTheCentre();
+    void addingFromATabBelongsToTheCentre_data();
+    void addingFromATabBelongsToTheCentre();
+    void aNewCentreAddsNobody();
 
 private:
     TestDatabase database;
@@ -189,6 +197,78 @@ void TestFullCentreForm::saveStoresOnlyTheCentre()
     // changed, none here), and both saves wrote them under centres only.
     QCOMPARE(TestDatabase::scalar("SELECT COUNT(DISTINCT table_name) FROM fields").toInt(), 1);
     QCOMPARE(TestDatabase::scalar("SELECT MIN(table_name) FROM fields").toString(), QString("centres"));
+}
+
+void TestFullCentreForm::addingFromATabBelongsToTheCentre_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("centre");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("typed");
+
+    QTest::newRow("patient of centre 2") << "patient" << 2 << "numero" << QVariant("P-202");
+    QTest::newRow("patient of centre 3, none yet") << "patient" << 3 << "numero" << QVariant("P-301");
+    QTest::newRow("staff of centre 2") << "annuaire" << 2 << "annuaire_id" << QVariant(2);
+    QTest::newRow("staff of centre 3") << "annuaire" << 3 << "annuaire_id" << QVariant(3);
+}
+
+void TestFullCentreForm::addingFromATabBelongsToTheCentre()
+{
+    QFETCH(QString, tab);
+    QFETCH(int, centre);
+    QFETCH(QString, column);
+    QFETCH(QVariant, typed);
+
+    FullCentreForm form;
+    // Another centre first: the preset follows the centre loaded last.
+    form.load(SqlHelper::recordById("centres", 1));
+    form.load(SqlHelper::recordById("centres", centre));
+    AbstractFormTableWidget *list = tab == "patient" ? static_cast<AbstractFormTableWidget *>(form.patientList())
+                                                     : static_cast<AbstractFormTableWidget *>(form.annuaireList());
+    const QString table = list->tableModel()->tableName();
+    const QStringList before = tableDump(table);
+
+    QVERIFY(list->findChild<QToolButton *>("addButton")->isEnabled());
+    list->addRecord();
+    auto *opened = qobject_cast<FieldListForm *>(list->openForm());
+    QVERIFY(opened);
+    FieldListWidget *fields = opened->fieldListWidget();
+    QCOMPARE(fields->fieldValue("centre_id").toLongLong(), qlonglong(centre));
+    QCOMPARE(static_cast<ModelFieldWidget *>(fields->fieldWidget("centre_id"))->comboBox()->currentText(),
+             QString::fromUtf8("ORVELIA C-0%1 — CHU de Valbreuse").arg(centre));
+    // Nothing typed yet: leaving asks nothing.
+    QVERIFY(!opened->isModified());
+
+    fields->setFieldValue(column, typed);
+    list->findChild<FormDialog *>()->save();
+    QVERIFY(!list->openForm());
+    const int id = TestDatabase::scalar("SELECT MAX(id) FROM " + table).toInt();
+    QCOMPARE(tableDump(table).size(), before.size() + 1);
+    QCOMPARE(TestDatabase::scalar(QString("SELECT centre_id FROM %1 WHERE id=%2").arg(table).arg(id)).toInt(), centre);
+    QCOMPARE(TestDatabase::scalar(QString("SELECT %1 FROM %2 WHERE id=%3").arg(column, table).arg(id)).toString(),
+             typed.toString());
+    QCOMPARE(listedRows(list->tableModel()).filter(QRegularExpression("^" + QString::number(id) + "\\|")).size(), 1);
+}
+
+void TestFullCentreForm::aNewCentreAddsNobody()
+{
+    FullCentreForm form;
+    form.load(SqlHelper::recordById("centres", 1));
+    form.load(SqlHelper::emptyRecord("centres"));
+    for (AbstractFormTableWidget *list : {static_cast<AbstractFormTableWidget *>(form.patientList()),
+                                          static_cast<AbstractFormTableWidget *>(form.annuaireList())}) {
+        QVERIFY(!list->findChild<QToolButton *>("addButton")->isEnabled());
+        // The shortcut calls it with the button disabled.
+        list->addRecord();
+        QVERIFY(!list->openForm());
+    }
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM patients").toInt(), 5);
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires_centres").toInt(), 5);
+
+    // Saved centres offer it again.
+    form.load(SqlHelper::recordById("centres", 2));
+    QVERIFY(form.patientList()->findChild<QToolButton *>("addButton")->isEnabled());
+    QVERIFY(form.annuaireList()->findChild<QToolButton *>("addButton")->isEnabled());
 }
 
 QTEST_MAIN(TestFullCentreForm)
