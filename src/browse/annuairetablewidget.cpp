@@ -6,5 +6,5 @@ AnnuaireTableWidget::AnnuaireTableWidget(QWidget *parent)
     : AbstractFormTableWidget("annuaires", parent)
 {
     setForm(new AnnuaireForm);
-    setQuery("select id, nom, prenom, adresse,ville,telephone,email from annuaires");
+    setQuery("SELECT a.id, a.nom, a.prenom, a.adresse, a.ville, a.telephone, a.email FROM annuaires a ORDER BY a.id");
 }

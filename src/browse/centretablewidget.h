@@ -3,7 +3,9 @@
 
 #include "abstractformtablewidget.h"
 
-// The centres with their protocol and establishment; one lacking either is not listed.
+// The centres with their protocol and establishment, empty cells where one
+// lacks either; beside the patients planned, those included, and whether
+// that reaches the target.
 class CentreTableWidget : public AbstractFormTableWidget
 {
     Q_OBJECT

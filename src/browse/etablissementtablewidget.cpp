@@ -6,5 +6,5 @@ EtablissementTableWidget::EtablissementTableWidget(QWidget *parent)
     : AbstractFormTableWidget("etablissements", parent)
 {
     setForm(new EtablissementForm);
-    setQuery("select id, nom, adresse from etablissements");
+    setQuery("SELECT e.id, e.nom, e.adresse FROM etablissements e ORDER BY e.id");
 }

@@ -3,7 +3,7 @@
 
 #include "abstractformtablewidget.h"
 
-// The sponsors; one without a type is not listed.
+// The sponsors; one without a type is listed with an empty cell.
 class PromoteurTableWidget : public AbstractFormTableWidget
 {
 public:

@@ -4,6 +4,7 @@
 #include "abstractformtablewidget.h"
 
 // The protocols; one without sponsor, phase or type is listed with empty cells.
+// Beside each, the patients planned and included over its centres.
 class ProtocoleTableWidget : public AbstractFormTableWidget
 {
     Q_OBJECT

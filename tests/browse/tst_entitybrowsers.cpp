@@ -137,7 +137,14 @@ private slots:
     void headersAndForm();
     void listedRecords_data();
     void listedRecords();
-    void protocolWithoutSponsorShowsEmptyCells();
+    void missingReferencesShowEmptyCells_data();
+    void missingReferencesShowEmptyCells();
+    void listsComeInIdOrder_data();
+    void listsComeInIdOrder();
+    void enrolmentOfCentres_data();
+    void enrolmentOfCentres();
+    void enrolmentOfProtocols_data();
+    void enrolmentOfProtocols();
     void editingACentreShowsItsTabs();
     void removingStaffRemovesTheLinkOnly();
     void tagsGoUnderTheBrowsersTable_data();
@@ -161,7 +168,9 @@ void TestEntityBrowsers::init()
 {
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
     // Sponsor 30 has no type and 40 a type that is gone; protocol 2 has no
-    // sponsor nor type; centre 3 has no protocol and 4 no establishment.
+    // sponsor nor type, 3 no centre; centre 3 has no protocol and 4 no
+    // establishment. Centre 3 has as many patients as planned, 4 more, 5
+    // no target.
     // Staff link 2 names person 1, so a delete by the wrong table shows.
     // User 1 is the one the tags go to.
     const QStringList statements{
@@ -171,12 +180,16 @@ void TestEntityBrowsers::init()
         "INSERT INTO phases (id, nom) VALUES (13, 'phase III')",
         "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel')",
         "INSERT INTO protocoles (id, nom, etat, promoteur_id, phase_id, type_essaie_id, duree_total) VALUES "
-        "(1, 'ORVELIA', 'ouvert', 20, 13, 21, 96), (2, 'NEUROPAL', 'ouvert', NULL, 13, NULL, 18)",
+        "(1, 'ORVELIA', 'ouvert', 20, 13, 21, 96), (2, 'NEUROPAL', 'ouvert', NULL, 13, NULL, 18), "
+        "(3, 'CALYPSO', 'en préparation', 10, 13, 21, 12)",
         "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place'), "
         "(6, 'Clinique Sainte-Odile', '27 rue')",
         "INSERT INTO centres (id, numero, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
-        "(1, 'C-01', 1, 5, 40), (2, 'C-02', 2, 6, 12), (3, 'C-03', NULL, 5, 3), (4, 'C-04', 1, NULL, 8)",
-        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0)",
+        "(1, 'C-01', 1, 5, 40), (2, 'C-02', 2, 6, 12), (3, 'C-03', NULL, 5, 3), (4, 'C-04', 1, NULL, 1), "
+        "(5, 'C-05', 2, 6, NULL)",
+        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0), "
+        "(3, 3, 'P-301', 0), (4, 3, 'P-302', 0), (5, 3, 'P-303', 0), (6, 4, 'P-401', 0), (7, 4, 'P-402', 0), "
+        "(8, 5, 'P-501', 0), (9, 1, 'P-102', 0)",
         "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Valbreuse'), "
         "(2, 'Roux', 'Paul', 'Nantes'), (3, 'Nguyen', 'Linh', 'Kerlann')",
         "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (2, 1, 1), (1, 1, 3), (5, 2, 1)",
@@ -200,16 +213,17 @@ void TestEntityBrowsers::headersAndForm_data()
                                << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"}
                                << "AnnuaireForm";
     QTest::newRow("sponsors") << "sponsors"
-                              << QStringList{"nom", "nom", "region", "rue", "code_postal", "ville", "pays",
+                              << QStringList{"type", "nom", "region", "rue", "code_postal", "ville", "pays",
                                              "telephone", "fax", "email", "website"}
                               << "PromoteurForm";
     QTest::newRow("protocols") << "protocols"
                                << QStringList{"etat", "nom", "titre", "code", "Promoteur", "Phase", "Type",
-                                              "numero_eudract", "numero_chu", "thematique", "lien", "duree_total"}
+                                              "numero_eudract", "numero_chu", "thematique", "lien", "duree_total",
+                                              "prevus", "inclus"}
                                << "ProtocoleForm";
     QTest::newRow("centres") << "centres"
-                             << QStringList{"numero", "nom", "nom", "nb_patient_prevu", "date_ouverture",
-                                            "date_reelle_fermeture"}
+                             << QStringList{"numero", "protocole", "etablissement", "nb_patient_prevu", "inclus",
+                                            "objectif", "date_ouverture", "date_reelle_fermeture"}
                              << "FullCentreForm";
     QTest::newRow("establishments") << "establishments" << QStringList{"nom", "adresse"} << "EtablissementForm";
     QTest::newRow("patients of a centre") << "patients of a centre" << QStringList{"numero", "status"}
@@ -239,11 +253,11 @@ void TestEntityBrowsers::listedRecords_data()
     QTest::addColumn<QString>("browser");
     QTest::addColumn<QList<int>>("ids");
 
-    QTest::newRow("sponsors: no type or a lost type, not listed") << "sponsors" << QList<int>{10, 20};
-    QTest::newRow("protocols: without sponsor or type, listed") << "protocols" << QList<int>{1, 2};
-    QTest::newRow("centres: without protocol or establishment, not listed") << "centres" << QList<int>{1, 2};
+    QTest::newRow("sponsors: also without type or with a lost type") << "sponsors" << QList<int>{10, 20, 30, 40};
+    QTest::newRow("protocols: also without sponsor, type or centre") << "protocols" << QList<int>{1, 2, 3};
+    QTest::newRow("centres: also without protocol or establishment") << "centres" << QList<int>{1, 2, 3, 4, 5};
     QTest::newRow("directory") << "directory" << QList<int>{1, 2, 3};
-    QTest::newRow("patients of centre 1") << "patients of a centre" << QList<int>{1};
+    QTest::newRow("patients of centre 1") << "patients of a centre" << QList<int>{1, 9};
     QTest::newRow("staff of centre 1") << "staff of a centre" << QList<int>{1, 2};
 }
 
@@ -255,15 +269,136 @@ void TestEntityBrowsers::listedRecords()
     QCOMPARE(listedIds(widget.get()), ids);
 }
 
-void TestEntityBrowsers::protocolWithoutSponsorShowsEmptyCells()
+void TestEntityBrowsers::missingReferencesShowEmptyCells_data()
 {
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("sponsor: type") << "sponsors" << 10 << "type" << "industriel";
+    QTest::newRow("sponsor: name beside the type's") << "sponsors" << 10 << "nom" << "Laboratoires Sorbier";
+    QTest::newRow("sponsor without type") << "sponsors" << 30 << "type" << "";
+    QTest::newRow("sponsor without type: its name") << "sponsors" << 30 << "nom" << "Kerlinn Biotech";
+    QTest::newRow("sponsor with a lost type") << "sponsors" << 40 << "type" << "";
+    QTest::newRow("protocol: sponsor") << "protocols" << 1 << "Promoteur" << "Fondation Arcadie";
+    QTest::newRow("protocol: type") << "protocols" << 1 << "Type" << "interventionnel";
+    QTest::newRow("protocol without sponsor") << "protocols" << 2 << "Promoteur" << "";
+    QTest::newRow("protocol without sponsor: phase") << "protocols" << 2 << "Phase" << "phase III";
+    QTest::newRow("protocol without type") << "protocols" << 2 << "Type" << "";
+    QTest::newRow("protocol without type: duration") << "protocols" << 2 << "duree_total" << "18";
+    QTest::newRow("centre: protocol") << "centres" << 1 << "protocole" << "ORVELIA";
+    QTest::newRow("centre: establishment") << "centres" << 1 << "etablissement" << "CHU de Valbreuse";
+    QTest::newRow("centre without protocol") << "centres" << 3 << "protocole" << "";
+    QTest::newRow("centre without protocol: establishment") << "centres" << 3 << "etablissement"
+                                                            << "CHU de Valbreuse";
+    QTest::newRow("centre without establishment") << "centres" << 4 << "etablissement" << "";
+    QTest::newRow("centre without establishment: protocol") << "centres" << 4 << "protocole" << "ORVELIA";
+}
+
+void TestEntityBrowsers::missingReferencesShowEmptyCells()
+{
+    QFETCH(QString, browser);
+    QFETCH(int, id);
+    QFETCH(QString, header);
+    QFETCH(QString, shown);
+
+    const auto widget = buildBrowser(browser);
+    int named = 0;
+    for (int i = 0; i < widget->tableModel()->fields().count(); ++i)
+        named += widget->tableModel()->fields().fieldName(i) == header;
+    QCOMPARE(named, 1);
+    QCOMPARE(cell(widget.get(), id, header), shown);
+}
+
+void TestEntityBrowsers::listsComeInIdOrder_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("directory") << "directory" << "annuaires";
+    QTest::newRow("sponsors") << "sponsors" << "promoteurs";
+    QTest::newRow("protocols") << "protocols" << "protocoles";
+    QTest::newRow("centres") << "centres" << "centres";
+    QTest::newRow("establishments") << "establishments" << "etablissements";
+    QTest::newRow("patients of a centre") << "patients of a centre" << "patients";
+    QTest::newRow("staff of a centre") << "staff of a centre" << "annuaires_centres";
+}
+
+void TestEntityBrowsers::listsComeInIdOrder()
+{
+    QFETCH(QString, browser);
+    QFETCH(QString, table);
+    // PostgreSQL writes an updated row anew, after the others: unordered,
+    // its first row would come last.
+    const QString first = TestDatabase::scalar("SELECT MIN(id) FROM " + table).toString();
+    QVERIFY2(database.exec("UPDATE " + table + " SET id = id WHERE id = " + first), qPrintable(database.lastError()));
+
+    const auto widget = buildBrowser(browser);
+    QList<int> ids;
+    for (int row = 0; row < widget->tableModel()->rowCount(); ++row)
+        ids << widget->tableModel()->index(row, 0).data(SqlTableModel::IdRole).toInt();
+    QList<int> ordered = ids;
+    std::sort(ordered.begin(), ordered.end());
+    QVERIFY(!ids.isEmpty());
+    QCOMPARE(ids, ordered);
+}
+
+void TestEntityBrowsers::enrolmentOfCentres_data()
+{
+    QTest::addColumn<int>("centre");
+    QTest::addColumn<QString>("included");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("below its target") << 1 << "2" << "";
+    QTest::newRow("a protocol's other centre, below") << 2 << "1" << "";
+    QTest::newRow("at its target, without protocol") << 3 << "3" << "atteint";
+    QTest::newRow("above its target") << 4 << "2" << "atteint";
+    QTest::newRow("without a target") << 5 << "1" << "";
+}
+
+void TestEntityBrowsers::enrolmentOfCentres()
+{
+    QFETCH(int, centre);
+    QFETCH(QString, included);
+    QFETCH(QString, target);
+
+    CentreTableWidget browser;
+    const QString id = QString::number(centre);
+    QCOMPARE(cell(&browser, centre, "inclus"), included);
+    QCOMPARE(cell(&browser, centre, "inclus").toLongLong(),
+             TestDatabase::scalar("SELECT COUNT(*) FROM patients WHERE centre_id=" + id).toLongLong());
+    QCOMPARE(cell(&browser, centre, "objectif"), target);
+}
+
+void TestEntityBrowsers::enrolmentOfProtocols_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("planned");
+    QTest::addColumn<QString>("included");
+
+    QTest::newRow("two centres, one without establishment") << 1 << "41" << "4";
+    QTest::newRow("two centres, one without target") << 2 << "12" << "2";
+    QTest::newRow("no centre") << 3 << "" << "0";
+}
+
+void TestEntityBrowsers::enrolmentOfProtocols()
+{
+    QFETCH(int, protocol);
+    QFETCH(QString, planned);
+    QFETCH(QString, included);
+
     ProtocoleTableWidget browser;
-    QCOMPARE(cell(&browser, 1, "Promoteur"), QString("Fondation Arcadie"));
-    QCOMPARE(cell(&browser, 1, "Type"), QString("interventionnel"));
-    QCOMPARE(cell(&browser, 2, "Promoteur"), QString());
-    QCOMPARE(cell(&browser, 2, "Phase"), QString("phase III"));
-    QCOMPARE(cell(&browser, 2, "Type"), QString());
-    QCOMPARE(cell(&browser, 2, "duree_total"), QString("18"));
+    const QString id = QString::number(protocol);
+    // Aggregates come back as other types on each engine: read as numbers.
+    QCOMPARE(cell(&browser, protocol, "prevus").toDouble(), planned.toDouble());
+    QCOMPARE(cell(&browser, protocol, "prevus").isEmpty(), planned.isEmpty());
+    QCOMPARE(cell(&browser, protocol, "prevus").toDouble(),
+             TestDatabase::scalar("SELECT SUM(nb_patient_prevu) FROM centres WHERE protocole_id=" + id).toDouble());
+    QCOMPARE(cell(&browser, protocol, "inclus"), included);
+    QCOMPARE(cell(&browser, protocol, "inclus").toLongLong(),
+             TestDatabase::scalar("SELECT COUNT(*) FROM patients pa JOIN centres c ON pa.centre_id = c.id "
+                                  "WHERE c.protocole_id=" + id)
+                 .toLongLong());
 }
 
 void TestEntityBrowsers::editingACentreShowsItsTabs()
