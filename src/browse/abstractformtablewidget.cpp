@@ -454,6 +454,8 @@ QString AbstractFormTableWidget::recordName(int id) const
         {"promoteurs", {"nom"}},   {"protocoles", {"nom"}},    {"etablissements", {"nom"}},
         {"centres", {"numero"}},   {"patients", {"numero"}},   {"annuaires", {"prenom", "nom"}},
         {"utilisateurs", {"pseudo"}},
+        {"promoteur_types", {"nom"}}, {"phases", {"nom"}},       {"type_essaies", {"nom"}},
+        {"reseaux", {"nom"}},         {"thematiques", {"cnu", "nom"}},
     };
     QStringList parts;
     const QStringList columns = nameColumns.value(tableName);

@@ -3,6 +3,7 @@
 
 #include "connection/serversettings.h"
 #include "store/connectoptions.h"
+#include "store/databasetool.h"
 #include "store/schema.h"
 #include "store/sqlsession.h"
 
@@ -19,6 +20,17 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A new database as cardine-db init makes it: the tables and the standard
+// choice lists.
+bool createDatabase(const QSqlDatabase &db, QString *error)
+{
+    DatabaseTool tool(db);
+    if (tool.init())
+        return true;
+    *error = tool.lastError();
+    return false;
+}
 struct Server {
     QString driver;
     QString host;
@@ -130,7 +142,7 @@ void LoginDialog::login()
     {
         BusyCursor busy;
         connected = db.open() && SqlSession::configure(db, &setupError)
-                    && (!createSqlite || Schema::create(db, &setupError));
+                    && (!createSqlite || createDatabase(db, &setupError));
     }
     if (connected) {
         accept();

@@ -296,8 +296,9 @@ QStringList Schema::missing(const QSqlDatabase &db)
 
 bool Schema::create(QSqlDatabase db, QString *error)
 {
+    // The tables only: the choice lists' standard set is cardine-db init's.
     DatabaseTool tool(db);
-    if (tool.init())
+    if (tool.initWith({}))
         return true;
     *error = tool.lastError();
     return false;

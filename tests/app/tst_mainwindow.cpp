@@ -108,8 +108,8 @@ void TestMainWindow::toolbarOffersTheTablesThenTheDock()
     QStringList entries;
     for (QAction *action : window.findChild<QToolBar *>("mainToolBar")->actions())
         entries << (action->isSeparator() ? "|" : action->text());
-    QCOMPARE(entries, QStringList({"promoteur", "protocole", "centre", "|", "annuaire", "etablissement", "|",
-                                   "mon compte"}));
+    QCOMPARE(entries, QStringList({"promoteur", "protocole", "centre", "|", "annuaire", "etablissement",
+                                   "listes", "|", "mon compte"}));
     QVERIFY(window.isMaximized());
     QCOMPARE(window.windowTitle(), QString("MainWindow"));
 }

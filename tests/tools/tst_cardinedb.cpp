@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <future>
 #include <thread>
 
 #if defined(Q_OS_UNIX)
@@ -273,9 +274,18 @@ DatabaseTool::Settings serverSettings(const QString &databaseName)
 // Ends another session of the server once the statement it runs begins
 // with `prefix`, from a connection of this thread's own; gives up after
 // 30 s. Empty when it killed, else what went wrong.
+// Watches the session from a connection of its own and kills it once it
+// runs a statement starting with prefix. `watching` is set once the watch
+// is in place (or failed), so that the session starts its work only then.
 QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong session,
-                              const QString &prefix)
+                              const QString &prefix, std::promise<void> *watching)
 {
+    bool told = false;
+    const auto tell = [&] {
+        if (!told)
+            watching->set_value();
+        told = true;
+    };
     const bool mysql = Schema::engineForDriver(settings.driver) == "mysql";
     const QString name = QStringLiteral("cardinedb-killer");
     QString problem;
@@ -305,6 +315,7 @@ QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong 
                 seen = query.next()
                        && query.value(0).toString().startsWith(prefix, Qt::CaseInsensitive);
                 query.finish();
+                tell();
             }
             if (!seen && problem.isEmpty())
                 problem = "never saw the session run " + prefix;
@@ -315,6 +326,7 @@ QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong 
         }
         db.close();
     }
+    tell();
     QSqlDatabase::removeDatabase(name);
     return problem;
 }
@@ -750,7 +762,9 @@ void TestCardineDb::lostConnectionLeavesNoTable()
         rows.append({"promoteurs", {"id", "nom"}, {100000 + i, QString("Promoteur %1").arg(i)}});
 
     QString killProblem;
-    std::thread killer([&] { killProblem = killSessionWhenItRuns(settings, session, statement); });
+    std::promise<void> watching;
+    std::thread killer([&] { killProblem = killSessionWhenItRuns(settings, session, statement, &watching); });
+    watching.get_future().wait();
     const bool made = tool.initWith(rows);
     killer.join();
     QVERIFY2(killProblem.isEmpty(), qPrintable(killProblem));
