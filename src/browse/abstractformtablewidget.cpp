@@ -2,6 +2,7 @@
 #include "ui_abstractformtablewidget.h"
 
 #include "connection/reconnector.h"
+#include "csvexport.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "filterproxymodel.h"
@@ -19,7 +20,11 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -100,6 +105,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
             [this] { filter(ui->searchLineEdit->text()); });
     connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::refresh);
+    connect(ui->exportButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportRows);
 
     // A list that cannot be read shows why, in place of the rows, with a way
     // to try again: never an empty list that looks like no records.
@@ -699,4 +705,34 @@ void AbstractFormTableWidget::dropForm()
 {
     if (auto *dialog = qobject_cast<FormDialog *>(ui->stackedWidget->currentWidget()))
         dialog->done(QDialog::Rejected);
+}
+
+bool AbstractFormTableWidget::exportRowsTo(const QString &fileName, QChar separator)
+{
+    // A pass still running would export the previous result.
+    while (proxy->isFiltering())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    CsvExport exporter(ui->tableView);
+    exporter.setSeparator(separator);
+    if (exporter.write(fileName))
+        return true;
+    QMessageBox::warning(this, "exporter", exporter.errorString());
+    return false;
+}
+
+void AbstractFormTableWidget::exportRows()
+{
+    const QChar preferred = CsvExport::defaultSeparator(QLocale());
+    const QString semicolon = QString::fromUtf8("CSV, séparateur « ; » (*.csv)");
+    const QString comma = QString::fromUtf8("CSV, séparateur « , » (*.csv)");
+    QString chosen = preferred == ';' ? semicolon : comma;
+    QString fileName = QFileDialog::getSaveFileName(this, "exporter", tableName + ".csv",
+                                                    preferred == ';' ? semicolon + ";;" + comma
+                                                                     : comma + ";;" + semicolon,
+                                                    &chosen);
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += ".csv";
+    exportRowsTo(fileName, chosen == semicolon ? QChar(';') : QChar(','));
 }

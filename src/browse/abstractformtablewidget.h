@@ -48,6 +48,10 @@ public slots:
     virtual void remRecord();
     void addTag();
     void remTag();
+    // The rows as shown (filter, order, visible columns) to a CSV file the
+    // user picks.
+    void exportRows();
+    bool exportRowsTo(const QString &fileName, QChar separator);
     void filter(QString filter);
     // The cursor to the filter line, its text selected.
     void focusFilter();

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidgetItem>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -156,6 +157,7 @@ private slots:
     void cleanupTestCase();
 
     void filterLineIsShownAndChoosesEveryOrOneColumn();
+    void exportWritesTheRowsAsShown();
     void filterOnChosenColumn_data();
     void filterOnChosenColumn();
     void clearingTheFilterShowsAllRows();
@@ -889,6 +891,28 @@ void TestAbstractFormTableWidget::tagsChangedOnTagUntagAndDelete()
     browser.remRecord();
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(changed.count(), 3);
+}
+
+void TestAbstractFormTableWidget::exportWritesTheRowsAsShown()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    browser.search()->setText("lille");
+    QCOMPARE(browser.visibleRows(), 2);
+    browser.header()->setSortIndicator(1, Qt::DescendingOrder);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("liste.csv");
+    QVERIFY(browser.exportRowsTo(file, ';'));
+
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    // A byte-order mark, the header of the visible columns (the id is
+    // hidden), then the rows filtered and in the order shown.
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)),
+             QString::fromUtf8("nom;adresse\r\n"
+                               "CHU Nord;2 place Carnot, Lille\r\n"
+                               "Centre (ancien);9 rue Haute, Lille\r\n"));
 }
 
 QTEST_MAIN(TestAbstractFormTableWidget)
