@@ -8,6 +8,7 @@
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QComboBox>
 #include <QDate>
@@ -18,6 +19,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -25,6 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -108,6 +111,22 @@ bool beyondColumn(const QString &table, const QString &column, const QVariant &v
     return ok && (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max());
 }
 
+// Where Tab stops in a field, in the order the widgets were made. A widget
+// that takes focus stands for its children (a date box and its line edit);
+// popups are windows of their own.
+QWidgetList tabStops(QWidget *field)
+{
+    QWidgetList stops;
+    const QWidgetList children = field->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (!(child->focusPolicy() & Qt::TabFocus) || child->window() != field->window()
+            || std::any_of(stops.cbegin(), stops.cend(), [child](QWidget *stop) { return stop->isAncestorOf(child); }))
+            continue;
+        stops << child;
+    }
+    return stops;
+}
+
 } // namespace
 
 const QList<FieldListWidget::StateChoice> &FieldListWidget::stateChoices()
@@ -147,6 +166,19 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
 
     connect(filterEdit, &QLineEdit::textChanged, this, &FieldListWidget::filter);
     connect(stateCombo, &QComboBox::currentIndexChanged, this, &FieldListWidget::stateChoiceMade);
+
+    // The state of the field being typed in, without leaving the keyboard.
+    auto *cycleState = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    cycleState->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(cycleState, &QShortcut::activated, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        for (AbstractFieldWidget *widget : std::as_const(fieldWidgets)) {
+            if (focus && widget->isAncestorOf(focus)) {
+                widget->toogleState();
+                return;
+            }
+        }
+    });
 }
 
 void FieldListWidget::addSection(const QString &title)
@@ -170,6 +202,13 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
     auto *button = new QToolButton(tree);
     button->setMaximumSize(32, 32);
     button->setObjectName("state_" + name);
+    // Tab goes from editor to editor; F2 stands in for the button.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(QString::fromUtf8("État du champ : à faire, valide, erreur (clic ou F2)"));
+    // The field the new one follows, for the Tab order.
+    AbstractFieldWidget *previous = nullptr;
+    for (int row = tree->topLevelItemCount() - 1; row >= 0 && !previous; --row)
+        previous = fieldWidgets.value(tree->topLevelItem(row)->data(1, Qt::UserRole).toString());
     tree->addTopLevelItem(item);
     tree->setItemWidget(item, 0, button);
     item->setText(1, label);
@@ -180,6 +219,15 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
     fieldWidgets.insert(name, widget);
     fieldItems.insert(name, item);
     stateButtons.insert(name, button);
+
+    // The editors may have been made in another order than their rows.
+    const QWidgetList before = previous ? tabStops(previous) : QWidgetList();
+    QWidget *last = before.isEmpty() ? nullptr : before.constLast();
+    for (QWidget *stop : tabStops(widget)) {
+        if (last)
+            QWidget::setTabOrder(last, stop);
+        last = stop;
+    }
 
     connect(button, &QToolButton::clicked, widget, &AbstractFieldWidget::toogleState);
     connect(widget, &AbstractFieldWidget::stateChanged, this, &FieldListWidget::stateChanged);

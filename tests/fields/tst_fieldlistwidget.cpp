@@ -98,6 +98,38 @@ QStringList expectedStates(const QMap<QString, int> &set)
     return states;
 }
 
+// Three fields under two sections, the middle one a line with a button;
+// their widgets made in row order before being added, or made inside the
+// form in reverse order, which leaves them in the window's focus chain in
+// that order.
+class ThreeFields : public FieldListWidget
+{
+public:
+    explicit ThreeFields(bool reverse)
+        : FieldListWidget("annuaires")
+    {
+        QWidget *parent = reverse ? this : nullptr;
+        auto *ville = reverse ? new StringFieldWidget(parent) : nullptr;
+        auto *email = new MailFieldWidget(parent);
+        auto *nom = new StringFieldWidget(parent);
+        addSection("identite");
+        addField("nom", "nom", nom);
+        addField("email", "email", email);
+        addSection("coordonnees");
+        addField("ville", "ville", ville ? ville : new StringFieldWidget);
+    }
+    // The field holding the focus, else the focused widget's name.
+    QString focusedField() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        for (const QString &name : {"nom", "email", "ville"}) {
+            if (focus && fieldWidget(name)->isAncestorOf(focus))
+                return name;
+        }
+        return focus ? focus->objectName() : "nothing";
+    }
+};
+
 } // namespace
 
 class TestFieldListWidget : public QObject
@@ -126,6 +158,9 @@ private slots:
     void stateFilterOffersEveryStateAndStartsOnAll();
     void unregisteredFieldReadsAsIntZero();
     void fieldNamesFollowRowsWithEmptySections();
+    void tabFollowsTheRows_data();
+    void tabFollowsTheRows();
+    void keyCyclesTheFocusedFieldsState();
 
 private:
     TestDatabase db;
@@ -552,6 +587,60 @@ void TestFieldListWidget::fieldNamesFollowRowsWithEmptySections()
         expected << directoryFields.at(i).second;
     }
     QCOMPARE(list.fieldNames(), expected);
+}
+
+void TestFieldListWidget::tabFollowsTheRows_data()
+{
+    QTest::addColumn<bool>("reverse");
+    QTest::newRow("editors made in row order") << false;
+    QTest::newRow("editors made in reverse order inside the form") << true;
+}
+
+void TestFieldListWidget::tabFollowsTheRows()
+{
+    QFETCH(bool, reverse);
+    ThreeFields list(reverse);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+
+    list.fieldWidget("nom")->editor()->setFocus();
+    QStringList visited{list.focusedField()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << list.focusedField();
+    }
+    // The mail field stops at its line, then at its send button.
+    QCOMPARE(visited, QStringList({"nom", "email", "email", "ville"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(list.focusedField(), QString("email"));
+}
+
+void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
+{
+    ThreeFields list(false);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QVERIFY(list.stateButton("email")->toolTip().contains("F2"));
+
+    // Inside the field: its line, not the field widget itself.
+    auto *line = list.fieldWidget("email")->findChild<QLineEdit *>();
+    QVERIFY(line);
+    line->setFocus();
+    QList<int> states;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        states << list.fieldWidget("email")->state();
+    }
+    QCOMPARE(states, QList<int>({1, -1, 0}));
+    QCOMPARE(list.fieldWidget("nom")->state(), 0);
+    QCOMPARE(list.fieldWidget("ville")->state(), 0);
+    QCOMPARE(QApplication::focusWidget(), line);
+
+    // Outside the fields the key has no field to change.
+    list.filterLineEdit()->setFocus();
+    QTest::keyClick(list.filterLineEdit(), Qt::Key_F2);
+    for (const QString &field : {"nom", "email", "ville"})
+        QCOMPARE(list.fieldWidget(field)->state(), 0);
 }
 
 QTEST_MAIN(TestFieldListWidget)
