@@ -32,6 +32,9 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     , sqliteFileButton(new QToolButton(this))
 {
     setWindowTitle("server");
+    // Wide enough to read the driver names and a file path, which the
+    // layout alone would squeeze.
+    setMinimumWidth(480);
 
     logoLabel->setObjectName("logoLabel");
     hostEdit->setObjectName("hostEdit");
