@@ -31,6 +31,9 @@ bool createDatabase(const QSqlDatabase &db, QString *error)
     *error = tool.lastError();
     return false;
 }
+
+const char lastUserKey[] = "login/lastUser";
+
 struct Server {
     QString driver;
     QString host;
@@ -63,6 +66,13 @@ LoginDialog::LoginDialog(QWidget *parent)
     // Ok only accepts once login() has opened the connection.
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &LoginDialog::login);
     connect(ui->buttonSettings, &QPushButton::clicked, this, &LoginDialog::showServerSettings);
+
+    // Only the name: the password is typed every time.
+    const QString lastUser = QSettings().value(lastUserKey).toString();
+    if (!lastUser.isEmpty()) {
+        ui->lineEditUser->setText(lastUser);
+        ui->lineEditPass->setFocus();
+    }
 }
 
 LoginDialog::~LoginDialog() = default;
@@ -145,6 +155,7 @@ void LoginDialog::login()
                     && (!createSqlite || createDatabase(db, &setupError));
     }
     if (connected) {
+        QSettings().setValue(lastUserKey, user);
         accept();
         return;
     }

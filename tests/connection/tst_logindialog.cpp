@@ -102,6 +102,9 @@ private slots:
     void settingsButtonRewritesWhatItShows();
     void settingsPageKeepsOnlyWhatOkSaves_data();
     void settingsPageKeepsOnlyWhatOkSaves();
+    void settingsPageOpensWideEnough();
+    void lastUserIsOfferedNeverThePassword_data();
+    void lastUserIsOfferedNeverThePassword();
 };
 
 void tst_LoginDialog::initTestCase()
@@ -430,6 +433,104 @@ void tst_LoginDialog::settingsPageKeepsOnlyWhatOkSaves()
     QCOMPARE(settings.value("server/databaseName").toString(),
              saved ? QString("/tmp/autre.sqlite") : QString("cardine"));
     QVERIFY(dialog.isVisible());
+}
+
+void tst_LoginDialog::settingsPageOpensWideEnough()
+{
+    DriversLoginDialog dialog({"QSQLITE", "QMYSQL", "QPSQL"});
+    dialog.show();
+
+    QSize size;
+    int comboWidth = 0;
+    int comboWanted = 0;
+    int pathWidth = 0;
+    int pathWanted = 0;
+    ModalScript script;
+    script.then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
+        size = w->size();
+        auto *combo = w->findChild<QComboBox *>("driverCombo");
+        comboWidth = combo->width();
+        comboWanted = combo->sizeHint().width();
+        auto *path = w->findChild<QLineEdit *>("databaseNameEdit");
+        pathWidth = path->width();
+        pathWanted = path->fontMetrics().horizontalAdvance("/home/cmartel/etudes/cardine.sqlite");
+        static_cast<QDialog *>(w)->reject();
+    });
+    dialog.findChild<QPushButton *>("buttonSettings")->click();
+
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(size.width() >= 480, qPrintable(QString::number(size.width())));
+    QVERIFY2(comboWidth >= comboWanted, qPrintable(QString("%1 < %2").arg(comboWidth).arg(comboWanted)));
+    QVERIFY2(pathWidth >= pathWanted, qPrintable(QString("%1 < %2").arg(pathWidth).arg(pathWanted)));
+}
+
+void tst_LoginDialog::lastUserIsOfferedNeverThePassword_data()
+{
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first login") << "" << true << "investigator";
+    QTest::newRow("another user") << "cmartel" << true << "investigator";
+    QTest::newRow("refused login keeps the previous name") << "cmartel" << false << "cmartel";
+}
+
+void tst_LoginDialog::lastUserIsOfferedNeverThePassword()
+{
+    QFETCH(QString, previous);
+    QFETCH(bool, reachable);
+    QFETCH(QString, expected);
+    if (!QSqlDatabase::drivers().contains("QSQLITE"))
+        QSKIP("the SQLite driver is not installed");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // An empty file is an empty SQLite database; the driver refuses a
+    // missing folder.
+    const QString file = dir.filePath(reachable ? "study.sqlite" : "missing/study.sqlite");
+    if (reachable) {
+        QFile empty(file);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    storeServer("QSQLITE", "", file);
+    if (!previous.isEmpty())
+        QSettings().setValue("login/lastUser", previous);
+    const QString password = "pw-Remember-5521";
+    LeakWatch leaks;
+
+    const auto checkOffered = [](LoginDialog &dialog, const QString &name) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *user = dialog.findChild<QLineEdit *>("lineEditUser");
+        auto *pass = dialog.findChild<QLineEdit *>("lineEditPass");
+        QCOMPARE(user->text(), name);
+        QCOMPARE(pass->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), name.isEmpty() ? user : pass);
+    };
+    {
+        LoginDialog dialog;
+        checkOffered(dialog, previous);
+        if (QTest::currentTestFailed())
+            return;
+        type(dialog, "investigator", password);
+        ModalScript script;
+        if (!reachable) {
+            script.then("connection refused", messageBoxWithText("Cannot connect to database"),
+                        [](QWidget *w) { ModalScript::close(w); });
+        }
+        pressOk(dialog);
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+        QCOMPARE(dialog.result(), int(reachable ? QDialog::Accepted : QDialog::Rejected));
+    }
+    removeDefaultConnection();
+
+    LoginDialog next;
+    checkOffered(next, expected);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList shown = LeakWatch::placesShowing(password);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join("\n")));
 }
 
 QTEST_MAIN(tst_LoginDialog)
