@@ -3,6 +3,7 @@
 #include "connection/reconnector.h"
 #include "user/currentuser.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDate>
 #include <QDateTime>
@@ -198,12 +199,17 @@ void SqlTableModel::setQuery(const QString &query)
     // driver allocates the new result.
     Load load;
     QSqlError error;
+    // The load runs on the window's thread: at least the cursor says so.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::BusyCursor);
     bool ok = query.isEmpty() || read(query, &load, &error);
     // A connection the server dropped is reopened once, quietly.
     if (!ok && Reconnector::isLost(error) && Reconnector::instance()->reopen()) {
         load = Load();
         ok = read(query, &load, &error);
     }
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
     m_error = ok ? QSqlError() : error;
     if (!ok) {
         // The rows shown stay: a failed read is not an empty table.

@@ -756,9 +756,10 @@ void TestCardineDb::lostConnectionLeavesNoTable()
                                     ? "SELECT CONNECTION_ID()"
                                     : "SELECT pg_backend_pid()");
     QVERIFY(session > 0);
-    // Enough rows that writing them lasts well past the moment of the kill.
+    // Enough rows that writing them lasts well past the moment of the kill,
+    // also on a loaded machine where the watcher gets little time.
     QList<DemoData::Row> rows = DemoData::rows();
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 150000; ++i)
         rows.append({"promoteurs", {"id", "nom"}, {100000 + i, QString("Promoteur %1").arg(i)}});
 
     QString killProblem;
