@@ -352,8 +352,11 @@ bool FieldListWidget::save()
         const Outcome outcome = write(overwrite, &id, &conflicts, &deleted);
         if (outcome == Outcome::Saved) {
             // The form now shows the record as stored, with what others
-            // changed in the other columns; a second save updates it.
+            // changed in the other columns; a second save updates it. The
+            // choices were read at the load: the save changed none.
+            m_keepChoices = true;
             load(tableName, id);
+            m_keepChoices = false;
             return true;
         }
         // The transaction was rolled back with the connection, so it runs
@@ -480,8 +483,10 @@ void FieldListWidget::load(QSqlRecord rec)
     m_record = rec;
     m_stored = !rec.value("id").isNull() && !rec.value("id").toString().trimmed().isEmpty();
     m_shown.clear();
-    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
-        it.value()->refreshChoices();
+    if (!m_keepChoices) {
+        for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
+            it.value()->refreshChoices();
+    }
     for (int i = 0; i < rec.count(); ++i) {
         if (AbstractFieldWidget *widget = fieldWidgets.value(rec.fieldName(i))) {
             widget->setValue(rec.value(i));

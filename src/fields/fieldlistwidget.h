@@ -97,6 +97,7 @@ private:
     QMap<QString, QVariant> m_loadedStates; // null where no state was stored
     QSqlError m_failure;                 // why the last write was refused
     bool m_commitCut = false;            // the connection went during the commit
+    bool m_keepChoices = false;          // the reload right after a save
     QTreeWidget *tree;
     QLineEdit *filterEdit;
     QComboBox *stateCombo;
