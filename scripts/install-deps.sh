@@ -8,7 +8,8 @@ what=${1:-run}
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools
           libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libgl-dev libsqlite3-dev)
 if [ "$what" = test ] || [ "$what" = bench ]; then
-  packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth openbox fonts-dejavu-core)
+  packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth openbox fonts-dejavu-core
+             python3)
 fi
 
 missing=()

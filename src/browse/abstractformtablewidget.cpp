@@ -390,9 +390,11 @@ void AbstractFormTableWidget::focusFirstField(QWidget *page)
 
 void AbstractFormTableWidget::addRecord()
 {
-    if (!form)
+    if (!form || !canAddRecord())
         return;
-    form->load(SqlHelper::emptyRecord(tableName));
+    QSqlRecord record = SqlHelper::emptyRecord(tableName);
+    presetNewRecord(record);
+    form->load(record);
     editedId.clear();
     idsBeforeAdd = modelIds();
     showForm();

@@ -11,6 +11,7 @@
 class AbstractForm;
 class FormDialog;
 class QLabel;
+class QSqlRecord;
 class FilterProxyModel;
 class SqlTableModel;
 
@@ -65,6 +66,12 @@ protected slots:
     void resetStackedWidget();
 
 protected:
+    // What a new record starts with before its form shows: a list of the
+    // rows of one parent sets the parent there. Nothing by default.
+    virtual void presetNewRecord(QSqlRecord &) {}
+    // Whether add may open a form now; the add shortcut reaches addRecord
+    // whatever the button shows.
+    virtual bool canAddRecord() const { return true; }
     // Takes ownership of the form that add and edit show.
     void setForm(AbstractForm *form);
 

@@ -79,7 +79,8 @@ public:
     int visibleRows() const
     {
         auto *filter = static_cast<FilterProxyModel *>(view()->model());
-        QTest::qWaitFor([filter] { return !filter->isFiltering(); }, 5000);
+        if (!QTest::qWaitFor([filter] { return !filter->isFiltering(); }, 5000))
+            qWarning("the filter pass did not end within 5 s");
         return filter->rowCount();
     }
     QCheckBox *regex() const { return findChild<QCheckBox *>("regexCheckBox"); }

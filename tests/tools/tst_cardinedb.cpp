@@ -2,6 +2,7 @@
 #include "store/demodata.h"
 #include "store/lookupdata.h"
 #include "store/schema.h"
+#include "silentserver.h"
 #include "testdatabase.h"
 
 #include <QDate>
@@ -21,12 +22,6 @@
 #include <future>
 #include <thread>
 
-#if defined(Q_OS_UNIX)
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 Q_DECLARE_METATYPE(DemoData::Row)
 
@@ -331,40 +326,6 @@ QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong 
     return problem;
 }
 
-#if defined(Q_OS_UNIX)
-// A socket listening on 127.0.0.1 that never accepts: the kernel completes
-// a client's handshake on its own, and the client then waits for a server
-// that never says a word. (Qt's network module is not linked into the
-// tests.)
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(m_fd, 8) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    Q_DISABLE_COPY(SilentServer)
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-#endif
 
 } // namespace
 
