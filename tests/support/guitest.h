@@ -113,7 +113,9 @@ private:
         if (m_busy)
             return;
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
+        // A widget already told to close is gone at the next event: seeing
+        // it again in between is no new dialog.
+        if (!w || !w->isVisible() || w->property(closingProperty).toBool())
             return;
         if (m_steps.isEmpty()) {
             if (m_unexpected.size() > 20)
@@ -147,6 +149,7 @@ public:
     // Ends a modal widget from a fresh event.
     static void close(QWidget *w)
     {
+        w->setProperty(closingProperty, true);
         QPointer<QWidget> guard(w);
         QTimer::singleShot(0, w, [guard] {
             if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
@@ -157,6 +160,7 @@ public:
     }
 
 private:
+    static constexpr const char *closingProperty = "modalScriptClosing";
     QTimer m_timer;
     QElapsedTimer m_clock;
     QList<Step> m_steps;
