@@ -21,4 +21,21 @@ inline bool waitForLoad(const AbstractFormTableWidget *browser, int timeoutMs = 
     return waitForLoad(browser->tableModel(), timeoutMs);
 }
 
+// Every list under root: a window, a browser, a form with lists inside.
+inline bool waitForLists(const QObject *root, int timeoutMs = 20000)
+{
+    const bool done = QTest::qWaitFor(
+        [root] {
+            for (const SqlTableModel *model : root->findChildren<SqlTableModel *>()) {
+                if (model->isLoading())
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
+    if (!done)
+        qWarning("the lists did not load within %d ms", timeoutMs);
+    return done;
+}
+
 #endif // LISTWAIT_H
