@@ -162,6 +162,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
+    void loadWhoseConnectionFailsIsShownAndLeavesTheListUsable();
 
     void filterLineIsShownAndChoosesEveryOrOneColumn();
     void exportWritesTheRowsAsShown();
@@ -933,6 +934,39 @@ void TestAbstractFormTableWidget::exportWritesTheRowsAsShown()
              QString::fromUtf8("nom;adresse\r\n"
                                "CHU Nord;2 place Carnot, Lille\r\n"
                                "Centre (ancien);9 rue Haute, Lille\r\n"));
+}
+
+void TestAbstractFormTableWidget::loadWhoseConnectionFailsIsShownAndLeavesTheListUsable()
+{
+    // The list's own connection is opened with the login's settings: a
+    // database that cannot be reached any more makes it fail.
+    QSqlDatabase login = QSqlDatabase::database();
+    const QString reachable = login.databaseName();
+    login.setDatabaseName(TestDatabase::isSqlite() ? database.databaseName() + "-missing/none.sqlite"
+                                                   : QString("cardine_no_such_database"));
+    Browser browser("etablissements", etablissementsQuery);
+    login.setDatabaseName(reachable);
+    QWidget *panel = browser.findChild<QWidget *>("loadFailurePanel");
+    QVERIFY(panel);
+    QVERIFY(browser.showActive());
+    QVERIFY(panel->isVisible());
+    QVERIFY(!browser.view()->isVisible());
+    const QString said = browser.findChild<QLabel *>("loadFailureLabel")->text();
+    QVERIFY2(said.contains(QString::fromUtf8("La liste n'a pas pu être lue.")), qPrintable(said));
+    QVERIFY2(said.contains(browser.tableModel()->loadError().text().trimmed()), qPrintable(said));
+    QVERIFY(!browser.tableModel()->loadError().text().trimmed().isEmpty());
+    QVERIFY(!browser.tableModel()->isLoading());
+
+    // The window still answers, and the next try, with the database back,
+    // shows the rows.
+    browser.search()->setText("CHU");
+    QCOMPARE(browser.search()->text(), QString("CHU"));
+    browser.search()->clear();
+    browser.findChild<QPushButton *>("retryLoadButton")->click();
+    QVERIFY(waitForLoad(&browser));
+    QVERIFY(!panel->isVisible());
+    QVERIFY(browser.view()->isVisible());
+    QCOMPARE(browser.visibleRows(), 5);
 }
 
 QTEST_MAIN(TestAbstractFormTableWidget)
