@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QThreadPool>
 #include <utility>
 
 SqlTableModel::SqlTableModel(const QString &tableName, QObject *parent)
@@ -220,10 +221,16 @@ void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const
     const int rows = columns > 0 ? int(values.size() / columns) : 0;
     if (first) {
         beginResetModel();
+        // The rows shown until now take long to free: not on this thread.
+        auto shown = std::make_shared<QList<QVariant>>();
+        shown->swap(m_values);
+        QThreadPool::globalInstance()->start([shown]() mutable { shown.reset(); });
         m_fields = fields;
         m_columns = columns;
         m_idColumn = fields.indexOf("id");
-        m_values = values;
+        // A reload mostly finds as many rows: room for them at once.
+        m_values.reserve(qMax(qsizetype(m_rows) * columns, values.size()));
+        m_values.append(values);
         m_rows = rows;
         tags.clear();
         completions.clear();
