@@ -1,5 +1,7 @@
 #include "sqltablemodel.h"
 
+#include "browse/tabletitles.h"
+
 #include "connection/reconnector.h"
 #include "listloader.h"
 #include "recordmarks.h"
@@ -519,7 +521,7 @@ QVariant SqlTableModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         if (section < 0 || section >= columnCount())
             return QVariant();
-        return m_fields.fieldName(section);
+        return TableTitles::column(m_fields.fieldName(section));
     }
     if (orientation == Qt::Vertical && role == Qt::DecorationRole) {
         if (section < 0 || section >= tags.size() || !tags.at(section))
