@@ -37,7 +37,8 @@ bool ListLoader::openConnection(QSqlError *error)
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isValid()) {
-        *error = QSqlError(QString(), QStringLiteral("no connection to copy"), QSqlError::ConnectionError);
+        *error = QSqlError(QString(), tr("Aucune connexion ouverte dont la liste puisse reprendre les réglages."),
+                           QSqlError::ConnectionError);
         return false;
     }
     QString setupError;
