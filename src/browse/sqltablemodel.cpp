@@ -188,6 +188,7 @@ void SqlTableModel::startLoader()
 void SqlTableModel::load(const QString &query)
 {
     cancelLoad();
+    discardReplaced();
     m_query = query;
     if (query.isEmpty()) {
         beginResetModel();
@@ -223,10 +224,11 @@ void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const
     const int rows = columns > 0 ? int(values.size() / columns) : 0;
     if (first) {
         beginResetModel();
-        // The rows shown until now take long to free: not on this thread.
-        auto shown = std::make_shared<QList<QVariant>>();
-        shown->swap(m_values);
-        QThreadPool::globalInstance()->start([shown]() mutable { shown.reset(); });
+        // The rows shown until now take long to free: not on this thread,
+        // and not while the new ones come (both would wait on the
+        // allocator's lock).
+        m_replaced.append(QList<QVariant>());
+        m_replaced.last().swap(m_values);
         m_fields = fields;
         m_columns = columns;
         m_idColumn = fields.indexOf("id");
@@ -274,9 +276,19 @@ void SqlTableModel::loadFinished(quint64 generation, int statements)
     m_loading = false;
     m_statements = statements;
     m_error = QSqlError();
+    discardReplaced();
     // Room a batch grew for and no row took.
     m_values.squeeze();
     emit loaded();
+}
+
+void SqlTableModel::discardReplaced()
+{
+    if (m_replaced.isEmpty())
+        return;
+    auto held = std::make_shared<QList<QList<QVariant>>>();
+    held->swap(m_replaced);
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
 void SqlTableModel::loadFailedIn(quint64 generation, const QSqlError &error)
@@ -284,6 +296,7 @@ void SqlTableModel::loadFailedIn(quint64 generation, const QSqlError &error)
     if (generation != m_generation)
         return;
     m_loading = false;
+    discardReplaced();
     fail(error);
 }
 

@@ -106,6 +106,7 @@ private:
     void completionsRead(quint64 generation, const QList<double> &completions);
     void loadFinished(quint64 generation, int statements);
     void loadFailedIn(quint64 generation, const QSqlError &error);
+    void discardReplaced();
 
     QString idText(int row) const;
     const QVariant &value(int row, int column) const
@@ -131,6 +132,7 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_latest;
     quint64 m_generation = 0;
     bool m_loading = false;
+    QList<QList<QVariant>> m_replaced; // rows a load replaced, freed once it ends
     QThread *m_thread = nullptr;
     std::unique_ptr<ListLoader> m_loader;
 };
