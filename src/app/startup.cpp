@@ -2,8 +2,12 @@
 
 #include "app/mainwindow.h"
 #include "connection/logindialog.h"
+#include "user/currentuser.h"
+#include "user/userdirectory.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QSqlDatabase>
 
 void setApplicationIdentity()
 {
@@ -11,6 +15,14 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName("Velmar");
     QCoreApplication::setOrganizationDomain("velmar.example");
     QCoreApplication::setApplicationName("Cardine");
+}
+
+void identifyUser()
+{
+    const UserDirectory::Identity who = UserDirectory().identify(QSqlDatabase::database().userName());
+    CurrentUser::set(who.id, who.login);
+    if (!who.notice.isEmpty())
+        QMessageBox::information(nullptr, QCoreApplication::translate("Startup", "Utilisateur"), who.notice);
 }
 
 int runCardine(QApplication &app)
@@ -21,6 +33,7 @@ int runCardine(QApplication &app)
         if (login.exec() == QDialog::Rejected)
             return 0;
     }
+    identifyUser();
     MainWindow window;
     window.show();
     return app.exec();
