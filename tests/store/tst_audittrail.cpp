@@ -10,6 +10,7 @@
 #include "user/currentuser.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -105,6 +106,7 @@ private slots:
     void everyWriteLeavesItsRows();
     void refusedTrailLeavesEverythingAsItWas_data();
     void refusedTrailLeavesEverythingAsItWas();
+    void teamAccountNeedsOnlyToAddToTheTrail();
 
 private:
     // The caller's script answers the boxes: the delete's question first.
@@ -271,6 +273,39 @@ void TestAuditTrail::refusedTrailLeavesEverythingAsItWas()
     }
     QVERIFY2(!shown.isEmpty(), "the user was not told");
     QCOMPARE(everything(), before);
+}
+
+void TestAuditTrail::teamAccountNeedsOnlyToAddToTheTrail()
+{
+    if (TestDatabase::driver() != "QPSQL")
+        QSKIP("needs an account that may grant rights to a role (the test server's PostgreSQL one)");
+    // The README's grants, to a role this session then takes.
+    const QString role = QString("cardine_team_%1").arg(QCoreApplication::applicationPid());
+    for (const QString &statement :
+         {"CREATE ROLE " + role + " NOLOGIN", "GRANT USAGE ON SCHEMA public TO " + role,
+          "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role,
+          "REVOKE UPDATE, DELETE, TRUNCATE ON audit_trail FROM " + role, "GRANT SELECT, INSERT ON audit_trail TO " + role,
+          "SET ROLE " + role})
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    const auto dropRole = qScopeGuard([this, role] {
+        database.exec("RESET ROLE");
+        database.exec("DROP OWNED BY " + role);
+        database.exec("DROP ROLE " + role);
+    });
+
+    ModalScript script;
+    answerDeleteQuestion(script, "delete");
+    for (const char *kind : {"insert", "value change of a valid field", "state change only", "tag", "delete"})
+        write(kind);
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QCOMPARE(rows("SELECT action FROM audit_trail ORDER BY id"),
+             QStringList({"insert", "update", "state", "tag", "delete", "delete"}));
+
+    // What it may not do to the trail, the server refuses.
+    QSqlQuery query;
+    QVERIFY(!query.exec("UPDATE audit_trail SET user_login = 'quelqu''un'"));
+    QVERIFY(!query.exec("DELETE FROM audit_trail"));
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong(), 6LL);
 }
 
 QTEST_MAIN(TestAuditTrail)
