@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app/mainwindow.h"
+#include "app/translations.h"
 #include "connection/logindialog.h"
 #include "user/currentuser.h"
 #include "user/userdirectory.h"
@@ -28,6 +29,7 @@ void identifyUser()
 int runCardine(QApplication &app)
 {
     setApplicationIdentity();
+    Translations::install(&app);
     {
         LoginDialog login;
         if (login.exec() == QDialog::Rejected)
