@@ -1,15 +1,21 @@
 #include "browse/annuairetablewidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
+#include "forms/annuaireform.h"
 #include "forms/audithistorymodel.h"
+#include "forms/formdialog.h"
 #include "forms/recordhistorydialog.h"
+#include "guitest.h"
+#include "store/sqlhelper.h"
 #include "testdatabase.h"
 #include "user/currentuser.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -82,6 +88,7 @@ class TestRecordHistoryDialog : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
 
     void showsWhatTheTrailHolds_data();
@@ -89,6 +96,7 @@ private slots:
     void exportReadsBackAsTheSameRows_data();
     void exportReadsBackAsTheSameRows();
     void stateButtonTellsWhoSetTheStateAndWhen();
+    void formShowsTheHistoryOfTheRecordItHolds();
 
 private:
     TestDatabase database;
@@ -97,6 +105,11 @@ private:
 void TestRecordHistoryDialog::initTestCase()
 {
     QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestRecordHistoryDialog::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
     const QString insert = "INSERT INTO audit_trail (table_name, record_id, field_name, old_value, new_value, "
                            "old_state, new_state, action, user_id, user_login, changed_at) VALUES ";
     for (const QString &values : {
@@ -209,6 +222,43 @@ void TestRecordHistoryDialog::stateButtonTellsWhoSetTheStateAndWhen()
     const QString tip = form.stateButton("ville")->toolTip();
     QVERIFY2(tip.startsWith(QString::fromUtf8("à faire — carole, ") + today), qPrintable(tip));
     QCOMPARE(form.stateButton("nom")->toolTip(), QString::fromUtf8("valide — alice, 21/12/2026 10:42"));
+}
+
+void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds()
+{
+    auto *form = new AnnuaireForm;
+    FormDialog dialog(form);
+    auto *button = dialog.findChild<QPushButton *>("historyButton");
+    QVERIFY(button);
+
+    form->load(SqlHelper::recordById("annuaires", 1));
+    QStringList shown;
+    ModalScript script;
+    script.then("the history", [](QWidget *w) { return qobject_cast<RecordHistoryDialog *>(w); },
+                [&shown](QWidget *w) {
+                    auto *history = qobject_cast<RecordHistoryDialog *>(w);
+                    QAbstractItemModel *model = history->view()->model();
+                    for (int row = 0; row < model->rowCount(); ++row)
+                        shown << model->index(row, AuditHistoryModel::Field).data().toString() + " "
+                                     + model->index(row, AuditHistoryModel::Action).data().toString();
+                    ModalScript::close(w);
+                });
+    button->click();
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    // The form's own labels name the fields.
+    QCOMPARE(shown, QStringList({QString::fromUtf8("nom création"), "ville modification",
+                                 QString::fromUtf8("ville état")}));
+
+    // A record not saved yet has none, and the user is told so.
+    form->load(SqlHelper::emptyRecord("annuaires"));
+    QString told;
+    script.then("the notice", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }, [&told](QWidget *w) {
+        told = qobject_cast<QMessageBox *>(w)->text();
+        ModalScript::close(w);
+    });
+    button->click();
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(told.contains(QString::fromUtf8("pas encore enregistrée")), qPrintable(told));
 }
 
 QTEST_MAIN(TestRecordHistoryDialog)
