@@ -4,6 +4,8 @@
 #include "user/currentuser.h"
 
 #include <QDate>
+
+#include <algorithm>
 #include <QDebug>
 #include <QSqlQuery>
 #include <QStringList>
@@ -56,6 +58,7 @@ void AuditTrail::add(const Entry &entry)
 void AuditTrail::addRecord(Action action, const QSqlRecord &record, const QMap<QString, QVariant> &states)
 {
     const bool inserted = action == Action::Insert;
+    const qsizetype before = m_entries.size();
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);
@@ -80,7 +83,7 @@ void AuditTrail::addRecord(Action action, const QSqlRecord &record, const QMap<Q
         m_entries << entry;
     }
     // A record without any value still leaves its mark.
-    if (m_entries.isEmpty())
+    if (m_entries.size() == before)
         m_entries << Entry{action, QString(), {}, {}, {}, {}};
 }
 

@@ -589,7 +589,7 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
         <message>
             <source>historique</source>
-            <translation>history</translation>
+            <translation>History</translation>
         </message>
         <message>
             <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
@@ -1004,11 +1004,11 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <name>RecordHistoryDialog</name>
         <message>
             <source>historique — %1 n° %2</source>
-            <translation>history — %1 no. %2</translation>
+            <translation>History — %1 no. %2</translation>
         </message>
         <message>
             <source>exporter</source>
-            <translation>export</translation>
+            <translation>Export</translation>
         </message>
         <message>
             <source>Aucune modification enregistrée pour cette fiche.</source>

@@ -589,7 +589,7 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
         <message>
             <source>historique</source>
-            <translation>historique</translation>
+            <translation>Historique</translation>
         </message>
         <message>
             <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
@@ -1004,11 +1004,11 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <name>RecordHistoryDialog</name>
         <message>
             <source>historique — %1 n° %2</source>
-            <translation>historique — %1 n° %2</translation>
+            <translation>Historique — %1 n° %2</translation>
         </message>
         <message>
             <source>exporter</source>
-            <translation>exporter</translation>
+            <translation>Exporter</translation>
         </message>
         <message>
             <source>Aucune modification enregistrée pour cette fiche.</source>
