@@ -65,20 +65,20 @@ void ListLoader::closeConnection()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void ListLoader::load(quint64 generation, const QString &query, const QString &tableName)
+void ListLoader::load(quint64 generation, const QString &query, const QString &tableName, int userId)
 {
     if (cancelled(generation))
         return;
     m_statements = 0;
     QSqlError error;
     bool started = false;
-    Outcome outcome = run(generation, query, tableName, &error, &started);
+    Outcome outcome = run(generation, query, tableName, userId, &error, &started);
     // A connection the server dropped (a restart, a killed session, an idle
     // night) is opened again once, quietly, when no row was handed over yet.
     if (outcome == Outcome::Failed && !started && Reconnector::isLost(error)) {
         closeConnection();
         error = QSqlError();
-        outcome = run(generation, query, tableName, &error, &started);
+        outcome = run(generation, query, tableName, userId, &error, &started);
     }
     if (outcome == Outcome::Failed) {
         qDebug() << "cannot load" << tableName << error.text();
@@ -92,7 +92,7 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
 }
 
 ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, const QString &tableName,
-                                    QSqlError *error, bool *started)
+                                    int userId, QSqlError *error, bool *started)
 {
     if (!openConnection(error))
         return Outcome::Failed;
@@ -155,7 +155,7 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
 
     RecordMarks marks;
     ++m_statements;
-    if (!marks.readTags(db, tableName, {}, error))
+    if (!marks.readTags(db, tableName, userId, {}, error))
         return Outcome::Failed;
     if (cancelled(generation))
         return Outcome::Cancelled;

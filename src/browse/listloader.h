@@ -33,7 +33,8 @@ public:
     static constexpr int batchIntervalMs = 40;
 
 public slots:
-    void load(quint64 generation, const QString &query, const QString &tableName);
+    // userId: whose tags the rows show.
+    void load(quint64 generation, const QString &query, const QString &tableName, int userId);
     // In the worker's thread, before it ends.
     void closeConnection();
 
@@ -49,8 +50,8 @@ signals:
 
 private:
     enum class Outcome { Done, Cancelled, Failed };
-    Outcome run(quint64 generation, const QString &query, const QString &tableName, QSqlError *error,
-                bool *started);
+    Outcome run(quint64 generation, const QString &query, const QString &tableName, int userId,
+                QSqlError *error, bool *started);
     bool cancelled(quint64 generation) const { return *m_latest != generation; }
     bool openConnection(QSqlError *error);
 

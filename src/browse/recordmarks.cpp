@@ -1,7 +1,5 @@
 #include "recordmarks.h"
 
-#include "user/currentuser.h"
-
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -33,14 +31,14 @@ double RecordMarks::completion(qlonglong sum, qlonglong count)
     return count > 0 ? 0.5 + 0.5 * (double(sum) / double(count)) : 1.0;
 }
 
-bool RecordMarks::readTags(QSqlDatabase db, const QString &table, const QStringList &only,
+bool RecordMarks::readTags(QSqlDatabase db, const QString &table, int userId, const QStringList &only,
                            QSqlError *error)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(tagStatement() + restriction("table_id", only));
     query.addBindValue(table);
-    query.addBindValue(currentUserId);
+    query.addBindValue(userId);
     if (!query.exec()) {
         *error = query.lastError();
         return false;

@@ -102,7 +102,7 @@ public:
     static double completion(qlonglong sum, qlonglong count);
 
     // only: the ids of the records to read, in decimal; empty reads all.
-    bool readTags(QSqlDatabase db, const QString &table, const QStringList &only, QSqlError *error);
+    bool readTags(QSqlDatabase db, const QString &table, int userId, const QStringList &only, QSqlError *error);
     bool readCompletions(QSqlDatabase db, const QString &table, const QStringList &only,
                          QSqlError *error);
 

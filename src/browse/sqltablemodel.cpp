@@ -5,6 +5,7 @@
 #include "connection/reconnector.h"
 #include "listloader.h"
 #include "recordmarks.h"
+#include "user/currentuser.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -91,7 +92,8 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
         const QSqlDatabase db = QSqlDatabase::database();
         m_statements += 2;
         marks.reserve(rows);
-        if (!marks.readTags(db, m_tableName, {}, error) || !marks.readCompletions(db, m_tableName, {}, error))
+        if (!marks.readTags(db, m_tableName, CurrentUser::id(), {}, error)
+            || !marks.readCompletions(db, m_tableName, {}, error))
             return false;
     }
     load->tags.reserve(rows);
@@ -207,7 +209,7 @@ void SqlTableModel::load(const QString &query)
     startLoader();
     m_loading = true;
     QMetaObject::invokeMethod(m_loader.get(), "load", Qt::QueuedConnection, Q_ARG(quint64, m_generation),
-                              Q_ARG(QString, query), Q_ARG(QString, m_tableName));
+                              Q_ARG(QString, query), Q_ARG(QString, m_tableName), Q_ARG(int, CurrentUser::id()));
 }
 
 void SqlTableModel::reload()
@@ -329,7 +331,8 @@ bool SqlTableModel::readRows(const QStringList &ids, Load *load, QSqlError *erro
     RecordMarks marks;
     const QSqlDatabase db = QSqlDatabase::database();
     m_statements += 2;
-    if (!marks.readTags(db, m_tableName, ids, error) || !marks.readCompletions(db, m_tableName, ids, error))
+    if (!marks.readTags(db, m_tableName, CurrentUser::id(), ids, error)
+        || !marks.readCompletions(db, m_tableName, ids, error))
         return false;
     const int rows = int(load->values.size() / m_columns);
     for (int row = 0; row < rows; ++row) {
