@@ -54,6 +54,12 @@ bool ListLoader::openConnection(QSqlError *error)
     return true;
 }
 
+bool ListLoader::buffersWholeResult(const QSqlDatabase &db)
+{
+    // QMYSQL stores every row of a result before next() gives the first.
+    return db.driverName().startsWith(QLatin1String("QMYSQL")) || db.driverName() == QLatin1String("QMARIADB");
+}
+
 void ListLoader::closeConnection()
 {
     if (!QSqlDatabase::contains(m_connection))
@@ -101,6 +107,39 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
     // Read to its end before the next statement: QPSQL drops a forward-only
     // result that is still being read.
     QList<QVariant> ids;
+    QList<QVariant> preview;
+    int previewColumns = 0;
+    bool first = true;
+    if (buffersWholeResult(db)) {
+        // The driver receives the whole result before its first row: the
+        // first screen comes from a short statement of its own.
+        QSqlQuery head(db);
+        head.setForwardOnly(true);
+        ++m_statements;
+        if (head.exec(QString("SELECT * FROM (%1) cardine_first LIMIT %2").arg(query).arg(firstBatchRows))) {
+            QSqlRecord fields = head.record();
+            fields.clearValues();
+            const int columns = previewColumns = fields.count();
+            while (head.next()) {
+                for (int column = 0; column < columns; ++column)
+                    preview.append(head.value(column));
+            }
+            head.finish();
+            if (head.lastError().type() == QSqlError::NoError && columns > 0) {
+                if (cancelled(generation))
+                    return Outcome::Cancelled;
+                emit rowsRead(generation, fields, preview, true);
+                *started = true;
+                first = false;
+            } else {
+                preview.clear();
+            }
+        } else if (Reconnector::isLost(head.lastError())) {
+            *error = head.lastError();
+            return Outcome::Failed;
+        }
+        // Otherwise a query that cannot be narrowed is read whole only.
+    }
     {
         QSqlQuery list(db);
         list.setForwardOnly(true);
@@ -114,11 +153,35 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
         const int columns = fields.count();
         const int idColumn = fields.indexOf("id");
         QList<QVariant> batch;
-        bool first = true;
         QElapsedTimer sinceBatch;
         sinceBatch.start();
         int rowsInBatch = 0;
+        // Rows of the whole result still to compare with the first screen's.
+        qsizetype previewed = preview.size();
+        if (!first && fields.count() != previewColumns) {
+            preview.clear();
+            previewed = 0;
+            first = true;
+        }
         while (list.next()) {
+            if (previewed > 0) {
+                const qsizetype at = qsizetype(ids.size()) * columns;
+                bool same = at + columns <= preview.size();
+                for (int column = 0; same && column < columns; ++column)
+                    same = list.value(column) == preview.at(at + column);
+                if (same) {
+                    ids.append(idColumn >= 0 ? preview.at(at + idColumn) : QVariant(QString()));
+                    if (at + columns == preview.size())
+                        previewed = 0;
+                    continue;
+                }
+                // The list changed between the two statements: shown again
+                // from its first row.
+                batch = preview.mid(0, at);
+                rowsInBatch = int(ids.size());
+                previewed = 0;
+                first = true;
+            }
             for (int column = 0; column < columns; ++column)
                 batch.append(list.value(column));
             ids.append(idColumn >= 0 ? batch.at(batch.size() - columns + idColumn) : QVariant(QString()));
@@ -144,6 +207,11 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
         list.finish();
         if (cancelled(generation))
             return Outcome::Cancelled;
+        // Fewer rows than the first screen showed.
+        if (previewed > 0 || (!first && qsizetype(ids.size()) * columns < preview.size())) {
+            batch = preview.mid(0, qsizetype(ids.size()) * columns);
+            first = true;
+        }
         if (columns == 0)
             batch.clear();
         if (first || !batch.isEmpty())

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     static constexpr int firstBatchRows = 200;
     // Later batches are handed over this often, in ms.
     static constexpr int batchIntervalMs = 40;
+
+    // A driver whose first row waits for the whole result: its loads run a
+    // short statement for the first screen, one statement more.
+    static bool buffersWholeResult(const QSqlDatabase &db);
 
 public slots:
     // userId: whose tags the rows show.

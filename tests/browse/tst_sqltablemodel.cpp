@@ -1,3 +1,4 @@
+#include "browse/listloader.h"
 #include "browse/sqltablemodel.h"
 #include "testdatabase.h"
 
@@ -39,6 +40,8 @@ private slots:
     void partialRefreshAgreesWithFullReload();
     void backgroundLoadFillsRowsThenTagsAndCompletions();
     void newLoadDropsTheRunningOne();
+    void backgroundLoadGivesTheRowsOfAWholeRead_data();
+    void backgroundLoadGivesTheRowsOfAWholeRead();
 
 private:
     bool exec(const QString &statement) { return database.exec(statement); }
@@ -523,7 +526,8 @@ void TestSqlTableModel::backgroundLoadFillsRowsThenTagsAndCompletions()
     QVERIFY(loaded.wait(20000));
     QVERIFY(!model.isLoading());
     QCOMPARE(model.loadError().type(), QSqlError::NoError);
-    QCOMPARE(model.statementsLastLoad(), 3);
+    // One more where the first screen has a statement of its own.
+    QCOMPARE(model.statementsLastLoad(), ListLoader::buffersWholeResult(QSqlDatabase::database()) ? 4 : 3);
     SqlTableModel reference("etablissements");
     reference.setQuery(model.queryText());
     QCOMPARE(shownRows(model).keys(), shownRows(reference).keys());
@@ -566,6 +570,41 @@ void TestSqlTableModel::newLoadDropsTheRunningOne()
     QCOMPARE(model.rowCount(), 20);
     for (int row = 0; row < 20; ++row)
         QCOMPARE(model.index(row, 0).data(SqlTableModel::IdRole).toString(), QString::number(row + 1));
+}
+
+void TestSqlTableModel::backgroundLoadGivesTheRowsOfAWholeRead_data()
+{
+    // Around the first screen, which may come from a statement of its own.
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one") << 1;
+    QTest::newRow("one short of the first screen") << ListLoader::firstBatchRows - 1;
+    QTest::newRow("the first screen") << ListLoader::firstBatchRows;
+    QTest::newRow("one more") << ListLoader::firstBatchRows + 1;
+    QTest::newRow("several screens") << 3 * ListLoader::firstBatchRows + 50;
+}
+
+void TestSqlTableModel::backgroundLoadGivesTheRowsOfAWholeRead()
+{
+    QFETCH(int, rows);
+    QStringList values;
+    for (int id = 1; id <= rows; ++id)
+        values << QString("(%1, 'site %1', 'rue %1')").arg(id);
+    QVERIFY(exec("INSERT INTO etablissements (id, nom, adresse) VALUES " + values.join(',')));
+    SqlTableModel model("etablissements");
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy loaded(&model, &SqlTableModel::loaded);
+    model.load("SELECT id, nom, adresse FROM etablissements ORDER BY id DESC");
+    QVERIFY(loaded.wait(20000));
+    SqlTableModel reference("etablissements");
+    reference.setQuery(model.queryText());
+    QCOMPARE(model.rowCount(), rows);
+    QStringList shown;
+    QStringList expected;
+    for (int row = 0; row < rows; ++row) {
+        shown << model.record(row).value(0).toString() + ' ' + model.record(row).value(1).toString();
+        expected << reference.record(row).value(0).toString() + ' ' + reference.record(row).value(1).toString();
+    }
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(TestSqlTableModel)
