@@ -3,16 +3,28 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringView>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 
 // Longest the event loop waits on one slice of reading cells.
 const int sliceMs = 5;
+
+// Below this many rows, keys and folded texts are made when first needed.
+const int preparedFrom = 2000;
+
+// How long the source must stay quiet before the workers prepare its cells.
+const int quietMs = 30;
+
+// More rows at once than this drop the keys of the columns not sorted on,
+// which a preparation then makes off this thread.
+const int rowsKeyedInPlace = 256;
 
 // Above this many runs of rows that appear or disappear, one layout change
 // is cheaper than the base class's removal and insertion of every run, which
@@ -62,6 +74,22 @@ struct FilterProxyModel::Pass {
     std::vector<char> accepted;
 };
 
+// The sort keys and the folded texts of every cell, read on the model's
+// thread and computed on workers, which only ever touch this.
+struct FilterProxyModel::Preparation {
+    quint64 version = 0; // of the source, when the first row was read
+    int sortRole = 0;
+    int filterRole = 0;
+    int columns = 0;
+    int rows = 0; // rows read so far
+    std::vector<ColumnKeys> sorted;           // per column
+    std::vector<QList<QString>> sortTexts;    // per column, per row
+    std::vector<QList<QString>> texts;        // per column, per row, as filtered
+    std::vector<QList<QString>> folded;       // computed from texts
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> pending{0};
+};
+
 FilterProxyModel::FilterProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent), m_collator(QLocale(QLocale::French, QLocale::France))
 {
@@ -80,12 +108,154 @@ FilterProxyModel::FilterProxyModel(QObject *parent)
         dropCaches();
         restart();
     });
+    connect(&m_prepareTimer, &QTimer::timeout, this, &FilterProxyModel::prepareSlice);
 }
 
 FilterProxyModel::~FilterProxyModel()
 {
     cancelPass();
+    cancelPreparation();
     m_pool.waitForDone();
+    m_preparePool.waitForDone();
+}
+
+void FilterProxyModel::schedulePreparation()
+{
+    if (m_preparation || !sourceModel() || sourceModel()->rowCount() < preparedFrom)
+        return;
+    auto preparation = std::make_shared<Preparation>();
+    preparation->version = m_sourceVersion;
+    preparation->sortRole = sortRole();
+    preparation->filterRole = filterRole();
+    preparation->columns = sourceModel()->columnCount();
+    preparation->sorted.resize(size_t(preparation->columns));
+    preparation->sortTexts.resize(size_t(preparation->columns));
+    preparation->texts.resize(size_t(preparation->columns));
+    m_preparation = preparation;
+    m_prepareTimer.setInterval(0);
+    m_prepareTimer.start();
+}
+
+void FilterProxyModel::cancelPreparation()
+{
+    m_prepareTimer.stop();
+    if (m_preparation) {
+        m_preparation->cancelled = true;
+        m_preparation.reset();
+    }
+}
+
+void FilterProxyModel::prepareSlice()
+{
+    const std::shared_ptr<Preparation> preparation = m_preparation;
+    QAbstractItemModel *source = sourceModel();
+    if (!preparation || !source) {
+        m_prepareTimer.stop();
+        return;
+    }
+    if (preparation->version != m_sourceVersion || preparation->columns != source->columnCount()) {
+        // Rows read so far no longer name the same cells.
+        cancelPreparation();
+        schedulePreparation();
+        return;
+    }
+    const int rows = source->rowCount();
+    if (preparation->rows >= rows) {
+        // Rows still arriving would make the workers' result stale: they
+        // start once the source has been quiet for a moment.
+        if (m_prepareTimer.interval() == 0) {
+            m_prepareTimer.setInterval(quietMs);
+            return;
+        }
+        m_prepareTimer.stop();
+        startPreparing();
+        return;
+    }
+    m_prepareTimer.setInterval(0);
+    QElapsedTimer timer;
+    timer.start();
+    for (int column = 0; column < preparation->columns; ++column) {
+        preparation->sortTexts[size_t(column)].reserve(rows);
+        preparation->texts[size_t(column)].reserve(rows);
+        preparation->sorted[size_t(column)].keys.reserve(size_t(rows));
+    }
+    while (preparation->rows < rows) {
+        const int row = preparation->rows++;
+        for (int column = 0; column < preparation->columns; ++column) {
+            const QModelIndex index = source->index(row, column);
+            QString text;
+            preparation->sorted[size_t(column)].keys.push_back(classify(index.data(preparation->sortRole), &text));
+            preparation->sortTexts[size_t(column)].append(text);
+            preparation->texts[size_t(column)].append(index.data(preparation->filterRole).toString());
+        }
+        if ((row & 15) == 0 && timer.elapsed() >= sliceMs)
+            return;
+    }
+}
+
+void FilterProxyModel::startPreparing()
+{
+    const std::shared_ptr<Preparation> preparation = m_preparation;
+    preparation->folded.resize(size_t(preparation->columns));
+    preparation->pending = preparation->columns;
+    // One task a column; the proxy waits for them before it goes.
+    for (int column = 0; column < preparation->columns; ++column) {
+        m_preparePool.start([this, preparation, column] {
+            if (!preparation->cancelled) {
+                QCollator collator(m_collator.locale());
+                collator.setNumericMode(true);
+                rankTexts(collator, preparation->sortTexts[size_t(column)], &preparation->sorted[size_t(column)]);
+                preparation->sortTexts[size_t(column)] = QList<QString>();
+                const QList<QString> &texts = preparation->texts[size_t(column)];
+                QList<QString> &folded = preparation->folded[size_t(column)];
+                folded.reserve(texts.size());
+                for (const QString &text : texts) {
+                    if (preparation->cancelled)
+                        break;
+                    folded.append(::folded(text));
+                }
+            }
+            if (--preparation->pending == 0 && !preparation->cancelled)
+                QMetaObject::invokeMethod(this, [this, preparation] { finishPreparing(preparation); },
+                                          Qt::QueuedConnection);
+        });
+    }
+}
+
+void FilterProxyModel::finishPreparing(const std::shared_ptr<Preparation> &preparation)
+{
+    if (preparation != m_preparation)
+        return;
+    m_preparation.reset();
+    QAbstractItemModel *source = sourceModel();
+    const int rows = source ? source->rowCount() : 0;
+    if (preparation->version != m_sourceVersion || preparation->rows != rows
+        || preparation->columns != source->columnCount()) {
+        schedulePreparation();
+        return;
+    }
+    if (preparation->sortRole == sortRole()) {
+        // The same order as keys built here: a sort shown stays right.
+        auto held = std::make_shared<decltype(m_sortKeys)>();
+        held->swap(m_sortKeys);
+        QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+        m_sortKeys = std::move(preparation->sorted);
+    }
+    if (preparation->filterRole == filterRole() && m_cache.size() == size_t(preparation->columns)) {
+        for (int column = 0; column < preparation->columns; ++column) {
+            ColumnCache &cache = m_cache[size_t(column)];
+            QList<QString> texts = std::move(preparation->texts[size_t(column)]);
+            QList<QString> keys = std::move(preparation->folded[size_t(column)]);
+            // The old cells go with the preparation, freed off this thread.
+            preparation->texts[size_t(column)].swap(cache.texts);
+            preparation->folded[size_t(column)].swap(cache.keys);
+            cache.texts = std::move(texts);
+            cache.keys = std::move(keys);
+            cache.known.assign(size_t(rows), 3);
+        }
+    }
+    auto held = preparation;
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
 void FilterProxyModel::setExpressionBudget(int milliseconds)
@@ -127,6 +297,8 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
     }
     QSortFilterProxyModel::setSourceModel(source);
     restart();
+    cancelPreparation();
+    schedulePreparation();
 }
 
 void FilterProxyModel::setTieBreakColumn(int column)
@@ -139,17 +311,17 @@ void FilterProxyModel::setTieBreakColumn(int column)
 
 void FilterProxyModel::dropSortKeys()
 {
-    if (m_textKeys.empty() && m_sortKeys.empty())
+    sourceChanged();
+    if (m_sortKeys.empty())
         return;
     // Hundreds of thousands of keys take long to free: not on the window's
     // thread.
-    auto held = std::make_shared<std::pair<decltype(m_sortKeys), decltype(m_textKeys)>>();
-    held->first.swap(m_sortKeys);
-    held->second.swap(m_textKeys);
+    auto held = std::make_shared<decltype(m_sortKeys)>();
+    held->swap(m_sortKeys);
     QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
-FilterProxyModel::SortKey FilterProxyModel::sortKeyOf(const QVariant &value) const
+FilterProxyModel::SortKey FilterProxyModel::classify(const QVariant &value, QString *text)
 {
     SortKey key;
     if (value.isNull())
@@ -178,22 +350,120 @@ FilterProxyModel::SortKey FilterProxyModel::sortKeyOf(const QVariant &value) con
     default:
         break;
     }
-    const QString text = value.toString();
-    if (text.isEmpty())
+    *text = value.toString();
+    if (text->isEmpty())
         return key;
     // Dates a driver gives as text: "2024-03-05", maybe with a time.
-    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(0).isDigit()) {
-        const QDateTime when = text.size() == 10 ? QDate::fromString(text, Qt::ISODate).startOfDay()
-                                                 : QDateTime::fromString(QString(text).replace(10, 1, u'T'), Qt::ISODate);
+    if (text->size() >= 10 && text->at(4) == u'-' && text->at(7) == u'-' && text->at(0).isDigit()) {
+        const QDateTime when = text->size() == 10
+                                   ? QDate::fromString(*text, Qt::ISODate).startOfDay()
+                                   : QDateTime::fromString(QString(*text).replace(10, 1, u'T'), Qt::ISODate);
         if (when.isValid()) {
             key.kind = SortKey::Date;
             key.number = double(when.toMSecsSinceEpoch());
+            text->clear();
             return key;
         }
     }
     key.kind = SortKey::Text;
-    key.text = int(m_textKeys.size());
-    m_textKeys.push_back(m_collator.sortKey(text));
+    return key;
+}
+
+void FilterProxyModel::rankTexts(const QCollator &collator, const QList<QString> &texts, ColumnKeys *column)
+{
+    // Each distinct text gets one collation key: most columns repeat a few
+    // values (a phase, a type, a sponsor).
+    std::vector<SortKey> &keys = column->keys;
+    QHash<QString, int> index;
+    QList<QString> distinct;
+    for (size_t row = 0; row < keys.size(); ++row) {
+        if (keys[row].kind != SortKey::Text)
+            continue;
+        const QString &text = texts.at(qsizetype(row));
+        auto found = index.constFind(text);
+        if (found == index.constEnd()) {
+            found = index.insert(text, int(distinct.size()));
+            distinct.append(text);
+        }
+        keys[row].number = found.value();
+    }
+    index.clear();
+    std::vector<QCollatorSortKey> collated;
+    collated.reserve(size_t(distinct.size()));
+    for (const QString &text : std::as_const(distinct))
+        collated.push_back(collator.sortKey(text));
+    std::vector<int> order(size_t(distinct.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; });
+    std::vector<double> rankOf(order.size());
+    TextOrder &sorted = column->order;
+    sorted.texts.clear();
+    sorted.ranks.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int text = order[i];
+        if (i == 0 || collated[size_t(text)].compare(collated[size_t(order[i - 1])]) != 0) {
+            sorted.texts.append(distinct.at(text));
+            sorted.ranks.push_back(double(sorted.ranks.size()));
+        }
+        rankOf[size_t(text)] = sorted.ranks.back();
+    }
+    for (SortKey &key : keys) {
+        if (key.kind == SortKey::Text)
+            key.number = rankOf[size_t(key.number)];
+    }
+}
+
+FilterProxyModel::SortKey FilterProxyModel::sortKeyOf(int column, const QVariant &value) const
+{
+    QString text;
+    SortKey key = classify(value, &text);
+    if (key.kind != SortKey::Text)
+        return key;
+    // Its place among the column's texts, found by comparing with a few.
+    ColumnKeys &keys = m_sortKeys[size_t(column)];
+    TextOrder &order = keys.order;
+    qsizetype low = 0;
+    qsizetype high = order.texts.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        const int compared = m_collator.compare(text, order.texts.at(middle));
+        if (compared == 0) {
+            key.number = order.ranks[size_t(middle)];
+            return key;
+        }
+        if (compared < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    auto between = [&order, low] {
+        if (order.ranks.empty())
+            return 0.0;
+        if (low == 0)
+            return order.ranks.front() - 1;
+        if (size_t(low) == order.ranks.size())
+            return order.ranks.back() + 1;
+        return (order.ranks[size_t(low) - 1] + order.ranks[size_t(low)]) / 2;
+    };
+    double rank = between();
+    const bool roomLeft = low == 0 || order.ranks[size_t(low) - 1] < rank;
+    const bool roomRight = size_t(low) == order.ranks.size() || rank < order.ranks[size_t(low)];
+    if (!roomLeft || !roomRight) {
+        // No room left between two ranks: number them again, in order.
+        const std::vector<double> before = order.ranks;
+        for (size_t i = 0; i < order.ranks.size(); ++i)
+            order.ranks[i] = double(i);
+        for (SortKey &cell : keys.keys) {
+            if (cell.kind == SortKey::Text)
+                cell.number = double(std::lower_bound(before.begin(), before.end(), cell.number) - before.begin());
+        }
+        rank = between();
+    }
+    order.texts.insert(low, text);
+    order.ranks.insert(order.ranks.begin() + low, rank);
+    key.number = rank;
     return key;
 }
 
@@ -202,15 +472,18 @@ const std::vector<FilterProxyModel::SortKey> &FilterProxyModel::sortKeys(int col
     const int rows = sourceModel()->rowCount();
     if (m_sortKeys.size() <= size_t(column))
         m_sortKeys.resize(size_t(column) + 1);
-    std::vector<SortKey> &keys = m_sortKeys[size_t(column)];
-    if (keys.size() == size_t(rows))
-        return keys;
-    keys.clear();
-    keys.reserve(size_t(rows));
+    ColumnKeys &built = m_sortKeys[size_t(column)];
+    if (built.keys.size() == size_t(rows))
+        return built.keys;
+    // Not prepared yet (a short list, or a sort during a load): built here.
+    built.keys.clear();
+    built.keys.reserve(size_t(rows));
+    QList<QString> texts(rows);
     const int role = sortRole();
     for (int row = 0; row < rows; ++row)
-        keys.push_back(sortKeyOf(sourceModel()->index(row, column).data(role)));
-    return keys;
+        built.keys.push_back(classify(sourceModel()->index(row, column).data(role), &texts[row]));
+    rankTexts(m_collator, texts, &built);
+    return built.keys;
 }
 
 void FilterProxyModel::updateSortKeys(int first, int last, int rowsBefore, int change)
@@ -219,22 +492,25 @@ void FilterProxyModel::updateSortKeys(int first, int last, int rowsBefore, int c
     // a long list does not have every key built again.
     const int role = sortRole();
     for (size_t column = 0; column < m_sortKeys.size(); ++column) {
-        std::vector<SortKey> &keys = m_sortKeys[column];
+        std::vector<SortKey> &keys = m_sortKeys[column].keys;
         if (keys.size() != size_t(rowsBefore)) {
-            keys.clear();
+            m_sortKeys[column] = ColumnKeys();
             continue;
         }
         if (change > 0) {
-            std::vector<SortKey> added;
-            added.reserve(size_t(last - first + 1));
-            for (int row = first; row <= last; ++row)
-                added.push_back(sortKeyOf(sourceModel()->index(row, int(column)).data(role)));
-            keys.insert(keys.begin() + first, added.begin(), added.end());
+            // Room first: a new rank may renumber every key of the column.
+            keys.insert(keys.begin() + first, size_t(last - first + 1), SortKey());
+            for (int row = first; row <= last; ++row) {
+                const SortKey key = sortKeyOf(int(column), sourceModel()->index(row, int(column)).data(role));
+                m_sortKeys[column].keys[size_t(row)] = key;
+            }
         } else if (change < 0) {
             keys.erase(keys.begin() + first, keys.begin() + last + 1);
         } else {
-            for (int row = first; row <= last; ++row)
-                keys[size_t(row)] = sortKeyOf(sourceModel()->index(row, int(column)).data(role));
+            for (int row = first; row <= last; ++row) {
+                const SortKey key = sortKeyOf(int(column), sourceModel()->index(row, int(column)).data(role));
+                m_sortKeys[column].keys[size_t(row)] = key;
+            }
         }
     }
 }
@@ -248,15 +524,9 @@ int FilterProxyModel::compareCells(int column, int leftRow, int rightRow) const
     const SortKey &right = keys[size_t(rightRow)];
     if (left.kind != right.kind)
         return left.kind < right.kind ? -1 : 1;
-    switch (left.kind) {
-    case SortKey::Number:
-    case SortKey::Date:
-        return left.number < right.number ? -1 : (right.number < left.number ? 1 : 0);
-    case SortKey::Text:
-        return m_textKeys[size_t(left.text)].compare(m_textKeys[size_t(right.text)]);
-    default:
+    if (left.kind == SortKey::Empty)
         return 0;
-    }
+    return left.number < right.number ? -1 : (right.number < left.number ? 1 : 0);
 }
 
 bool FilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
@@ -498,6 +768,8 @@ void FilterProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QMode
 {
     if (topLeft.parent().isValid())
         return;
+    if (roles.isEmpty() || roles.contains(sortRole()) || roles.contains(filterRole()))
+        sourceChanged();
     if (roles.isEmpty() || roles.contains(sortRole())) {
         const int rows = sourceModel()->rowCount();
         updateSortKeys(topLeft.row(), bottomRight.row(), rows, 0);
@@ -525,7 +797,17 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
     if (parent.isValid())
         return;
     const int count = last - first + 1;
-    updateSortKeys(first, last, sourceModel()->rowCount() - count, count);
+    const int rowsBefore = sourceModel()->rowCount() - count;
+    // Rows added at the end leave the cells being prepared where they are.
+    if (first != rowsBefore)
+        sourceChanged();
+    if (count > rowsKeyedInPlace) {
+        for (size_t column = 0; column < m_sortKeys.size(); ++column) {
+            if (int(column) != sortColumn() && int(column) != m_tieBreakColumn)
+                m_sortKeys[column] = ColumnKeys();
+        }
+    }
+    updateSortKeys(first, last, rowsBefore, count);
     for (ColumnCache &cache : m_cache) {
         if (cache.known.size() < size_t(first))
             continue;
@@ -538,12 +820,15 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
         m_accepted.insert(m_accepted.begin() + first, size_t(count), 1);
     if (!m_text.isEmpty())
         restart();
+    if (count > rowsKeyedInPlace)
+        schedulePreparation();
 }
 
 void FilterProxyModel::sourceRowsRemoved(const QModelIndex &parent, int first, int last)
 {
     if (parent.isValid())
         return;
+    sourceChanged();
     updateSortKeys(first, last, sourceModel()->rowCount() + last - first + 1, -1);
     for (ColumnCache &cache : m_cache) {
         if (cache.known.size() <= size_t(last))
@@ -566,4 +851,6 @@ void FilterProxyModel::sourceReshaped()
     m_active = false;
     m_accepted.clear();
     restart();
+    cancelPreparation();
+    schedulePreparation();
 }

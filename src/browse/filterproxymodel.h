@@ -86,11 +86,31 @@ private:
     // One cell as sorted: its kind first, then its value.
     struct SortKey {
         enum Kind : unsigned char { Number, Date, Text, Empty } kind = Empty;
-        double number = 0; // a number, or a date's milliseconds
-        int text = -1;     // into m_textKeys
+        double number = 0; // a number, a date's milliseconds or a text's rank
     };
+    // A column's distinct texts in collation order, each with its rank: a
+    // changed cell finds its rank without the column being sorted again.
+    struct TextOrder {
+        QList<QString> texts;
+        std::vector<double> ranks;
+    };
+    struct ColumnKeys {
+        std::vector<SortKey> keys;
+        TextOrder order;
+    };
+    struct Preparation;
+    // The kind and value of a cell; a text's rank is left to the caller.
+    static SortKey classify(const QVariant &value, QString *text);
+    // Ranks the Text keys from their texts (one per row, empty otherwise).
+    static void rankTexts(const QCollator &collator, const QList<QString> &texts, ColumnKeys *column);
     const std::vector<SortKey> &sortKeys(int column) const;
-    SortKey sortKeyOf(const QVariant &value) const;
+    SortKey sortKeyOf(int column, const QVariant &value) const;
+    void schedulePreparation();
+    void prepareSlice();
+    void startPreparing();
+    void finishPreparing(const std::shared_ptr<Preparation> &preparation);
+    void cancelPreparation();
+    void sourceChanged() { ++m_sourceVersion; }
     // rowsBefore: the source's rows before the change; change > 0 for rows
     // first..last inserted, < 0 removed, 0 changed.
     void updateSortKeys(int first, int last, int rowsBefore, int change);
@@ -132,9 +152,18 @@ private:
 
     int m_tieBreakColumn = -1;
     QCollator m_collator;
-    // Built on the first comparison, per column, until the source changes.
-    mutable std::vector<std::vector<SortKey>> m_sortKeys;
-    mutable std::vector<QCollatorSortKey> m_textKeys;
+    // Per column, prepared on workers after a load or built on the first
+    // comparison, then following the source's changes.
+    mutable std::vector<ColumnKeys> m_sortKeys;
+
+    // Sort keys and folded texts of every cell, read in slices and computed
+    // on workers as rows arrive, so that neither the first sort nor the
+    // first keystroke after a load reads and orders every cell on this
+    // thread.
+    std::shared_ptr<Preparation> m_preparation;
+    quint64 m_sourceVersion = 0;
+    QTimer m_prepareTimer;
+    QThreadPool m_preparePool;
 };
 
 #endif // FILTERPROXYMODEL_H

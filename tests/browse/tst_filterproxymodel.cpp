@@ -1,6 +1,8 @@
 #include "browse/filterproxymodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
+#include <QRandomGenerator>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -75,6 +77,7 @@ private slots:
     void costlyExpressionRefusedWithoutBlocking();
     void newTextCancelsRunningPass();
     void followsSourceAndColumn();
+    void longListSortsAndFiltersAsAShortOne();
 };
 
 void TestFilterProxyModel::shownRows_data()
@@ -254,6 +257,106 @@ void TestFilterProxyModel::followsSourceAndColumn()
     proxy.setFilterText(QString());
     QVERIFY(!proxy.isFiltering());
     QCOMPARE(proxy.rowCount(), 3);
+}
+
+// Column 1 of the rows shown, in order.
+QList<int> shownNumbers(const QAbstractItemModel &proxy)
+{
+    QList<int> numbers;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        numbers << proxy.index(row, 1).data().toInt();
+    return numbers;
+}
+
+// Texts in French collation with digits by number, empty last in both
+// directions, equal texts by column 1 upwards.
+QList<int> expectedOrder(const QStandardItemModel &source, Qt::SortOrder order)
+{
+    QCollator collator(QLocale(QLocale::French, QLocale::France));
+    collator.setNumericMode(true);
+    QList<int> numbers;
+    for (int row = 0; row < source.rowCount(); ++row)
+        numbers << source.index(row, 1).data().toInt();
+    QHash<int, QString> texts;
+    for (int row = 0; row < source.rowCount(); ++row)
+        texts.insert(source.index(row, 1).data().toInt(), source.index(row, 0).data().toString());
+    std::sort(numbers.begin(), numbers.end(), [&](int left, int right) {
+        const QString &a = texts[left];
+        const QString &b = texts[right];
+        if (a.isEmpty() != b.isEmpty())
+            return b.isEmpty();
+        const int compared = a.isEmpty() ? 0 : collator.compare(a, b);
+        if (compared != 0)
+            return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+        return left < right;
+    });
+    return numbers;
+}
+
+void TestFilterProxyModel::longListSortsAndFiltersAsAShortOne()
+{
+    // Long enough for its cells to be prepared on workers; the order and
+    // the rows found must not depend on it, nor on the changes after.
+    const QStringList words = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre",
+                               "Zebre", "", "cœur", "coeur", "Abricot", "abricot 2", "Œuvre"};
+    QRandomGenerator random(13);
+    QStandardItemModel source;
+    auto appendRows = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int number = source.rowCount();
+            source.appendRow({new QStandardItem(words.at(int(random.bounded(words.size())))
+                                                + (random.bounded(3) == 0 ? QString(" %1").arg(number) : QString())),
+                              new QStandardItem(QString::number(number))});
+        }
+    };
+    appendRows(6000);
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setTieBreakColumn(1);
+    QTest::qWait(1500);
+    proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
+    proxy.sort(0, Qt::DescendingOrder);
+    QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::DescendingOrder));
+
+    // Changed cells, a text no cell had and an emptied one, find their
+    // place among the others.
+    proxy.sort(0, Qt::AscendingOrder);
+    source.setData(source.index(10, 0), "abricot 10");
+    source.setData(source.index(11, 0), "Aa premier");
+    source.setData(source.index(12, 0), QString());
+    source.setData(source.index(13, 0), "zzz dernier");
+    source.setData(source.index(14, 0), "Ébène 3");
+    QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
+
+    // Rows added in one batch, as a load brings them, then filled.
+    const int before = source.rowCount();
+    source.insertRows(before, 800);
+    for (int row = before; row < source.rowCount(); ++row) {
+        source.setItem(row, 0, new QStandardItem(words.at(int(random.bounded(words.size())))));
+        source.setItem(row, 1, new QStandardItem(QString::number(row)));
+    }
+    QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
+    QTest::qWait(1500);
+    source.setData(source.index(15, 0), "abricot 1");
+    QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
+
+    // A keystroke finds the same rows as a plain reading of the cells.
+    auto withEtude = [&source] {
+        int found = 0;
+        for (int row = 0; row < source.rowCount(); ++row) {
+            const QString text = source.index(row, 0).data().toString();
+            found += text.startsWith("Étude") || text.startsWith("étude") || text.startsWith("ETUDE");
+        }
+        return found;
+    };
+    proxy.setFilterText("etude");
+    QVERIFY(settled(proxy));
+    QCOMPARE(proxy.rowCount(), withEtude());
+    source.setData(source.index(16, 0), "Ébène");
+    source.setData(source.index(17, 0), "Étude ajoutée");
+    QVERIFY(settled(proxy));
+    QCOMPARE(proxy.rowCount(), withEtude());
 }
 
 QTEST_MAIN(TestFilterProxyModel)
