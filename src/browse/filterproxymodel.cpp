@@ -1,5 +1,7 @@
 #include "filterproxymodel.h"
 
+#include "sqltablemodel.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 
 namespace {
 
@@ -20,7 +23,7 @@ const int sliceMs = 5;
 const int preparedFrom = 2000;
 
 // How long the source must stay quiet before the workers prepare its cells.
-const int quietMs = 30;
+const int quietMs = 50;
 
 // More rows at once than this drop the keys of the columns not sorted on,
 // which a preparation then makes off this thread.
@@ -34,19 +37,8 @@ const int maxRunsSignalled = 16;
 const QRegularExpression::PatternOptions expressionOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
-// What a literal search compares: compatibility decomposition without the
-// combining marks, case-folded; so "Étude", "ÉTUDE" and "etude" are equal.
-QString folded(const QString &text)
+QString foldedSlowly(const QString &text)
 {
-    bool ascii = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        return text.toCaseFolded(); // shares the text when nothing changes
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString bare;
     bare.reserve(decomposed.size());
@@ -55,6 +47,47 @@ QString folded(const QString &text)
             bare.append(c);
     }
     return bare.toCaseFolded();
+}
+
+// Latin letters fold one by one the same as in a text, and most cells
+// hold nothing else: a table spares them the normalization.
+const int latinEnd = 0x250;
+const QString *latinFolds()
+{
+    static const std::vector<QString> table = [] {
+        std::vector<QString> folds(latinEnd);
+        for (int c = 0; c < latinEnd; ++c)
+            folds[size_t(c)] = foldedSlowly(QString(QChar(c)));
+        return folds;
+    }();
+    return table.data();
+}
+
+// What a literal search compares: compatibility decomposition without the
+// combining marks, case-folded; so "Étude", "ÉTUDE" and "etude" are equal.
+QString folded(const QString &text)
+{
+    bool ascii = true;
+    bool latin = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            if (c.unicode() >= latinEnd) {
+                latin = false;
+                break;
+            }
+        }
+    }
+    if (ascii)
+        return text.toCaseFolded(); // shares the text when nothing changes
+    if (!latin)
+        return foldedSlowly(text);
+    const QString *folds = latinFolds();
+    QString bare;
+    bare.reserve(text.size());
+    for (const QChar c : text)
+        bare.append(folds[c.unicode()]);
+    return bare;
 }
 
 } // namespace
@@ -82,10 +115,16 @@ struct FilterProxyModel::Preparation {
     int filterRole = 0;
     int columns = 0;
     int rows = 0; // rows read so far
-    std::vector<ColumnKeys> sorted;           // per column
-    std::vector<QList<QString>> sortTexts;    // per column, per row
-    std::vector<QList<QString>> texts;        // per column, per row, as filtered
-    std::vector<QList<QString>> folded;       // computed from texts
+    // A list model's cells as shown come from its values, made on the
+    // workers: only the values are read on the model's thread.
+    const SqlTableModel *list = nullptr;
+    std::vector<QList<QVariant>> values; // per column, per row: as sorted
+    std::vector<QList<QString>> texts;   // per column, per row: as filtered (not for a list)
+    // Made by the workers, per column.
+    std::vector<ColumnKeys> sorted;
+    std::vector<QList<QString>> shown;
+    std::vector<QList<QString>> folded;
+    bool working = false; // the workers have it
     std::atomic<bool> cancelled{false};
     std::atomic<int> pending{0};
 };
@@ -128,8 +167,10 @@ void FilterProxyModel::schedulePreparation()
     preparation->sortRole = sortRole();
     preparation->filterRole = filterRole();
     preparation->columns = sourceModel()->columnCount();
-    preparation->sorted.resize(size_t(preparation->columns));
-    preparation->sortTexts.resize(size_t(preparation->columns));
+    const auto *list = qobject_cast<const SqlTableModel *>(sourceModel());
+    if (list && sortRole() == SqlTableModel::SortRole && filterRole() == Qt::DisplayRole)
+        preparation->list = list;
+    preparation->values.resize(size_t(preparation->columns));
     preparation->texts.resize(size_t(preparation->columns));
     m_preparation = preparation;
     m_prepareTimer.setInterval(0);
@@ -143,6 +184,8 @@ void FilterProxyModel::cancelPreparation()
         m_preparation->cancelled = true;
         m_preparation.reset();
     }
+    if (m_pass && !m_sliceTimer.isActive())
+        m_sliceTimer.start();
 }
 
 void FilterProxyModel::prepareSlice()
@@ -175,20 +218,22 @@ void FilterProxyModel::prepareSlice()
     QElapsedTimer timer;
     timer.start();
     for (int column = 0; column < preparation->columns; ++column) {
-        preparation->sortTexts[size_t(column)].reserve(rows);
-        preparation->texts[size_t(column)].reserve(rows);
-        preparation->sorted[size_t(column)].keys.reserve(size_t(rows));
+        preparation->values[size_t(column)].reserve(rows);
+        if (!preparation->list)
+            preparation->texts[size_t(column)].reserve(rows);
     }
     while (preparation->rows < rows) {
         const int row = preparation->rows++;
         for (int column = 0; column < preparation->columns; ++column) {
+            if (preparation->list) {
+                preparation->values[size_t(column)].append(preparation->list->cell(row, column));
+                continue;
+            }
             const QModelIndex index = source->index(row, column);
-            QString text;
-            preparation->sorted[size_t(column)].keys.push_back(classify(index.data(preparation->sortRole), &text));
-            preparation->sortTexts[size_t(column)].append(text);
+            preparation->values[size_t(column)].append(index.data(preparation->sortRole));
             preparation->texts[size_t(column)].append(index.data(preparation->filterRole).toString());
         }
-        if ((row & 15) == 0 && timer.elapsed() >= sliceMs)
+        if ((row & 63) == 0 && timer.elapsed() >= sliceMs)
             return;
     }
 }
@@ -196,28 +241,55 @@ void FilterProxyModel::prepareSlice()
 void FilterProxyModel::startPreparing()
 {
     const std::shared_ptr<Preparation> preparation = m_preparation;
-    preparation->folded.resize(size_t(preparation->columns));
-    preparation->pending = preparation->columns;
-    // One task a column; the proxy waits for them before it goes.
-    for (int column = 0; column < preparation->columns; ++column) {
-        m_preparePool.start([this, preparation, column] {
+    preparation->working = true;
+    const size_t columns = size_t(preparation->columns);
+    preparation->sorted.assign(columns, ColumnKeys());
+    preparation->shown.assign(columns, QList<QString>());
+    preparation->folded.assign(columns, QList<QString>());
+    // Two tasks a column, its order and its texts; the proxy waits for them
+    // before it goes.
+    preparation->pending = 2 * preparation->columns;
+    const QLocale locale = m_collator.locale();
+    auto done = [this, preparation] {
+        if (--preparation->pending == 0 && !preparation->cancelled)
+            QMetaObject::invokeMethod(this, [this, preparation] { finishPreparing(preparation); },
+                                      Qt::QueuedConnection);
+    };
+    for (size_t column = 0; column < columns; ++column) {
+        m_preparePool.start([preparation, column, done, locale] {
             if (!preparation->cancelled) {
-                QCollator collator(m_collator.locale());
+                const QList<QVariant> &values = preparation->values[column];
+                ColumnKeys &sorted = preparation->sorted[column];
+                QList<QString> sortTexts(values.size());
+                sorted.keys.reserve(size_t(values.size()));
+                for (qsizetype row = 0; row < values.size(); ++row)
+                    sorted.keys.push_back(classify(values.at(row), &sortTexts[row]));
+                QCollator collator(locale);
                 collator.setNumericMode(true);
-                rankTexts(collator, preparation->sortTexts[size_t(column)], &preparation->sorted[size_t(column)]);
-                preparation->sortTexts[size_t(column)] = QList<QString>();
-                const QList<QString> &texts = preparation->texts[size_t(column)];
-                QList<QString> &folded = preparation->folded[size_t(column)];
-                folded.reserve(texts.size());
-                for (const QString &text : texts) {
+                rankTexts(collator, sortTexts, &sorted);
+            }
+            done();
+        });
+        m_preparePool.start([preparation, column, done] {
+            if (!preparation->cancelled) {
+                const QList<QVariant> &values = preparation->values[column];
+                QList<QString> &shown = preparation->shown[column];
+                if (preparation->list) {
+                    shown.reserve(values.size());
+                    for (const QVariant &value : values)
+                        shown.append(SqlTableModel::displayText(value));
+                } else {
+                    shown = preparation->texts[column];
+                }
+                QList<QString> &folded = preparation->folded[column];
+                folded.reserve(shown.size());
+                for (const QString &text : std::as_const(shown)) {
                     if (preparation->cancelled)
                         break;
                     folded.append(::folded(text));
                 }
             }
-            if (--preparation->pending == 0 && !preparation->cancelled)
-                QMetaObject::invokeMethod(this, [this, preparation] { finishPreparing(preparation); },
-                                          Qt::QueuedConnection);
+            done();
         });
     }
 }
@@ -226,9 +298,26 @@ void FilterProxyModel::finishPreparing(const std::shared_ptr<Preparation> &prepa
 {
     if (preparation != m_preparation)
         return;
-    m_preparation.reset();
+    preparation->working = false;
+    // A pass that waited for the workers reads what they left.
+    struct Resume {
+        FilterProxyModel *proxy;
+        ~Resume()
+        {
+            if (proxy->m_pass && !proxy->m_sliceTimer.isActive())
+                proxy->m_sliceTimer.start();
+        }
+    } resume{this};
     QAbstractItemModel *source = sourceModel();
     const int rows = source ? source->rowCount() : 0;
+    if (preparation->version == m_sourceVersion && source && preparation->columns == source->columnCount()
+        && preparation->rows < rows) {
+        // Rows came meanwhile, at the end: read them too and start again.
+        m_prepareTimer.setInterval(0);
+        m_prepareTimer.start();
+        return;
+    }
+    m_preparation.reset();
     if (preparation->version != m_sourceVersion || preparation->rows != rows
         || preparation->columns != source->columnCount()) {
         schedulePreparation();
@@ -236,21 +325,14 @@ void FilterProxyModel::finishPreparing(const std::shared_ptr<Preparation> &prepa
     }
     if (preparation->sortRole == sortRole()) {
         // The same order as keys built here: a sort shown stays right.
-        auto held = std::make_shared<decltype(m_sortKeys)>();
-        held->swap(m_sortKeys);
-        QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
-        m_sortKeys = std::move(preparation->sorted);
+        preparation->sorted.swap(m_sortKeys);
     }
     if (preparation->filterRole == filterRole() && m_cache.size() == size_t(preparation->columns)) {
         for (int column = 0; column < preparation->columns; ++column) {
             ColumnCache &cache = m_cache[size_t(column)];
-            QList<QString> texts = std::move(preparation->texts[size_t(column)]);
-            QList<QString> keys = std::move(preparation->folded[size_t(column)]);
             // The old cells go with the preparation, freed off this thread.
-            preparation->texts[size_t(column)].swap(cache.texts);
+            preparation->shown[size_t(column)].swap(cache.texts);
             preparation->folded[size_t(column)].swap(cache.keys);
-            cache.texts = std::move(texts);
-            cache.keys = std::move(keys);
             cache.known.assign(size_t(rows), 3);
         }
     }
@@ -295,10 +377,23 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
                    restart();
                });
     }
+    // A table's cells have no parent: a sort need not ask for one.
+    m_flatSource = qobject_cast<QAbstractTableModel *>(source) || qobject_cast<QAbstractListModel *>(source);
     QSortFilterProxyModel::setSourceModel(source);
     restart();
     cancelPreparation();
     schedulePreparation();
+}
+
+void FilterProxyModel::sort(int column, Qt::SortOrder order)
+{
+    // Keys the workers are about to hand over are not built here again.
+    if (m_preparation && m_preparation->working) {
+        const std::shared_ptr<Preparation> preparation = m_preparation;
+        m_preparePool.waitForDone();
+        finishPreparing(preparation);
+    }
+    QSortFilterProxyModel::sort(column, order);
 }
 
 void FilterProxyModel::setTieBreakColumn(int column)
@@ -388,22 +483,45 @@ void FilterProxyModel::rankTexts(const QCollator &collator, const QList<QString>
         keys[row].number = found.value();
     }
     index.clear();
-    std::vector<QCollatorSortKey> collated;
-    collated.reserve(size_t(distinct.size()));
-    for (const QString &text : std::as_const(distinct))
-        collated.push_back(collator.sortKey(text));
+    // A column of mostly different texts has its collation keys made in
+    // parts, each with a collator of its own.
+    const qsizetype parts = distinct.size() > 20000 ? 4 : 1;
+    const qsizetype perPart = (distinct.size() + parts - 1) / qMax<qsizetype>(1, parts);
+    std::vector<std::vector<QCollatorSortKey>> pieces;
+    pieces.resize(size_t(parts));
+    auto makeKeys = [&distinct, &pieces, perPart](const QCollator &own, qsizetype part) {
+        std::vector<QCollatorSortKey> &keys = pieces[size_t(part)];
+        const qsizetype end = qMin(distinct.size(), (part + 1) * perPart);
+        keys.reserve(size_t(qMax<qsizetype>(0, end - part * perPart)));
+        for (qsizetype i = part * perPart; i < end; ++i)
+            keys.push_back(own.sortKey(distinct.at(i)));
+    };
+    std::vector<std::future<void>> running;
+    for (qsizetype part = 1; part < parts; ++part) {
+        running.push_back(std::async(std::launch::async, [&makeKeys, &collator, part] {
+            QCollator own(collator.locale());
+            own.setNumericMode(collator.numericMode());
+            makeKeys(own, part);
+        }));
+    }
+    makeKeys(collator, 0);
+    for (std::future<void> &part : running)
+        part.get();
+    auto collated = [&pieces, perPart](int i) -> const QCollatorSortKey & {
+        return pieces[size_t(i / perPart)][size_t(i % perPart)];
+    };
     std::vector<int> order(size_t(distinct.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     std::sort(order.begin(), order.end(),
-              [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; });
+              [&collated](int a, int b) { return collated(a).compare(collated(b)) < 0; });
     std::vector<double> rankOf(order.size());
     TextOrder &sorted = column->order;
     sorted.texts.clear();
     sorted.ranks.clear();
     for (size_t i = 0; i < order.size(); ++i) {
         const int text = order[i];
-        if (i == 0 || collated[size_t(text)].compare(collated[size_t(order[i - 1])]) != 0) {
+        if (i == 0 || collated(text).compare(collated(order[i - 1])) != 0) {
             sorted.texts.append(distinct.at(text));
             sorted.ranks.push_back(double(sorted.ranks.size()));
         }
@@ -515,13 +633,8 @@ void FilterProxyModel::updateSortKeys(int first, int last, int rowsBefore, int c
     }
 }
 
-int FilterProxyModel::compareCells(int column, int leftRow, int rightRow) const
+int FilterProxyModel::compareKeys(const SortKey &left, const SortKey &right)
 {
-    const std::vector<SortKey> &keys = sortKeys(column);
-    if (size_t(leftRow) >= keys.size() || size_t(rightRow) >= keys.size())
-        return 0;
-    const SortKey &left = keys[size_t(leftRow)];
-    const SortKey &right = keys[size_t(rightRow)];
     if (left.kind != right.kind)
         return left.kind < right.kind ? -1 : 1;
     if (left.kind == SortKey::Empty)
@@ -531,14 +644,21 @@ int FilterProxyModel::compareCells(int column, int leftRow, int rightRow) const
 
 bool FilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
 {
-    const bool ascending = sortOrder() == Qt::AscendingOrder;
     const int column = sourceLeft.column();
-    if (!sourceModel() || column < 0 || sourceLeft.parent().isValid())
+    if (!sourceModel() || column < 0 || (!m_flatSource && sourceLeft.parent().isValid()))
         return QSortFilterProxyModel::lessThan(sourceLeft, sourceRight);
-    const int order = compareCells(column, sourceLeft.row(), sourceRight.row());
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    const std::vector<SortKey> &keys = sortKeys(column);
+    const size_t leftRow = size_t(sourceLeft.row());
+    const size_t rightRow = size_t(sourceRight.row());
+    if (leftRow >= keys.size() || rightRow >= keys.size())
+        return false;
+    const SortKey &left = keys[leftRow];
+    const SortKey &right = keys[rightRow];
+    const int order = compareKeys(left, right);
     if (order != 0) {
-        const bool leftEmpty = sortKeys(column)[size_t(sourceLeft.row())].kind == SortKey::Empty;
-        const bool rightEmpty = sortKeys(column)[size_t(sourceRight.row())].kind == SortKey::Empty;
+        const bool leftEmpty = left.kind == SortKey::Empty;
+        const bool rightEmpty = right.kind == SortKey::Empty;
         // A descending sort asks the other way round; empty stays last.
         if (leftEmpty || rightEmpty)
             return ascending ? rightEmpty : leftEmpty;
@@ -548,7 +668,10 @@ bool FilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex
         || m_tieBreakColumn >= sourceModel()->columnCount())
         return false;
     // Equal cells in the tie-break order, ascending whatever the direction.
-    const int tie = compareCells(m_tieBreakColumn, sourceLeft.row(), sourceRight.row());
+    const std::vector<SortKey> &ties = sortKeys(m_tieBreakColumn);
+    if (leftRow >= ties.size() || rightRow >= ties.size())
+        return false;
+    const int tie = compareKeys(ties[leftRow], ties[rightRow]);
     return ascending ? tie < 0 : tie > 0;
 }
 
@@ -626,7 +749,9 @@ void FilterProxyModel::restart()
     }
     m_pass = pass;
     setState(QString(), true);
-    m_sliceTimer.start();
+    // Cells the workers are about to hand over are not read here again.
+    if (!m_preparation || !m_preparation->working)
+        m_sliceTimer.start();
 }
 
 void FilterProxyModel::readSlice()

@@ -31,6 +31,11 @@
 // filterWildcard are not used. filterKeyColumn and filterRole are, and a
 // change of either starts a pass.
 //
+// A long source's cells are read in slices as its rows arrive, then their
+// sort keys and folded texts are made on workers, so that the first sort and
+// the first keystroke after a load find them ready; a sort asked for while
+// the workers finish waits for them rather than making the keys again.
+//
 // Sorting reads sortRole(): numbers and dates (also ISO date text) by value,
 // other text in French collation, digits by their number; empty cells come
 // last in both directions. Equal cells keep the order of tieBreakColumn()
@@ -57,6 +62,8 @@ public:
     void setExpressionBudget(int milliseconds);
 
     void setSourceModel(QAbstractItemModel *sourceModel) override;
+
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     int tieBreakColumn() const { return m_tieBreakColumn; }
     void setTieBreakColumn(int column);
@@ -114,7 +121,7 @@ private:
     // rowsBefore: the source's rows before the change; change > 0 for rows
     // first..last inserted, < 0 removed, 0 changed.
     void updateSortKeys(int first, int last, int rowsBefore, int change);
-    int compareCells(int column, int leftRow, int rightRow) const;
+    static int compareKeys(const SortKey &left, const SortKey &right);
     void dropSortKeys();
 
     void restart();
@@ -151,6 +158,7 @@ private:
     QPropertyNotifier m_columnNotifier;
 
     int m_tieBreakColumn = -1;
+    bool m_flatSource = false;
     QCollator m_collator;
     // Per column, prepared on workers after a load or built on the first
     // comparison, then following the source's changes.

@@ -80,6 +80,17 @@ public:
     static QString completionStatement();
     static double completion(qlonglong sum, qlonglong count);
 
+    // A cell as read, for code that reads every cell: no index, no role.
+    const QVariant &cell(int row, int column) const { return value(row, column); }
+
+    // Without the base class's virtual calls: a sort asks for two indexes
+    // per comparison.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (parent.isValid() || row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+            return QModelIndex();
+        return createIndex(row, column);
+    }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -333,8 +333,8 @@ void TestFilterProxyModel::longListSortsAndFiltersAsAShortOne()
     const int before = source.rowCount();
     source.insertRows(before, 800);
     for (int row = before; row < source.rowCount(); ++row) {
-        source.setItem(row, 0, new QStandardItem(words.at(int(random.bounded(words.size())))));
-        source.setItem(row, 1, new QStandardItem(QString::number(row)));
+        source.setData(source.index(row, 0), words.at(int(random.bounded(words.size()))));
+        source.setData(source.index(row, 1), QString::number(row));
     }
     QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
     QTest::qWait(1500);
