@@ -14,6 +14,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
+#include "store/transactionretry.h"
 #include "tableitemdelegate.h"
 #include "user/currentuser.h"
 
@@ -570,7 +571,8 @@ void AbstractFormTableWidget::remRecord()
     // so that a later record under the same id inherits none of them.
     bool removed = false;
     QSqlError failure;
-    {
+    TransactionRetry retry;
+    do {
         SqlTransaction transaction;
         if (!transaction.isOpen()) {
             failure = transaction.lastError();
@@ -590,7 +592,7 @@ void AbstractFormTableWidget::remRecord()
                 failure = transaction.lastError();
             }
         }
-    }
+    } while (!removed && retry.again(failure));
     if (!removed)
         reportFailure(QString::fromUtf8("La suppression a échoué ; rien n'a été supprimé."), failure);
     model->refresh();
@@ -606,8 +608,11 @@ void AbstractFormTableWidget::addTag()
     for (int id : ids) {
         // Under the ids lock of the tags, so that two clicks (or two
         // clients) cannot both find no tag and both add one.
+        TransactionRetry retry;
+        bool ok = false;
+        do {
         SqlTransaction transaction;
-        bool ok = transaction.isOpen() && transaction.lockIds("table_monitors");
+        ok = transaction.isOpen() && transaction.lockIds("table_monitors");
         bool tagged = false;
         if (ok) {
             QSqlQuery query;
@@ -637,8 +642,8 @@ void AbstractFormTableWidget::addTag()
             ok = false;
             failure = transaction.lastError();
         }
+        } while (!ok && retry.again(failure));
         if (!ok) {
-            transaction.rollback();
             reportFailure(QString::fromUtf8("Le suivi n'a pas pu être ajouté."), failure);
             break;
         }
@@ -652,9 +657,14 @@ void AbstractFormTableWidget::remTag()
 {
     const QList<int> ids = selectedIds();
     for (int id : ids) {
-        if (!SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
-                                                          + " AND utilisateur_id='"
-                                                          + QString::number(currentUserId) + "'")) {
+        const QString condition = recordCondition("table_nom", "table_id", id) + " AND utilisateur_id='"
+                                  + QString::number(currentUserId) + "'";
+        TransactionRetry retry;
+        bool removed = false;
+        while (!(removed = SqlHelper::removeWhere("table_monitors", condition))
+               && retry.again(SqlHelper::lastError())) {
+        }
+        if (!removed) {
             reportFailure(QString::fromUtf8("Le suivi n'a pas pu être retiré."), SqlHelper::lastError());
             break;
         }

@@ -7,6 +7,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
+#include "store/transactionretry.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -343,6 +344,7 @@ bool FieldListWidget::save()
         return false;
     bool overwrite = false;
     bool reconnected = false;
+    TransactionRetry retry;
     for (;;) {
         int id = 0;
         QList<Change> conflicts;
@@ -359,6 +361,10 @@ bool FieldListWidget::save()
             m_keepChoices = false;
             return true;
         }
+        // Rolled back against another client's transaction: the next run
+        // reads again what they stored, and shows a conflict as any other.
+        if (outcome == Outcome::Refused && retry.again(m_failure))
+            continue;
         // The transaction was rolled back with the connection, so it runs
         // again as a whole once the connection is back; unless the commit
         // itself was cut, whose outcome only the server knows.
