@@ -1,5 +1,6 @@
 #include "reconnector.h"
 
+#include "store/connectoptions.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
 
@@ -34,6 +35,12 @@ void Reconnector::markLost()
     emit lost(m_lostAt);
 }
 
+void Reconnector::setServers(const QSqlDatabase &db, const ServerHosts &hosts)
+{
+    m_hosts = hosts;
+    m_hostsDatabase = db.driverName() + '/' + db.databaseName();
+}
+
 bool Reconnector::reopen(QString *error)
 {
     markLost();
@@ -48,7 +55,11 @@ bool Reconnector::reopen(QString *error)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     db.close();
     QString setupError;
-    const bool ok = db.open() && SqlSession::configure(db, &setupError);
+    bool ok = false;
+    if (!m_hosts.isEmpty() && m_hostsDatabase == db.driverName() + '/' + db.databaseName())
+        ok = m_hosts.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError);
+    else
+        ok = db.open() && SqlSession::configure(db, &setupError);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         const QString text = setupError.isEmpty() ? db.lastError().text() : setupError;

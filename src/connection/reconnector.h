@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSqlError>
 
+#include "store/serverhosts.h"
+
 class QWidget;
 
 // Brings the default connection back when the server dropped it (a
@@ -21,6 +23,11 @@ public:
     // Whether the error means the connection is gone, rather than a refusal
     // by a server that is still there.
     static bool isLost(const QSqlError &error);
+
+    // The servers the login connected through: a reopen goes to whichever
+    // of them accepts writes by then, as the login did. Only for that
+    // connection's database.
+    void setServers(const QSqlDatabase &db, const ServerHosts &hosts);
 
     // Closes and reopens the default connection, configured again; no
     // question asked. False, with the driver's text, while the server stays
@@ -44,6 +51,8 @@ private:
     void markLost();
 
     bool m_down = false;
+    ServerHosts m_hosts;
+    QString m_hostsDatabase; // driver and database the hosts are for
     QDateTime m_lostAt;
 };
 
