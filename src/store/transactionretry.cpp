@@ -28,8 +28,13 @@ int TransactionRetry::pauseMs(int failedRuns, double fraction)
 
 bool TransactionRetry::again(const QSqlError &error)
 {
-    if (!isRetryable(error) || m_attempts >= maxAttempts || m_started.elapsed() >= maxSeconds * 1000)
+    if (!isRetryable(error))
         return false;
+    if (m_attempts >= maxAttempts || m_started.elapsed() >= maxSeconds * 1000) {
+        qDebug() << "transaction rolled back by the server" << m_attempts << "times in" << m_started.elapsed()
+                 << "ms, given up:" << error.text();
+        return false;
+    }
     const int pause = pauseMs(m_attempts, QRandomGenerator::global()->generateDouble());
     qDebug() << "transaction rolled back by the server, run" << m_attempts + 1 << "in" << pause
              << "ms:" << error.text();

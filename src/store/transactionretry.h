@@ -18,12 +18,12 @@
 class TransactionRetry
 {
 public:
-    static constexpr int maxAttempts = 12;
+    static constexpr int maxAttempts = 50;
     // No new run starts once the first began this long ago: a lock wait
     // that timed out already took SqlSession::lockWaitSeconds.
     static constexpr int maxSeconds = 12;
     static constexpr int firstPauseMs = 5;
-    static constexpr int longestPauseMs = 250;
+    static constexpr int longestPauseMs = 100;
 
     TransactionRetry();
 
