@@ -78,16 +78,21 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver_data()
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("hosts");
-    QTest::newRow("PostgreSQL primary stopped, standby promoted")
-        << "QPSQL"
-        << qEnvironmentVariable("CARDINE_TEST_PG_PRIMARY") + ", " + qEnvironmentVariable("CARDINE_TEST_PG_STANDBY");
-    QTest::newRow("Galera node stopped") << "QMYSQL" << qEnvironmentVariable("CARDINE_TEST_GALERA_HOSTS");
+    QTest::addColumn<int>("first");    // the server the session starts on
+    QTest::addColumn<int>("takeover"); // the one it must go on on
+    const QString primary = qEnvironmentVariable("CARDINE_TEST_PG_PRIMARY");
+    const QString standby = qEnvironmentVariable("CARDINE_TEST_PG_STANDBY");
+    // The standby listed first: only the primary takes writes until then.
+    QTest::newRow("PostgreSQL primary stopped, standby promoted") << "QPSQL" << standby + ", " + primary << 1 << 0;
+    QTest::newRow("Galera node stopped") << "QMYSQL" << qEnvironmentVariable("CARDINE_TEST_GALERA_HOSTS") << 0 << 1;
 }
 
 void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
 {
     QFETCH(QString, driver);
     QFETCH(QString, hosts);
+    QFETCH(int, first);
+    QFETCH(int, takeover);
     const QList<ServerHosts::Host> servers = ServerHosts(hosts).hosts();
     const bool postgresql = driver == "QPSQL";
     const QString stopper = qEnvironmentVariable(postgresql ? "CARDINE_TEST_PG_PRIMARY_CTL" : "CARDINE_TEST_GALERA_CTL");
@@ -96,7 +101,7 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
 
     // The database, made on the first server, reaches the others by
     // replication.
-    useServer(driver, servers.first());
+    useServer(driver, servers.at(first));
     TestDatabase database;
     QVERIFY2(database.open(), qPrintable(database.lastError()));
     QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
@@ -116,8 +121,7 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
         QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
         QCOMPARE(login.result(), int(QDialog::Accepted));
     }
-    const QString before = currentServer();
-    QCOMPARE(before, QString::number(servers.first().port));
+    QCOMPARE(currentServer(), QString::number(servers.at(first).port));
 
     EtablissementTableWidget browser;
     QCOMPARE(browser.tableModel()->rowCount(), 2);
@@ -134,24 +138,26 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
         QVERIFY(run(stopper, {"stop", "-m", "fast"}));
         QVERIFY(run(qEnvironmentVariable("CARDINE_TEST_PG_STANDBY_CTL"), {"promote"}));
     } else {
-        QVERIFY(run(stopper, {"1"}));
+        QVERIFY(run(stopper, {QString::number(first + 1)}));
     }
     // The fixture drops its database through the server that took over.
-    useServer(driver, servers.at(1));
+    useServer(driver, servers.at(takeover));
 
     // Nothing asked, nothing lost: the list loads, the typed record saves.
     ModalScript none;
     browser.tableModel()->refresh();
     QCOMPARE(browser.tableModel()->rowCount(), 2);
     QCOMPARE(restored.count(), 1);
-    QCOMPARE(currentServer(), QString::number(servers.at(1).port));
+    QCOMPARE(currentServer(), QString::number(servers.at(takeover).port));
     QVERIFY(edit.save());
     QVERIFY(add.save());
     QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM etablissements WHERE id = 2").toString(), QString("Clinique du Lac"));
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM etablissements WHERE id = 3").toString(), QString("Centre Neuf"));
-    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM fields WHERE field_id = '3'").toInt(),
-             TestDatabase::scalar("SELECT COUNT(*) FROM fields WHERE field_id = '2'").toInt());
+    // The new record's states went with it, one per field.
+    QStringList fields = add.fieldListWidget()->fieldNames();
+    fields.removeAll(QString());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM fields WHERE field_id = '3'").toInt(), int(fields.size()));
     browser.tableModel()->refresh();
     QCOMPARE(browser.tableModel()->rowCount(), 3);
 }
