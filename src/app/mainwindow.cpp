@@ -7,6 +7,7 @@
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
 #include "connection/reconnector.h"
+#include "store/schema.h"
 #include "ui_mainwindow.h"
 #include "user/currentuser.h"
 #include "user/usermanager.h"
@@ -14,15 +15,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSqlDatabase>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    setWindowTitle(tr("Cardine — %1").arg(databaseLabel()));
 
     userManager = new UserManager;
-    dock = new QDockWidget("mon compte", this);
+    dock = new QDockWidget(tr("mon compte"), this);
     dock->setObjectName("userDock");
     dock->setWidget(userManager);
     userManager->loadFromUserId(currentUserId);
@@ -37,10 +41,10 @@ MainWindow::MainWindow(QWidget *parent)
     Reconnector *reconnector = Reconnector::instance();
     connect(reconnector, &Reconnector::lost, this, [this](const QDateTime &when) {
         ui->statusBar->showMessage(
-            QString::fromUtf8("Connexion au serveur perdue à %1").arg(QLocale().toString(when.time(), QLocale::ShortFormat)));
+            tr("Connexion au serveur perdue à %1").arg(QLocale().toString(when.time(), QLocale::ShortFormat)));
     });
     connect(reconnector, &Reconnector::restored, this, [this, reconnector](const QDateTime &when) {
-        ui->statusBar->showMessage(QString::fromUtf8("Connexion perdue à %1, rétablie à %2")
+        ui->statusBar->showMessage(tr("Connexion perdue à %1, rétablie à %2")
                                        .arg(QLocale().toString(reconnector->lostAt().time(), QLocale::ShortFormat),
                                             QLocale().toString(when.time(), QLocale::ShortFormat)));
     });
@@ -56,6 +60,14 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     delete ui;
+}
+
+QString MainWindow::databaseLabel()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (Schema::engineForDriver(db.driverName()) == "sqlite")
+        return QFileInfo(db.databaseName()).fileName();
+    return db.databaseName();
 }
 
 AbstractFormTableWidget *MainWindow::createTableWidget(const QString &text)
@@ -84,7 +96,8 @@ void MainWindow::setCurrentTable()
     if (!maybeLeaveTable())
         return;
     // The previous browser is deleted with its filter and selection.
-    AbstractFormTableWidget *browser = createTableWidget(action->text());
+    // By the action's name: its text is translated.
+    AbstractFormTableWidget *browser = createTableWidget(action->objectName().mid(6).toLower());
     // The user page counts the user's tags.
     connect(browser, &AbstractFormTableWidget::tagsChanged, userManager,
             [this] { userManager->loadFromUserId(userManager->currentUser()); });

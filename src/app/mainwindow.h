@@ -25,6 +25,9 @@ public:
     // the generic browser when the text names none.
     static AbstractFormTableWidget *createTableWidget(const QString &text);
 
+    // The database the window shows, as its title names it.
+    static QString databaseLabel();
+
     UserManager *userPage() const { return userManager; }
     QDockWidget *userDock() const { return dock; }
 

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app/mainwindow.h"
+#include "app/translations.h"
 #include "connection/logindialog.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ void setApplicationIdentity()
 int runCardine(QApplication &app)
 {
     setApplicationIdentity();
+    Translations::install(&app);
     {
         LoginDialog login;
         if (login.exec() == QDialog::Rejected)

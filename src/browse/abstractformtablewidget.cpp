@@ -15,6 +15,7 @@
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
 #include "store/transactionretry.h"
+#include "tabletitles.h"
 #include "tableitemdelegate.h"
 #include "user/currentuser.h"
 
@@ -116,7 +117,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     failureLabel->setObjectName("loadFailureLabel");
     failureLabel->setWordWrap(true);
     failureLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *retry = new QPushButton(QString::fromUtf8("réessayer"), failurePanel);
+    auto *retry = new QPushButton(tr("réessayer"), failurePanel);
     retry->setObjectName("retryLoadButton");
     auto *failureLayout = new QVBoxLayout(failurePanel);
     failureLayout->addStretch();
@@ -158,14 +159,14 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     auto tip = [](QToolButton *button, const QString &what, const QKeySequence &keys) {
         button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
     };
-    tip(ui->addButton, "Ajouter", QKeySequence::New);
-    ui->editButton->setToolTip(QString::fromUtf8("Modifier (%1 ou double-clic)")
+    tip(ui->addButton, tr("Ajouter"), QKeySequence::New);
+    ui->editButton->setToolTip(tr("Modifier (%1 ou double-clic)")
                                    .arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
-    tip(ui->remButton, "Supprimer", QKeySequence::Delete);
-    tip(ui->refreshButton, "Recharger", QKeySequence(Qt::Key_F5));
-    tip(ui->searchButton, "Chercher", QKeySequence::Find);
-    ui->addTagButton->setToolTip("Suivre");
-    ui->remTagButton->setToolTip("Ne plus suivre");
+    tip(ui->remButton, tr("Supprimer"), QKeySequence::Delete);
+    tip(ui->refreshButton, tr("Recharger"), QKeySequence(Qt::Key_F5));
+    tip(ui->searchButton, tr("Chercher"), QKeySequence::Find);
+    ui->addTagButton->setToolTip(tr("Suivre"));
+    ui->remTagButton->setToolTip(tr("Ne plus suivre"));
     updateCount();
 }
 
@@ -192,9 +193,9 @@ void AbstractFormTableWidget::setQuery(QString query)
     const QSqlRecord fields = model->fields();
     QSignalBlocker blocker(ui->searchComboBox);
     ui->searchComboBox->clear();
-    ui->searchComboBox->addItem("toutes les colonnes", -1);
+    ui->searchComboBox->addItem(tr("toutes les colonnes"), -1);
     for (int i = 1; i < fields.count(); ++i)
-        ui->searchComboBox->addItem(fields.fieldName(i), i);
+        ui->searchComboBox->addItem(TableTitles::column(fields.fieldName(i)), i);
     ui->searchComboBox->setCurrentIndex(qMax(0, ui->searchComboBox->findText(chosen)));
     blocker.unblock();
     filter(ui->searchLineEdit->text());
@@ -331,7 +332,7 @@ void AbstractFormTableWidget::fitColumns()
 void AbstractFormTableWidget::updateCount()
 {
     const QString counts = QString("%1 / %2").arg(proxy->rowCount()).arg(model->rowCount());
-    ui->label->setText(tableName.isEmpty() ? counts : QString::fromUtf8("%1 — %2").arg(tableName, counts));
+    ui->label->setText(tableName.isEmpty() ? counts : QStringLiteral("%1 — %2").arg(TableTitles::table(tableName), counts));
 }
 
 QList<int> AbstractFormTableWidget::selectedIds() const
@@ -421,12 +422,12 @@ void AbstractFormTableWidget::editRecord()
     if (!read && Reconnector::isLost(SqlHelper::lastError()) && Reconnector::instance()->restore(this))
         read = SqlHelper::readRecord(tableName, id, &record, &found);
     if (!read) {
-        reportFailure(QString::fromUtf8("La fiche n'a pas pu être lue."), SqlHelper::lastError());
+        reportFailure(tr("La fiche n'a pas pu être lue."), SqlHelper::lastError());
         return;
     }
     if (!found) {
-        QMessageBox::information(this, "modifier",
-                                 QString::fromUtf8("Cet enregistrement n'existe plus : un autre utilisateur "
+        QMessageBox::information(this, tr("modifier"),
+                                 tr("Cet enregistrement n'existe plus : un autre utilisateur "
                                                    "l'a supprimé."));
         model->refresh();
         return;
@@ -438,7 +439,7 @@ void AbstractFormTableWidget::editRecord()
 
 void AbstractFormTableWidget::showLoadFailure(const QString &reason)
 {
-    failureLabel->setText(QString::fromUtf8("La liste n'a pas pu être lue.\n%1").arg(reason.trimmed()));
+    failureLabel->setText(tr("La liste n'a pas pu être lue.\n%1").arg(reason.trimmed()));
     ui->tableView->hide();
     failurePanel->show();
 }
@@ -481,18 +482,20 @@ QString AbstractFormTableWidget::recordName(int id) const
             }
         }
     }
-    const QString name = parts.isEmpty() ? QString::fromUtf8("n° %1").arg(id) : parts.join(' ');
-    return QString::fromUtf8("« %1 »").arg(name);
+    const QString name = parts.isEmpty() ? tr("n° %1").arg(id) : parts.join(' ');
+    return tr("« %1 »").arg(name);
 }
 
 bool AbstractFormTableWidget::referrers(int id, QStringList *lines) const
 {
     // What a referring row is called in the message, by its table.
-    static const QHash<QString, QString> what = {
-        {"promoteurs", "promoteur(s)"},    {"protocoles", "protocole(s)"},
-        {"centres", "centre(s)"},          {"patients", "patient(s)"},
-        {"annuaires_centres", "membre(s) du personnel d'un centre"},
-        {"utilisateurs", "utilisateur(s)"},
+    static const QHash<QString, const char *> what = {
+        {"promoteurs", QT_TR_NOOP("promoteur(s)")},
+        {"protocoles", QT_TR_NOOP("protocole(s)")},
+        {"centres", QT_TR_NOOP("centre(s)")},
+        {"patients", QT_TR_NOOP("patient(s)")},
+        {"annuaires_centres", QT_TR_NOOP("membre(s) du personnel d'un centre")},
+        {"utilisateurs", QT_TR_NOOP("utilisateur(s)")},
     };
     for (const Schema::Reference &reference : Schema::referencesTo(tableName)) {
         QSqlQuery query;
@@ -509,9 +512,10 @@ bool AbstractFormTableWidget::referrers(int id, QStringList *lines) const
         if (ids.isEmpty())
             continue;
         const QStringList shown = ids.mid(0, 10);
-        lines->append(QString::fromUtf8("%1 %2 (n° %3%4)")
+        lines->append(tr("%1 %2 (n° %3%4)")
                           .arg(ids.size())
-                          .arg(what.value(reference.table, reference.table), shown.join(", "),
+                          .arg(what.contains(reference.table) ? tr(what.value(reference.table)) : TableTitles::table(reference.table),
+                               shown.join(", "),
                                ids.size() > shown.size() ? ", ..." : ""));
     }
     return true;
@@ -519,7 +523,7 @@ bool AbstractFormTableWidget::referrers(int id, QStringList *lines) const
 
 void AbstractFormTableWidget::reportFailure(const QString &what, const QSqlError &error)
 {
-    QMessageBox box(QMessageBox::Critical, "error", what, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, tr("error"), what, QMessageBox::Ok, this);
     box.setInformativeText(SqlFailure::sentence(SqlFailure::cause(error)));
     box.setDetailedText(error.text());
     box.exec();
@@ -542,27 +546,27 @@ void AbstractFormTableWidget::remRecord()
         names << name;
         QStringList lines;
         if (!referrers(id, &lines))
-            lines << QString::fromUtf8("ses liens n'ont pas pu être lus");
+            lines << tr("ses liens n'ont pas pu être lus");
         if (!lines.isEmpty())
             refused << name + " : " + lines.join(", ");
     }
     if (!refused.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, "supprimer",
-                        QString::fromUtf8("Suppression impossible : d'autres enregistrements y sont liés."),
+        QMessageBox box(QMessageBox::Warning, tr("supprimer"),
+                        tr("Suppression impossible : d'autres enregistrements y sont liés."),
                         QMessageBox::Ok, this);
         box.setInformativeText(refused.join('\n')
-                               + QString::fromUtf8("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
+                               + tr("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
         box.exec();
         return;
     }
 
-    QMessageBox question(QMessageBox::Question, "supprimer",
-                         ids.size() == 1 ? QString::fromUtf8("Supprimer cet enregistrement ?")
-                                         : QString::fromUtf8("Supprimer ces %1 enregistrements ?").arg(ids.size()),
+    QMessageBox question(QMessageBox::Question, tr("supprimer"),
+                         ids.size() == 1 ? tr("Supprimer cet enregistrement ?")
+                                         : tr("Supprimer ces %1 enregistrements ?").arg(ids.size()),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setDefaultButton(QMessageBox::No);
     question.setInformativeText(names.join(", ")
-                                + QString::fromUtf8("\n\nLes états de leurs champs et leurs suivis "
+                                + tr("\n\nLes états de leurs champs et leurs suivis "
                                                     "sont supprimés avec eux."));
     if (question.exec() != QMessageBox::Yes)
         return;
@@ -594,7 +598,7 @@ void AbstractFormTableWidget::remRecord()
         }
     } while (!removed && retry.again(failure));
     if (!removed)
-        reportFailure(QString::fromUtf8("La suppression a échoué ; rien n'a été supprimé."), failure);
+        reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), failure);
     model->refresh();
     // The records' tags went with them.
     if (removed)
@@ -644,7 +648,7 @@ void AbstractFormTableWidget::addTag()
         }
         } while (!ok && retry.again(failure));
         if (!ok) {
-            reportFailure(QString::fromUtf8("Le suivi n'a pas pu être ajouté."), failure);
+            reportFailure(tr("Le suivi n'a pas pu être ajouté."), failure);
             break;
         }
     }
@@ -665,7 +669,7 @@ void AbstractFormTableWidget::remTag()
                && retry.again(SqlHelper::lastError())) {
         }
         if (!removed) {
-            reportFailure(QString::fromUtf8("Le suivi n'a pas pu être retiré."), SqlHelper::lastError());
+            reportFailure(tr("Le suivi n'a pas pu être retiré."), SqlHelper::lastError());
             break;
         }
     }
@@ -728,17 +732,17 @@ bool AbstractFormTableWidget::exportRowsTo(const QString &fileName, QChar separa
     exporter.setSeparator(separator);
     if (exporter.write(fileName))
         return true;
-    QMessageBox::warning(this, "exporter", exporter.errorString());
+    QMessageBox::warning(this, tr("exporter"), exporter.errorString());
     return false;
 }
 
 void AbstractFormTableWidget::exportRows()
 {
     const QChar preferred = CsvExport::defaultSeparator(QLocale());
-    const QString semicolon = QString::fromUtf8("CSV, séparateur « ; » (*.csv)");
-    const QString comma = QString::fromUtf8("CSV, séparateur « , » (*.csv)");
+    const QString semicolon = tr("CSV, séparateur « ; » (*.csv)");
+    const QString comma = tr("CSV, séparateur « , » (*.csv)");
     QString chosen = preferred == ';' ? semicolon : comma;
-    QString fileName = QFileDialog::getSaveFileName(this, "exporter", tableName + ".csv",
+    QString fileName = QFileDialog::getSaveFileName(this, tr("exporter"), tableName + ".csv",
                                                     preferred == ';' ? semicolon + ";;" + comma
                                                                      : comma + ";;" + semicolon,
                                                     &chosen);

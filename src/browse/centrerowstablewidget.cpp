@@ -14,7 +14,7 @@ void CentreRowsTableWidget::setCentreId(int centreId)
 {
     centre = centreId;
     ui->addButton->setEnabled(centre > 0);
-    ui->addButton->setToolTip(centre > 0 ? addTip : QString::fromUtf8("Enregistrez d'abord le centre"));
+    ui->addButton->setToolTip(centre > 0 ? addTip : tr("Enregistrez d'abord le centre"));
     setQuery(listQuery.arg(centreId));
 }
 

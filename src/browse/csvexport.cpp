@@ -1,6 +1,7 @@
 #include "csvexport.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -77,12 +78,12 @@ bool CsvExport::write(const QString &fileName)
     m_rows = 0;
     const QString shownName = QDir::toNativeSeparators(fileName);
     if (!m_model) {
-        m_error = QStringLiteral("Aucune liste à exporter.");
+        m_error = QCoreApplication::translate("CsvExport", "Aucune liste à exporter.");
         return false;
     }
     if (m_separator.isNull() || m_separator == QLatin1Char('"') || m_separator == QLatin1Char('\r')
         || m_separator == QLatin1Char('\n')) {
-        m_error = QStringLiteral("« %1 » ne peut pas séparer les champs.").arg(m_separator);
+        m_error = QCoreApplication::translate("CsvExport", "« %1 » ne peut pas séparer les champs.").arg(m_separator);
         return false;
     }
 
@@ -95,7 +96,7 @@ bool CsvExport::write(const QString &fileName)
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
+        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
         return false;
     }
 
@@ -120,13 +121,13 @@ bool CsvExport::write(const QString &fileName)
     }
 
     if (!written) {
-        m_error = QStringLiteral("Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
+        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
         file.cancelWriting();
         m_rows = 0;
         return false;
     }
     if (!file.commit()) {
-        m_error = QStringLiteral("Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
+        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
         m_rows = 0;
         return false;
     }

@@ -12,21 +12,21 @@ ListesTableWidget::ListesTableWidget(QWidget *parent)
 {
     chooser = new QComboBox(this);
     chooser->setObjectName("listComboBox");
-    chooser->addItem("types de promoteur", "promoteur_types");
-    chooser->addItem("phases", "phases");
-    chooser->addItem(QString::fromUtf8("types d'essai"), "type_essaies");
-    chooser->addItem(QString::fromUtf8("réseaux"), "reseaux");
-    chooser->addItem(QString::fromUtf8("thématiques"), "thematiques");
+    chooser->addItem(tr("types de promoteur"), "promoteur_types");
+    chooser->addItem(tr("phases"), "phases");
+    chooser->addItem(tr("types d'essai"), "type_essaies");
+    chooser->addItem(tr("réseaux"), "reseaux");
+    chooser->addItem(tr("thématiques"), "thematiques");
 
     auto *row = new QHBoxLayout;
-    auto *label = new QLabel("liste", this);
+    auto *label = new QLabel(tr("liste"), this);
     label->setBuddy(chooser);
     row->addWidget(label);
     row->addWidget(chooser);
     row->addStretch();
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
         box->insertLayout(box->indexOf(ui->stackedWidget), row);
-    ui->label->setText("listes");
+    ui->label->setText(tr("listes"));
 
     // A tag would be kept under a table the list's model never reads.
     ui->addTagButton->hide();

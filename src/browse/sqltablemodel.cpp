@@ -1,5 +1,7 @@
 #include "sqltablemodel.h"
 
+#include "browse/tabletitles.h"
+
 #include "connection/reconnector.h"
 #include "user/currentuser.h"
 
@@ -334,7 +336,7 @@ QVariant SqlTableModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         if (section < 0 || section >= columnCount())
             return QVariant();
-        return m_fields.fieldName(section);
+        return TableTitles::column(m_fields.fieldName(section));
     }
     if (orientation == Qt::Vertical && role == Qt::DecorationRole) {
         if (section < 0 || section >= rowCount() || !tags.at(section))

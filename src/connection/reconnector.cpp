@@ -78,14 +78,14 @@ bool Reconnector::restore(QWidget *parent)
 {
     QString error;
     while (!reopen(&error)) {
-        QMessageBox box(QMessageBox::Warning, QString::fromUtf8("connexion"),
-                        QString::fromUtf8("La connexion au serveur est perdue"), QMessageBox::NoButton,
+        QMessageBox box(QMessageBox::Warning, tr("connexion"),
+                        tr("La connexion au serveur est perdue"), QMessageBox::NoButton,
                         parent);
-        box.setInformativeText(QString::fromUtf8("Ce qui a été saisi est gardé. Réessayez quand le "
+        box.setInformativeText(tr("Ce qui a été saisi est gardé. Réessayez quand le "
                                                  "serveur répond de nouveau."));
         box.setDetailedText(error);
-        QPushButton *retry = box.addButton(QString::fromUtf8("réessayer"), QMessageBox::AcceptRole);
-        box.addButton(QString::fromUtf8("annuler"), QMessageBox::RejectRole);
+        QPushButton *retry = box.addButton(tr("réessayer"), QMessageBox::AcceptRole);
+        box.addButton(tr("annuler"), QMessageBox::RejectRole);
         box.setDefaultButton(retry);
         box.exec();
         if (box.clickedButton() != retry)

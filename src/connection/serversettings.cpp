@@ -31,7 +31,7 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     , driverCombo(new QComboBox(this))
     , sqliteFileButton(new QToolButton(this))
 {
-    setWindowTitle("server");
+    setWindowTitle(tr("server"));
     // Wide enough to read the driver names and a file path, which the
     // layout alone would squeeze.
     setMinimumWidth(480);
@@ -54,12 +54,12 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     pageLayout->addWidget(logoLabel);
     auto *form = new QFormLayout;
     pageLayout->addLayout(form);
-    form->addRow("server driver", driverCombo);
-    form->addRow("host", hostEdit);
+    form->addRow(tr("server driver"), driverCombo);
+    form->addRow(tr("host"), hostEdit);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(databaseNameEdit);
     fileRow->addWidget(sqliteFileButton);
-    form->addRow("database name", fileRow);
+    form->addRow(tr("database name"), fileRow);
 
     for (const QString &driver : drivers) {
         const QString logo = logoForDriver(driver);

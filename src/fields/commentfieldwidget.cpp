@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 CommentFieldWidget::CommentFieldWidget(QWidget *parent)
-    : AbstractFieldWidget(parent), commentButton(new QPushButton("comment", this))
+    : AbstractFieldWidget(parent), commentButton(new QPushButton(tr("comment"), this))
 {
     setWidget(commentButton);
     connect(commentButton, &QPushButton::clicked, this, &CommentFieldWidget::showTextEditor);
@@ -32,7 +32,7 @@ void CommentFieldWidget::showTextEditor()
     auto *editor = new TextEditor(&dialog);
     editor->setText(comment);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Cancel)->setText("Annuler");
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Annuler"));
     layout->addWidget(editor);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QLocale>
 #include <QEvent>
 #include <QLayout>
 #include <QToolButton>
@@ -10,6 +11,12 @@ DateFieldWidget::DateFieldWidget(QWidget *parent)
     : AbstractFieldWidget(parent), edit(new QDateTimeEdit(this)), clear(new QToolButton(this))
 {
     edit->setCalendarPopup(true);
+    // A date, in the user's way of writing it; a year of four digits, so that
+    // nobody has to guess the century.
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains("yyyy"))
+        format.replace("yy", "yyyy");
+    edit->setDisplayFormat(format);
     edit->setMinimumDate(noDate());
     // A blank, since an empty special text would switch the feature off.
     edit->setSpecialValueText(" ");
@@ -17,7 +24,7 @@ DateFieldWidget::DateFieldWidget(QWidget *parent)
     setWidget(edit);
 
     clear->setText("x");
-    clear->setToolTip("effacer la date");
+    clear->setToolTip(tr("effacer la date"));
     clear->setObjectName("clearDateButton");
     layout()->addWidget(clear);
     connect(clear, &QToolButton::clicked, this, &DateFieldWidget::clearDate);

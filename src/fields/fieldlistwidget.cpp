@@ -85,10 +85,10 @@ const QString stateSuffix = QStringLiteral("#state");
 QString stateText(const QVariant &state)
 {
     if (state.isNull())
-        return QString::fromUtf8("à faire");
+        return QCoreApplication::translate("FieldListWidget", "à faire");
     for (const FieldListWidget::StateChoice &choice : FieldListWidget::stateChoices()) {
         if (choice.state == state.toInt())
-            return QString::fromUtf8(choice.text);
+            return QCoreApplication::translate("FieldListWidget", choice.text);
     }
     return state.toString();
 }
@@ -133,7 +133,10 @@ QWidgetList tabStops(QWidget *field)
 const QList<FieldListWidget::StateChoice> &FieldListWidget::stateChoices()
 {
     static const QList<StateChoice> choices = {
-        {"tous", allStates}, {"valide", 1}, {"à faire", 0}, {"erreur", -1}};
+        {QT_TR_NOOP("tous"), allStates},
+        {QT_TR_NOOP("valide"), 1},
+        {QT_TR_NOOP("à faire"), 0},
+        {QT_TR_NOOP("erreur"), -1}};
     return choices;
 }
 
@@ -145,7 +148,7 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     stateCombo = new QComboBox(this);
     stateCombo->setObjectName("stateCombo");
     for (const StateChoice &choice : stateChoices())
-        stateCombo->addItem(QString::fromUtf8(choice.text), choice.state);
+        stateCombo->addItem(tr(choice.text), choice.state);
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
 
@@ -205,7 +208,7 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
     button->setObjectName("state_" + name);
     // Tab goes from editor to editor; F2 stands in for the button.
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(QString::fromUtf8("État du champ : à faire, valide, erreur (clic ou F2)"));
+    button->setToolTip(tr("État du champ : à faire, valide, erreur (clic ou F2)"));
     // The field the new one follows, for the Tab order.
     AbstractFieldWidget *previous = nullptr;
     for (int row = tree->topLevelItemCount() - 1; row >= 0 && !previous; --row)
@@ -314,14 +317,14 @@ bool FieldListWidget::inputAccepted()
             continue;
         QString problem = widget->inputError();
         if (problem.isEmpty() && beyondColumn(tableName, name, widget->value()))
-            problem = QString::fromUtf8("la valeur %1 dépasse ce que la base accepte")
+            problem = tr("la valeur %1 dépasse ce que la base accepte")
                           .arg(widget->value().toString());
         if (!problem.isEmpty())
-            problems << QString::fromUtf8("« %1 » : %2").arg(label(name), problem);
+            problems << tr("« %1 » : %2").arg(label(name), problem);
     }
     if (problems.isEmpty())
         return true;
-    QMessageBox box(QMessageBox::Warning, "error", "cannot save...", QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("error"), tr("cannot save..."), QMessageBox::Ok, this);
     box.setInformativeText(problems.join('\n'));
     box.exec();
     return false;
@@ -329,7 +332,7 @@ bool FieldListWidget::inputAccepted()
 
 void FieldListWidget::reportFailure(const QSqlError &error)
 {
-    QMessageBox box(QMessageBox::Critical, "error", "cannot save...", QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, tr("error"), tr("cannot save..."), QMessageBox::Ok, this);
     const QString sentence = SqlFailure::sentence(SqlFailure::cause(error));
     if (!sentence.isEmpty())
         box.setInformativeText(sentence);
@@ -382,7 +385,7 @@ bool FieldListWidget::save()
         for (const Change &change : std::as_const(conflicts)) {
             if (change.name.endsWith(stateSuffix)) {
                 const QString name = change.name.chopped(stateSuffix.size());
-                rows << SaveConflictDialog::Row{label(name) + QString::fromUtf8(" (état)"),
+                rows << SaveConflictDialog::Row{label(name) + tr(" (état)"),
                                                 stateText(change.loaded), stateText(change.theirs),
                                                 stateText(change.mine)};
             } else {

@@ -111,7 +111,7 @@ IntFieldWidget::IntFieldWidget(QWidget *parent)
     setWidget(spin);
 
     clear->setText("x");
-    clear->setToolTip("effacer le nombre");
+    clear->setToolTip(tr("effacer le nombre"));
     clear->setObjectName("clearNumberButton");
     layout()->addWidget(clear);
     connect(clear, &QToolButton::clicked, this, &IntFieldWidget::clearNumber);
@@ -169,8 +169,8 @@ QString IntFieldWidget::error() const
     if (text.isEmpty() || spin->number())
         return QString();
     if (text.size() > 1 && couldBecomeNumber(text))
-        return QString("« %1 » sort des limites d'un nombre entier (%2 à %3)").arg(text).arg(lowest).arg(highest);
-    return QString("« %1 » n'est pas un nombre entier").arg(text);
+        return tr("« %1 » sort des limites d'un nombre entier (%2 à %3)").arg(text).arg(lowest).arg(highest);
+    return tr("« %1 » n'est pas un nombre entier").arg(text);
 }
 
 void IntFieldWidget::markInput(bool invalid)

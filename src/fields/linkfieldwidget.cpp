@@ -54,8 +54,8 @@ void LinkFieldWidget::openLink()
     // something on this machine from a value anyone can store.
     if (!isOpenable(url)) {
         const QString reason = url.isValid()
-            ? QString("Seuls les liens http, https et mailto s'ouvrent depuis ce champ.")
-            : QString("« %1 » n'est pas une adresse valide.").arg(text.trimmed());
+            ? tr("Seuls les liens http, https et mailto s'ouvrent depuis ce champ.")
+            : tr("« %1 » n'est pas une adresse valide.").arg(text.trimmed());
         QToolTip::showText(openButton->mapToGlobal(openButton->rect().bottomLeft()), reason, openButton);
         return;
     }

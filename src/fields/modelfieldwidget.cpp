@@ -145,7 +145,7 @@ QString ModelFieldWidget::inputError()
     markInput(!matches);
     if (matches)
         return QString();
-    return QString("« %1 » ne correspond à aucun choix").arg(combo->currentText().trimmed());
+    return tr("« %1 » ne correspond à aucun choix").arg(combo->currentText().trimmed());
 }
 
 void ModelFieldWidget::takeTypedText()
@@ -189,7 +189,7 @@ void ModelFieldWidget::select(const QVariant &id)
                 index = i;
         }
         if (index < 0) {
-            combo->addItem(QString("#%1 (inconnu)").arg(id.toString()), canonicalId(id));
+            combo->addItem(tr("#%1 (inconnu)").arg(id.toString()), canonicalId(id));
             index = combo->count() - 1;
             combo->setItemData(index, true, UnknownRole);
         }

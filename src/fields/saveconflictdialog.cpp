@@ -10,24 +10,24 @@
 SaveConflictDialog::SaveConflictDialog(const QList<Row> &rows, bool deleted, QWidget *parent)
     : QDialog(parent), m_tree(new QTreeWidget(this))
 {
-    setWindowTitle(QString::fromUtf8("Modifié par un autre utilisateur"));
+    setWindowTitle(tr("Modifié par un autre utilisateur"));
     auto *message = new QLabel(this);
     message->setObjectName("conflictMessage");
     message->setWordWrap(true);
-    message->setText(deleted ? QString::fromUtf8("Un autre utilisateur a supprimé cet enregistrement "
+    message->setText(deleted ? tr("Un autre utilisateur a supprimé cet enregistrement "
                                                  "depuis son ouverture. Vos valeurs peuvent être "
                                                  "enregistrées comme un nouvel enregistrement.")
-                             : QString::fromUtf8("Un autre utilisateur a modifié les champs "
+                             : tr("Un autre utilisateur a modifié les champs "
                                                  "ci-dessous depuis l'ouverture de la fiche, que "
                                                  "vous avez modifiés aussi. Ses autres changements "
                                                  "sont gardés dans tous les cas."));
 
     m_tree->setObjectName("conflictTree");
     m_tree->setRootIsDecorated(false);
-    m_tree->setHeaderLabels({"champ", QString::fromUtf8("à l'ouverture"), "le sien", "le vôtre"});
+    m_tree->setHeaderLabels({tr("champ"), tr("à l'ouverture"), tr("le sien"), tr("le vôtre")});
     for (const Row &row : rows) {
         auto *item = new QTreeWidgetItem(m_tree);
-        const QStringList texts = {row.field, row.loaded, deleted ? QString::fromUtf8("(supprimé)") : row.theirs,
+        const QStringList texts = {row.field, row.loaded, deleted ? tr("(supprimé)") : row.theirs,
                                    row.mine};
         for (int column = 0; column < texts.size(); ++column) {
             // Long texts (comments) are cut in the cell, whole in the tooltip.
@@ -38,13 +38,13 @@ SaveConflictDialog::SaveConflictDialog(const QList<Row> &rows, bool deleted, QWi
     }
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    auto *keepMine = new QPushButton(deleted ? QString::fromUtf8("enregistrer comme nouveau")
-                                             : QString::fromUtf8("garder les miennes"), this);
+    auto *keepMine = new QPushButton(deleted ? tr("enregistrer comme nouveau")
+                                             : tr("garder les miennes"), this);
     keepMine->setObjectName("keepMineButton");
-    auto *takeTheirs = new QPushButton(QString::fromUtf8("prendre les siennes"), this);
+    auto *takeTheirs = new QPushButton(tr("prendre les siennes"), this);
     takeTheirs->setObjectName("takeTheirsButton");
     takeTheirs->setVisible(!deleted);
-    auto *back = new QPushButton(QString::fromUtf8("revenir à la fiche"), this);
+    auto *back = new QPushButton(tr("revenir à la fiche"), this);
     back->setObjectName("backButton");
     back->setDefault(true);
 

@@ -35,7 +35,7 @@ void ThematiqueFieldWidget::showThematiquesList()
     auto *tree = new QTreeWidget(&dialog);
     tree->setObjectName("thematiqueTree");
     tree->setColumnCount(2);
-    tree->setHeaderLabels({"cnu", "nom"});
+    tree->setHeaderLabels({tr("cnu"), tr("nom")});
 
     QSqlQuery query;
     query.setForwardOnly(true);

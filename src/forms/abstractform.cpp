@@ -8,7 +8,7 @@
 AbstractForm::AbstractForm(QWidget *parent)
     : QWidget(parent)
 {
-    titleLabel = new QLabel("title");
+    titleLabel = new QLabel(tr("title"));
     iconLabel = new QLabel;
     bodyLayout = new QVBoxLayout;
 

@@ -8,7 +8,7 @@
 AnnuaireForm::AnnuaireForm(QWidget *parent)
     : FieldListForm("annuaires", parent)
 {
-    setTitle("annuaire");
+    setTitle(tr("annuaire"));
     buildFields();
 }
 
@@ -19,15 +19,15 @@ ModelFieldWidget *AnnuaireForm::personChoice()
 
 void AnnuaireForm::buildFields()
 {
-    fieldList->addField("nom", "nom", new StringFieldWidget);
-    fieldList->addField("prenom", "prenom", new StringFieldWidget);
-    fieldList->addField("adresse", "adresse", new StringFieldWidget);
-    fieldList->addField("code postal", "code_postal", new StringFieldWidget);
-    fieldList->addField("ville", "ville", new StringFieldWidget);
-    fieldList->addField("pays", "pays", new StringFieldWidget);
-    fieldList->addField("telephone principal", "telephone", new StringFieldWidget);
-    fieldList->addField("telephone secondaire", "telephone2", new StringFieldWidget);
-    fieldList->addField("numero de poste", "poste", new StringFieldWidget);
-    fieldList->addField("email", "email", new MailFieldWidget);
-    fieldList->addField("fax", "fax", new StringFieldWidget);
+    fieldList->addField(tr("nom"), "nom", new StringFieldWidget);
+    fieldList->addField(tr("prenom"), "prenom", new StringFieldWidget);
+    fieldList->addField(tr("adresse"), "adresse", new StringFieldWidget);
+    fieldList->addField(tr("code postal"), "code_postal", new StringFieldWidget);
+    fieldList->addField(tr("ville"), "ville", new StringFieldWidget);
+    fieldList->addField(tr("pays"), "pays", new StringFieldWidget);
+    fieldList->addField(tr("telephone principal"), "telephone", new StringFieldWidget);
+    fieldList->addField(tr("telephone secondaire"), "telephone2", new StringFieldWidget);
+    fieldList->addField(tr("numero de poste"), "poste", new StringFieldWidget);
+    fieldList->addField(tr("email"), "email", new MailFieldWidget);
+    fieldList->addField(tr("fax"), "fax", new StringFieldWidget);
 }

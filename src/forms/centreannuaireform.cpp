@@ -16,6 +16,6 @@ void CentreAnnuaireForm::buildFields()
     auto *centre = CentreForm::centreChoice();
     auto *annuaire = AnnuaireForm::personChoice();
 
-    fieldList->addField("numero du centre", "centre_id", centre);
-    fieldList->addField("intervenant", "annuaire_id", annuaire);
+    fieldList->addField(tr("numero du centre"), "centre_id", centre);
+    fieldList->addField(tr("intervenant"), "annuaire_id", annuaire);
 }

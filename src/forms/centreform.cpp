@@ -10,7 +10,7 @@
 CentreForm::CentreForm(QWidget *parent)
     : FieldListForm("centres", parent)
 {
-    setTitle("Centre");
+    setTitle(tr("Centre"));
     buildFields();
 }
 
@@ -29,22 +29,22 @@ void CentreForm::buildFields()
     auto *etablissement = new ModelFieldWidget("etablissements", "nom");
     auto *reseau = new ModelFieldWidget("reseaux", "nom");
 
-    fieldList->addSection("information");
-    fieldList->addField("numero", "numero", new StringFieldWidget);
-    fieldList->addField("etat", "etat", new StringFieldWidget);
-    fieldList->addField("protocole", "protocole_id", protocole);
-    fieldList->addField("etablissement", "etablissement_id", etablissement);
-    fieldList->addField("reseau", "reseau_id", reseau);
-    fieldList->addField(QString::fromUtf8("patients prévus"), "nb_patient_prevu", new IntFieldWidget);
+    fieldList->addSection(tr("information"));
+    fieldList->addField(tr("numero"), "numero", new StringFieldWidget);
+    fieldList->addField(tr("etat"), "etat", new StringFieldWidget);
+    fieldList->addField(tr("protocole"), "protocole_id", protocole);
+    fieldList->addField(tr("etablissement"), "etablissement_id", etablissement);
+    fieldList->addField(tr("reseau"), "reseau_id", reseau);
+    fieldList->addField(tr("patients prévus"), "nb_patient_prevu", new IntFieldWidget);
 
     auto *signature = new DateFieldWidget;
     auto *selection = new DateFieldWidget;
     auto *ouverture = new DateFieldWidget;
-    fieldList->addSection("date");
-    fieldList->addField("date signature", "date_signature", signature);
-    fieldList->addField("date selection", "date_selection", selection);
-    fieldList->addField("date ouverture", "date_ouverture", ouverture);
+    fieldList->addSection(tr("date"));
+    fieldList->addField(tr("date signature"), "date_signature", signature);
+    fieldList->addField(tr("date selection"), "date_selection", selection);
+    fieldList->addField(tr("date ouverture"), "date_ouverture", ouverture);
 
-    fieldList->addSection("commentaire");
-    fieldList->addField("commentaire", "commentaire", new CommentFieldWidget);
+    fieldList->addSection(tr("commentaire"));
+    fieldList->addField(tr("commentaire"), "commentaire", new CommentFieldWidget);
 }

@@ -11,6 +11,6 @@ EtablissementForm::EtablissementForm(QWidget *parent)
 
 void EtablissementForm::buildFields()
 {
-    fieldList->addField("nom", "nom", new StringFieldWidget);
-    fieldList->addField("adresse", "adresse", new StringFieldWidget);
+    fieldList->addField(tr("nom"), "nom", new StringFieldWidget);
+    fieldList->addField(tr("adresse"), "adresse", new StringFieldWidget);
 }

@@ -13,8 +13,8 @@
 FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
     : QDialog(parent), form(form)
 {
-    saveButton = new QPushButton("save");
-    cancelButton = new QPushButton("annuler");
+    saveButton = new QPushButton(tr("save"));
+    cancelButton = new QPushButton(tr("annuler"));
     saveButton->setObjectName("saveButton");
     cancelButton->setObjectName("cancelButton");
 
@@ -31,8 +31,8 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
     connect(cancelButton, &QPushButton::clicked, this, &FormDialog::reject);
 
     const QKeySequence saveKeys(QKeySequence::Save);
-    saveButton->setToolTip(QString::fromUtf8("Enregistrer (%1)").arg(saveKeys.toString(QKeySequence::NativeText)));
-    cancelButton->setToolTip(QString::fromUtf8("Annuler (%1)")
+    saveButton->setToolTip(tr("Enregistrer (%1)").arg(saveKeys.toString(QKeySequence::NativeText)));
+    cancelButton->setToolTip(tr("Annuler (%1)")
                                  .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     auto *shortcut = new QShortcut(saveKeys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -68,16 +68,16 @@ bool FormDialog::maybeLeave(bool *saved)
     if (!form->isModified())
         return true;
 
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8("Modifications non enregistrées"),
-                    QString::fromUtf8("Enregistrer les modifications ?"),
+    QMessageBox box(QMessageBox::Warning, tr("Modifications non enregistrées"),
+                    tr("Enregistrer les modifications ?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     const QString title = form->title();
     box.setInformativeText(title.isEmpty() || title == "title"
-                               ? QString::fromUtf8("La fiche a été modifiée.")
-                               : QString::fromUtf8("La fiche « %1 » a été modifiée.").arg(title));
-    box.button(QMessageBox::Save)->setText("Enregistrer");
-    box.button(QMessageBox::Discard)->setText("Ne pas enregistrer");
-    box.button(QMessageBox::Cancel)->setText("Annuler");
+                               ? tr("La fiche a été modifiée.")
+                               : tr("La fiche « %1 » a été modifiée.").arg(title));
+    box.button(QMessageBox::Save)->setText(tr("Enregistrer"));
+    box.button(QMessageBox::Discard)->setText(tr("Ne pas enregistrer"));
+    box.button(QMessageBox::Cancel)->setText(tr("Annuler"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

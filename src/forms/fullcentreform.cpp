@@ -13,10 +13,11 @@ FullCentreForm::FullCentreForm(QWidget *parent)
     patientTable = new CentrePatientTableWidget;
     tabWidget = new QTabWidget;
     centreForm = new CentreForm;
+    setTitle(tr("Centre"));
 
-    tabWidget->addTab(centreForm, "information");
-    tabWidget->addTab(patientTable, "patient");
-    tabWidget->addTab(annuaireTable, "annuaire");
+    tabWidget->addTab(centreForm, tr("information"));
+    tabWidget->addTab(patientTable, tr("patient"));
+    tabWidget->addTab(annuaireTable, tr("annuaire"));
     setWidget(tabWidget);
 }
 

@@ -9,7 +9,7 @@
 PatientForm::PatientForm(QWidget *parent)
     : FieldListForm("patients", parent)
 {
-    setTitle("Patient");
+    setTitle(tr("Patient"));
     buildFields();
 }
 
@@ -17,10 +17,10 @@ void PatientForm::buildFields()
 {
     auto *centre = CentreForm::centreChoice();
 
-    fieldList->addSection("appartient au centre");
-    fieldList->addField("numero centre", "centre_id", centre);
+    fieldList->addSection(tr("appartient au centre"));
+    fieldList->addField(tr("numero centre"), "centre_id", centre);
 
-    fieldList->addSection("patient");
-    fieldList->addField("numero", "numero", new StringFieldWidget);
-    fieldList->addField("status", "status", new IntFieldWidget);
+    fieldList->addSection(tr("patient"));
+    fieldList->addField(tr("numero"), "numero", new StringFieldWidget);
+    fieldList->addField(tr("status"), "status", new IntFieldWidget);
 }

@@ -10,7 +10,7 @@
 PromoteurForm::PromoteurForm(QWidget *parent)
     : FieldListForm("promoteurs", parent)
 {
-    setTitle("promoteur");
+    setTitle(tr("promoteur"));
     buildFields();
 }
 
@@ -19,21 +19,21 @@ void PromoteurForm::buildFields()
     // Choice lists read their table on creation: built before any row.
     auto *type = new ModelFieldWidget("promoteur_types", "nom");
 
-    fieldList->addSection("General");
-    fieldList->addField("nom", "nom", new StringFieldWidget);
-    fieldList->addField("type", "promoteur_type_id", type);
-    fieldList->addField("commentaire", "commentaire", new CommentFieldWidget);
+    fieldList->addSection(tr("General"));
+    fieldList->addField(tr("nom"), "nom", new StringFieldWidget);
+    fieldList->addField(tr("type"), "promoteur_type_id", type);
+    fieldList->addField(tr("commentaire"), "commentaire", new CommentFieldWidget);
 
-    fieldList->addSection("Adresse");
-    fieldList->addField("region", "region", new StringFieldWidget);
-    fieldList->addField("rue", "rue", new StringFieldWidget);
-    fieldList->addField("code_postal", "code_postal", new StringFieldWidget);
-    fieldList->addField("ville", "ville", new StringFieldWidget);
-    fieldList->addField("pays", "pays", new StringFieldWidget);
+    fieldList->addSection(tr("Adresse"));
+    fieldList->addField(tr("region"), "region", new StringFieldWidget);
+    fieldList->addField(tr("rue"), "rue", new StringFieldWidget);
+    fieldList->addField(tr("code_postal"), "code_postal", new StringFieldWidget);
+    fieldList->addField(tr("ville"), "ville", new StringFieldWidget);
+    fieldList->addField(tr("pays"), "pays", new StringFieldWidget);
 
-    fieldList->addSection("Contact");
-    fieldList->addField("telephone", "telephone", new StringFieldWidget);
-    fieldList->addField("fax", "fax", new StringFieldWidget);
-    fieldList->addField("email", "email", new MailFieldWidget);
-    fieldList->addField("website", "website", new LinkFieldWidget);
+    fieldList->addSection(tr("Contact"));
+    fieldList->addField(tr("telephone"), "telephone", new StringFieldWidget);
+    fieldList->addField(tr("fax"), "fax", new StringFieldWidget);
+    fieldList->addField(tr("email"), "email", new MailFieldWidget);
+    fieldList->addField(tr("website"), "website", new LinkFieldWidget);
 }

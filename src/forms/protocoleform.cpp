@@ -9,7 +9,7 @@
 ProtocoleForm::ProtocoleForm(QWidget *parent)
     : FieldListForm("protocoles", parent)
 {
-    setTitle("Protocoles");
+    setTitle(tr("Protocoles"));
     buildFields();
 }
 
@@ -20,23 +20,23 @@ void ProtocoleForm::buildFields()
     auto *phase = new ModelFieldWidget("phases", "nom");
     auto *typeEssaie = new ModelFieldWidget("type_essaies", "nom");
 
-    fieldList->addSection("identification");
-    fieldList->addField("nom", "nom", new StringFieldWidget);
-    fieldList->addField("code", "code", new StringFieldWidget);
-    fieldList->addField("titre", "titre", new StringFieldWidget);
-    fieldList->addField(QStringLiteral("n° eudract"), "numero_eudract", new StringFieldWidget);
-    fieldList->addField(QStringLiteral("n° chu"), "numero_chu", new StringFieldWidget);
+    fieldList->addSection(tr("identification"));
+    fieldList->addField(tr("nom"), "nom", new StringFieldWidget);
+    fieldList->addField(tr("code"), "code", new StringFieldWidget);
+    fieldList->addField(tr("titre"), "titre", new StringFieldWidget);
+    fieldList->addField(tr("n° eudract"), "numero_eudract", new StringFieldWidget);
+    fieldList->addField(tr("n° chu"), "numero_chu", new StringFieldWidget);
 
-    fieldList->addSection("Caracteristique");
-    fieldList->addField("etat", "etat", new StringFieldWidget);
-    fieldList->addField("promoteur", "promoteur_id", promoteur);
-    fieldList->addField("phase", "phase_id", phase);
-    fieldList->addField("type essaie", "type_essaie_id", typeEssaie);
-    fieldList->addField("commentaire", "commentaire", new CommentFieldWidget);
+    fieldList->addSection(tr("Caracteristique"));
+    fieldList->addField(tr("etat"), "etat", new StringFieldWidget);
+    fieldList->addField(tr("promoteur"), "promoteur_id", promoteur);
+    fieldList->addField(tr("phase"), "phase_id", phase);
+    fieldList->addField(tr("type essaie"), "type_essaie_id", typeEssaie);
+    fieldList->addField(tr("commentaire"), "commentaire", new CommentFieldWidget);
 
     // thematique and lien have no row: a save writes back what was loaded.
-    fieldList->addSection("Suivi");
-    fieldList->addField("duree inclusion", "duree_inclusion", new IntFieldWidget);
-    fieldList->addField("duree suivi", "duree_suivi", new IntFieldWidget);
-    fieldList->addField("duree total", "duree_total", new IntFieldWidget);
+    fieldList->addSection(tr("Suivi"));
+    fieldList->addField(tr("duree inclusion"), "duree_inclusion", new IntFieldWidget);
+    fieldList->addField(tr("duree suivi"), "duree_suivi", new IntFieldWidget);
+    fieldList->addField(tr("duree total"), "duree_total", new IntFieldWidget);
 }

@@ -1,5 +1,6 @@
 #include "sqlfailure.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 SqlFailure::Cause SqlFailure::cause(const QSqlError &error)
@@ -35,14 +36,14 @@ QString SqlFailure::sentence(Cause cause)
     switch (cause) {
     case Busy:
     case RolledBack:
-        return QString::fromUtf8("Un autre utilisateur enregistre en même temps : réessayez.");
+        return QCoreApplication::translate("SqlFailure", "Un autre utilisateur enregistre en même temps : réessayez.");
     case TooLarge:
-        return QString::fromUtf8("Une valeur est trop grande pour son champ dans la base.");
+        return QCoreApplication::translate("SqlFailure", "Une valeur est trop grande pour son champ dans la base.");
     case Referenced:
-        return QString::fromUtf8("Un lien vers un autre enregistrement est refusé : cet "
+        return QCoreApplication::translate("SqlFailure", "Un lien vers un autre enregistrement est refusé : cet "
                                  "enregistrement n'existe plus, ou d'autres y sont encore liés.");
     case ConnectionLost:
-        return QString::fromUtf8("La connexion au serveur est perdue.");
+        return QCoreApplication::translate("SqlFailure", "La connexion au serveur est perdue.");
     case Other:
         break;
     }

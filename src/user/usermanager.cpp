@@ -1,6 +1,8 @@
 #include "usermanager.h"
 #include "ui_usermanager.h"
 
+#include "browse/tabletitles.h"
+
 #include "store/sqlhelper.h"
 
 #include <QDebug>
@@ -52,7 +54,7 @@ void UserManager::loadFollowedTables()
     }
     while (query.next()) {
         auto *item = new QTreeWidgetItem(ui->suiviTreeWidget);
-        item->setText(0, query.value(0).toString());
+        item->setText(0, TableTitles::table(query.value(0).toString()));
         // int on one driver, bigint on another.
         item->setText(1, QString::number(query.value(1).toLongLong()));
     }

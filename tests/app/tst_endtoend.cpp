@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
@@ -169,6 +170,8 @@ void TestEndToEnd::userAddsTracksAndTagsAProtocol()
     // Whatever goes wrong, the run ends.
     QTimer::singleShot(180000, this, [] { QApplication::closeAllWindows(); });
 
+    // The screens of a French desktop, as the screenshots show them.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QCOMPARE(runCardine(*qApp), 0);
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY(driven);
@@ -179,7 +182,8 @@ AbstractFormTableWidget *TestEndToEnd::openTable(MainWindow *window, const QStri
     auto *toolBar = window->findChild<QToolBar *>("mainToolBar");
     QAction *action = nullptr;
     for (QAction *candidate : toolBar->actions()) {
-        if (candidate->text() == text)
+        // By name: the text is translated.
+        if (candidate->objectName().mid(6).toLower() == text)
             action = candidate;
     }
     if (!action)

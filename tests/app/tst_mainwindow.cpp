@@ -12,6 +12,7 @@
 #include "user/usermanager.h"
 
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -111,7 +112,10 @@ void TestMainWindow::toolbarOffersTheTablesThenTheDock()
     QCOMPARE(entries, QStringList({"promoteur", "protocole", "centre", "|", "annuaire", "etablissement",
                                    "listes", "|", "mon compte"}));
     QVERIFY(window.isMaximized());
-    QCOMPARE(window.windowTitle(), QString("MainWindow"));
+    // The window names the database it shows: a file by its name only.
+    const QString shown = TestDatabase::isSqlite() ? QFileInfo(db.databaseName()).fileName() : db.databaseName();
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(window.windowTitle(), QString::fromUtf8("Cardine — %1").arg(shown));
 }
 
 void TestMainWindow::startsEmptyAndEachChoiceGivesAFreshBrowser()

@@ -132,7 +132,8 @@ void TestFullCentreForm::tabsHoldTheCentreItsPatientsAndItsStaff()
         if (!label->text().isEmpty())
             header << label->text();
     }
-    QCOMPARE(header, QStringList{"title"});
+    // The form names what it shows, not a placeholder.
+    QCOMPARE(header, QStringList{"Centre"});
 
     // Loading another centre keeps the tab the user is on.
     tabs->setCurrentIndex(1);

@@ -1,0 +1,93 @@
+#include "tabletitles.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace {
+
+// Listed so that the translation tools find every name; the lookup itself
+// goes through the translator.
+const char *const tableNames[] = {
+    QT_TRANSLATE_NOOP("TableTitles", "promoteurs"),      QT_TRANSLATE_NOOP("TableTitles", "protocoles"),
+    QT_TRANSLATE_NOOP("TableTitles", "centres"),         QT_TRANSLATE_NOOP("TableTitles", "patients"),
+    QT_TRANSLATE_NOOP("TableTitles", "annuaires"),       QT_TRANSLATE_NOOP("TableTitles", "annuaires_centres"),
+    QT_TRANSLATE_NOOP("TableTitles", "etablissements"),  QT_TRANSLATE_NOOP("TableTitles", "utilisateurs"),
+    QT_TRANSLATE_NOOP("TableTitles", "promoteur_types"), QT_TRANSLATE_NOOP("TableTitles", "phases"),
+    QT_TRANSLATE_NOOP("TableTitles", "type_essaies"),    QT_TRANSLATE_NOOP("TableTitles", "reseaux"),
+    QT_TRANSLATE_NOOP("TableTitles", "thematiques"),
+};
+
+const QHash<QString, const char *> &recordNames()
+{
+    static const QHash<QString, const char *> names = {
+        {"promoteur_types", QT_TRANSLATE_NOOP("TableTitles", "type de promoteur")},
+        {"phases", QT_TRANSLATE_NOOP("TableTitles", "phase")},
+        {"type_essaies", QT_TRANSLATE_NOOP("TableTitles", "type d'essai")},
+        {"reseaux", QT_TRANSLATE_NOOP("TableTitles", "réseau")},
+        {"thematiques", QT_TRANSLATE_NOOP("TableTitles", "thématique")},
+    };
+    return names;
+}
+
+// The columns the lists show, under their names or their aliases.
+const char *const columnNames[] = {
+    QT_TRANSLATE_NOOP("TableTitles", "id"),
+    QT_TRANSLATE_NOOP("TableTitles", "nom"),
+    QT_TRANSLATE_NOOP("TableTitles", "prenom"),
+    QT_TRANSLATE_NOOP("TableTitles", "type"),
+    QT_TRANSLATE_NOOP("TableTitles", "region"),
+    QT_TRANSLATE_NOOP("TableTitles", "rue"),
+    QT_TRANSLATE_NOOP("TableTitles", "code_postal"),
+    QT_TRANSLATE_NOOP("TableTitles", "ville"),
+    QT_TRANSLATE_NOOP("TableTitles", "pays"),
+    QT_TRANSLATE_NOOP("TableTitles", "adresse"),
+    QT_TRANSLATE_NOOP("TableTitles", "telephone"),
+    QT_TRANSLATE_NOOP("TableTitles", "fax"),
+    QT_TRANSLATE_NOOP("TableTitles", "email"),
+    QT_TRANSLATE_NOOP("TableTitles", "website"),
+    QT_TRANSLATE_NOOP("TableTitles", "etat"),
+    QT_TRANSLATE_NOOP("TableTitles", "titre"),
+    QT_TRANSLATE_NOOP("TableTitles", "code"),
+    QT_TRANSLATE_NOOP("TableTitles", "Promoteur"),
+    QT_TRANSLATE_NOOP("TableTitles", "Phase"),
+    QT_TRANSLATE_NOOP("TableTitles", "Type"),
+    QT_TRANSLATE_NOOP("TableTitles", "numero_eudract"),
+    QT_TRANSLATE_NOOP("TableTitles", "numero_chu"),
+    QT_TRANSLATE_NOOP("TableTitles", "thematique"),
+    QT_TRANSLATE_NOOP("TableTitles", "lien"),
+    QT_TRANSLATE_NOOP("TableTitles", "duree_total"),
+    QT_TRANSLATE_NOOP("TableTitles", "prevus"),
+    QT_TRANSLATE_NOOP("TableTitles", "inclus"),
+    QT_TRANSLATE_NOOP("TableTitles", "numero"),
+    QT_TRANSLATE_NOOP("TableTitles", "protocole"),
+    QT_TRANSLATE_NOOP("TableTitles", "etablissement"),
+    QT_TRANSLATE_NOOP("TableTitles", "nb_patient_prevu"),
+    QT_TRANSLATE_NOOP("TableTitles", "objectif"),
+    QT_TRANSLATE_NOOP("TableTitles", "date_ouverture"),
+    QT_TRANSLATE_NOOP("TableTitles", "date_reelle_fermeture"),
+    QT_TRANSLATE_NOOP("TableTitles", "status"),
+    QT_TRANSLATE_NOOP("TableTitles", "cnu"),
+};
+
+QString translated(const QString &name)
+{
+    return QCoreApplication::translate("TableTitles", name.toUtf8().constData());
+}
+
+} // namespace
+
+QString TableTitles::table(const QString &name)
+{
+    return translated(name);
+}
+
+QString TableTitles::record(const QString &name)
+{
+    const char *source = recordNames().value(name);
+    return source ? QCoreApplication::translate("TableTitles", source) : translated(name);
+}
+
+QString TableTitles::column(const QString &name)
+{
+    return translated(name);
+}

@@ -1,0 +1,1312 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
+    <context>
+        <name>AbstractForm</name>
+        <message>
+            <source>title</source>
+            <translation>Record</translation>
+        </message>
+    </context>
+    <context>
+        <name>AbstractFormTableWidget</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Titre</source>
+            <translation>Title</translation>
+        </message>
+        <message>
+            <source>A</source>
+            <translation>A</translation>
+        </message>
+        <message>
+            <source>E</source>
+            <translation>E</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>S</translation>
+        </message>
+        <message>
+            <source>tag+</source>
+            <translation>follow</translation>
+        </message>
+        <message>
+            <source>tag-</source>
+            <translation>unfollow</translation>
+        </message>
+        <message>
+            <source>R</source>
+            <translation>R</translation>
+        </message>
+        <message>
+            <source>exporter</source>
+            <translation>export</translation>
+        </message>
+        <message>
+            <source>Enregistrer les lignes affichées dans un fichier CSV</source>
+            <translation>Save the rows shown to a CSV file</translation>
+        </message>
+        <message>
+            <source>filtrer la liste</source>
+            <translation>filter the list</translation>
+        </message>
+        <message>
+            <source>expression régulière</source>
+            <translation>regular expression</translation>
+        </message>
+        <message>
+            <source>Le texte cherché est une expression régulière plutôt qu'un texte à trouver tel quel</source>
+            <translation>The text searched for is a regular expression rather than text to find as typed</translation>
+        </message>
+        <message>
+            <source>réessayer</source>
+            <translation>retry</translation>
+        </message>
+        <message>
+            <source>Ajouter</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Modifier (%1 ou double-clic)</source>
+            <translation>Edit (%1 or double-click)</translation>
+        </message>
+        <message>
+            <source>Supprimer</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Recharger</source>
+            <translation>Reload</translation>
+        </message>
+        <message>
+            <source>Chercher</source>
+            <translation>Search</translation>
+        </message>
+        <message>
+            <source>Suivre</source>
+            <translation>Follow</translation>
+        </message>
+        <message>
+            <source>Ne plus suivre</source>
+            <translation>Unfollow</translation>
+        </message>
+        <message>
+            <source>toutes les colonnes</source>
+            <translation>all columns</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>The record could not be read.</translation>
+        </message>
+        <message>
+            <source>modifier</source>
+            <translation>edit</translation>
+        </message>
+        <message>
+            <source>Cet enregistrement n'existe plus : un autre utilisateur l'a supprimé.</source>
+            <translation>This record no longer exists: another user deleted it.</translation>
+        </message>
+        <message>
+            <source>La liste n'a pas pu être lue.
+%1</source>
+            <translation>The list could not be read.
+%1</translation>
+        </message>
+        <message>
+            <source>n° %1</source>
+            <translation>no. %1</translation>
+        </message>
+        <message>
+            <source>« %1 »</source>
+            <translation>“%1”</translation>
+        </message>
+        <message>
+            <source>promoteur(s)</source>
+            <translation>sponsor(s)</translation>
+        </message>
+        <message>
+            <source>protocole(s)</source>
+            <translation>protocol(s)</translation>
+        </message>
+        <message>
+            <source>centre(s)</source>
+            <translation>centre(s)</translation>
+        </message>
+        <message>
+            <source>patient(s)</source>
+            <translation>patient(s)</translation>
+        </message>
+        <message>
+            <source>membre(s) du personnel d'un centre</source>
+            <translation>centre staff member(s)</translation>
+        </message>
+        <message>
+            <source>utilisateur(s)</source>
+            <translation>user(s)</translation>
+        </message>
+        <message>
+            <source>%1 %2 (n° %3%4)</source>
+            <translation>%1 %2 (no. %3%4)</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>ses liens n'ont pas pu être lus</source>
+            <translation>its links could not be read</translation>
+        </message>
+        <message>
+            <source>supprimer</source>
+            <translation>delete</translation>
+        </message>
+        <message>
+            <source>Suppression impossible : d'autres enregistrements y sont liés.</source>
+            <translation>Cannot delete: other records are linked to it.</translation>
+        </message>
+        <message>
+            <source>
+
+Rattachez-les ailleurs ou supprimez-les d'abord.</source>
+            <translation>
+
+Link them elsewhere or delete them first.</translation>
+        </message>
+        <message>
+            <source>Supprimer cet enregistrement ?</source>
+            <translation>Delete this record?</translation>
+        </message>
+        <message>
+            <source>Supprimer ces %1 enregistrements ?</source>
+            <translation>Delete these %1 records?</translation>
+        </message>
+        <message>
+            <source>
+
+Les états de leurs champs et leurs suivis sont supprimés avec eux.</source>
+            <translation>
+
+Their field states and follow-ups are deleted with them.</translation>
+        </message>
+        <message>
+            <source>La suppression a échoué ; rien n'a été supprimé.</source>
+            <translation>The deletion failed; nothing was deleted.</translation>
+        </message>
+        <message>
+            <source>Le suivi n'a pas pu être ajouté.</source>
+            <translation>The follow-up could not be added.</translation>
+        </message>
+        <message>
+            <source>Le suivi n'a pas pu être retiré.</source>
+            <translation>The follow-up could not be removed.</translation>
+        </message>
+        <message>
+            <source>CSV, séparateur « ; » (*.csv)</source>
+            <translation>CSV, separator “;” (*.csv)</translation>
+        </message>
+        <message>
+            <source>CSV, séparateur « , » (*.csv)</source>
+            <translation>CSV, separator “,” (*.csv)</translation>
+        </message>
+    </context>
+    <context>
+        <name>AnnuaireForm</name>
+        <message>
+            <source>annuaire</source>
+            <translation>directory</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+        <message>
+            <source>prenom</source>
+            <translation>first name</translation>
+        </message>
+        <message>
+            <source>adresse</source>
+            <translation>address</translation>
+        </message>
+        <message>
+            <source>code postal</source>
+            <translation>postcode</translation>
+        </message>
+        <message>
+            <source>ville</source>
+            <translation>city</translation>
+        </message>
+        <message>
+            <source>pays</source>
+            <translation>country</translation>
+        </message>
+        <message>
+            <source>telephone principal</source>
+            <translation>main phone</translation>
+        </message>
+        <message>
+            <source>telephone secondaire</source>
+            <translation>second phone</translation>
+        </message>
+        <message>
+            <source>numero de poste</source>
+            <translation>extension</translation>
+        </message>
+        <message>
+            <source>email</source>
+            <translation>email</translation>
+        </message>
+        <message>
+            <source>fax</source>
+            <translation>fax</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreAnnuaireForm</name>
+        <message>
+            <source>numero du centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>intervenant</source>
+            <translation>person</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreForm</name>
+        <message>
+            <source>Centre</source>
+            <translation>Centre</translation>
+        </message>
+        <message>
+            <source>information</source>
+            <translation>information</translation>
+        </message>
+        <message>
+            <source>numero</source>
+            <translation>number</translation>
+        </message>
+        <message>
+            <source>etat</source>
+            <translation>status</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocol</translation>
+        </message>
+        <message>
+            <source>etablissement</source>
+            <translation>establishment</translation>
+        </message>
+        <message>
+            <source>reseau</source>
+            <translation>network</translation>
+        </message>
+        <message>
+            <source>patients prévus</source>
+            <translation>planned patients</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>date</translation>
+        </message>
+        <message>
+            <source>date signature</source>
+            <translation>signature date</translation>
+        </message>
+        <message>
+            <source>date selection</source>
+            <translation>selection date</translation>
+        </message>
+        <message>
+            <source>date ouverture</source>
+            <translation>opening date</translation>
+        </message>
+        <message>
+            <source>commentaire</source>
+            <translation>comment</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreRowsTableWidget</name>
+        <message>
+            <source>Enregistrez d'abord le centre</source>
+            <translation>Save the centre first</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreTableWidget</name>
+        <message>
+            <source>atteint</source>
+            <translation>reached</translation>
+        </message>
+    </context>
+    <context>
+        <name>CommentFieldWidget</name>
+        <message>
+            <source>comment</source>
+            <translation>comment</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>CsvExport</name>
+        <message>
+            <source>Aucune liste à exporter.</source>
+            <translation>No list to export.</translation>
+        </message>
+        <message>
+            <source>« %1 » ne peut pas séparer les champs.</source>
+            <translation>“%1” cannot separate fields.</translation>
+        </message>
+        <message>
+            <source>Impossible d'écrire « %1 » : %2</source>
+            <translation>Cannot write “%1”: %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>DateFieldWidget</name>
+        <message>
+            <source>effacer la date</source>
+            <translation>clear the date</translation>
+        </message>
+    </context>
+    <context>
+        <name>EtablissementForm</name>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+        <message>
+            <source>adresse</source>
+            <translation>address</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldListWidget</name>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
+        </message>
+        <message>
+            <source>tous</source>
+            <translation>all</translation>
+        </message>
+        <message>
+            <source>valide</source>
+            <translation>valid</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur (clic ou F2)</source>
+            <translation>Field state: to do, valid, error (click or F2)</translation>
+        </message>
+        <message>
+            <source>la valeur %1 dépasse ce que la base accepte</source>
+            <translation>the value %1 exceeds what the database accepts</translation>
+        </message>
+        <message>
+            <source>« %1 » : %2</source>
+            <translation>“%1”: %2</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>cannot save...</source>
+            <translation>Cannot save…</translation>
+        </message>
+        <message>
+            <source> (état)</source>
+            <translation> (state)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterProxyModel</name>
+        <message>
+            <source>Expression invalide : %1 (caractère %2)</source>
+            <translation>Invalid expression: %1 (character %2)</translation>
+        </message>
+        <message>
+            <source>Expression trop coûteuse : abandonnée après %1 ms</source>
+            <translation>Expression too costly: given up after %1 ms</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormDialog</name>
+        <message>
+            <source>save</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Enregistrer (%1)</source>
+            <translation>Save (%1)</translation>
+        </message>
+        <message>
+            <source>Annuler (%1)</source>
+            <translation>Cancel (%1)</translation>
+        </message>
+        <message>
+            <source>Modifications non enregistrées</source>
+            <translation>Unsaved changes</translation>
+        </message>
+        <message>
+            <source>Enregistrer les modifications ?</source>
+            <translation>Save the changes?</translation>
+        </message>
+        <message>
+            <source>La fiche a été modifiée.</source>
+            <translation>The record has been changed.</translation>
+        </message>
+        <message>
+            <source>La fiche « %1 » a été modifiée.</source>
+            <translation>The record “%1” has been changed.</translation>
+        </message>
+        <message>
+            <source>Enregistrer</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Ne pas enregistrer</source>
+            <translation>Don't save</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>FullCentreForm</name>
+        <message>
+            <source>information</source>
+            <translation>information</translation>
+        </message>
+        <message>
+            <source>patient</source>
+            <translation>patient</translation>
+        </message>
+        <message>
+            <source>annuaire</source>
+            <translation>directory</translation>
+        </message>
+        <message>
+            <source>Centre</source>
+            <translation>Centre</translation>
+        </message>
+    </context>
+    <context>
+        <name>IntFieldWidget</name>
+        <message>
+            <source>effacer le nombre</source>
+            <translation>clear the number</translation>
+        </message>
+        <message>
+            <source>« %1 » sort des limites d'un nombre entier (%2 à %3)</source>
+            <translation>“%1” is outside the range of a whole number (%2 to %3)</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas un nombre entier</source>
+            <translation>“%1” is not a whole number</translation>
+        </message>
+    </context>
+    <context>
+        <name>LinkFieldWidget</name>
+        <message>
+            <source>Seuls les liens http, https et mailto s'ouvrent depuis ce champ.</source>
+            <translation>Only http, https and mailto links open from this field.</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une adresse valide.</source>
+            <translation>“%1” is not a valid address.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ListesTableWidget</name>
+        <message>
+            <source>types de promoteur</source>
+            <translation>sponsor types</translation>
+        </message>
+        <message>
+            <source>phases</source>
+            <translation>phases</translation>
+        </message>
+        <message>
+            <source>types d'essai</source>
+            <translation>trial types</translation>
+        </message>
+        <message>
+            <source>réseaux</source>
+            <translation>networks</translation>
+        </message>
+        <message>
+            <source>thématiques</source>
+            <translation>themes</translation>
+        </message>
+        <message>
+            <source>liste</source>
+            <translation>list</translation>
+        </message>
+        <message>
+            <source>listes</source>
+            <translation>lists</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoginDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Cardine — sign in</translation>
+        </message>
+        <message>
+            <source>Indentification</source>
+            <translation>Sign in</translation>
+        </message>
+        <message>
+            <source>username</source>
+            <translation>user name</translation>
+        </message>
+        <message>
+            <source>password</source>
+            <translation>password</translation>
+        </message>
+        <message>
+            <source>Settings...</source>
+            <translation>Settings…</translation>
+        </message>
+        <message>
+            <source>setup</source>
+            <translation>setup</translation>
+        </message>
+        <message>
+            <source>No SQL driver is installed.</source>
+            <translation>No SQL driver is installed.</translation>
+        </message>
+        <message>
+            <source>Cardine reaches its database through a Qt SQL driver and finds none on this computer. Install the driver of your database engine (on Debian: libqt6sql6-sqlite, libqt6sql6-psql or libqt6sql6-mysql), then start Cardine again.</source>
+            <translation>Cardine reaches its database through a Qt SQL driver and finds none on this computer. Install the driver of your database engine (on Debian: libqt6sql6-sqlite, libqt6sql6-psql or libqt6sql6-mysql), then start Cardine again.</translation>
+        </message>
+        <message>
+            <source>you need to setup server</source>
+            <translation>Set up the server first.</translation>
+        </message>
+        <message>
+            <source>Cannot connect to database</source>
+            <translation>Cannot connect to the database</translation>
+        </message>
+        <message>
+            <source>Nouvelle base de données</source>
+            <translation>New database</translation>
+        </message>
+        <message>
+            <source>Aucune base de données à cet emplacement.</source>
+            <translation>No database at this location.</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n'existe pas.
+
+Créer à cet emplacement une nouvelle base de données Cardine, vide, ou revenir aux réglages du serveur ?</source>
+            <translation>The file %1 does not exist.
+
+Create a new, empty Cardine database at this location, or go back to the server settings?</translation>
+        </message>
+        <message>
+            <source>Créer la base de données</source>
+            <translation>Create the database</translation>
+        </message>
+        <message>
+            <source>Revenir aux réglages</source>
+            <translation>Back to the settings</translation>
+        </message>
+    </context>
+    <context>
+        <name>LookupForm</name>
+        <message>
+            <source>cnu</source>
+            <translation>CNU</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>MainWindow</source>
+            <translation>Cardine</translation>
+        </message>
+        <message>
+            <source>promoteur</source>
+            <translation>sponsor</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocol</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>annuaire</source>
+            <translation>directory</translation>
+        </message>
+        <message>
+            <source>etablissement</source>
+            <translation>establishment</translation>
+        </message>
+        <message>
+            <source>listes</source>
+            <translation>lists</translation>
+        </message>
+        <message>
+            <source>Cardine — %1</source>
+            <translation>Cardine — %1</translation>
+        </message>
+        <message>
+            <source>mon compte</source>
+            <translation>my account</translation>
+        </message>
+        <message>
+            <source>Connexion au serveur perdue à %1</source>
+            <translation>Connection to the server lost at %1</translation>
+        </message>
+        <message>
+            <source>Connexion perdue à %1, rétablie à %2</source>
+            <translation>Connection lost at %1, restored at %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>ModelFieldWidget</name>
+        <message>
+            <source>« %1 » ne correspond à aucun choix</source>
+            <translation>“%1” matches no choice</translation>
+        </message>
+        <message>
+            <source>#%1 (inconnu)</source>
+            <translation>#%1 (unknown)</translation>
+        </message>
+    </context>
+    <context>
+        <name>PatientForm</name>
+        <message>
+            <source>Patient</source>
+            <translation>Patient</translation>
+        </message>
+        <message>
+            <source>appartient au centre</source>
+            <translation>belongs to the centre</translation>
+        </message>
+        <message>
+            <source>numero centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>patient</source>
+            <translation>patient</translation>
+        </message>
+        <message>
+            <source>numero</source>
+            <translation>number</translation>
+        </message>
+        <message>
+            <source>status</source>
+            <translation>status</translation>
+        </message>
+    </context>
+    <context>
+        <name>PromoteurForm</name>
+        <message>
+            <source>promoteur</source>
+            <translation>sponsor</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>General</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+        <message>
+            <source>type</source>
+            <translation>type</translation>
+        </message>
+        <message>
+            <source>commentaire</source>
+            <translation>comment</translation>
+        </message>
+        <message>
+            <source>Adresse</source>
+            <translation>Address</translation>
+        </message>
+        <message>
+            <source>region</source>
+            <translation>region</translation>
+        </message>
+        <message>
+            <source>rue</source>
+            <translation>street</translation>
+        </message>
+        <message>
+            <source>code_postal</source>
+            <translation>postcode</translation>
+        </message>
+        <message>
+            <source>ville</source>
+            <translation>city</translation>
+        </message>
+        <message>
+            <source>pays</source>
+            <translation>country</translation>
+        </message>
+        <message>
+            <source>Contact</source>
+            <translation>Contact</translation>
+        </message>
+        <message>
+            <source>telephone</source>
+            <translation>phone</translation>
+        </message>
+        <message>
+            <source>fax</source>
+            <translation>fax</translation>
+        </message>
+        <message>
+            <source>email</source>
+            <translation>email</translation>
+        </message>
+        <message>
+            <source>website</source>
+            <translation>website</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProtocoleForm</name>
+        <message>
+            <source>Protocoles</source>
+            <translation>Protocols</translation>
+        </message>
+        <message>
+            <source>identification</source>
+            <translation>identification</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+        <message>
+            <source>code</source>
+            <translation>code</translation>
+        </message>
+        <message>
+            <source>titre</source>
+            <translation>title</translation>
+        </message>
+        <message>
+            <source>n° eudract</source>
+            <translation>EudraCT no.</translation>
+        </message>
+        <message>
+            <source>n° chu</source>
+            <translation>hospital no.</translation>
+        </message>
+        <message>
+            <source>Caracteristique</source>
+            <translation>Characteristics</translation>
+        </message>
+        <message>
+            <source>etat</source>
+            <translation>status</translation>
+        </message>
+        <message>
+            <source>promoteur</source>
+            <translation>sponsor</translation>
+        </message>
+        <message>
+            <source>phase</source>
+            <translation>phase</translation>
+        </message>
+        <message>
+            <source>type essaie</source>
+            <translation>trial type</translation>
+        </message>
+        <message>
+            <source>commentaire</source>
+            <translation>comment</translation>
+        </message>
+        <message>
+            <source>Suivi</source>
+            <translation>Follow-up</translation>
+        </message>
+        <message>
+            <source>duree inclusion</source>
+            <translation>inclusion period</translation>
+        </message>
+        <message>
+            <source>duree suivi</source>
+            <translation>follow-up period</translation>
+        </message>
+        <message>
+            <source>duree total</source>
+            <translation>total duration</translation>
+        </message>
+    </context>
+    <context>
+        <name>Reconnector</name>
+        <message>
+            <source>connexion</source>
+            <translation>connection</translation>
+        </message>
+        <message>
+            <source>La connexion au serveur est perdue</source>
+            <translation>The connection to the server is lost</translation>
+        </message>
+        <message>
+            <source>Ce qui a été saisi est gardé. Réessayez quand le serveur répond de nouveau.</source>
+            <translation>What was typed is kept. Retry when the server answers again.</translation>
+        </message>
+        <message>
+            <source>réessayer</source>
+            <translation>retry</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>SaveConflictDialog</name>
+        <message>
+            <source>Modifié par un autre utilisateur</source>
+            <translation>Changed by another user</translation>
+        </message>
+        <message>
+            <source>Un autre utilisateur a supprimé cet enregistrement depuis son ouverture. Vos valeurs peuvent être enregistrées comme un nouvel enregistrement.</source>
+            <translation>Another user deleted this record since it was opened. Your values can be saved as a new record.</translation>
+        </message>
+        <message>
+            <source>Un autre utilisateur a modifié les champs ci-dessous depuis l'ouverture de la fiche, que vous avez modifiés aussi. Ses autres changements sont gardés dans tous les cas.</source>
+            <translation>Another user changed the fields below since the record was opened, and you changed them too. Their other changes are kept in any case.</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>field</translation>
+        </message>
+        <message>
+            <source>à l'ouverture</source>
+            <translation>when opened</translation>
+        </message>
+        <message>
+            <source>le sien</source>
+            <translation>theirs</translation>
+        </message>
+        <message>
+            <source>le vôtre</source>
+            <translation>yours</translation>
+        </message>
+        <message>
+            <source>(supprimé)</source>
+            <translation>(deleted)</translation>
+        </message>
+        <message>
+            <source>enregistrer comme nouveau</source>
+            <translation>save as new</translation>
+        </message>
+        <message>
+            <source>garder les miennes</source>
+            <translation>keep mine</translation>
+        </message>
+        <message>
+            <source>prendre les siennes</source>
+            <translation>take theirs</translation>
+        </message>
+        <message>
+            <source>revenir à la fiche</source>
+            <translation>back to the record</translation>
+        </message>
+    </context>
+    <context>
+        <name>ServerHosts</name>
+        <message>
+            <source>le serveur n&apos;accepte que des lectures (read_only)</source>
+            <translation>the server only accepts reads (read_only)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ServerSettings</name>
+        <message>
+            <source>Open Sqlite file</source>
+            <translation>Open SQLite file</translation>
+        </message>
+        <message>
+            <source>no SQL driver installed</source>
+            <translation>no SQL driver installed</translation>
+        </message>
+        <message>
+            <source>Sqlite Files (*.sqlite)</source>
+            <translation>SQLite files (*.sqlite)</translation>
+        </message>
+        <message>
+            <source>All files (*)</source>
+            <translation>All files (*)</translation>
+        </message>
+        <message>
+            <source>server</source>
+            <translation>server</translation>
+        </message>
+        <message>
+            <source>server driver</source>
+            <translation>server driver</translation>
+        </message>
+        <message>
+            <source>host</source>
+            <translation>host</translation>
+        </message>
+        <message>
+            <source>database name</source>
+            <translation>database name</translation>
+        </message>
+        <message>
+            <source>serveur, serveur:port, ou plusieurs : db1:5432, db2:5432</source>
+            <translation>server, server:port, or several: db1:5432, db2:5432</translation>
+        </message>
+        <message>
+            <source>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
+            <translation>Several servers of one replicated database, separated by commas: Cardine connects to the one that accepts writes, and goes back to it when the connection is lost.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SqlFailure</name>
+        <message>
+            <source>Un autre utilisateur enregistre en même temps : réessayez.</source>
+            <translation>Another user is saving at the same time: try again.</translation>
+        </message>
+        <message>
+            <source>Une valeur est trop grande pour son champ dans la base.</source>
+            <translation>A value is too large for its field in the database.</translation>
+        </message>
+        <message>
+            <source>Un lien vers un autre enregistrement est refusé : cet enregistrement n'existe plus, ou d'autres y sont encore liés.</source>
+            <translation>A link to another record is refused: that record no longer exists, or others are still linked to it.</translation>
+        </message>
+        <message>
+            <source>La connexion au serveur est perdue.</source>
+            <translation>The connection to the server is lost.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TableTitles</name>
+        <message>
+            <source>promoteurs</source>
+            <translation>sponsors</translation>
+        </message>
+        <message>
+            <source>protocoles</source>
+            <translation>protocols</translation>
+        </message>
+        <message>
+            <source>centres</source>
+            <translation>centres</translation>
+        </message>
+        <message>
+            <source>patients</source>
+            <translation>patients</translation>
+        </message>
+        <message>
+            <source>annuaires</source>
+            <translation>directory</translation>
+        </message>
+        <message>
+            <source>annuaires_centres</source>
+            <translation>centre staff</translation>
+        </message>
+        <message>
+            <source>etablissements</source>
+            <translation>establishments</translation>
+        </message>
+        <message>
+            <source>utilisateurs</source>
+            <translation>users</translation>
+        </message>
+        <message>
+            <source>promoteur_types</source>
+            <translation>sponsor types</translation>
+        </message>
+        <message>
+            <source>phases</source>
+            <translation>phases</translation>
+        </message>
+        <message>
+            <source>type_essaies</source>
+            <translation>trial types</translation>
+        </message>
+        <message>
+            <source>reseaux</source>
+            <translation>networks</translation>
+        </message>
+        <message>
+            <source>thematiques</source>
+            <translation>themes</translation>
+        </message>
+        <message>
+            <source>type de promoteur</source>
+            <translation>sponsor type</translation>
+        </message>
+        <message>
+            <source>phase</source>
+            <translation>phase</translation>
+        </message>
+        <message>
+            <source>type d'essai</source>
+            <translation>trial type</translation>
+        </message>
+        <message>
+            <source>réseau</source>
+            <translation>network</translation>
+        </message>
+        <message>
+            <source>thématique</source>
+            <translation>theme</translation>
+        </message>
+        <message>
+            <source>id</source>
+            <translation>id</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+        <message>
+            <source>prenom</source>
+            <translation>first name</translation>
+        </message>
+        <message>
+            <source>type</source>
+            <translation>type</translation>
+        </message>
+        <message>
+            <source>region</source>
+            <translation>region</translation>
+        </message>
+        <message>
+            <source>rue</source>
+            <translation>street</translation>
+        </message>
+        <message>
+            <source>code_postal</source>
+            <translation>postcode</translation>
+        </message>
+        <message>
+            <source>ville</source>
+            <translation>city</translation>
+        </message>
+        <message>
+            <source>pays</source>
+            <translation>country</translation>
+        </message>
+        <message>
+            <source>adresse</source>
+            <translation>address</translation>
+        </message>
+        <message>
+            <source>telephone</source>
+            <translation>phone</translation>
+        </message>
+        <message>
+            <source>fax</source>
+            <translation>fax</translation>
+        </message>
+        <message>
+            <source>email</source>
+            <translation>email</translation>
+        </message>
+        <message>
+            <source>website</source>
+            <translation>website</translation>
+        </message>
+        <message>
+            <source>etat</source>
+            <translation>status</translation>
+        </message>
+        <message>
+            <source>titre</source>
+            <translation>title</translation>
+        </message>
+        <message>
+            <source>code</source>
+            <translation>code</translation>
+        </message>
+        <message>
+            <source>Promoteur</source>
+            <translation>sponsor</translation>
+        </message>
+        <message>
+            <source>Phase</source>
+            <translation>phase</translation>
+        </message>
+        <message>
+            <source>Type</source>
+            <translation>type</translation>
+        </message>
+        <message>
+            <source>numero_eudract</source>
+            <translation>EudraCT no.</translation>
+        </message>
+        <message>
+            <source>numero_chu</source>
+            <translation>hospital no.</translation>
+        </message>
+        <message>
+            <source>thematique</source>
+            <translation>theme</translation>
+        </message>
+        <message>
+            <source>lien</source>
+            <translation>link</translation>
+        </message>
+        <message>
+            <source>duree_total</source>
+            <translation>total duration</translation>
+        </message>
+        <message>
+            <source>prevus</source>
+            <translation>planned</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>included</translation>
+        </message>
+        <message>
+            <source>numero</source>
+            <translation>number</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocol</translation>
+        </message>
+        <message>
+            <source>etablissement</source>
+            <translation>establishment</translation>
+        </message>
+        <message>
+            <source>nb_patient_prevu</source>
+            <translation>planned patients</translation>
+        </message>
+        <message>
+            <source>objectif</source>
+            <translation>target</translation>
+        </message>
+        <message>
+            <source>date_ouverture</source>
+            <translation>opening date</translation>
+        </message>
+        <message>
+            <source>date_reelle_fermeture</source>
+            <translation>closing date</translation>
+        </message>
+        <message>
+            <source>status</source>
+            <translation>status</translation>
+        </message>
+        <message>
+            <source>cnu</source>
+            <translation>CNU</translation>
+        </message>
+    </context>
+    <context>
+        <name>TextEditor</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>choose color</source>
+            <translation>choose colour</translation>
+        </message>
+    </context>
+    <context>
+        <name>ThematiqueFieldWidget</name>
+        <message>
+            <source>cnu</source>
+            <translation>CNU</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+    </context>
+    <context>
+        <name>UserManager</name>
+        <message>
+            <source>Form</source>
+            <translation>Form</translation>
+        </message>
+        <message>
+            <source>Vous êtes</source>
+            <translation>You are</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
+        <message>
+            <source>groupes</source>
+            <translation>groups</translation>
+        </message>
+        <message>
+            <source>promotion</source>
+            <translation>sponsorship</translation>
+        </message>
+        <message>
+            <source>investigation</source>
+            <translation>investigation</translation>
+        </message>
+        <message>
+            <source>Alzeimer</source>
+            <translation>Alzheimer</translation>
+        </message>
+        <message>
+            <source>Parkinson</source>
+            <translation>Parkinson</translation>
+        </message>
+        <message>
+            <source>NeuroVasculaire</source>
+            <translation>Neurovascular</translation>
+        </message>
+        <message>
+            <source>suivi</source>
+            <translation>followed</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>id</source>
+            <translation>count</translation>
+        </message>
+        <message>
+            <source>vos taches</source>
+            <translation>your tasks</translation>
+        </message>
+    </context>
+</TS>

@@ -1,0 +1,1312 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
+    <context>
+        <name>AbstractForm</name>
+        <message>
+            <source>title</source>
+            <translation>Fiche</translation>
+        </message>
+    </context>
+    <context>
+        <name>AbstractFormTableWidget</name>
+        <message>
+            <source>Form</source>
+            <translation>Fiche</translation>
+        </message>
+        <message>
+            <source>Titre</source>
+            <translation>Titre</translation>
+        </message>
+        <message>
+            <source>A</source>
+            <translation>A</translation>
+        </message>
+        <message>
+            <source>E</source>
+            <translation>E</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>S</translation>
+        </message>
+        <message>
+            <source>tag+</source>
+            <translation>suivre</translation>
+        </message>
+        <message>
+            <source>tag-</source>
+            <translation>ne plus suivre</translation>
+        </message>
+        <message>
+            <source>R</source>
+            <translation>R</translation>
+        </message>
+        <message>
+            <source>exporter</source>
+            <translation>exporter</translation>
+        </message>
+        <message>
+            <source>Enregistrer les lignes affichées dans un fichier CSV</source>
+            <translation>Enregistrer les lignes affichées dans un fichier CSV</translation>
+        </message>
+        <message>
+            <source>filtrer la liste</source>
+            <translation>filtrer la liste</translation>
+        </message>
+        <message>
+            <source>expression régulière</source>
+            <translation>expression régulière</translation>
+        </message>
+        <message>
+            <source>Le texte cherché est une expression régulière plutôt qu'un texte à trouver tel quel</source>
+            <translation>Le texte cherché est une expression régulière plutôt qu'un texte à trouver tel quel</translation>
+        </message>
+        <message>
+            <source>réessayer</source>
+            <translation>réessayer</translation>
+        </message>
+        <message>
+            <source>Ajouter</source>
+            <translation>Ajouter</translation>
+        </message>
+        <message>
+            <source>Modifier (%1 ou double-clic)</source>
+            <translation>Modifier (%1 ou double-clic)</translation>
+        </message>
+        <message>
+            <source>Supprimer</source>
+            <translation>Supprimer</translation>
+        </message>
+        <message>
+            <source>Recharger</source>
+            <translation>Recharger</translation>
+        </message>
+        <message>
+            <source>Chercher</source>
+            <translation>Chercher</translation>
+        </message>
+        <message>
+            <source>Suivre</source>
+            <translation>Suivre</translation>
+        </message>
+        <message>
+            <source>Ne plus suivre</source>
+            <translation>Ne plus suivre</translation>
+        </message>
+        <message>
+            <source>toutes les colonnes</source>
+            <translation>toutes les colonnes</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>La fiche n'a pas pu être lue.</translation>
+        </message>
+        <message>
+            <source>modifier</source>
+            <translation>modifier</translation>
+        </message>
+        <message>
+            <source>Cet enregistrement n'existe plus : un autre utilisateur l'a supprimé.</source>
+            <translation>Cet enregistrement n'existe plus : un autre utilisateur l'a supprimé.</translation>
+        </message>
+        <message>
+            <source>La liste n'a pas pu être lue.
+%1</source>
+            <translation>La liste n'a pas pu être lue.
+%1</translation>
+        </message>
+        <message>
+            <source>n° %1</source>
+            <translation>n° %1</translation>
+        </message>
+        <message>
+            <source>« %1 »</source>
+            <translation>« %1 »</translation>
+        </message>
+        <message>
+            <source>promoteur(s)</source>
+            <translation>promoteur(s)</translation>
+        </message>
+        <message>
+            <source>protocole(s)</source>
+            <translation>protocole(s)</translation>
+        </message>
+        <message>
+            <source>centre(s)</source>
+            <translation>centre(s)</translation>
+        </message>
+        <message>
+            <source>patient(s)</source>
+            <translation>patient(s)</translation>
+        </message>
+        <message>
+            <source>membre(s) du personnel d'un centre</source>
+            <translation>membre(s) du personnel d'un centre</translation>
+        </message>
+        <message>
+            <source>utilisateur(s)</source>
+            <translation>utilisateur(s)</translation>
+        </message>
+        <message>
+            <source>%1 %2 (n° %3%4)</source>
+            <translation>%1 %2 (n° %3%4)</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Erreur</translation>
+        </message>
+        <message>
+            <source>ses liens n'ont pas pu être lus</source>
+            <translation>ses liens n'ont pas pu être lus</translation>
+        </message>
+        <message>
+            <source>supprimer</source>
+            <translation>supprimer</translation>
+        </message>
+        <message>
+            <source>Suppression impossible : d'autres enregistrements y sont liés.</source>
+            <translation>Suppression impossible : d'autres enregistrements y sont liés.</translation>
+        </message>
+        <message>
+            <source>
+
+Rattachez-les ailleurs ou supprimez-les d'abord.</source>
+            <translation>
+
+Rattachez-les ailleurs ou supprimez-les d'abord.</translation>
+        </message>
+        <message>
+            <source>Supprimer cet enregistrement ?</source>
+            <translation>Supprimer cet enregistrement ?</translation>
+        </message>
+        <message>
+            <source>Supprimer ces %1 enregistrements ?</source>
+            <translation>Supprimer ces %1 enregistrements ?</translation>
+        </message>
+        <message>
+            <source>
+
+Les états de leurs champs et leurs suivis sont supprimés avec eux.</source>
+            <translation>
+
+Les états de leurs champs et leurs suivis sont supprimés avec eux.</translation>
+        </message>
+        <message>
+            <source>La suppression a échoué ; rien n'a été supprimé.</source>
+            <translation>La suppression a échoué ; rien n'a été supprimé.</translation>
+        </message>
+        <message>
+            <source>Le suivi n'a pas pu être ajouté.</source>
+            <translation>Le suivi n'a pas pu être ajouté.</translation>
+        </message>
+        <message>
+            <source>Le suivi n'a pas pu être retiré.</source>
+            <translation>Le suivi n'a pas pu être retiré.</translation>
+        </message>
+        <message>
+            <source>CSV, séparateur « ; » (*.csv)</source>
+            <translation>CSV, séparateur « ; » (*.csv)</translation>
+        </message>
+        <message>
+            <source>CSV, séparateur « , » (*.csv)</source>
+            <translation>CSV, séparateur « , » (*.csv)</translation>
+        </message>
+    </context>
+    <context>
+        <name>AnnuaireForm</name>
+        <message>
+            <source>annuaire</source>
+            <translation>annuaire</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+        <message>
+            <source>prenom</source>
+            <translation>prénom</translation>
+        </message>
+        <message>
+            <source>adresse</source>
+            <translation>adresse</translation>
+        </message>
+        <message>
+            <source>code postal</source>
+            <translation>code postal</translation>
+        </message>
+        <message>
+            <source>ville</source>
+            <translation>ville</translation>
+        </message>
+        <message>
+            <source>pays</source>
+            <translation>pays</translation>
+        </message>
+        <message>
+            <source>telephone principal</source>
+            <translation>téléphone principal</translation>
+        </message>
+        <message>
+            <source>telephone secondaire</source>
+            <translation>téléphone secondaire</translation>
+        </message>
+        <message>
+            <source>numero de poste</source>
+            <translation>numéro de poste</translation>
+        </message>
+        <message>
+            <source>email</source>
+            <translation>email</translation>
+        </message>
+        <message>
+            <source>fax</source>
+            <translation>fax</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreAnnuaireForm</name>
+        <message>
+            <source>numero du centre</source>
+            <translation>numéro du centre</translation>
+        </message>
+        <message>
+            <source>intervenant</source>
+            <translation>intervenant</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreForm</name>
+        <message>
+            <source>Centre</source>
+            <translation>Centre</translation>
+        </message>
+        <message>
+            <source>information</source>
+            <translation>information</translation>
+        </message>
+        <message>
+            <source>numero</source>
+            <translation>numéro</translation>
+        </message>
+        <message>
+            <source>etat</source>
+            <translation>état</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocole</translation>
+        </message>
+        <message>
+            <source>etablissement</source>
+            <translation>établissement</translation>
+        </message>
+        <message>
+            <source>reseau</source>
+            <translation>réseau</translation>
+        </message>
+        <message>
+            <source>patients prévus</source>
+            <translation>patients prévus</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>date</translation>
+        </message>
+        <message>
+            <source>date signature</source>
+            <translation>date de signature</translation>
+        </message>
+        <message>
+            <source>date selection</source>
+            <translation>date de sélection</translation>
+        </message>
+        <message>
+            <source>date ouverture</source>
+            <translation>date d'ouverture</translation>
+        </message>
+        <message>
+            <source>commentaire</source>
+            <translation>commentaire</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreRowsTableWidget</name>
+        <message>
+            <source>Enregistrez d'abord le centre</source>
+            <translation>Enregistrez d'abord le centre</translation>
+        </message>
+    </context>
+    <context>
+        <name>CentreTableWidget</name>
+        <message>
+            <source>atteint</source>
+            <translation>atteint</translation>
+        </message>
+    </context>
+    <context>
+        <name>CommentFieldWidget</name>
+        <message>
+            <source>comment</source>
+            <translation>commentaire</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Annuler</translation>
+        </message>
+    </context>
+    <context>
+        <name>CsvExport</name>
+        <message>
+            <source>Aucune liste à exporter.</source>
+            <translation>Aucune liste à exporter.</translation>
+        </message>
+        <message>
+            <source>« %1 » ne peut pas séparer les champs.</source>
+            <translation>« %1 » ne peut pas séparer les champs.</translation>
+        </message>
+        <message>
+            <source>Impossible d'écrire « %1 » : %2</source>
+            <translation>Impossible d'écrire « %1 » : %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>DateFieldWidget</name>
+        <message>
+            <source>effacer la date</source>
+            <translation>effacer la date</translation>
+        </message>
+    </context>
+    <context>
+        <name>EtablissementForm</name>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+        <message>
+            <source>adresse</source>
+            <translation>adresse</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldListWidget</name>
+        <message>
+            <source>à faire</source>
+            <translation>à faire</translation>
+        </message>
+        <message>
+            <source>tous</source>
+            <translation>tous</translation>
+        </message>
+        <message>
+            <source>valide</source>
+            <translation>valide</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>erreur</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur (clic ou F2)</source>
+            <translation>État du champ : à faire, valide, erreur (clic ou F2)</translation>
+        </message>
+        <message>
+            <source>la valeur %1 dépasse ce que la base accepte</source>
+            <translation>la valeur %1 dépasse ce que la base accepte</translation>
+        </message>
+        <message>
+            <source>« %1 » : %2</source>
+            <translation>« %1 » : %2</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Erreur</translation>
+        </message>
+        <message>
+            <source>cannot save...</source>
+            <translation>Enregistrement impossible…</translation>
+        </message>
+        <message>
+            <source> (état)</source>
+            <translation> (état)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterProxyModel</name>
+        <message>
+            <source>Expression invalide : %1 (caractère %2)</source>
+            <translation>Expression invalide : %1 (caractère %2)</translation>
+        </message>
+        <message>
+            <source>Expression trop coûteuse : abandonnée après %1 ms</source>
+            <translation>Expression trop coûteuse : abandonnée après %1 ms</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormDialog</name>
+        <message>
+            <source>save</source>
+            <translation>Enregistrer</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Enregistrer (%1)</source>
+            <translation>Enregistrer (%1)</translation>
+        </message>
+        <message>
+            <source>Annuler (%1)</source>
+            <translation>Annuler (%1)</translation>
+        </message>
+        <message>
+            <source>Modifications non enregistrées</source>
+            <translation>Modifications non enregistrées</translation>
+        </message>
+        <message>
+            <source>Enregistrer les modifications ?</source>
+            <translation>Enregistrer les modifications ?</translation>
+        </message>
+        <message>
+            <source>La fiche a été modifiée.</source>
+            <translation>La fiche a été modifiée.</translation>
+        </message>
+        <message>
+            <source>La fiche « %1 » a été modifiée.</source>
+            <translation>La fiche « %1 » a été modifiée.</translation>
+        </message>
+        <message>
+            <source>Enregistrer</source>
+            <translation>Enregistrer</translation>
+        </message>
+        <message>
+            <source>Ne pas enregistrer</source>
+            <translation>Ne pas enregistrer</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Annuler</translation>
+        </message>
+    </context>
+    <context>
+        <name>FullCentreForm</name>
+        <message>
+            <source>information</source>
+            <translation>information</translation>
+        </message>
+        <message>
+            <source>patient</source>
+            <translation>patient</translation>
+        </message>
+        <message>
+            <source>annuaire</source>
+            <translation>annuaire</translation>
+        </message>
+        <message>
+            <source>Centre</source>
+            <translation>Centre</translation>
+        </message>
+    </context>
+    <context>
+        <name>IntFieldWidget</name>
+        <message>
+            <source>effacer le nombre</source>
+            <translation>effacer le nombre</translation>
+        </message>
+        <message>
+            <source>« %1 » sort des limites d'un nombre entier (%2 à %3)</source>
+            <translation>« %1 » sort des limites d'un nombre entier (%2 à %3)</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas un nombre entier</source>
+            <translation>« %1 » n'est pas un nombre entier</translation>
+        </message>
+    </context>
+    <context>
+        <name>LinkFieldWidget</name>
+        <message>
+            <source>Seuls les liens http, https et mailto s'ouvrent depuis ce champ.</source>
+            <translation>Seuls les liens http, https et mailto s'ouvrent depuis ce champ.</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une adresse valide.</source>
+            <translation>« %1 » n'est pas une adresse valide.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ListesTableWidget</name>
+        <message>
+            <source>types de promoteur</source>
+            <translation>types de promoteur</translation>
+        </message>
+        <message>
+            <source>phases</source>
+            <translation>phases</translation>
+        </message>
+        <message>
+            <source>types d'essai</source>
+            <translation>types d'essai</translation>
+        </message>
+        <message>
+            <source>réseaux</source>
+            <translation>réseaux</translation>
+        </message>
+        <message>
+            <source>thématiques</source>
+            <translation>thématiques</translation>
+        </message>
+        <message>
+            <source>liste</source>
+            <translation>liste</translation>
+        </message>
+        <message>
+            <source>listes</source>
+            <translation>listes</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoginDialog</name>
+        <message>
+            <source>Dialog</source>
+            <translation>Cardine — connexion</translation>
+        </message>
+        <message>
+            <source>Indentification</source>
+            <translation>Identification</translation>
+        </message>
+        <message>
+            <source>username</source>
+            <translation>nom d'utilisateur</translation>
+        </message>
+        <message>
+            <source>password</source>
+            <translation>mot de passe</translation>
+        </message>
+        <message>
+            <source>Settings...</source>
+            <translation>Paramètres…</translation>
+        </message>
+        <message>
+            <source>setup</source>
+            <translation>configuration</translation>
+        </message>
+        <message>
+            <source>No SQL driver is installed.</source>
+            <translation>Aucun pilote SQL n'est installé.</translation>
+        </message>
+        <message>
+            <source>Cardine reaches its database through a Qt SQL driver and finds none on this computer. Install the driver of your database engine (on Debian: libqt6sql6-sqlite, libqt6sql6-psql or libqt6sql6-mysql), then start Cardine again.</source>
+            <translation>Cardine accède à sa base de données par un pilote SQL de Qt et n'en trouve aucun sur cet ordinateur. Installez le pilote de votre moteur de base de données (sous Debian : libqt6sql6-sqlite, libqt6sql6-psql ou libqt6sql6-mysql), puis relancez Cardine.</translation>
+        </message>
+        <message>
+            <source>you need to setup server</source>
+            <translation>Configurez d'abord le serveur.</translation>
+        </message>
+        <message>
+            <source>Cannot connect to database</source>
+            <translation>Connexion à la base de données impossible</translation>
+        </message>
+        <message>
+            <source>Nouvelle base de données</source>
+            <translation>Nouvelle base de données</translation>
+        </message>
+        <message>
+            <source>Aucune base de données à cet emplacement.</source>
+            <translation>Aucune base de données à cet emplacement.</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n'existe pas.
+
+Créer à cet emplacement une nouvelle base de données Cardine, vide, ou revenir aux réglages du serveur ?</source>
+            <translation>Le fichier %1 n'existe pas.
+
+Créer à cet emplacement une nouvelle base de données Cardine, vide, ou revenir aux réglages du serveur ?</translation>
+        </message>
+        <message>
+            <source>Créer la base de données</source>
+            <translation>Créer la base de données</translation>
+        </message>
+        <message>
+            <source>Revenir aux réglages</source>
+            <translation>Revenir aux réglages</translation>
+        </message>
+    </context>
+    <context>
+        <name>LookupForm</name>
+        <message>
+            <source>cnu</source>
+            <translation>cnu</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>MainWindow</source>
+            <translation>Cardine</translation>
+        </message>
+        <message>
+            <source>promoteur</source>
+            <translation>promoteur</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocole</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>annuaire</source>
+            <translation>annuaire</translation>
+        </message>
+        <message>
+            <source>etablissement</source>
+            <translation>établissement</translation>
+        </message>
+        <message>
+            <source>listes</source>
+            <translation>listes</translation>
+        </message>
+        <message>
+            <source>Cardine — %1</source>
+            <translation>Cardine — %1</translation>
+        </message>
+        <message>
+            <source>mon compte</source>
+            <translation>mon compte</translation>
+        </message>
+        <message>
+            <source>Connexion au serveur perdue à %1</source>
+            <translation>Connexion au serveur perdue à %1</translation>
+        </message>
+        <message>
+            <source>Connexion perdue à %1, rétablie à %2</source>
+            <translation>Connexion perdue à %1, rétablie à %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>ModelFieldWidget</name>
+        <message>
+            <source>« %1 » ne correspond à aucun choix</source>
+            <translation>« %1 » ne correspond à aucun choix</translation>
+        </message>
+        <message>
+            <source>#%1 (inconnu)</source>
+            <translation>#%1 (inconnu)</translation>
+        </message>
+    </context>
+    <context>
+        <name>PatientForm</name>
+        <message>
+            <source>Patient</source>
+            <translation>Patient</translation>
+        </message>
+        <message>
+            <source>appartient au centre</source>
+            <translation>appartient au centre</translation>
+        </message>
+        <message>
+            <source>numero centre</source>
+            <translation>numéro du centre</translation>
+        </message>
+        <message>
+            <source>patient</source>
+            <translation>patient</translation>
+        </message>
+        <message>
+            <source>numero</source>
+            <translation>numéro</translation>
+        </message>
+        <message>
+            <source>status</source>
+            <translation>statut</translation>
+        </message>
+    </context>
+    <context>
+        <name>PromoteurForm</name>
+        <message>
+            <source>promoteur</source>
+            <translation>promoteur</translation>
+        </message>
+        <message>
+            <source>General</source>
+            <translation>Général</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+        <message>
+            <source>type</source>
+            <translation>type</translation>
+        </message>
+        <message>
+            <source>commentaire</source>
+            <translation>commentaire</translation>
+        </message>
+        <message>
+            <source>Adresse</source>
+            <translation>Adresse</translation>
+        </message>
+        <message>
+            <source>region</source>
+            <translation>région</translation>
+        </message>
+        <message>
+            <source>rue</source>
+            <translation>rue</translation>
+        </message>
+        <message>
+            <source>code_postal</source>
+            <translation>code postal</translation>
+        </message>
+        <message>
+            <source>ville</source>
+            <translation>ville</translation>
+        </message>
+        <message>
+            <source>pays</source>
+            <translation>pays</translation>
+        </message>
+        <message>
+            <source>Contact</source>
+            <translation>Contact</translation>
+        </message>
+        <message>
+            <source>telephone</source>
+            <translation>téléphone</translation>
+        </message>
+        <message>
+            <source>fax</source>
+            <translation>fax</translation>
+        </message>
+        <message>
+            <source>email</source>
+            <translation>email</translation>
+        </message>
+        <message>
+            <source>website</source>
+            <translation>site web</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProtocoleForm</name>
+        <message>
+            <source>Protocoles</source>
+            <translation>Protocoles</translation>
+        </message>
+        <message>
+            <source>identification</source>
+            <translation>identification</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+        <message>
+            <source>code</source>
+            <translation>code</translation>
+        </message>
+        <message>
+            <source>titre</source>
+            <translation>titre</translation>
+        </message>
+        <message>
+            <source>n° eudract</source>
+            <translation>n° eudract</translation>
+        </message>
+        <message>
+            <source>n° chu</source>
+            <translation>n° chu</translation>
+        </message>
+        <message>
+            <source>Caracteristique</source>
+            <translation>Caractéristiques</translation>
+        </message>
+        <message>
+            <source>etat</source>
+            <translation>état</translation>
+        </message>
+        <message>
+            <source>promoteur</source>
+            <translation>promoteur</translation>
+        </message>
+        <message>
+            <source>phase</source>
+            <translation>phase</translation>
+        </message>
+        <message>
+            <source>type essaie</source>
+            <translation>type d'essai</translation>
+        </message>
+        <message>
+            <source>commentaire</source>
+            <translation>commentaire</translation>
+        </message>
+        <message>
+            <source>Suivi</source>
+            <translation>Suivi</translation>
+        </message>
+        <message>
+            <source>duree inclusion</source>
+            <translation>durée d'inclusion</translation>
+        </message>
+        <message>
+            <source>duree suivi</source>
+            <translation>durée de suivi</translation>
+        </message>
+        <message>
+            <source>duree total</source>
+            <translation>durée totale</translation>
+        </message>
+    </context>
+    <context>
+        <name>Reconnector</name>
+        <message>
+            <source>connexion</source>
+            <translation>connexion</translation>
+        </message>
+        <message>
+            <source>La connexion au serveur est perdue</source>
+            <translation>La connexion au serveur est perdue</translation>
+        </message>
+        <message>
+            <source>Ce qui a été saisi est gardé. Réessayez quand le serveur répond de nouveau.</source>
+            <translation>Ce qui a été saisi est gardé. Réessayez quand le serveur répond de nouveau.</translation>
+        </message>
+        <message>
+            <source>réessayer</source>
+            <translation>réessayer</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>Annuler</translation>
+        </message>
+    </context>
+    <context>
+        <name>SaveConflictDialog</name>
+        <message>
+            <source>Modifié par un autre utilisateur</source>
+            <translation>Modifié par un autre utilisateur</translation>
+        </message>
+        <message>
+            <source>Un autre utilisateur a supprimé cet enregistrement depuis son ouverture. Vos valeurs peuvent être enregistrées comme un nouvel enregistrement.</source>
+            <translation>Un autre utilisateur a supprimé cet enregistrement depuis son ouverture. Vos valeurs peuvent être enregistrées comme un nouvel enregistrement.</translation>
+        </message>
+        <message>
+            <source>Un autre utilisateur a modifié les champs ci-dessous depuis l'ouverture de la fiche, que vous avez modifiés aussi. Ses autres changements sont gardés dans tous les cas.</source>
+            <translation>Un autre utilisateur a modifié les champs ci-dessous depuis l'ouverture de la fiche, que vous avez modifiés aussi. Ses autres changements sont gardés dans tous les cas.</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>champ</translation>
+        </message>
+        <message>
+            <source>à l'ouverture</source>
+            <translation>à l'ouverture</translation>
+        </message>
+        <message>
+            <source>le sien</source>
+            <translation>le sien</translation>
+        </message>
+        <message>
+            <source>le vôtre</source>
+            <translation>le vôtre</translation>
+        </message>
+        <message>
+            <source>(supprimé)</source>
+            <translation>(supprimé)</translation>
+        </message>
+        <message>
+            <source>enregistrer comme nouveau</source>
+            <translation>enregistrer comme nouveau</translation>
+        </message>
+        <message>
+            <source>garder les miennes</source>
+            <translation>garder les miennes</translation>
+        </message>
+        <message>
+            <source>prendre les siennes</source>
+            <translation>prendre les siennes</translation>
+        </message>
+        <message>
+            <source>revenir à la fiche</source>
+            <translation>revenir à la fiche</translation>
+        </message>
+    </context>
+    <context>
+        <name>ServerHosts</name>
+        <message>
+            <source>le serveur n&apos;accepte que des lectures (read_only)</source>
+            <translation>le serveur n&apos;accepte que des lectures (read_only)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ServerSettings</name>
+        <message>
+            <source>Open Sqlite file</source>
+            <translation>Ouvrir un fichier SQLite</translation>
+        </message>
+        <message>
+            <source>no SQL driver installed</source>
+            <translation>aucun pilote SQL installé</translation>
+        </message>
+        <message>
+            <source>Sqlite Files (*.sqlite)</source>
+            <translation>Fichiers SQLite (*.sqlite)</translation>
+        </message>
+        <message>
+            <source>All files (*)</source>
+            <translation>Tous les fichiers (*)</translation>
+        </message>
+        <message>
+            <source>server</source>
+            <translation>serveur</translation>
+        </message>
+        <message>
+            <source>server driver</source>
+            <translation>pilote du serveur</translation>
+        </message>
+        <message>
+            <source>host</source>
+            <translation>hôte</translation>
+        </message>
+        <message>
+            <source>database name</source>
+            <translation>nom de la base</translation>
+        </message>
+        <message>
+            <source>serveur, serveur:port, ou plusieurs : db1:5432, db2:5432</source>
+            <translation>serveur, serveur:port, ou plusieurs : db1:5432, db2:5432</translation>
+        </message>
+        <message>
+            <source>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
+            <translation>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SqlFailure</name>
+        <message>
+            <source>Un autre utilisateur enregistre en même temps : réessayez.</source>
+            <translation>Un autre utilisateur enregistre en même temps : réessayez.</translation>
+        </message>
+        <message>
+            <source>Une valeur est trop grande pour son champ dans la base.</source>
+            <translation>Une valeur est trop grande pour son champ dans la base.</translation>
+        </message>
+        <message>
+            <source>Un lien vers un autre enregistrement est refusé : cet enregistrement n'existe plus, ou d'autres y sont encore liés.</source>
+            <translation>Un lien vers un autre enregistrement est refusé : cet enregistrement n'existe plus, ou d'autres y sont encore liés.</translation>
+        </message>
+        <message>
+            <source>La connexion au serveur est perdue.</source>
+            <translation>La connexion au serveur est perdue.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TableTitles</name>
+        <message>
+            <source>promoteurs</source>
+            <translation>promoteurs</translation>
+        </message>
+        <message>
+            <source>protocoles</source>
+            <translation>protocoles</translation>
+        </message>
+        <message>
+            <source>centres</source>
+            <translation>centres</translation>
+        </message>
+        <message>
+            <source>patients</source>
+            <translation>patients</translation>
+        </message>
+        <message>
+            <source>annuaires</source>
+            <translation>annuaire</translation>
+        </message>
+        <message>
+            <source>annuaires_centres</source>
+            <translation>personnel des centres</translation>
+        </message>
+        <message>
+            <source>etablissements</source>
+            <translation>établissements</translation>
+        </message>
+        <message>
+            <source>utilisateurs</source>
+            <translation>utilisateurs</translation>
+        </message>
+        <message>
+            <source>promoteur_types</source>
+            <translation>types de promoteur</translation>
+        </message>
+        <message>
+            <source>phases</source>
+            <translation>phases</translation>
+        </message>
+        <message>
+            <source>type_essaies</source>
+            <translation>types d'essai</translation>
+        </message>
+        <message>
+            <source>reseaux</source>
+            <translation>réseaux</translation>
+        </message>
+        <message>
+            <source>thematiques</source>
+            <translation>thématiques</translation>
+        </message>
+        <message>
+            <source>type de promoteur</source>
+            <translation>type de promoteur</translation>
+        </message>
+        <message>
+            <source>phase</source>
+            <translation>phase</translation>
+        </message>
+        <message>
+            <source>type d'essai</source>
+            <translation>type d'essai</translation>
+        </message>
+        <message>
+            <source>réseau</source>
+            <translation>réseau</translation>
+        </message>
+        <message>
+            <source>thématique</source>
+            <translation>thématique</translation>
+        </message>
+        <message>
+            <source>id</source>
+            <translation>id</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+        <message>
+            <source>prenom</source>
+            <translation>prénom</translation>
+        </message>
+        <message>
+            <source>type</source>
+            <translation>type</translation>
+        </message>
+        <message>
+            <source>region</source>
+            <translation>région</translation>
+        </message>
+        <message>
+            <source>rue</source>
+            <translation>rue</translation>
+        </message>
+        <message>
+            <source>code_postal</source>
+            <translation>code postal</translation>
+        </message>
+        <message>
+            <source>ville</source>
+            <translation>ville</translation>
+        </message>
+        <message>
+            <source>pays</source>
+            <translation>pays</translation>
+        </message>
+        <message>
+            <source>adresse</source>
+            <translation>adresse</translation>
+        </message>
+        <message>
+            <source>telephone</source>
+            <translation>téléphone</translation>
+        </message>
+        <message>
+            <source>fax</source>
+            <translation>fax</translation>
+        </message>
+        <message>
+            <source>email</source>
+            <translation>email</translation>
+        </message>
+        <message>
+            <source>website</source>
+            <translation>site web</translation>
+        </message>
+        <message>
+            <source>etat</source>
+            <translation>état</translation>
+        </message>
+        <message>
+            <source>titre</source>
+            <translation>titre</translation>
+        </message>
+        <message>
+            <source>code</source>
+            <translation>code</translation>
+        </message>
+        <message>
+            <source>Promoteur</source>
+            <translation>promoteur</translation>
+        </message>
+        <message>
+            <source>Phase</source>
+            <translation>phase</translation>
+        </message>
+        <message>
+            <source>Type</source>
+            <translation>type</translation>
+        </message>
+        <message>
+            <source>numero_eudract</source>
+            <translation>n° eudract</translation>
+        </message>
+        <message>
+            <source>numero_chu</source>
+            <translation>n° chu</translation>
+        </message>
+        <message>
+            <source>thematique</source>
+            <translation>thématique</translation>
+        </message>
+        <message>
+            <source>lien</source>
+            <translation>lien</translation>
+        </message>
+        <message>
+            <source>duree_total</source>
+            <translation>durée totale</translation>
+        </message>
+        <message>
+            <source>prevus</source>
+            <translation>prévus</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>inclus</translation>
+        </message>
+        <message>
+            <source>numero</source>
+            <translation>numéro</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocole</translation>
+        </message>
+        <message>
+            <source>etablissement</source>
+            <translation>établissement</translation>
+        </message>
+        <message>
+            <source>nb_patient_prevu</source>
+            <translation>patients prévus</translation>
+        </message>
+        <message>
+            <source>objectif</source>
+            <translation>objectif</translation>
+        </message>
+        <message>
+            <source>date_ouverture</source>
+            <translation>date d'ouverture</translation>
+        </message>
+        <message>
+            <source>date_reelle_fermeture</source>
+            <translation>date de fermeture</translation>
+        </message>
+        <message>
+            <source>status</source>
+            <translation>statut</translation>
+        </message>
+        <message>
+            <source>cnu</source>
+            <translation>cnu</translation>
+        </message>
+    </context>
+    <context>
+        <name>TextEditor</name>
+        <message>
+            <source>Form</source>
+            <translation>Fiche</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>choose color</source>
+            <translation>choisir la couleur</translation>
+        </message>
+    </context>
+    <context>
+        <name>ThematiqueFieldWidget</name>
+        <message>
+            <source>cnu</source>
+            <translation>cnu</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+    </context>
+    <context>
+        <name>UserManager</name>
+        <message>
+            <source>Form</source>
+            <translation>Fiche</translation>
+        </message>
+        <message>
+            <source>Vous êtes</source>
+            <translation>Vous êtes</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
+        <message>
+            <source>groupes</source>
+            <translation>groupes</translation>
+        </message>
+        <message>
+            <source>promotion</source>
+            <translation>promotion</translation>
+        </message>
+        <message>
+            <source>investigation</source>
+            <translation>investigation</translation>
+        </message>
+        <message>
+            <source>Alzeimer</source>
+            <translation>Alzheimer</translation>
+        </message>
+        <message>
+            <source>Parkinson</source>
+            <translation>Parkinson</translation>
+        </message>
+        <message>
+            <source>NeuroVasculaire</source>
+            <translation>Neurovasculaire</translation>
+        </message>
+        <message>
+            <source>suivi</source>
+            <translation>suivi</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>id</source>
+            <translation>nombre</translation>
+        </message>
+        <message>
+            <source>vos taches</source>
+            <translation>vos tâches</translation>
+        </message>
+    </context>
+</TS>
