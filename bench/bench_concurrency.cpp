@@ -5,7 +5,9 @@
 // shared protocol again and again, each writing a column of its own. On a
 // SQLite file and on the servers named by CARDINE_BENCH_HOST (PostgreSQL)
 // and CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT, _USER and
-// _PASSWORD. Options: --clients=1,2,4,8 --saves=500 --modes=insert,update
+// _PASSWORD; a HOST listing several servers ("127.0.0.1:3306, 127.0.0.1:3307")
+// is a cluster, whose nodes the clients are spread over. Options:
+// --clients=1,2,4,8 --saves=500 --modes=insert,update
 // --engines=sqlite,postgresql,mariadb --timeout=600 (seconds per run).
 // Prints a row per engine, mode and client count: refused saves, what the
 // database holds against what the clients saved, and saves per second.
