@@ -1,6 +1,10 @@
 // Saving a protocol form: FieldListWidget::save, which writes the record and
 // its thirteen field states in one transaction, against the same statements
-// each committed on its own, as saves ran before they were atomic. On a
+// each committed on its own, as saves ran before they were atomic. Then the
+// audited save of three changed values (FieldListWidget::save, with its
+// audit rows) against the plain save of the same change (the statements the
+// save ran before the audit trail), and the opening of a record history of
+// 1,000 entries. On a
 // SQLite file and on the servers named by CARDINE_BENCH_HOST (PostgreSQL)
 // and CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT, _USER and
 // _PASSWORD. Own options, besides benchmark's: --saves=200 --protocols=1000
@@ -16,6 +20,12 @@
 #include "fields/intfieldwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
+#include "forms/audithistorymodel.h"
+#include "forms/recordhistorydialog.h"
+#include "store/audittrail.h"
+#include "store/sqlhelper.h"
+#include "store/sqltransaction.h"
+#include "user/currentuser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +36,9 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -45,6 +57,15 @@ const int repetitions = 7;
 
 // --- The form --------------------------------------------------------------
 
+// Reads its choices once, when made: a save's own reload skips them too, so
+// that the plain save's reload below costs what the save's does.
+class ChoiceFieldWidget : public ModelFieldWidget
+{
+public:
+    using ModelFieldWidget::ModelFieldWidget;
+    void refreshChoices() override {}
+};
+
 // The fields of the protocol form, in its order.
 class ProtocolFieldList : public FieldListWidget
 {
@@ -60,9 +81,9 @@ public:
         addField("numero CHU", "numero_chu", new StringFieldWidget(this));
         addField("etat", "etat", new StringFieldWidget(this));
         addSection("promoteur");
-        addField("promoteur", "promoteur_id", new ModelFieldWidget("promoteurs", "nom", this));
-        addField("phase", "phase_id", new ModelFieldWidget("phases", "nom", this));
-        addField("type d'essai", "type_essaie_id", new ModelFieldWidget("type_essaies", "nom", this));
+        addField("promoteur", "promoteur_id", new ChoiceFieldWidget("promoteurs", "nom", this));
+        addField("phase", "phase_id", new ChoiceFieldWidget("phases", "nom", this));
+        addField("type d'essai", "type_essaie_id", new ChoiceFieldWidget("type_essaies", "nom", this));
         addField("commentaire", "commentaire", new CommentFieldWidget(this));
         addSection("durees");
         addField("duree d'inclusion", "duree_inclusion", new IntFieldWidget(this));
@@ -86,6 +107,14 @@ public:
         setFieldValue("duree_suivi", round);
         const QStringList names = stateNames();
         fieldWidget(names.at(round % names.size()))->toogleState();
+    }
+
+    // Three of the thirteen values change, no state.
+    static QStringList threeChanged() { return {"duree_inclusion", "duree_suivi", "duree_total"}; }
+    void editThree(int round)
+    {
+        for (int i = 0; i < 3; ++i)
+            setFieldValue(threeChanged().at(i), round * 3 + i);
     }
 };
 
@@ -156,6 +185,38 @@ bool saveOneByOne(ProtocolFieldList &form, QString *error)
             return false;
         }
     }
+    return true;
+}
+
+// What FieldListWidget::save ran for a change of values before the audit
+// trail: the locked read, the UPDATE of the changed columns, the commit and
+// the reload of the form.
+bool savePlain(ProtocolFieldList &form, QString *error)
+{
+    const QSqlRecord full = form.record();
+    const int id = full.value("id").toInt();
+    {
+        SqlTransaction transaction;
+        QSqlRecord current;
+        bool found = false;
+        if (!transaction.isOpen() || !SqlHelper::lockRecord(protocolTable, id, &current, &found) || !found) {
+            *error = "plain: cannot lock " + SqlHelper::lastError().text();
+            return false;
+        }
+        QSqlRecord changes;
+        changes.append(full.field("id"));
+        for (const QString &name : ProtocolFieldList::threeChanged())
+            changes.append(full.field(name));
+        if (!SqlHelper::updateRecord(protocolTable, changes)) {
+            *error = "plain: UPDATE " + SqlHelper::lastError().text();
+            return false;
+        }
+        if (!transaction.commit()) {
+            *error = "plain: COMMIT " + transaction.lastError().text();
+            return false;
+        }
+    }
+    form.load(protocolTable, id);
     return true;
 }
 
@@ -309,6 +370,67 @@ void benchTransaction(benchmark::State &state, Engine *engine)
     }
 }
 
+void benchAudited(benchmark::State &state, Engine *engine)
+{
+    for (auto _ : state) {
+        engine->form->editThree(++rounds);
+        if (!engine->form->save()) {
+            engine->failure = "audited save refused: " + lastDebug;
+            state.SkipWithError(qPrintable(engine->failure));
+            break;
+        }
+    }
+}
+
+void benchPlain(benchmark::State &state, Engine *engine)
+{
+    QString error;
+    for (auto _ : state) {
+        engine->form->editThree(++rounds);
+        if (!savePlain(*engine->form, &error)) {
+            engine->failure = error;
+            state.SkipWithError(qPrintable(engine->failure));
+            break;
+        }
+    }
+}
+
+// A record with 1,000 entries in its history; the median time, in ms, from
+// asking for the history to the dialog shown with its rows. NAN on failure.
+double historyOpening(Engine &engine, QString *error)
+{
+    const int recordId = engine.id + 1;
+    {
+        SqlTransaction transaction;
+        AuditTrail audit(protocolTable);
+        audit.setRecordId(recordId);
+        for (int i = 0; i < 1000; ++i)
+            audit.add({AuditTrail::Action::Update, "commentaire", QString("avant %1").arg(i),
+                       QString("après %1").arg(i), i % 2, (i + 1) % 2});
+        if (!transaction.isOpen() || !audit.write() || !transaction.commit()) {
+            *error = "cannot fill the history: " + audit.lastError().text() + transaction.lastError().text();
+            return NAN;
+        }
+    }
+    std::vector<double> times;
+    for (int run = 0; run < 21; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        RecordHistoryDialog dialog(protocolTable, recordId, {});
+        dialog.show();
+        QCoreApplication::processEvents();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        if (dialog.model()->rowCount() != 1000) {
+            *error = QString("the history shows %1 entries, not 1000: %2")
+                         .arg(dialog.model()->rowCount())
+                         .arg(dialog.model()->errorString());
+            return NAN;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
 void benchOneByOne(benchmark::State &state, Engine *engine)
 {
     QString error;
@@ -319,6 +441,11 @@ void benchOneByOne(benchmark::State &state, Engine *engine)
             state.SkipWithError(qPrintable(engine->failure));
             break;
         }
+        // The form's next save would otherwise take these writes, made
+        // behind its back, for another client's.
+        state.PauseTiming();
+        engine->form->load(protocolTable, engine->id);
+        state.ResumeTiming();
     }
 }
 
@@ -381,6 +508,8 @@ int main(int argc, char **argv)
 
     QElapsedTimer total;
     total.start();
+    // Whom the audit rows name.
+    CurrentUser::set(1, "bench");
     sqliteDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/cardine-bench.XXXXXX");
     ModalCloser closer(&app);
 
@@ -426,6 +555,42 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         if (engine.failure.isEmpty())
             engine.failure = checkStored(engine);
+
+        // The three changed fields start from "to do": a valid one would
+        // cost the audited save a state write the plain one skips.
+        for (const QString &name : ProtocolFieldList::threeChanged())
+            engine.form->fieldWidget(name)->setState(0);
+        if (engine.failure.isEmpty() && !engine.form->save())
+            engine.failure = "cannot reset the states: " + lastDebug;
+        benchmark::ClearRegisteredBenchmarks();
+        benchmark::RegisterBenchmark(engine.key("audited").c_str(), benchAudited, &engine)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
+            ->Repetitions(repetitions)->DisplayAggregatesOnly();
+        benchmark::RegisterBenchmark(engine.key("plain").c_str(), benchPlain, &engine)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
+            ->Repetitions(repetitions)->DisplayAggregatesOnly();
+        if (engine.failure.isEmpty()) {
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            // Every audited save left its rows: two of its three fields
+            // change in no other run.
+            QString error;
+            const qint64 expected = 2LL * options.saves * repetitions;
+            const qint64 audited = scalar(QString("SELECT COUNT(*) FROM audit_trail WHERE table_name='%1' "
+                                                  "AND record_id='%2' AND action='update' "
+                                                  "AND field_name IN ('duree_inclusion', 'duree_total')")
+                                              .arg(protocolTable)
+                                              .arg(engine.id),
+                                          &error);
+            if (engine.failure.isEmpty() && audited != expected)
+                engine.failure = error.isEmpty() ? QString("%1 audit rows of the audited saves, not %2")
+                                                       .arg(audited)
+                                                       .arg(expected)
+                                                 : error;
+        }
+        QString historyError;
+        medians[engine.key("history")] = historyOpening(engine, &historyError);
+        if (engine.failure.isEmpty() && !historyError.isEmpty())
+            engine.failure = historyError;
         measured.push_back(&engine);
         release(engine);
     }
@@ -450,7 +615,39 @@ int main(int argc, char **argv)
     }
 
     printLine("");
+    printLine(QString("=== Audited save of 3 changed fields of 13 (ms per save, median of %1 runs of %2 saves) ===")
+                  .arg(repetitions).arg(options.saves));
+    printLine("audited: FieldListWidget::save with its audit rows; plain: the same change as saved before the audit trail");
+    printLine(QString("%1 %2 %3 %4 %5").arg("engine", -10).arg("audited", 9).arg("plain", 9).arg("ratio", 7)
+                  .arg("history of 1,000 (ms)", 22));
+    QStringList auditTargets;
+    for (const Engine *engine : measured) {
+        const double audited = value(engine->key("audited"));
+        const double plain = value(engine->key("plain"));
+        const double history = value(engine->key("history"));
+        const double ratio = plain > 0 ? audited / plain : NAN;
+        printLine(QString("%1 %2 %3 %4 %5").arg(engine->label(), -10).arg(ms(audited), 9).arg(ms(plain), 9)
+                      .arg(std::isnan(ratio) ? QString("n/a") : QString::number(ratio, 'f', 2) + "x", 7)
+                      .arg(ms(history), 22));
+        if (std::isnan(ratio))
+            auditTargets << QString("N/A  audited save <= 1.5x plain on %1: not measured").arg(engine->label());
+        else
+            auditTargets << QString("%1 audited save <= 1.5x plain on %2: %3x")
+                                .arg(ratio <= 1.5 ? "PASS" : "FAIL", engine->label())
+                                .arg(ratio, 0, 'f', 2);
+        if (std::isnan(history))
+            auditTargets << QString("N/A  history of 1,000 entries opens in <= 100 ms on %1: not measured")
+                                .arg(engine->label());
+        else
+            auditTargets << QString("%1 history of 1,000 entries opens in <= 100 ms on %2: %3 ms")
+                                .arg(history <= 100 ? "PASS" : "FAIL", engine->label())
+                                .arg(history, 0, 'f', 1);
+    }
+
+    printLine("");
     printLine("=== Target ===");
+    for (const QString &line : std::as_const(auditTargets))
+        printLine(line);
     const QString target = "one by one >= 5x transaction on a SQLite file";
     if (std::isnan(sqliteRatio))
         printLine(QString("N/A  %1: not measured").arg(target));
@@ -460,7 +657,7 @@ int main(int argc, char **argv)
     int status = 0;
     for (const Engine *engine : measured) {
         if (engine->failure.isEmpty()) {
-            printLine(QString("stored on %1: 13 field rows for %2 %3, as the form shows them")
+            printLine(QString("stored on %1: 13 field rows for %2 %3, as the form shows them; the audit rows of every audited save")
                           .arg(engine->label(), protocolTable).arg(engine->id));
         } else {
             printLine(QString("WRONG on %1: %2").arg(engine->label(), engine->failure));

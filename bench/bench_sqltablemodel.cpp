@@ -127,7 +127,7 @@ bool loadPerRow(PerRowResult *out, QString *error)
         if (!tag.exec(QString("Select id from table_monitors where table_nom='%1' AND table_id='%2' "
                               "AND utilisateur_id='%3'")
                           .arg(tableName, id)
-                          .arg(currentUserId))) {
+                          .arg(CurrentUser::id()))) {
             *error = tag.lastError().text();
             return false;
         }
@@ -176,7 +176,7 @@ bool loadFloor(qsizetype *valueCount, QString *error)
         tag.setForwardOnly(true);
         tag.prepare(SqlTableModel::tagStatement());
         tag.addBindValue(QString(tableName));
-        tag.addBindValue(currentUserId);
+        tag.addBindValue(CurrentUser::id());
         if (!tag.exec()) {
             *error = tag.lastError().text();
             return false;
@@ -251,7 +251,7 @@ QHash<QString, Expected> expectedFromDumps(QString *error)
     }
     QSet<QString> tagged;
     while (monitors.next()) {
-        if (monitors.value(0).toString() == tableName && monitors.value(2).toLongLong() == currentUserId)
+        if (monitors.value(0).toString() == tableName && monitors.value(2).toLongLong() == CurrentUser::id())
             tagged.insert(monitors.value(1).toString());
     }
     monitors.finish();

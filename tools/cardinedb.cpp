@@ -5,6 +5,7 @@
 #include "store/demodata.h"
 #include "store/lookupdata.h"
 #include "store/schema.h"
+#include "user/userdirectory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -154,6 +155,13 @@ QString helpEpilog()
         "         set when upgrade makes its table or brings the database from an\n"
         "         earlier version; a list with any entry is left as it is. Running\n"
         "         it on an up-to-date database changes nothing.\n"
+        "  user list\n"
+        "         List the program's users (utilisateurs): id, name, directory entry.\n"
+        "  user add NAME\n"
+        "         Add a user with that name (the login name the person types),\n"
+        "         recorded in the audit trail under the database account. A name\n"
+        "         taken already, whatever its case, is left as it is. A first login\n"
+        "         on a server adds its own user where the account may.\n"
         "  remember\n"
         "         Store the driver, host and database as Cardine's server settings\n"
         "         for this user, unless a driver is stored already. A --port is kept\n"
@@ -180,6 +188,44 @@ QString helpEpilog()
         "      --user cardine_admin\n"
         "  printf '%s\\n' \"$PASSWORD\" | cardine-db init --driver QMYSQL --host 127.0.0.1 \\\n"
         "      --port 3306 --database cardine --user cardine_admin --password-stdin\n");
+}
+
+// "list" prints one user a line; "add <name>" adds one unless the name
+// (whatever its case) is taken, and records it in the audit trail under the
+// database account.
+int userCommand(const QSqlDatabase &db, const QStringList &arguments, const QString &account)
+{
+    UserDirectory users(db);
+    if (arguments.first() == "list") {
+        QList<UserDirectory::User> all;
+        if (!users.list(&all)) {
+            err() << "cardine-db: cannot list the users: " << users.lastError() << Qt::endl;
+            return Failed;
+        }
+        for (const UserDirectory::User &user : std::as_const(all)) {
+            out() << user.id << "\t" << user.pseudo;
+            if (!user.annuaireId.isNull())
+                out() << "\t(annuaires " << user.annuaireId.toString() << ")";
+            out() << Qt::endl;
+        }
+        if (all.isEmpty())
+            out() << "No user yet; the first login on a server adds its own." << Qt::endl;
+        return Success;
+    }
+    const QString name = arguments.value(1).trimmed();
+    int id = 0;
+    bool added = false;
+    const QString actor = account.isEmpty() ? QStringLiteral("cardine-db") : account;
+    if (!users.add(name, actor, &id, &added)) {
+        err() << "cardine-db: cannot add the user " << name << ": " << users.lastError() << Qt::endl;
+        return Failed;
+    }
+    if (added)
+        out() << "Added user " << id << " \"" << name << "\"." << Qt::endl;
+    else
+        out() << "User " << id << " goes by that name already (names match whatever their case); "
+              << "nothing was changed." << Qt::endl;
+    return Success;
 }
 
 QString demoSummary()
@@ -226,8 +272,8 @@ int main(int argc, char *argv[])
     parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption,
                        passwordStdinOption});
     parser.addPositionalArgument("command",
-                                 "init, demo, check, upgrade or remember (see Commands below).",
-                                 "init|demo|check|upgrade|remember");
+                                 "init, demo, check, upgrade, user or remember (see Commands below).",
+                                 "init|demo|check|upgrade|user|remember");
 
     const auto usage = [&](const QString &message) {
         err() << "cardine-db: " << message << "\n"
@@ -249,14 +295,20 @@ int main(int argc, char *argv[])
     }
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1)
-        return usage(positional.isEmpty() ? QStringLiteral("no command given")
-                                          : QStringLiteral("one command only, got: ")
-                                                + positional.join(' '));
+    if (positional.isEmpty())
+        return usage(QStringLiteral("no command given"));
     const QString command = positional.first();
-    static const QStringList commands = {"init", "demo", "check", "upgrade", "remember"};
+    static const QStringList commands = {"init", "demo", "check", "upgrade", "remember", "user"};
     if (!commands.contains(command))
         return usage(QString("unknown command \"%1\"").arg(command));
+    if (command == "user") {
+        const QString action = positional.value(1);
+        if (!((action == "list" && positional.size() == 2) || (action == "add" && positional.size() == 3)))
+            return usage(QStringLiteral("user takes \"list\" or \"add <name>\", got: ")
+                         + positional.mid(1).join(' '));
+    } else if (positional.size() != 1) {
+        return usage(QStringLiteral("one command only, got: ") + positional.join(' '));
+    }
 
     DatabaseTool::Settings settings;
     settings.driver = parser.value(driverOption);
@@ -331,8 +383,11 @@ int main(int argc, char *argv[])
 
     const bool newFile = sqlite && !QFileInfo::exists(settings.database);
     DatabaseTool tool;
-    const auto access = command == "check" ? DatabaseTool::Access::ReadOnly
-                                           : DatabaseTool::Access::ReadWrite;
+    // Only init and demo make a new SQLite file.
+    const auto access = command == "check" || (command == "user" && positional.value(1) == "list")
+                                || (command == "user" && newFile)
+                            ? DatabaseTool::Access::ReadOnly
+                            : DatabaseTool::Access::ReadWrite;
     if (!tool.open(settings, access)) {
         err() << "cardine-db: " << tool.lastError() << Qt::endl;
         return Failed;
@@ -364,6 +419,9 @@ int main(int argc, char *argv[])
         }
         return Failed;
     }
+
+    if (command == "user")
+        return userCommand(tool.database(), positional.mid(1), settings.user);
 
     if (command == "upgrade") {
         DatabaseTool::UpgradeReport report;

@@ -29,7 +29,7 @@ MainWindow::MainWindow(QWidget *parent)
     dock = new QDockWidget(tr("mon compte"), this);
     dock->setObjectName("userDock");
     dock->setWidget(userManager);
-    userManager->loadFromUserId(currentUserId);
+    userManager->loadFromUserId(CurrentUser::id());
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->setMaximumWidth(300);
     // A closed dock comes back from the toolbar.

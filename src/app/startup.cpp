@@ -3,8 +3,12 @@
 #include "app/mainwindow.h"
 #include "app/translations.h"
 #include "connection/logindialog.h"
+#include "user/currentuser.h"
+#include "user/userdirectory.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QSqlDatabase>
 
 void setApplicationIdentity()
 {
@@ -12,6 +16,14 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName("Velmar");
     QCoreApplication::setOrganizationDomain("velmar.example");
     QCoreApplication::setApplicationName("Cardine");
+}
+
+void identifyUser()
+{
+    const UserDirectory::Identity who = UserDirectory().identify(QSqlDatabase::database().userName());
+    CurrentUser::set(who.id, who.login);
+    if (!who.notice.isEmpty())
+        QMessageBox::information(nullptr, QCoreApplication::translate("Startup", "Utilisateur"), who.notice);
 }
 
 int runCardine(QApplication &app)
@@ -23,6 +35,7 @@ int runCardine(QApplication &app)
         if (login.exec() == QDialog::Rejected)
             return 0;
     }
+    identifyUser();
     MainWindow window;
     window.show();
     return app.exec();

@@ -7,9 +7,11 @@
 #include "fields/fieldlistwidget.h"
 #include "filterproxymodel.h"
 #include "forms/abstractform.h"
+#include "forms/audithistorymodel.h"
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
 #include "sqltablemodel.h"
+#include "store/audittrail.h"
 #include "store/schema.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
@@ -108,6 +110,19 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
             [this] { filter(ui->searchLineEdit->text()); });
     connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::refresh);
     connect(ui->exportButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportRows);
+    auto *historyButton = new QToolButton(ui->page1);
+    historyButton->setObjectName("exportHistoryButton");
+    historyButton->setText(tr("historique"));
+    historyButton->setToolTip(tr("Enregistrer l'historique de toutes les fiches de la liste, "
+                                 "supprimées comprises, dans un fichier CSV"));
+    for (QBoxLayout *row : ui->page1->findChildren<QBoxLayout *>()) {
+        const int at = row->indexOf(ui->exportButton);
+        if (at >= 0) {
+            row->insertWidget(at + 1, historyButton);
+            break;
+        }
+    }
+    connect(historyButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportHistory);
 
     // A list that cannot be read shows why, in place of the rows, with a way
     // to try again: never an empty list that looks like no records.
@@ -583,11 +598,22 @@ void AbstractFormTableWidget::remRecord()
         } else {
             removed = true;
             for (int id : ids) {
+                // What the record held goes to the trail before it goes.
+                AuditTrail audit(tableName);
+                if (!describeRemoval(id, &audit, &failure)) {
+                    removed = false;
+                    break;
+                }
                 if (!SqlHelper::removeById(tableName, id)
                     || !SqlHelper::removeWhere("fields", recordCondition("table_name", "field_id", id))
                     || !SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id))) {
                     removed = false;
                     failure = SqlHelper::lastError();
+                    break;
+                }
+                if (!audit.write()) {
+                    removed = false;
+                    failure = audit.lastError();
                     break;
                 }
             }
@@ -624,7 +650,7 @@ void AbstractFormTableWidget::addTag()
             query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
             query.addBindValue(tableName);
             query.addBindValue(QString::number(id));
-            query.addBindValue(currentUserId);
+            query.addBindValue(CurrentUser::id());
             ok = query.exec() && query.next();
             if (ok)
                 tagged = query.value(0).toLongLong() > 0;
@@ -637,10 +663,17 @@ void AbstractFormTableWidget::addTag()
             QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
             record.setValue("table_nom", tableName);
             record.setValue("table_id", QString::number(id));
-            record.setValue("utilisateur_id", currentUserId);
+            record.setValue("utilisateur_id", CurrentUser::id());
             ok = SqlHelper::insertRecord("table_monitors", record);
             if (!ok)
                 failure = SqlHelper::lastError();
+            AuditTrail audit(tableName);
+            audit.setRecordId(id);
+            audit.add({AuditTrail::Action::Tag, QString(), {}, {}, {}, {}});
+            if (ok && !audit.write()) {
+                ok = false;
+                failure = audit.lastError();
+            }
         }
         if (ok && !transaction.commit()) {
             ok = false;
@@ -661,21 +694,80 @@ void AbstractFormTableWidget::remTag()
 {
     const QList<int> ids = selectedIds();
     for (int id : ids) {
-        const QString condition = recordCondition("table_nom", "table_id", id) + " AND utilisateur_id='"
-                                  + QString::number(currentUserId) + "'";
+        // The tag and its trace in the trail together.
         TransactionRetry retry;
-        bool removed = false;
-        while (!(removed = SqlHelper::removeWhere("table_monitors", condition))
-               && retry.again(SqlHelper::lastError())) {
+        QSqlError failure;
+        bool ok = false;
+        do {
+        SqlTransaction transaction;
+        failure = transaction.lastError();
+        ok = transaction.isOpen();
+        qlonglong tags = 0;
+        if (ok) {
+            QSqlQuery query;
+            query.setForwardOnly(true);
+            query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
+            query.addBindValue(tableName);
+            query.addBindValue(QString::number(id));
+            query.addBindValue(CurrentUser::id());
+            ok = query.exec() && query.next();
+            if (ok)
+                tags = query.value(0).toLongLong();
+            else
+                failure = query.lastError();
         }
-        if (!removed) {
-            reportFailure(tr("Le suivi n'a pas pu être retiré."), SqlHelper::lastError());
+        if (ok && tags > 0) {
+            ok = SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
+                                                              + " AND utilisateur_id='"
+                                                              + QString::number(CurrentUser::id()) + "'");
+            if (!ok)
+                failure = SqlHelper::lastError();
+            AuditTrail audit(tableName);
+            audit.setRecordId(id);
+            audit.add({AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
+            if (ok && !audit.write()) {
+                ok = false;
+                failure = audit.lastError();
+            }
+        }
+        if (ok && !transaction.commit()) {
+            ok = false;
+            failure = transaction.lastError();
+        }
+        } while (!ok && retry.again(failure));
+        if (!ok) {
+            reportFailure(tr("Le suivi n'a pas pu être retiré."), failure);
             break;
         }
     }
     model->refresh();
     if (!ids.isEmpty())
         emit tagsChanged();
+}
+
+bool AbstractFormTableWidget::describeRemoval(int id, AuditTrail *audit, QSqlError *failure) const
+{
+    QSqlRecord current;
+    bool found = false;
+    if (!SqlHelper::readRecord(tableName, id, &current, &found)) {
+        *failure = SqlHelper::lastError();
+        return false;
+    }
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare("SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?");
+    query.addBindValue(tableName);
+    query.addBindValue(QString::number(id));
+    if (!query.exec()) {
+        *failure = query.lastError();
+        return false;
+    }
+    QMap<QString, QVariant> states;
+    while (query.next())
+        states.insert(query.value(0).toString(), query.value(1).toInt());
+    audit->setRecordId(id);
+    audit->addRecord(AuditTrail::Action::Delete, current, states);
+    return true;
 }
 
 void AbstractFormTableWidget::resetStackedWidget()
@@ -734,6 +826,32 @@ bool AbstractFormTableWidget::exportRowsTo(const QString &fileName, QChar separa
         return true;
     QMessageBox::warning(this, tr("exporter"), exporter.errorString());
     return false;
+}
+
+bool AbstractFormTableWidget::exportHistoryTo(const QString &fileName, QChar separator)
+{
+    AuditHistoryModel history;
+    if (!history.load(tableName)) {
+        QMessageBox::warning(this, tr("historique"), history.errorString());
+        return false;
+    }
+    CsvExport exporter(&history);
+    exporter.setSeparator(separator);
+    if (exporter.write(fileName))
+        return true;
+    QMessageBox::warning(this, tr("historique"), exporter.errorString());
+    return false;
+}
+
+void AbstractFormTableWidget::exportHistory()
+{
+    QString fileName = QFileDialog::getSaveFileName(this, tr("historique"), "historique-" + tableName + ".csv",
+                                                    tr("CSV (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += ".csv";
+    exportHistoryTo(fileName, CsvExport::defaultSeparator(QLocale()));
 }
 
 void AbstractFormTableWidget::exportRows()

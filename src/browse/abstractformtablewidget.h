@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AbstractForm;
+class AuditTrail;
 class FormDialog;
 class QLabel;
 class QSqlRecord;
@@ -53,6 +54,10 @@ public slots:
     // user picks.
     void exportRows();
     bool exportRowsTo(const QString &fileName, QChar separator);
+    // The history of every record of the table, deleted ones included, to
+    // a CSV file the user picks.
+    void exportHistory();
+    bool exportHistoryTo(const QString &fileName, QChar separator);
     void filter(QString filter);
     // The cursor to the filter line, its text selected.
     void focusFilter();
@@ -91,6 +96,8 @@ private:
     // What still refers to the record, one line per referring table; empty
     // when nothing does. False when it cannot be read.
     bool referrers(int id, QStringList *lines) const;
+    // The record's values and states, as the trail keeps a deletion.
+    bool describeRemoval(int id, AuditTrail *audit, QSqlError *failure) const;
     void reportFailure(const QString &what, const QSqlError &error);
     void showLoadFailure(const QString &reason);
     void showList();

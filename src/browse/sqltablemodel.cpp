@@ -150,7 +150,7 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
         tagQuery.setForwardOnly(true);
         tagQuery.prepare(tagStatement());
         tagQuery.addBindValue(m_tableName);
-        tagQuery.addBindValue(currentUserId);
+        tagQuery.addBindValue(CurrentUser::id());
         ++m_statements;
         if (!tagQuery.exec()) {
             *error = tagQuery.lastError();

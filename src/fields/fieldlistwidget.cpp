@@ -3,6 +3,7 @@
 #include "abstractfieldwidget.h"
 #include "connection/reconnector.h"
 #include "saveconflictdialog.h"
+#include "store/audittrail.h"
 #include "store/schema.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
@@ -208,7 +209,7 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
     button->setObjectName("state_" + name);
     // Tab goes from editor to editor; F2 stands in for the button.
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(tr("État du champ : à faire, valide, erreur (clic ou F2)"));
+    button->setToolTip(stateHint());
     // The field the new one follows, for the Tab order.
     AbstractFieldWidget *previous = nullptr;
     for (int row = tree->topLevelItemCount() - 1; row >= 0 && !previous; --row)
@@ -422,15 +423,16 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
 
     bool insert = !m_stored;
     const int loadedId = m_record.value("id").toInt();
+    QSqlRecord current;
+    QMap<QString, QVariant> storedStates;
     if (m_stored) {
-        QSqlRecord current;
         bool found = false;
         if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
         }
-        QMap<QString, QVariant> storedStates;
-        if (found && !states.isEmpty() && !readStates(loadedId, &storedStates))
+        // Also for changed values: their stored verification may drop.
+        if (found && (!states.isEmpty() || !columns.isEmpty()) && !readStates(loadedId, &storedStates))
             return Outcome::Refused;
         if (!found) {
             *deleted = true;
@@ -456,17 +458,53 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
     }
 
     int id = loadedId;
+    AuditTrail audit(tableName);
     if (insert) {
         if (!SqlHelper::insertRecord(tableName, record(), &id)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
         }
-        if (!saveStates(id, fieldWidgets.keys(), true))
+        QMap<QString, int> all;
+        for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
+            all.insert(it.key(), it.value()->state());
+        if (!saveStates(id, all, true))
             return Outcome::Refused;
+        audit.setRecordId(id);
+        // "To do" is where every field starts: only a state set is news.
+        QMap<QString, QVariant> shownStates;
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            if (it.value() != 0)
+                shownStates.insert(it.key(), it.value());
+        }
+        audit.addRecord(AuditTrail::Action::Insert, record(), shownStates);
     } else {
+        // A value that changes takes its verification with it, unless the
+        // user set the state in this same edit.
+        QMap<QString, int> newStates;
+        for (const QString &name : states)
+            newStates.insert(name, fieldWidgets.value(name)->state());
+        for (const QString &name : columns) {
+            if (!newStates.contains(name) && !storedStates.value(name).isNull()
+                && storedStates.value(name).toInt() == 1)
+                newStates.insert(name, 0);
+        }
+        const QSqlRecord full = record();
+        audit.setRecordId(id);
+        for (const QString &name : columns) {
+            AuditTrail::Entry entry{AuditTrail::Action::Update, name, current.value(name), full.value(name), {}, {}};
+            if (newStates.contains(name)) {
+                entry.oldState = storedStates.value(name, 0).toInt();
+                entry.newState = newStates.value(name);
+            }
+            audit.add(entry);
+        }
+        for (auto it = newStates.cbegin(); it != newStates.cend(); ++it) {
+            if (!columns.contains(it.key()))
+                audit.add({AuditTrail::Action::State, it.key(), {}, {}, storedStates.value(it.key(), 0).toInt(),
+                           it.value()});
+        }
         if (!columns.isEmpty()) {
             QSqlRecord changes;
-            const QSqlRecord full = record();
             changes.append(full.field("id"));
             for (const QString &name : columns)
                 changes.append(full.field(name));
@@ -475,8 +513,12 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
                 return Outcome::Refused;
             }
         }
-        if (!saveStates(id, states, false))
+        if (!saveStates(id, newStates, false))
             return Outcome::Refused;
+    }
+    if (!audit.write()) {
+        m_failure = audit.lastError();
+        return Outcome::Refused;
     }
     if (!transaction.commit()) {
         m_failure = transaction.lastError();
@@ -595,8 +637,10 @@ void FieldListWidget::resetStates()
             for (int column = 0; column < columnCount; ++column)
                 item->setBackground(column, QBrush());
         }
-        if (QToolButton *button = stateButtons.value(it.key()))
+        if (QToolButton *button = stateButtons.value(it.key())) {
             button->setIcon(QIcon());
+            button->setToolTip(stateHint());
+        }
     }
 }
 
@@ -632,9 +676,27 @@ void FieldListWidget::loadStates(int id)
             m_loadedStates.insert(it.key(), it.value());
         }
     }
+    // Who set each state, and when; a state older than the trail has no note.
+    QMap<QString, AuditTrail::StateNote> notes;
+    QSqlError error;
+    if (!AuditTrail::lastStates(tableName, id, &notes, &error))
+        return;
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        QToolButton *button = stateButtons.value(it.key());
+        if (!button || it.value().state != states.value(it.key(), 0).toInt())
+            continue;
+        button->setToolTip(tr("%1 — %2, %3")
+                               .arg(stateText(it.value().state), it.value().login,
+                                    it.value().when.toLocalTime().toString("dd/MM/yyyy HH:mm")));
+    }
 }
 
-bool FieldListWidget::saveStates(int id, const QStringList &names, bool fresh)
+QString FieldListWidget::stateHint()
+{
+    return tr("État du champ : à faire, valide, erreur (clic ou F2)");
+}
+
+bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool fresh)
 {
     QSqlQuery remove;
     // A new record starts clean: whatever another program left under its
@@ -667,10 +729,8 @@ bool FieldListWidget::saveStates(int id, const QStringList &names, bool fresh)
         m_failure = insert.lastError();
         return false;
     }
-    for (const QString &name : names) {
-        AbstractFieldWidget *widget = fieldWidgets.value(name);
-        if (!widget)
-            continue;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const QString &name = it.key();
         if (!fresh) {
             remove.bindValue(0, tableName);
             remove.bindValue(1, QString::number(id));
@@ -684,7 +744,7 @@ bool FieldListWidget::saveStates(int id, const QStringList &names, bool fresh)
         insert.bindValue(0, tableName);
         insert.bindValue(1, name);
         insert.bindValue(2, QString::number(id));
-        insert.bindValue(3, widget->state());
+        insert.bindValue(3, it.value());
         if (!insert.exec()) {
             m_failure = insert.lastError();
             qDebug() << "Cannot save field state:" << m_failure.text();

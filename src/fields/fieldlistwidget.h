@@ -80,9 +80,11 @@ private:
     QStringList changedColumns();
     QStringList changedStates();
     bool readStates(int id, QMap<QString, QVariant> *states);
-    bool saveStates(int id, const QStringList &names, bool fresh);
+    bool saveStates(int id, const QMap<QString, int> &states, bool fresh);
     void reportFailure(const QSqlError &error);
+    // The states and, in each state button's tooltip, who set it and when.
     void loadStates(int id);
+    static QString stateHint();
     void resetStates();
     void paintRow(QTreeWidgetItem *item, QToolButton *button, int state);
     QString label(const QString &name) const;

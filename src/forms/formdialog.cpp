@@ -1,6 +1,9 @@
 #include "formdialog.h"
 
 #include "abstractform.h"
+#include "fieldlistform.h"
+#include "fields/fieldlistwidget.h"
+#include "recordhistorydialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
@@ -19,6 +23,13 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
     cancelButton->setObjectName("cancelButton");
 
     auto *buttons = new QHBoxLayout;
+    if (qobject_cast<FieldListForm *>(form)) {
+        auto *historyButton = new QPushButton(tr("historique"));
+        historyButton->setObjectName("historyButton");
+        historyButton->setToolTip(tr("Qui a modifié cette fiche, quand, et ce qui a changé"));
+        connect(historyButton, &QPushButton::clicked, this, &FormDialog::showHistory);
+        buttons->addWidget(historyButton);
+    }
     buttons->addStretch();
     buttons->addWidget(saveButton);
     buttons->addWidget(cancelButton);
@@ -57,6 +68,28 @@ void FormDialog::save()
     // the user typed.
     if (form->closeInnerForms() && form->save())
         accept();
+}
+
+void FormDialog::showHistory()
+{
+    auto *fieldForm = qobject_cast<FieldListForm *>(form);
+    if (!fieldForm)
+        return;
+    FieldListWidget *fields = fieldForm->fieldListWidget();
+    bool stored = false;
+    const int id = fields->record().value("id").toString().toInt(&stored);
+    if (!stored || id <= 0) {
+        QMessageBox::information(this, tr("historique"),
+                                 tr("La fiche n'est pas encore enregistrée : elle n'a pas d'historique."));
+        return;
+    }
+    QHash<QString, QString> labels;
+    for (const QString &name : fields->fieldNames()) {
+        if (QTreeWidgetItem *item = fields->fieldItem(name))
+            labels.insert(name, item->text(1));
+    }
+    RecordHistoryDialog dialog(fields->table(), id, labels, this);
+    dialog.exec();
 }
 
 bool FormDialog::maybeLeave(bool *saved)

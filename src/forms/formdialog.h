@@ -27,6 +27,8 @@ public:
 public slots:
     void save();
     void reject() override;
+    // The hosted record's history, from the audit trail.
+    void showHistory();
 
 private:
     AbstractForm *form;

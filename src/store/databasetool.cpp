@@ -490,7 +490,7 @@ bool DatabaseTool::addMissingColumns(const Schema::Table &table, UpgradeReport *
     for (const Schema::Column &column : table.columns) {
         if (columns.contains(column.name))
             continue;
-        if (column.kind == Schema::Kind::Id) {
+        if (column.kind == Schema::Kind::Id || column.kind == Schema::Kind::Serial) {
             m_error = QString("%1 has no column id; it cannot be added to a table that holds "
                               "rows")
                           .arg(table.name);

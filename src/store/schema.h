@@ -16,7 +16,7 @@ public:
     // The version this description makes; recorded in the database by
     // create() and upgrade(). A database without the record is version 0:
     // made before versions existed (text columns as TEXT, no references).
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
 
     enum class Kind {
         Id,      // the integer key, assigned by the program
@@ -24,6 +24,8 @@ public:
         Text,    // text typed by users, of any length
         Key,     // short text the program writes and indexes (table names, ids as text)
         Date,
+        Serial,    // an integer key the engine assigns (rows only ever added)
+        Timestamp, // a time in UTC, to the millisecond
     };
 
     struct Column {

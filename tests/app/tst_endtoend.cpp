@@ -270,9 +270,20 @@ void TestEndToEnd::drive(MainWindow *window)
     // Tagged from the list.
     selectRow(protocols, 2, protocolName);
     click(protocols->findChild<QToolButton *>("addTagButton"));
-    QCOMPARE(rows(check, "SELECT table_id FROM table_monitors WHERE table_nom='protocoles' AND utilisateur_id=1 "
-                         "AND table_id='" + id + "'"),
+    // Under the person who logged in: user 1 on SQLite, on a server the
+    // row of the login name, made at this first login.
+    const QString login = TestDatabase::isSqlite() ? QString("cmartel") : TestDatabase::user();
+    const QStringList userIds = TestDatabase::isSqlite()
+                                    ? QStringList{"1"}
+                                    : rows(check, "SELECT id FROM utilisateurs WHERE pseudo='" + login + "'");
+    QCOMPARE(userIds.size(), 1);
+    QCOMPARE(rows(check, "SELECT table_id FROM table_monitors WHERE table_nom='protocoles' AND utilisateur_id="
+                         + userIds.first() + " AND table_id='" + id + "'"),
              QStringList{id});
+    // The trail names them for the new record and the tag.
+    QCOMPARE(rows(check, "SELECT DISTINCT action, user_id, user_login FROM audit_trail WHERE table_name='protocoles' "
+                         "AND record_id='" + id + "' ORDER BY action"),
+             QStringList({"insert|" + userIds.first() + "|" + login, "tag|" + userIds.first() + "|" + login}));
 
     // A centre opens with its own fields and its patients' tab.
     AbstractFormTableWidget *centres = openTable(window, "centre");

@@ -1,3 +1,4 @@
+#include "store/audittrail.h"
 #include "store/databasetool.h"
 #include "store/demodata.h"
 #include "store/lookupdata.h"
@@ -159,7 +160,11 @@ QStringList entriesOf(const QList<DemoData::Row> &rows, const QString &table)
 QStringList contents(const QSqlDatabase &db)
 {
     QStringList lines;
+    // Rows only: a table an upgrade adds holds none yet.
+    const QStringList present = Schema::existingTables(db);
     for (const Schema::Table &table : Schema::tables()) {
+        if (!present.contains(table.name))
+            continue;
         QSqlQuery query(db);
         if (!query.exec("SELECT " + table.columnNames().join(", ") + " FROM " + table.name)) {
             lines << table.name + ": " + query.lastError().text();
@@ -354,6 +359,8 @@ private slots:
     void toolUpgradesAVersionZeroDatabase_data();
     void toolUpgradesAVersionZeroDatabase();
     void upgradeFillsOnlyEmptyListsNothingRefersTo();
+    void upgradeAddsTheAuditTrailToAVersionOneDatabase();
+    void toolListsAndAddsUsers();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRemembersWhatTheLoginCanReach_data();
     void toolRemembersWhatTheLoginCanReach();
@@ -456,7 +463,9 @@ void TestCardineDb::demoRowsReadBackAsWritten()
         expected[row.table] << values.join(" | ");
         columns[row.table] = row.columns;
     }
-    const QStringList tables = Schema::tableNames();
+    // The trail starts empty: no demo row was written through the program.
+    QStringList tables = Schema::tableNames();
+    tables.removeAll("audit_trail");
     QCOMPARE(QSet<QString>(expected.keyBegin(), expected.keyEnd()),
              QSet<QString>(tables.cbegin(), tables.cend()));
 
@@ -488,7 +497,7 @@ void TestCardineDb::demoGivesEveryListRowsAndUserOne()
 
     // Ids run 1..n, as the program's highest-plus-one numbering expects.
     for (const QString &table : Schema::tableNames()) {
-        if (!columnsOf(table).contains("id"))
+        if (!columnsOf(table).contains("id") || table == "audit_trail")
             continue;
         const qlonglong rows = scalar(db, "SELECT COUNT(*) FROM " + table);
         QVERIFY2(rows > 0, qPrintable(table));
@@ -825,7 +834,8 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
 
     Run run = runTool(QStringList{"check"} + arguments, input);
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
-    QVERIFY2(run.out.contains("needs cardine-db upgrade (schema version 0, current 1)"),
+    QVERIFY2(run.out.contains(QString("needs cardine-db upgrade (schema version 0, current %1)")
+                                  .arg(Schema::currentVersion)),
              qPrintable(describe(run)));
 
     QStringList before = contents(m_database.db());
@@ -850,7 +860,7 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
         before = contents(m_database.db());
         run = runTool(QStringList{"upgrade"} + arguments, input);
     }
-    QVERIFY2(run.exitCode == 0 && run.out.contains("Recorded schema version 1"),
+    QVERIFY2(run.exitCode == 0 && run.out.contains(QString("Recorded schema version %1").arg(Schema::currentVersion)),
              qPrintable(describe(run)));
     QCOMPARE(contents(m_database.db()), before);
     QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
@@ -1176,6 +1186,80 @@ void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin()
         QVERIFY(!run.out.contains(TestDatabase::password()));
         QVERIFY(!run.err.contains(TestDatabase::password()));
     }
+}
+
+void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
+{
+    // A database as the previous version left it: no trail, version 1.
+    QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
+    {
+        DatabaseTool tool(m_database.db());
+        QVERIFY2(tool.demo(), qPrintable(tool.lastError()));
+    }
+    QVERIFY2(m_database.exec("DROP TABLE audit_trail") && m_database.exec("UPDATE cardine_schema SET version = 1"),
+             qPrintable(m_database.lastError()));
+    const QStringList before = contents(m_database.db());
+    const QStringList arguments = databaseArguments(m_database);
+    const QByteArray input = passwordInput();
+
+    Run run = runTool(QStringList{"check"} + arguments, input);
+    QVERIFY2(run.exitCode == 1 && run.out.contains("audit_trail"), qPrintable(describe(run)));
+    run = runTool(QStringList{"upgrade"} + arguments, input);
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Created table audit_trail"), qPrintable(describe(run)));
+    QVERIFY(DatabaseTool(m_database.db()).missing().isEmpty());
+    QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+    QCOMPARE(contents(m_database.db()), before);
+
+    // The engine numbers the trail's rows itself, one after the other.
+    for (int i = 0; i < 2; ++i) {
+        AuditTrail audit("protocoles", m_database.db());
+        audit.setRecordId(1);
+        audit.setUser(1, "cmartel");
+        audit.add({AuditTrail::Action::Update, "nom", "avant", "après", {}, {}});
+        QVERIFY2(audit.write(), qPrintable(audit.lastError().text()));
+    }
+    QSqlQuery query(m_database.db());
+    QVERIFY_SQL(query, exec("SELECT id, new_value, user_login, changed_at FROM audit_trail ORDER BY id"));
+    QList<qlonglong> ids;
+    while (query.next()) {
+        ids << query.value(0).toLongLong();
+        QCOMPARE(query.value(1).toString(), QString::fromUtf8("après"));
+        QCOMPARE(query.value(2).toString(), QString("cmartel"));
+        QVERIFY(AuditTrail::utcTime(query.value(3)).isValid());
+    }
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(ids.at(1), ids.at(0) + 1);
+}
+
+void TestCardineDb::toolListsAndAddsUsers()
+{
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    QVERIFY(m_database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
+    const QStringList arguments = databaseArguments(m_database);
+    const QByteArray input = passwordInput();
+
+    Run run = runTool(QStringList{"user", "add", "Pnouveau"} + arguments, input);
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Added user 2"), qPrintable(describe(run)));
+    // A name taken whatever its case stays one user.
+    run = runTool(QStringList{"user", "add", "pNOUVEAU"} + arguments, input);
+    QVERIFY2(run.exitCode == 0 && run.out.contains("nothing was changed"), qPrintable(describe(run)));
+    run = runTool(QStringList{"user", "list"} + arguments, input);
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QCOMPARE(run.out.split('\n', Qt::SkipEmptyParts), QStringList({"1\tcmartel", "2\tPnouveau"}));
+
+    const QString account = TestDatabase::isSqlite() ? QString("cardine-db") : TestDatabase::user();
+    QSqlQuery query(m_database.db());
+    QVERIFY_SQL(query, exec("SELECT table_name, record_id, field_name, new_value, action, user_id, user_login "
+                            "FROM audit_trail"));
+    QVERIFY(query.next());
+    QStringList row;
+    for (int i = 0; i < 7; ++i)
+        row << (query.value(i).isNull() ? QString("NULL") : query.value(i).toString());
+    QCOMPARE(row, QStringList({"utilisateurs", "2", "pseudo", "Pnouveau", "insert", "NULL", account}));
+    QVERIFY(!query.next());
+
+    run = runTool(QStringList{"user", "remove", "x"} + arguments, input);
+    QVERIFY2(run.exitCode == 2, qPrintable(describe(run)));
 }
 
 QTEST_GUILESS_MAIN(TestCardineDb)

@@ -212,6 +212,18 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>CSV, séparateur « , » (*.csv)</source>
             <translation>CSV, separator “,” (*.csv)</translation>
         </message>
+        <message>
+            <source>historique</source>
+            <translation>history</translation>
+        </message>
+        <message>
+            <source>Enregistrer l'historique de toutes les fiches de la liste, supprimées comprises, dans un fichier CSV</source>
+            <translation>Save the history of every record of the list, deleted ones included, to a CSV file</translation>
+        </message>
+        <message>
+            <source>CSV (*.csv)</source>
+            <translation>CSV (*.csv)</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -262,6 +274,89 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>fax</source>
             <translation>fax</translation>
+        </message>
+    </context>
+    <context>
+        <name>AuditHistoryModel</name>
+        <message>
+            <source>L'historique n'a pas pu être lu : %1</source>
+            <translation>The history could not be read: %1</translation>
+        </message>
+        <message>
+            <source>utilisateur %1</source>
+            <translation>user %1</translation>
+        </message>
+        <message>
+            <source>création</source>
+            <translation>creation</translation>
+        </message>
+        <message>
+            <source>modification</source>
+            <translation>change</translation>
+        </message>
+        <message>
+            <source>état</source>
+            <translation>state</translation>
+        </message>
+        <message>
+            <source>suppression</source>
+            <translation>deletion</translation>
+        </message>
+        <message>
+            <source>suivi ajouté</source>
+            <translation>followed</translation>
+        </message>
+        <message>
+            <source>suivi retiré</source>
+            <translation>no longer followed</translation>
+        </message>
+        <message>
+            <source>valide</source>
+            <translation>valid</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>date</translation>
+        </message>
+        <message>
+            <source>utilisateur</source>
+            <translation>user</translation>
+        </message>
+        <message>
+            <source>n°</source>
+            <translation>no.</translation>
+        </message>
+        <message>
+            <source>action</source>
+            <translation>action</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>field</translation>
+        </message>
+        <message>
+            <source>ancienne valeur</source>
+            <translation>old value</translation>
+        </message>
+        <message>
+            <source>nouvelle valeur</source>
+            <translation>new value</translation>
+        </message>
+        <message>
+            <source>ancien état</source>
+            <translation>old state</translation>
+        </message>
+        <message>
+            <source>nouvel état</source>
+            <translation>new state</translation>
         </message>
     </context>
     <context>
@@ -430,6 +525,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source> (état)</source>
             <translation> (state)</translation>
         </message>
+        <message>
+            <source>%1 — %2, %3</source>
+            <translation>%1 — %2, %3</translation>
+        </message>
     </context>
     <context>
         <name>FilterProxyModel</name>
@@ -487,6 +586,18 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Annuler</source>
             <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>historique</source>
+            <translation>History</translation>
+        </message>
+        <message>
+            <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
+            <translation>Who changed this record, when, and what changed</translation>
+        </message>
+        <message>
+            <source>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</source>
+            <translation>The record is not saved yet: it has no history.</translation>
         </message>
     </context>
     <context>
@@ -890,6 +1001,25 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
     </context>
     <context>
+        <name>RecordHistoryDialog</name>
+        <message>
+            <source>historique — %1 n° %2</source>
+            <translation>History — %1 no. %2</translation>
+        </message>
+        <message>
+            <source>exporter</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Aucune modification enregistrée pour cette fiche.</source>
+            <translation>No change recorded for this record.</translation>
+        </message>
+        <message>
+            <source>CSV (*.csv)</source>
+            <translation>CSV (*.csv)</translation>
+        </message>
+    </context>
+    <context>
         <name>SaveConflictDialog</name>
         <message>
             <source>Modifié par un autre utilisateur</source>
@@ -1007,6 +1137,13 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>La connexion au serveur est perdue.</source>
             <translation>The connection to the server is lost.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Startup</name>
+        <message>
+            <source>Utilisateur</source>
+            <translation>User</translation>
         </message>
     </context>
     <context>
@@ -1252,6 +1389,21 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>nom</source>
             <translation>name</translation>
+        </message>
+    </context>
+    <context>
+        <name>UserDirectory</name>
+        <message>
+            <source>Les suivis et l'historique seront enregistrés sous le nom « %1 » et l'utilisateur %2.</source>
+            <translation>Follow-ups and history will be recorded under the name “%1” and user %2.</translation>
+        </message>
+        <message>
+            <source>Les utilisateurs n'ont pas pu être lus (%1).</source>
+            <translation>The users could not be read (%1).</translation>
+        </message>
+        <message>
+            <source>Aucun utilisateur ne porte le nom « %1 », et ce compte ne peut pas en créer (%2).</source>
+            <translation>No user has the name “%1”, and this account cannot add one (%2).</translation>
         </message>
     </context>
     <context>

@@ -212,6 +212,18 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>CSV, séparateur « , » (*.csv)</source>
             <translation>CSV, séparateur « , » (*.csv)</translation>
         </message>
+        <message>
+            <source>historique</source>
+            <translation>historique</translation>
+        </message>
+        <message>
+            <source>Enregistrer l'historique de toutes les fiches de la liste, supprimées comprises, dans un fichier CSV</source>
+            <translation>Enregistrer l'historique de toutes les fiches de la liste, supprimées comprises, dans un fichier CSV</translation>
+        </message>
+        <message>
+            <source>CSV (*.csv)</source>
+            <translation>CSV (*.csv)</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -262,6 +274,89 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>fax</source>
             <translation>fax</translation>
+        </message>
+    </context>
+    <context>
+        <name>AuditHistoryModel</name>
+        <message>
+            <source>L'historique n'a pas pu être lu : %1</source>
+            <translation>L'historique n'a pas pu être lu : %1</translation>
+        </message>
+        <message>
+            <source>utilisateur %1</source>
+            <translation>utilisateur %1</translation>
+        </message>
+        <message>
+            <source>création</source>
+            <translation>création</translation>
+        </message>
+        <message>
+            <source>modification</source>
+            <translation>modification</translation>
+        </message>
+        <message>
+            <source>état</source>
+            <translation>état</translation>
+        </message>
+        <message>
+            <source>suppression</source>
+            <translation>suppression</translation>
+        </message>
+        <message>
+            <source>suivi ajouté</source>
+            <translation>suivi ajouté</translation>
+        </message>
+        <message>
+            <source>suivi retiré</source>
+            <translation>suivi retiré</translation>
+        </message>
+        <message>
+            <source>valide</source>
+            <translation>valide</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>à faire</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>erreur</translation>
+        </message>
+        <message>
+            <source>date</source>
+            <translation>date</translation>
+        </message>
+        <message>
+            <source>utilisateur</source>
+            <translation>utilisateur</translation>
+        </message>
+        <message>
+            <source>n°</source>
+            <translation>n°</translation>
+        </message>
+        <message>
+            <source>action</source>
+            <translation>action</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>champ</translation>
+        </message>
+        <message>
+            <source>ancienne valeur</source>
+            <translation>ancienne valeur</translation>
+        </message>
+        <message>
+            <source>nouvelle valeur</source>
+            <translation>nouvelle valeur</translation>
+        </message>
+        <message>
+            <source>ancien état</source>
+            <translation>ancien état</translation>
+        </message>
+        <message>
+            <source>nouvel état</source>
+            <translation>nouvel état</translation>
         </message>
     </context>
     <context>
@@ -430,6 +525,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source> (état)</source>
             <translation> (état)</translation>
         </message>
+        <message>
+            <source>%1 — %2, %3</source>
+            <translation>%1 — %2, %3</translation>
+        </message>
     </context>
     <context>
         <name>FilterProxyModel</name>
@@ -487,6 +586,18 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Annuler</source>
             <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>historique</source>
+            <translation>Historique</translation>
+        </message>
+        <message>
+            <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
+            <translation>Qui a modifié cette fiche, quand, et ce qui a changé</translation>
+        </message>
+        <message>
+            <source>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</source>
+            <translation>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</translation>
         </message>
     </context>
     <context>
@@ -890,6 +1001,25 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         </message>
     </context>
     <context>
+        <name>RecordHistoryDialog</name>
+        <message>
+            <source>historique — %1 n° %2</source>
+            <translation>Historique — %1 n° %2</translation>
+        </message>
+        <message>
+            <source>exporter</source>
+            <translation>Exporter</translation>
+        </message>
+        <message>
+            <source>Aucune modification enregistrée pour cette fiche.</source>
+            <translation>Aucune modification enregistrée pour cette fiche.</translation>
+        </message>
+        <message>
+            <source>CSV (*.csv)</source>
+            <translation>CSV (*.csv)</translation>
+        </message>
+    </context>
+    <context>
         <name>SaveConflictDialog</name>
         <message>
             <source>Modifié par un autre utilisateur</source>
@@ -1007,6 +1137,13 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>La connexion au serveur est perdue.</source>
             <translation>La connexion au serveur est perdue.</translation>
+        </message>
+    </context>
+    <context>
+        <name>Startup</name>
+        <message>
+            <source>Utilisateur</source>
+            <translation>Utilisateur</translation>
         </message>
     </context>
     <context>
@@ -1252,6 +1389,21 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>nom</source>
             <translation>nom</translation>
+        </message>
+    </context>
+    <context>
+        <name>UserDirectory</name>
+        <message>
+            <source>Les suivis et l'historique seront enregistrés sous le nom « %1 » et l'utilisateur %2.</source>
+            <translation>Les suivis et l'historique seront enregistrés sous le nom « %1 » et l'utilisateur %2.</translation>
+        </message>
+        <message>
+            <source>Les utilisateurs n'ont pas pu être lus (%1).</source>
+            <translation>Les utilisateurs n'ont pas pu être lus (%1).</translation>
+        </message>
+        <message>
+            <source>Aucun utilisateur ne porte le nom « %1 », et ce compte ne peut pas en créer (%2).</source>
+            <translation>Aucun utilisateur ne porte le nom « %1 », et ce compte ne peut pas en créer (%2).</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,159 @@
+#include "audithistorymodel.h"
+
+#include "store/audittrail.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+AuditHistoryModel::AuditHistoryModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+bool AuditHistoryModel::load(const QString &table, int recordId)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_error.clear();
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    QString statement = QString("SELECT changed_at, user_login, user_id, record_id, action, field_name, "
+                                "old_value, new_value, old_state, new_state FROM %1 WHERE table_name=?")
+                            .arg(AuditTrail::tableName);
+    if (recordId >= 0)
+        statement += " AND record_id=?";
+    query.prepare(statement + " ORDER BY id");
+    query.addBindValue(table);
+    if (recordId >= 0)
+        query.addBindValue(QString::number(recordId));
+    const bool ok = query.exec();
+    if (!ok) {
+        m_error = tr("L'historique n'a pas pu être lu : %1").arg(query.lastError().text());
+    } else {
+        while (query.next()) {
+            Row row;
+            row.when = AuditTrail::utcTime(query.value(0));
+            row.who = query.value(1).toString();
+            if (row.who.isEmpty() && !query.value(2).isNull())
+                row.who = tr("utilisateur %1").arg(query.value(2).toInt());
+            row.record = query.value(3).toString();
+            row.action = query.value(4).toString();
+            row.field = query.value(5).toString();
+            row.oldValue = query.value(6);
+            row.newValue = query.value(7);
+            row.oldState = query.value(8);
+            row.newState = query.value(9);
+            m_rows << row;
+        }
+    }
+    endResetModel();
+    return ok;
+}
+
+int AuditHistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int AuditHistoryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString AuditHistoryModel::actionText(const QString &key)
+{
+    AuditTrail::Action action;
+    if (!AuditTrail::actionFromKey(key, &action))
+        return key;
+    switch (action) {
+    case AuditTrail::Action::Insert:
+        return tr("création");
+    case AuditTrail::Action::Update:
+        return tr("modification");
+    case AuditTrail::Action::State:
+        return tr("état");
+    case AuditTrail::Action::Delete:
+        return tr("suppression");
+    case AuditTrail::Action::Tag:
+        return tr("suivi ajouté");
+    case AuditTrail::Action::Untag:
+        return tr("suivi retiré");
+    }
+    return key;
+}
+
+QString AuditHistoryModel::stateText(const QVariant &state)
+{
+    if (state.isNull() || !state.isValid())
+        return QString();
+    switch (state.toInt()) {
+    case 1:
+        return tr("valide");
+    case 0:
+        return tr("à faire");
+    case -1:
+        return tr("erreur");
+    default:
+        return state.toString();
+    }
+}
+
+QVariant AuditHistoryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return QVariant();
+    const Row &row = m_rows.at(index.row());
+    switch (index.column()) {
+    case When: {
+        // Local time carrying its offset, which the export then writes.
+        const QDateTime local = row.when.toLocalTime();
+        return local.toOffsetFromUtc(local.offsetFromUtc());
+    }
+    case Who:
+        return row.who;
+    case Record:
+        return row.record;
+    case Action:
+        return actionText(row.action);
+    case Field:
+        return m_labels.value(row.field, row.field);
+    case OldValue:
+        return row.oldValue;
+    case NewValue:
+        return row.newValue;
+    case OldState:
+        return stateText(row.oldState);
+    case NewState:
+        return stateText(row.newState);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant AuditHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case When:
+        return tr("date");
+    case Who:
+        return tr("utilisateur");
+    case Record:
+        return tr("n°");
+    case Action:
+        return tr("action");
+    case Field:
+        return tr("champ");
+    case OldValue:
+        return tr("ancienne valeur");
+    case NewValue:
+        return tr("nouvelle valeur");
+    case OldState:
+        return tr("ancien état");
+    case NewState:
+        return tr("nouvel état");
+    default:
+        return QVariant();
+    }
+}

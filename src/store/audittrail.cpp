@@ -1,0 +1,212 @@
+#include "audittrail.h"
+
+#include "schema.h"
+#include "user/currentuser.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <QDebug>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTimeZone>
+
+namespace {
+
+const QStringList actionKeys = {"insert", "update", "state", "delete", "tag", "untag"};
+
+const QString columns = QStringLiteral(
+    "table_name, record_id, field_name, old_value, new_value, old_state, new_state, action, "
+    "user_id, user_login, changed_at");
+
+// Far below every engine's limit on bound values (SQLite's 32766 the lowest).
+constexpr int rowsPerStatement = 500;
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant nullNumber()
+{
+    return QVariant(QMetaType::fromType<int>());
+}
+
+QVariant stateValue(const QVariant &state)
+{
+    return state.isNull() || !state.isValid() ? nullNumber() : QVariant(state.toInt());
+}
+
+} // namespace
+
+AuditTrail::AuditTrail(const QString &table, QSqlDatabase db)
+    : m_db(db), m_table(table), m_userId(CurrentUser::id()), m_login(CurrentUser::login())
+{
+}
+
+void AuditTrail::setUser(const QVariant &id, const QString &login)
+{
+    m_userId = id;
+    m_login = login;
+}
+
+void AuditTrail::add(const Entry &entry)
+{
+    m_entries << entry;
+}
+
+void AuditTrail::addRecord(Action action, const QSqlRecord &record, const QMap<QString, QVariant> &states)
+{
+    const bool inserted = action == Action::Insert;
+    const qsizetype before = m_entries.size();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    // States of fields that are not columns of the record still count.
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (!names.contains(it.key()))
+            names << it.key();
+    }
+    for (const QString &name : std::as_const(names)) {
+        if (name == "id")
+            continue;
+        const QVariant value = valueText(record.value(name));
+        const QVariant state = states.value(name);
+        const bool hasValue = !value.isNull() && !value.toString().isEmpty();
+        if (!hasValue && state.isNull())
+            continue;
+        Entry entry;
+        entry.action = action;
+        entry.field = name;
+        (inserted ? entry.newValue : entry.oldValue) = value;
+        (inserted ? entry.newState : entry.oldState) = state;
+        m_entries << entry;
+    }
+    // A record without any value still leaves its mark.
+    if (m_entries.size() == before)
+        m_entries << Entry{action, QString(), {}, {}, {}, {}};
+}
+
+QString AuditTrail::actionKey(Action action)
+{
+    return actionKeys.value(int(action));
+}
+
+bool AuditTrail::actionFromKey(const QString &key, Action *action)
+{
+    const int index = actionKeys.indexOf(key);
+    if (index < 0)
+        return false;
+    *action = Action(index);
+    return true;
+}
+
+QVariant AuditTrail::valueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullText();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(Qt::ISODate);
+    case QMetaType::Bool:
+        return QString(value.toBool() ? "1" : "0");
+    default:
+        return value.toString();
+    }
+}
+
+QDateTime AuditTrail::utcTime(const QVariant &value)
+{
+    QDateTime time;
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        time = value.toDateTime();
+    } else {
+        // SQLite keeps the text it was given: "2026-12-21 10:42:05.123".
+        QString text = value.toString().trimmed();
+        text.replace(' ', 'T');
+        time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    if (!time.isValid())
+        return QDateTime();
+    // Stored as UTC wall time: the driver's local reading is relabelled,
+    // not converted.
+    time.setTimeZone(QTimeZone::utc());
+    return time;
+}
+
+QString AuditTrail::nowExpression() const
+{
+    const QString engine = Schema::engineForDriver(m_db.driverName());
+    // The server's clock where there is a server; PostgreSQL's is the
+    // transaction's start, the same for every row of one write.
+    if (engine == "postgresql")
+        return QStringLiteral("(CURRENT_TIMESTAMP AT TIME ZONE 'UTC')");
+    if (engine == "mysql")
+        return QStringLiteral("UTC_TIMESTAMP(3)");
+    return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now')");
+}
+
+bool AuditTrail::write()
+{
+    m_error = QSqlError();
+    const QString now = nowExpression();
+    const QString row = "(?,?,?,?,?,?,?,?,?,?," + now + ")";
+    const QVariant login = m_login.isEmpty() ? nullText() : QVariant(m_login);
+    const QVariant userId = m_userId.isNull() ? nullNumber() : QVariant(m_userId.toInt());
+    for (int first = 0; first < m_entries.size(); first += rowsPerStatement) {
+        const int count = std::min<int>(rowsPerStatement, m_entries.size() - first);
+        QStringList rows;
+        for (int i = 0; i < count; ++i)
+            rows << row;
+        QSqlQuery query(m_db);
+        if (!query.prepare(QString("INSERT INTO %1 (%2) VALUES %3").arg(tableName, columns, rows.join(',')))) {
+            m_error = query.lastError();
+            qDebug() << "cannot record the change:" << m_error.text();
+            return false;
+        }
+        for (int i = first; i < first + count; ++i) {
+            const Entry &entry = m_entries.at(i);
+            query.addBindValue(m_table);
+            query.addBindValue(QString::number(m_recordId));
+            query.addBindValue(entry.field.isEmpty() ? nullText() : QVariant(entry.field));
+            query.addBindValue(valueText(entry.oldValue));
+            query.addBindValue(valueText(entry.newValue));
+            query.addBindValue(stateValue(entry.oldState));
+            query.addBindValue(stateValue(entry.newState));
+            query.addBindValue(actionKey(entry.action));
+            query.addBindValue(userId);
+            query.addBindValue(login);
+        }
+        if (!query.exec()) {
+            m_error = query.lastError();
+            qDebug() << "cannot record the change:" << m_error.text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
+                            QSqlError *error)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    // The newest row per field that set a state, by the trail's own order.
+    query.prepare(QString("SELECT field_name, new_state, user_login, changed_at FROM %1 WHERE id IN "
+                          "(SELECT MAX(id) FROM %1 WHERE table_name=? AND record_id=? "
+                          "AND new_state IS NOT NULL AND field_name IS NOT NULL GROUP BY field_name)")
+                      .arg(tableName));
+    query.addBindValue(table);
+    query.addBindValue(QString::number(recordId));
+    if (!query.exec()) {
+        *error = query.lastError();
+        qDebug() << "cannot read who set the states:" << error->text();
+        return false;
+    }
+    while (query.next())
+        notes->insert(query.value(0).toString(),
+                      {query.value(1).toInt(), query.value(2).toString(), utcTime(query.value(3))});
+    return true;
+}

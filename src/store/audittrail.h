@@ -1,0 +1,80 @@
+#ifndef AUDITTRAIL_H
+#define AUDITTRAIL_H
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+// The rows of audit_trail that one write adds: who changed what, from what
+// to what, stamped with the server's clock in UTC. Written with the write it
+// describes, in the same transaction, so that neither lands without the
+// other. The program never updates or deletes these rows.
+class AuditTrail
+{
+public:
+    static constexpr const char *tableName = "audit_trail";
+
+    enum class Action { Insert, Update, State, Delete, Tag, Untag };
+
+    struct Entry {
+        Action action = Action::Update;
+        QString field;   // empty for the record as a whole (tags)
+        QVariant oldValue;
+        QVariant newValue;
+        QVariant oldState; // null where the state did not change
+        QVariant newState;
+    };
+
+    // The user is CurrentUser's unless setUser() says otherwise.
+    explicit AuditTrail(const QString &table, QSqlDatabase db = QSqlDatabase::database());
+
+    void setUser(const QVariant &id, const QString &login);
+    void setRecordId(int id) { m_recordId = id; }
+
+    void add(const Entry &entry);
+    // One entry per column that holds a value or a state (`states` by
+    // column), for a record inserted (new side) or deleted (old side).
+    void addRecord(Action action, const QSqlRecord &record, const QMap<QString, QVariant> &states);
+    QList<Entry> entries() const { return m_entries; }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+
+    // Every entry, in as few statements as the engines take, in the
+    // transaction the caller holds open. Nothing to write is no failure.
+    bool write();
+    QSqlError lastError() const { return m_error; }
+
+    // The key stored in the action column, and back (false for another).
+    static QString actionKey(Action action);
+    static bool actionFromKey(const QString &key, Action *action);
+    // A value as the trail keeps it: text, dates in ISO form, null for none.
+    static QVariant valueText(const QVariant &value);
+    // A changed_at value as the driver gives it, as a UTC time.
+    static QDateTime utcTime(const QVariant &value);
+
+    // Who set each field's state of a record last, and when.
+    struct StateNote {
+        int state = 0;
+        QString login;
+        QDateTime when; // UTC
+    };
+    static bool lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
+                           QSqlError *error);
+
+private:
+    QString nowExpression() const;
+
+    QSqlDatabase m_db;
+    QString m_table;
+    int m_recordId = 0;
+    QVariant m_userId;
+    QString m_login;
+    QList<Entry> m_entries;
+    QSqlError m_error;
+};
+
+#endif // AUDITTRAIL_H

@@ -1,0 +1,312 @@
+#include "browse/annuairetablewidget.h"
+#include "browse/sqltablemodel.h"
+#include "fields/fieldlistwidget.h"
+#include "fields/stringfieldwidget.h"
+#include "guitest.h"
+#include "refusedinsert.h"
+#include "store/audittrail.h"
+#include "store/sqlhelper.h"
+#include "testdatabase.h"
+#include "user/currentuser.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Two fields of the directory, each with its state.
+class PersonFields : public FieldListWidget
+{
+public:
+    PersonFields()
+        : FieldListWidget("annuaires")
+    {
+        addField("nom", "nom", new StringFieldWidget);
+        addField("ville", "ville", new StringFieldWidget);
+    }
+};
+
+// The list of people, its rows selectable by id.
+class People : public AnnuaireTableWidget
+{
+public:
+    void select(int id)
+    {
+        auto *view = findChild<QTableView *>("tableView");
+        view->clearSelection();
+        QAbstractItemModel *shown = view->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
+                view->selectionModel()->select(shown->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+};
+
+QStringList rows(const QString &statement)
+{
+    QSqlQuery query;
+    QStringList result;
+    if (!query.exec(statement))
+        return {"error: " + query.lastError().text()};
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << (query.value(i).isNull() ? QString() : query.value(i).toString());
+        result << values.join('|');
+    }
+    return result;
+}
+
+// action|field|old|new|old state|new state|user|login, in the trail's order.
+QStringList auditRows(int recordId)
+{
+    return rows(QString("SELECT action, field_name, old_value, new_value, old_state, new_state, user_id, user_login "
+                        "FROM audit_trail WHERE table_name='annuaires' AND record_id='%1' ORDER BY id")
+                    .arg(recordId));
+}
+
+QStringList storedStates(int recordId)
+{
+    QStringList states = rows(QString("SELECT field_name, state FROM fields WHERE table_name='annuaires' "
+                                      "AND field_id='%1'")
+                                  .arg(recordId));
+    states.sort();
+    return states;
+}
+
+// Everything a write may touch, to tell that a refused one left it alone.
+QStringList everything()
+{
+    QStringList all = rows("SELECT id, nom, ville FROM annuaires") + rows("SELECT * FROM fields")
+                      + rows("SELECT table_nom, table_id, utilisateur_id FROM table_monitors")
+                      + rows("SELECT COUNT(*) FROM audit_trail");
+    all.sort();
+    return all;
+}
+
+} // namespace
+
+class TestAuditTrail : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void everyWriteLeavesItsRows_data();
+    void everyWriteLeavesItsRows();
+    void refusedTrailLeavesEverythingAsItWas_data();
+    void refusedTrailLeavesEverythingAsItWas();
+    void teamAccountNeedsOnlyToAddToTheTrail();
+
+private:
+    // The caller's script answers the boxes: the delete's question first.
+    void write(const QString &kind);
+    static void answerDeleteQuestion(ModalScript &script, const QString &kind);
+    TestDatabase database;
+};
+
+void TestAuditTrail::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestAuditTrail::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    for (const char *statement : {
+             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+             "INSERT INTO utilisateurs (id, pseudo) VALUES (7, 'alice')",
+             "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
+         })
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    CurrentUser::set(7, "alice");
+}
+
+void TestAuditTrail::cleanupTestCase()
+{
+    CurrentUser::set(CurrentUser::fallbackId, QString());
+    database.close();
+}
+
+void TestAuditTrail::answerDeleteQuestion(ModalScript &script, const QString &kind)
+{
+    if (kind == "delete")
+        script.then("the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+                    [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+}
+
+// Each kind of write the program makes, as the user makes it.
+void TestAuditTrail::write(const QString &kind)
+{
+    if (kind == "tag" || kind == "untag" || kind == "delete") {
+        if (kind == "untag")
+            QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                                  "VALUES (1, 'annuaires', '1', 7)"));
+        People people;
+        people.select(1);
+        if (kind == "tag")
+            people.addTag();
+        else if (kind == "untag")
+            people.remTag();
+        else
+            people.remRecord();
+        return;
+    }
+    PersonFields form;
+    if (kind == "insert") {
+        form.load(SqlHelper::emptyRecord("annuaires"));
+        form.setFieldValue("nom", "Roux");
+        form.stateButton("nom")->click();
+    } else {
+        form.load("annuaires", 1);
+        if (kind == "update of one column")
+            form.setFieldValue("ville", "Paris");
+        if (kind == "state change only")
+            form.stateButton("ville")->click();
+        if (kind == "value change of a valid field" || kind == "value and state of a valid field")
+            form.setFieldValue("nom", "Roux");
+        if (kind == "value and state of a valid field")
+            form.stateButton("nom")->click();
+    }
+    form.save();
+}
+
+void TestAuditTrail::everyWriteLeavesItsRows_data()
+{
+    QTest::addColumn<int>("recordId");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("statesAfter");
+
+    const QStringList loaded = {"nom|1", "ville|0"};
+    QTest::newRow("insert") << 2 << QStringList{"insert|nom||Roux||1|7|alice"} << QStringList{"nom|1", "ville|0"};
+    QTest::newRow("update of one column") << 1 << QStringList{"update|ville|Lyon|Paris|||7|alice"} << loaded;
+    QTest::newRow("state change only") << 1 << QStringList{"state|ville|||0|1|7|alice"}
+                                       << QStringList{"nom|1", "ville|1"};
+    // The validation was of the old value: it drops, and the trail says so.
+    QTest::newRow("value change of a valid field") << 1 << QStringList{"update|nom|Martel|Roux|1|0|7|alice"}
+                                                   << QStringList{"nom|0", "ville|0"};
+    QTest::newRow("value and state of a valid field") << 1 << QStringList{"update|nom|Martel|Roux|1|-1|7|alice"}
+                                                      << QStringList{"nom|-1", "ville|0"};
+    QTest::newRow("delete") << 1 << QStringList{"delete|nom|Martel||1||7|alice", "delete|ville|Lyon||0||7|alice"}
+                            << QStringList();
+    QTest::newRow("tag") << 1 << QStringList{"tag||||||7|alice"} << loaded;
+    QTest::newRow("untag") << 1 << QStringList{"untag||||||7|alice"} << loaded;
+}
+
+void TestAuditTrail::everyWriteLeavesItsRows()
+{
+    QFETCH(int, recordId);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, statesAfter);
+
+    // The server's clock, in UTC: within the minute around the write.
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    ModalScript script;
+    answerDeleteQuestion(script, QTest::currentDataTag());
+    write(QTest::currentDataTag());
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(60);
+
+    QCOMPARE(auditRows(recordId), expected);
+    QCOMPARE(storedStates(recordId), statesAfter);
+    QSqlQuery times;
+    QVERIFY_SQL(times, exec("SELECT changed_at FROM audit_trail"));
+    while (times.next()) {
+        const QDateTime when = AuditTrail::utcTime(times.value(0));
+        QVERIFY2(when >= before && when <= after,
+                 qPrintable(times.value(0).toString() + " read as " + when.toString(Qt::ISODateWithMs)));
+    }
+    // Nothing else went to the trail.
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong(), qlonglong(expected.size()));
+}
+
+void TestAuditTrail::refusedTrailLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("insert") << "insert";
+    QTest::newRow("update") << "value change of a valid field";
+    QTest::newRow("state") << "state change only";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("tag") << "tag";
+    QTest::newRow("untag") << "untag";
+}
+
+void TestAuditTrail::refusedTrailLeavesEverythingAsItWas()
+{
+    QFETCH(QString, kind);
+    if (kind == "untag")
+        QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                              "VALUES (1, 'annuaires', '1', 7)"));
+    const QStringList before = everything();
+    QString shown;
+    {
+        RefusedInsert refused(database, "audit_trail");
+        QVERIFY2(refused.isActive(), qPrintable(refused.lastError()));
+        ModalScript script;
+        answerDeleteQuestion(script, kind);
+        script.then("the failure", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }, [&shown](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            shown = box->text() + "\n" + box->detailedText();
+            ModalScript::close(w);
+        });
+        if (kind == "untag") {
+            // The fixture's tag is there already: write() would add it twice.
+            People people;
+            people.select(1);
+            people.remTag();
+        } else {
+            write(kind);
+        }
+        QVERIFY2(script.done(), qPrintable(script.report()));
+    }
+    QVERIFY2(!shown.isEmpty(), "the user was not told");
+    QCOMPARE(everything(), before);
+}
+
+void TestAuditTrail::teamAccountNeedsOnlyToAddToTheTrail()
+{
+    if (TestDatabase::driver() != "QPSQL")
+        QSKIP("needs an account that may grant rights to a role (the test server's PostgreSQL one)");
+    // The README's grants, to a role this session then takes.
+    const QString role = QString("cardine_team_%1").arg(QCoreApplication::applicationPid());
+    for (const QString &statement :
+         {"CREATE ROLE " + role + " NOLOGIN", "GRANT USAGE ON SCHEMA public TO " + role,
+          "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role,
+          "REVOKE UPDATE, DELETE, TRUNCATE ON audit_trail FROM " + role, "GRANT SELECT, INSERT ON audit_trail TO " + role,
+          "SET ROLE " + role})
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    const auto dropRole = qScopeGuard([this, role] {
+        database.exec("RESET ROLE");
+        database.exec("DROP OWNED BY " + role);
+        database.exec("DROP ROLE " + role);
+    });
+
+    ModalScript script;
+    answerDeleteQuestion(script, "delete");
+    for (const char *kind : {"insert", "value change of a valid field", "state change only", "tag", "delete"})
+        write(kind);
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QCOMPARE(rows("SELECT action FROM audit_trail ORDER BY id"),
+             QStringList({"insert", "update", "state", "tag", "delete", "delete"}));
+
+    // What it may not do to the trail, the server refuses.
+    QSqlQuery query;
+    QVERIFY(!query.exec("UPDATE audit_trail SET user_login = 'quelqu''un'"));
+    QVERIFY(!query.exec("DELETE FROM audit_trail"));
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong(), 6LL);
+}
+
+QTEST_MAIN(TestAuditTrail)
+#include "tst_audittrail.moc"
