@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -278,7 +279,7 @@ DatabaseTool::Settings serverSettings(const QString &databaseName)
 // runs a statement starting with prefix. `watching` is set once the watch
 // is in place (or failed), so that the session starts its work only then.
 QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong session,
-                              const QString &prefix, std::promise<void> *watching)
+                              const QStringList &prefixes, std::promise<void> *watching)
 {
     bool told = false;
     const auto tell = [&] {
@@ -312,13 +313,15 @@ QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong 
                     problem = query.lastError().text();
                     break;
                 }
-                seen = query.next()
-                       && query.value(0).toString().startsWith(prefix, Qt::CaseInsensitive);
+                const QString running = query.next() ? query.value(0).toString() : QString();
+                seen = std::any_of(prefixes.cbegin(), prefixes.cend(), [&running](const QString &prefix) {
+                    return running.startsWith(prefix, Qt::CaseInsensitive);
+                });
                 query.finish();
                 tell();
             }
             if (!seen && problem.isEmpty())
-                problem = "never saw the session run " + prefix;
+                problem = "never saw the session run " + prefixes.join(" or ");
             const QString kill = mysql ? QString("KILL %1").arg(session)
                                        : QString("SELECT pg_terminate_backend(%1)").arg(session);
             if (seen && !query.exec(kill))
@@ -705,15 +708,16 @@ void TestCardineDb::failingStatementLeavesNoTable()
 
 void TestCardineDb::lostConnectionLeavesNoTable_data()
 {
-    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("statements");
 
-    QTest::newRow("while it makes the tables") << "CREATE TABLE";
-    QTest::newRow("while it writes the rows") << "INSERT INTO";
+    QTest::newRow("while it makes the tables") << QStringList{"CREATE TABLE"};
+    // PostgreSQL's driver runs a prepared insert as EXECUTE.
+    QTest::newRow("while it writes the rows") << QStringList{"INSERT INTO", "EXECUTE"};
 }
 
 void TestCardineDb::lostConnectionLeavesNoTable()
 {
-    QFETCH(QString, statement);
+    QFETCH(QStringList, statements);
     if (TestDatabase::isSqlite())
         QSKIP("an SQLite file has no connection to lose");
     QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
@@ -734,7 +738,7 @@ void TestCardineDb::lostConnectionLeavesNoTable()
 
     QString killProblem;
     std::promise<void> watching;
-    std::thread killer([&] { killProblem = killSessionWhenItRuns(settings, session, statement, &watching); });
+    std::thread killer([&] { killProblem = killSessionWhenItRuns(settings, session, statements, &watching); });
     watching.get_future().wait();
     const bool made = tool.initWith(rows);
     killer.join();
