@@ -1,13 +1,19 @@
 // Load time and memory of SqlTableModel against the bare statements it runs
-// and against per-row lookups, on SQLite and PostgreSQL (the server named by
-// CARDINE_BENCH_HOST, _PORT, _USER, _PASSWORD). Own options, besides
-// benchmark's: --rows=1000,10000,100000  --engines=sqlite,postgresql
-// --no-memory. Prints a summary table and PASS/FAIL per target; exits 0
+// and against per-row lookups, on SQLite, PostgreSQL (the server named by
+// CARDINE_BENCH_HOST, _PORT, _USER, _PASSWORD) and MariaDB (the same with
+// CARDINE_BENCH_MYSQL_). Then what a user feels, with the list's sort and
+// filter model on top as a list screen has it: a load on the worker thread
+// (first rows, whole load, longest time the event loop did not turn), the
+// update of one record after a save, tag, untag, delete or add, a sort by a
+// text column and a filter keystroke. Own options, besides benchmark's:
+// --rows=1000,10000,100000  --engines=sqlite,postgresql,mariadb
+// --no-memory. Prints summary tables and PASS/FAIL per target; exits 0
 // whatever the figures, 2 when the model disagrees with per-row lookups.
 
 #include "benchdata.h"
 #include "benchreporter.h"
 
+#include "browse/filterproxymodel.h"
 #include "browse/sqltablemodel.h"
 #include "user/currentuser.h"
 
@@ -24,10 +30,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +64,18 @@ struct Group {
     // previous one, as a refresh does and as the floor does.
     std::unique_ptr<SqlTableModel> model;
 
+    // What a user feels, medians (ms) of several repetitions; -1 unknown.
+    double firstRows = -1;
+    double background = -1;
+    double loadBlocked = -1;   // the longest, over every repetition
+    double sortMs = -1;
+    double sortBlocked = -1;
+    double filterMs = -1;
+    double filterBlocked = -1;
+    std::map<std::string, double> partialMs;      // median by kind of change
+    std::map<std::string, double> partialWorstMs; // longest by kind
+    int partialStatements = -1;
+
     QString label() const { return benchdata::engineLabel(driver); }
     std::string key(const char *kind) const
     {
@@ -64,7 +84,13 @@ struct Group {
 };
 
 benchdata::Server server;
+benchdata::Server mysqlServer;
 std::unique_ptr<QTemporaryDir> sqliteDir;
+
+const benchdata::Server &serverFor(const QString &driver)
+{
+    return driver == "QMYSQL" ? mysqlServer : server;
+}
 std::vector<std::unique_ptr<Group>> groups;
 Group *openGroup = nullptr;
 std::map<std::string, double> medians; // ms, by benchmark name
@@ -78,6 +104,8 @@ void cleanUp()
     for (const auto &group : groups) {
         if (group->filled && group->driver == "QPSQL")
             benchdata::dropServerDatabase(server, group->target.database);
+        if (group->filled && group->driver == "QMYSQL")
+            benchdata::dropServerDatabase(mysqlServer, group->target.database);
     }
     sqliteDir.reset();
 }
@@ -334,20 +362,20 @@ bool prepareGroup(Group &group, QString *error)
         QElapsedTimer timer;
         timer.start();
         std::fprintf(stderr, "Filling %s with %d protocols...\n", qPrintable(group.label()), group.rows);
-        if (group.driver == "QPSQL") {
+        if (group.driver != "QSQLITE") {
             group.target.database = QString("cardine_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(group.rows);
-            if (!benchdata::createServerDatabase(server, group.target.database, error))
+            if (!benchdata::createServerDatabase(serverFor(group.driver), group.target.database, error))
                 return false;
         } else {
             group.target.database = sqliteDir->filePath(QString("bench_%1.sqlite").arg(group.rows));
             QFile::remove(group.target.database);
         }
         group.filled = true; // from here on, cleanUp() drops it
-        if (!benchdata::openDefault(group.target, server, error)
+        if (!benchdata::openConfiguredDefault(group.target, serverFor(group.driver), error)
             || !benchdata::fill(QSqlDatabase::database(), group.rows, error))
             return false;
         std::fprintf(stderr, "  filled in %.1f s\n", timer.elapsed() / 1000.0);
-    } else if (!benchdata::openDefault(group.target, server, error)) {
+    } else if (!benchdata::openConfiguredDefault(group.target, serverFor(group.driver), error)) {
         return false;
     }
     openGroup = &group;
@@ -412,6 +440,254 @@ void benchPerRow(benchmark::State &state, Group *group)
     state.counters["statements"] = double(statements);
 }
 
+// --- What a user feels ------------------------------------------------------
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Notes every turn of the event loop; the longest gap between two turns is
+// the longest time the window could not answer.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
+            m_clock.restart();
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    // The gap still running counts too.
+    double stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_clock.nsecsElapsed() / 1e6);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
+
+// The list screen's models: the list and its sort and filter model, sorted
+// by id as a list opens.
+struct Screen {
+    SqlTableModel model{tableName};
+    FilterProxyModel proxy;
+    Screen()
+    {
+        proxy.setSourceModel(&model);
+        proxy.setSortRole(SqlTableModel::SortRole);
+        proxy.setTieBreakColumn(0);
+        proxy.sort(0, Qt::AscendingOrder);
+        // "toutes les colonnes", as a list opens.
+        proxy.setFilterKeyColumn(-1);
+    }
+};
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool exec(const QString &statement, QString *error)
+{
+    QSqlQuery query;
+    if (query.exec(statement))
+        return true;
+    *error = statement.left(60) + ": " + query.lastError().text();
+    return false;
+}
+
+const int textColumn = 2; // p.nom
+const int repetitions = 7;
+
+// Loads on the worker thread, each followed by a sort by a text column and
+// a filter keystroke on the rows loaded.
+bool measureLoads(Group &group, QString *error)
+{
+    std::vector<double> first;
+    std::vector<double> whole;
+    std::vector<double> sorts;
+    std::vector<double> filters;
+    double loadBlocked = 0;
+    double sortBlocked = 0;
+    double filterBlocked = 0;
+    Screen screen;
+    LoopWatch watch;
+    for (int rep = 0; rep < repetitions; ++rep) {
+        screen.proxy.sort(0, Qt::AscendingOrder);
+        screen.proxy.setFilterText(QString());
+        waitUntil([&] { return !screen.proxy.isFiltering(); });
+        double firstAt = -1;
+        QElapsedTimer clock;
+        auto shown = [&] {
+            if (firstAt < 0 && screen.proxy.rowCount() > 0)
+                firstAt = clock.nsecsElapsed() / 1e6;
+        };
+        const auto c1 = QObject::connect(&screen.proxy, &QAbstractItemModel::modelReset, shown);
+        const auto c2 = QObject::connect(&screen.proxy, &QAbstractItemModel::rowsInserted, shown);
+        watch.start();
+        clock.start();
+        screen.model.load(listQuery);
+        if (!waitUntil([&] { return !screen.model.isLoading(); })) {
+            *error = "the load did not end";
+            return false;
+        }
+        const double total = clock.nsecsElapsed() / 1e6;
+        loadBlocked = std::max(loadBlocked, watch.stop());
+        QObject::disconnect(c1);
+        QObject::disconnect(c2);
+        if (screen.model.rowCount() != group.rows || !screen.model.completionsKnown()
+            || screen.model.loadError().type() != QSqlError::NoError) {
+            *error = QString("the background load gave %1 rows: %2").arg(screen.model.rowCount())
+                         .arg(screen.model.loadError().text());
+            return false;
+        }
+        first.push_back(firstAt);
+        whole.push_back(total);
+
+        // The first sort by the column after a load builds its keys.
+        watch.start();
+        clock.restart();
+        screen.proxy.sort(textColumn, Qt::AscendingOrder);
+        QCoreApplication::processEvents();
+        sorts.push_back(clock.nsecsElapsed() / 1e6);
+        sortBlocked = std::max(sortBlocked, watch.stop());
+
+        // One keystroke, to the rows shown.
+        watch.start();
+        clock.restart();
+        screen.proxy.setFilterText("onco");
+        waitUntil([&] { return !screen.proxy.isFiltering(); });
+        filters.push_back(clock.nsecsElapsed() / 1e6);
+        filterBlocked = std::max(filterBlocked, watch.stop());
+        if (screen.proxy.rowCount() == 0 || screen.proxy.rowCount() == group.rows) {
+            *error = QString("the filter shows %1 rows").arg(screen.proxy.rowCount());
+            return false;
+        }
+    }
+    group.firstRows = median(first);
+    group.background = median(whole);
+    group.loadBlocked = loadBlocked;
+    group.sortMs = median(sorts);
+    group.sortBlocked = sortBlocked;
+    group.filterMs = median(filters);
+    group.filterBlocked = filterBlocked;
+    return true;
+}
+
+// One change of a record, as the browser makes it, then the update of its
+// row; the change is undone after, so that the data stays as filled.
+struct Change {
+    const char *kind;
+    std::function<bool(int id, QString *error)> make;
+    std::function<bool(int id, QString *error)> undo;
+};
+
+QList<Change> changes()
+{
+    const auto stmt = [](const QString &text) { return [text](int id, QString *error) {
+        return exec(QString(text).replace("%ID", QString::number(id)), error);
+    }; };
+    const auto stmts = [](const QStringList &texts) { return [texts](int id, QString *error) {
+        for (const QString &text : texts) {
+            if (!exec(QString(text).replace("%ID", QString::number(id)), error))
+                return false;
+        }
+        return true;
+    }; };
+    const QString statesOf = "INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
+                             "('protocoles', 'nom', '%ID', 1), ('protocoles', 'code', '%ID', -1), "
+                             "('protocoles', 'titre', '%ID', 0)";
+    return {
+        {"save", stmts({"UPDATE protocoles SET nom = 'ONCO-saved' WHERE id = %ID",
+                        "DELETE FROM fields WHERE table_name = 'protocoles' AND field_id = '%ID'", statesOf}),
+         [](int, QString *) { return true; }},
+        {"tag", stmt("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                     "VALUES (900000 + %ID, 'protocoles', '%ID', 1)"),
+         stmt("DELETE FROM table_monitors WHERE id = 900000 + %ID")},
+        {"untag", stmt("DELETE FROM table_monitors WHERE table_nom = 'protocoles' AND table_id = '%ID' "
+                       "AND utilisateur_id = 1"),
+         stmt("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+              "VALUES (900000 + %ID, 'protocoles', '%ID', 1)")},
+        // The deleted protocol comes back under its id: an add.
+        {"delete", stmt("UPDATE protocoles SET id = -id WHERE id = %ID"),
+         stmt("UPDATE protocoles SET id = -id WHERE id = -%ID")},
+        {"add", stmt("UPDATE protocoles SET id = -id WHERE id = %ID"),
+         stmt("UPDATE protocoles SET id = -id WHERE id = -%ID")},
+    };
+}
+
+bool measurePartial(Group &group, QString *error)
+{
+    Screen screen;
+    screen.model.load(listQuery);
+    if (!waitUntil([&] { return !screen.model.isLoading(); }) || screen.model.rowCount() != group.rows) {
+        *error = "the list did not load";
+        return false;
+    }
+    for (const Change &change : changes()) {
+        std::vector<double> times;
+        for (int rep = 0; rep < 21; ++rep) {
+            // Tagged ids for an untag, spread over the list.
+            const int id = 10 * (1 + rep * (group.rows / 10 - 1) / 20);
+            const QString kind = change.kind;
+            if (kind == "add") {
+                // Out of the list first, then timed coming back.
+                if (!change.make(id, error) || !screen.model.refreshRows({QString::number(id)}))
+                    return false;
+            }
+            bool ok = kind == "add" ? change.undo(id, error) : change.make(id, error);
+            if (!ok)
+                return false;
+            QElapsedTimer clock;
+            clock.start();
+            if (!screen.model.refreshRows({QString::number(id)})) {
+                *error = "refreshRows failed: " + screen.model.loadError().text();
+                return false;
+            }
+            times.push_back(clock.nsecsElapsed() / 1e6);
+            group.partialStatements = screen.model.statementsLastLoad();
+            if (screen.model.isLoading()) {
+                *error = QString("%1 reloaded the whole list").arg(kind);
+                return false;
+            }
+            if (kind != "add" && !change.undo(id, error))
+                return false;
+            if (!screen.model.refreshRows({QString::number(id)}))
+                return false;
+        }
+        group.partialMs[change.kind] = median(times);
+        group.partialWorstMs[change.kind] = *std::max_element(times.begin(), times.end());
+    }
+    if (screen.model.rowCount() != group.rows) {
+        *error = QString("the list has %1 rows after the changes").arg(screen.model.rowCount());
+        return false;
+    }
+    return true;
+}
+
 // --- Memory ----------------------------------------------------------------
 
 qint64 residentBytes()
@@ -460,15 +736,21 @@ QList<QSqlRecord> recordsOf(const QString &query)
 int memoryChild(const QString &mode, const benchdata::Target &target)
 {
     QString error;
-    if (!benchdata::openDefault(target, server, &error)) {
+    if (!benchdata::openConfiguredDefault(target, serverFor(target.driver), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    // Same warm-up both ways: driver, plugin and first allocations.
+    std::unique_ptr<SqlTableModel> model;
+    // Same warm-up every way: driver, plugin and first allocations.
     const QString small = QString(listQuery) + " WHERE p.id <= 10";
     if (mode == "model") {
         SqlTableModel warm(tableName);
         warm.setQuery(small);
+    } else if (mode == "background") {
+        // The worker's thread and connection stay, as a list screen's do.
+        model = std::make_unique<SqlTableModel>(tableName);
+        model->load(small);
+        waitUntil([&] { return !model->isLoading(); });
     } else {
         recordsOf(small);
     }
@@ -476,12 +758,15 @@ int memoryChild(const QString &mode, const benchdata::Target &target)
     resetPeak();
     const qint64 before = residentBytes();
     qint64 rows = 0;
-    std::unique_ptr<SqlTableModel> model;
     QList<QSqlRecord> records;
     if (mode == "model") {
         model = std::make_unique<SqlTableModel>(tableName);
         model->setQuery(listQuery);
         rows = model->rowCount();
+    } else if (mode == "background") {
+        model->load(listQuery);
+        waitUntil([&] { return !model->isLoading(); });
+        rows = model->completionsKnown() ? model->rowCount() : -1;
     } else {
         records = recordsOf(listQuery);
         rows = records.size();
@@ -561,7 +846,7 @@ void verdict(const QString &target, const QString &measured, bool known, bool pa
 
 struct Options {
     QList<int> sizes = {1000, 10000, 100000};
-    QStringList engines = {"sqlite", "postgresql"};
+    QStringList engines = {"sqlite", "postgresql", "mariadb"};
     bool memory = true;
     QString memoryChild;
     benchdata::Target childTarget;
@@ -605,6 +890,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     Options options = parseOptions(&argc, argv);
     const bool haveServer = benchdata::serverFromEnvironment(&server);
+    const bool haveMysql = benchdata::serverFromEnvironment(&mysqlServer, "QMYSQL");
 
     if (!options.memoryChild.isEmpty())
         return memoryChild(options.memoryChild, options.childTarget);
@@ -637,6 +923,24 @@ int main(int argc, char **argv)
     }
     if (!postgresNote.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(postgresNote));
+    QString mysqlNote;
+    if (!options.engines.contains("mariadb")) {
+        mysqlNote = "MariaDB not asked for.";
+    } else if (!haveMysql) {
+        mysqlNote = "CARDINE_BENCH_MYSQL_HOST not set: MariaDB not measured.";
+    } else {
+        QString error;
+        const QString probe = QString("cardine_bench_%1_probe").arg(QCoreApplication::applicationPid());
+        if (benchdata::createServerDatabase(mysqlServer, probe, &error)) {
+            benchdata::dropServerDatabase(mysqlServer, probe);
+            drivers << "QMYSQL";
+        } else {
+            mysqlNote = QString("MariaDB at %1:%2 not usable (%3).")
+                            .arg(mysqlServer.host).arg(mysqlServer.port).arg(error.trimmed());
+        }
+    }
+    if (!mysqlNote.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(mysqlNote));
 
     MedianReporter reporter(&medians);
     for (const QString &driver : drivers) {
@@ -671,6 +975,11 @@ int main(int argc, char **argv)
             }
             benchmark::RunSpecifiedBenchmarks(&reporter);
             g->model.reset();
+
+            std::fprintf(stderr, "  %s, %d rows: background loads, sort, filter, partial refresh...\n",
+                         qPrintable(g->label()), rows);
+            if (!measureLoads(*g, &error) || !measurePartial(*g, &error))
+                std::fprintf(stderr, "  %s, %d rows: %s\n", qPrintable(g->label()), rows, qPrintable(error));
         }
     }
 
@@ -679,6 +988,7 @@ int main(int argc, char **argv)
         Group *group;
         MemoryResult model;
         MemoryResult records;
+        MemoryResult background;
     };
     std::vector<MemoryRow> memoryRows;
     if (options.memory) {
@@ -690,7 +1000,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(group->label()), qPrintable(error));
                 continue;
             }
-            memoryRows.push_back({group.get(), measureMemory("model", *group), measureMemory("records", *group)});
+            memoryRows.push_back({group.get(), measureMemory("model", *group), measureMemory("records", *group),
+                                  measureMemory("background", *group)});
         }
     }
 
@@ -700,6 +1011,8 @@ int main(int argc, char **argv)
               "per-row: the list, then two statements a row");
     if (!postgresNote.isEmpty())
         printLine(postgresNote);
+    if (!mysqlNote.isEmpty())
+        printLine(mysqlNote);
     printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                   .arg("engine", -10).arg("rows", 8).arg("load ms", 9).arg("floor ms", 9)
                   .arg("per-row ms", 11).arg("stmts/load", 11).arg("per-row stmts", 14)
@@ -723,16 +1036,66 @@ int main(int argc, char **argv)
                       .arg(perRow ? ratio(perRowMs, load) : QString("skipped"), 13));
     }
 
+    const auto msOf = [](double value) { return value < 0 ? QString("n/a") : QString::number(value, 'f', 1); };
+    printLine("");
+    printLine("=== What a user feels, with the list's sort and filter model (medians of 7, ms; "
+              "blocked: the longest time the event loop did not turn, over all 7) ===");
+    printLine("background: SqlTableModel::load on its worker thread, to the last completion; first: the "
+              "first rows shown; sort: by a text column; filter: one keystroke to its rows");
+    printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                  .arg("engine", -10).arg("rows", 8).arg("first ms", 9).arg("bkgd ms", 9)
+                  .arg("bkgd/floor", 11).arg("blocked", 8).arg("sort ms", 8).arg("blocked", 8)
+                  .arg("filter ms", 10).arg("blocked", 8));
+    for (const auto &group : groups) {
+        printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                      .arg(group->label(), -10)
+                      .arg(group->rows, 8)
+                      .arg(msOf(group->firstRows), 9)
+                      .arg(msOf(group->background), 9)
+                      .arg(ratio(group->background < 0 ? NAN : group->background,
+                                 value(group->key("floor"))), 11)
+                      .arg(msOf(group->loadBlocked), 8)
+                      .arg(msOf(group->sortMs), 8)
+                      .arg(msOf(group->sortBlocked), 8)
+                      .arg(msOf(group->filterMs), 10)
+                      .arg(msOf(group->filterBlocked), 8));
+    }
+    printLine("");
+    printLine("=== One record's row after a change made from the list (refreshRows; median / longest of 21, ms) ===");
+    const QStringList kinds = {"save", "tag", "untag", "delete", "add"};
+    QString head = QString("%1 %2").arg("engine", -10).arg("rows", 8);
+    for (const QString &kind : kinds)
+        head += QString(" %1").arg(kind, 14);
+    head += QString(" %1").arg("statements", 11);
+    printLine(head);
+    for (const auto &group : groups) {
+        QString line = QString("%1 %2").arg(group->label(), -10).arg(group->rows, 8);
+        for (const QString &kind : kinds) {
+            const auto it = group->partialMs.find(kind.toStdString());
+            line += QString(" %1").arg(it == group->partialMs.end()
+                                           ? QString("n/a")
+                                           : QString("%1 / %2").arg(msOf(it->second),
+                                                                    msOf(group->partialWorstMs[kind.toStdString()])),
+                                       14);
+        }
+        line += QString(" %1").arg(group->partialStatements < 0 ? QString("n/a")
+                                                                 : QString::number(group->partialStatements), 11);
+        printLine(line);
+    }
+
     if (!memoryRows.empty()) {
         printLine("");
         printLine("=== Resident memory kept after loading 100,000 rows (fresh process each) ===");
-        printLine(QString("%1 %2 %3 %4 %5 %6")
-                      .arg("engine", -10).arg("model MB", 9).arg("records MB", 11)
+        printLine("model: setQuery on the window's thread; background: load on the worker thread, "
+                  "its thread and connection still there");
+        printLine(QString("%1 %2 %3 %4 %5 %6 %7")
+                      .arg("engine", -10).arg("model MB", 9).arg("bkgd MB", 9).arg("records MB", 11)
                       .arg("model/records", 14).arg("model peak MB", 14).arg("records peak MB", 16));
         for (const MemoryRow &row : memoryRows) {
-            printLine(QString("%1 %2 %3 %4 %5 %6")
+            printLine(QString("%1 %2 %3 %4 %5 %6 %7")
                           .arg(row.group->label(), -10)
                           .arg(mb(row.model.growth), 9)
+                          .arg(mb(row.background.growth), 9)
                           .arg(mb(row.records.growth), 11)
                           .arg(ratio(row.model.growth, row.records.growth), 14)
                           .arg(mb(row.model.peak), 14)
@@ -742,7 +1105,7 @@ int main(int argc, char **argv)
 
     printLine("");
     printLine("=== Targets ===");
-    const QStringList labels = {"SQLite", "PostgreSQL"};
+    const QStringList labels = {"SQLite", "PostgreSQL", "MariaDB"};
     auto groupFor = [](const QString &label, int rows) -> Group * {
         for (const auto &group : groups) {
             if (group->label() == label && group->rows == rows)
@@ -763,7 +1126,7 @@ int main(int argc, char **argv)
         }
     }
     for (const QString &label : labels) {
-        const double minimum = label == "PostgreSQL" ? 20.0 : 3.0;
+        const double minimum = label == "SQLite" ? 3.0 : 20.0;
         const Group *group = groupFor(label, 10000);
         const QString target = QString("per-row >= %1x load on %2 at 10000 rows").arg(minimum).arg(label);
         if (!group) {
@@ -803,6 +1166,59 @@ int main(int argc, char **argv)
                            && found->model.rows == 100000 && found->records.rows == 100000;
         verdict(target, QString("%1 MB against %2 MB").arg(mb(found->model.growth), mb(found->records.growth)),
                 known, found->model.growth <= found->records.growth);
+    }
+    for (const QString &label : labels) {
+        const Group *group = groupFor(label, 100000);
+        const auto check = [&](const QString &what, double measured, double limit, const QString &shown) {
+            const QString target = QString("%1 on %2 at 100000 rows").arg(what, label);
+            if (!group) {
+                verdict(target, "not measured", false, false);
+                return;
+            }
+            verdict(target, shown, measured >= 0 && !std::isnan(measured), measured <= limit);
+        };
+        if (!group) {
+            check("background load", -1, 0, "");
+            continue;
+        }
+        const double floor = value(group->key("floor"));
+        const double r = group->background < 0 ? NAN : group->background / floor;
+        check("background load/floor <= 1.3", r, 1.3, ratio(group->background, floor));
+        check("first rows <= 100 ms", group->firstRows, 100, msOf(group->firstRows) + " ms");
+        check("event loop blocked <= 50 ms during a load", group->loadBlocked, 50, msOf(group->loadBlocked) + " ms");
+        for (const QString &kind : kinds) {
+            const auto it = group->partialMs.find(kind.toStdString());
+            const double measured = it == group->partialMs.end() ? -1 : it->second;
+            check(QString("row after a %1 <= 20 ms").arg(kind), measured, 20,
+                  measured < 0 ? QString("n/a")
+                               : QString("%1 ms (longest %2)").arg(msOf(measured),
+                                                                    msOf(group->partialWorstMs.at(kind.toStdString()))));
+        }
+        check("statements per partial refresh = 3", group->partialStatements < 0 ? -1 : std::abs(group->partialStatements - 3),
+              0, QString::number(group->partialStatements));
+        check("sort by text <= 100 ms", group->sortMs, 100, msOf(group->sortMs) + " ms");
+        check("event loop blocked <= 100 ms by the sort", group->sortBlocked, 100, msOf(group->sortBlocked) + " ms");
+        check("filter keystroke <= 100 ms", group->filterMs, 100, msOf(group->filterMs) + " ms");
+        check("event loop blocked <= 100 ms by the filter", group->filterBlocked, 100,
+              msOf(group->filterBlocked) + " ms");
+    }
+    // Today's figures, before the lists loaded in the background.
+    const QMap<QString, double> memoryCeilings = {{"SQLite", 133.5}, {"PostgreSQL", 135.5}};
+    for (const QString &label : memoryCeilings.keys()) {
+        const QString target = QString("background model memory <= %1 MB on %2 at 100000 rows")
+                                   .arg(memoryCeilings.value(label)).arg(label);
+        const MemoryRow *found = nullptr;
+        for (const MemoryRow &row : memoryRows) {
+            if (row.group->label() == label)
+                found = &row;
+        }
+        if (!found) {
+            verdict(target, "not measured", false, false);
+            continue;
+        }
+        const bool known = found->background.growth >= 0 && found->background.rows == 100000;
+        verdict(target, mb(found->background.growth) + " MB", known,
+                found->background.growth / 1048576.0 <= memoryCeilings.value(label));
     }
     printLine(QString("(whole run %1 s)").arg(total.elapsed() / 1000.0, 0, 'f', 0));
     std::fflush(stdout);

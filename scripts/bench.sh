@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Cardine and runs the benchmarks, each printing its summary table:
-# the list model on SQLite and PostgreSQL, then the save of a protocol form
+# the list model on SQLite, PostgreSQL and MariaDB, then the save of a protocol form
 # on SQLite, PostgreSQL and MariaDB, then several client processes saving
 # protocols at once on the same three, then the list filter while keys are
 # typed (no database). A server is the one named by CARDINE_BENCH_HOST
@@ -60,8 +60,7 @@ elif [ -z "${CARDINE_BENCH_HOST:-}" ]; then
 else
   echo "PostgreSQL: ${CARDINE_BENCH_HOST}:${CARDINE_BENCH_PORT:-5432} from CARDINE_BENCH_HOST"
 fi
-# The list model does not measure MariaDB.
-if [[ " ${benchmarks[*]} " == *" fieldsave "* || " ${benchmarks[*]} " == *" concurrency "* ]]; then
+if [ "${benchmarks[*]}" != filter ]; then
   if [ -z "${CARDINE_BENCH_MYSQL_HOST:-}" ]; then
     start_bench_mariadb || echo "MariaDB did not start: the benchmarks run without it."
   else

@@ -77,9 +77,19 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     // A reload resets the view's columns; the id column stays hidden, and
     // the user's place in the list comes back.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &AbstractFormTableWidget::rememberPlace);
+    connect(model, &QAbstractItemModel::modelReset, this, &AbstractFormTableWidget::updateColumnChooser);
     connect(proxy, &QAbstractItemModel::modelReset, this, [this] {
         ui->tableView->hideColumn(0);
-        restorePlace();
+        // A load's rows arrive in batches after the first: the selected
+        // rows are found again once they are all there.
+        rowsPending = model->isLoading();
+        restorePlace(!rowsPending);
+    });
+    connect(model, &SqlTableModel::loaded, this, [this] {
+        if (rowsPending) {
+            rowsPending = false;
+            restorePlace(true);
+        }
     });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(proxy, signal, this, &AbstractFormTableWidget::updateCount);
@@ -108,7 +118,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     // Choosing another column applies the typed filter to it.
     connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
             [this] { filter(ui->searchLineEdit->text()); });
-    connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::refresh);
+    connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::reload);
     connect(ui->exportButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportRows);
     auto *historyButton = new QToolButton(ui->page1);
     historyButton->setObjectName("exportHistoryButton");
@@ -142,7 +152,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     failurePanel->hide();
     if (auto *box = qobject_cast<QBoxLayout *>(ui->tableView->parentWidget()->layout()))
         box->insertWidget(box->indexOf(ui->tableView) + 1, failurePanel, 1);
-    connect(retry, &QPushButton::clicked, model, &SqlTableModel::refresh);
+    connect(retry, &QPushButton::clicked, model, &SqlTableModel::reload);
     connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::showLoadFailure);
     connect(model, &SqlTableModel::loaded, this, &AbstractFormTableWidget::showList);
     connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
@@ -169,7 +179,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
         if (key.slot)
             connect(shortcut, &QShortcut::activated, this, key.slot);
         else
-            connect(shortcut, &QShortcut::activated, model, &SqlTableModel::refresh);
+            connect(shortcut, &QShortcut::activated, model, &SqlTableModel::reload);
     }
     auto tip = [](QToolButton *button, const QString &what, const QKeySequence &keys) {
         button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
@@ -201,11 +211,23 @@ void AbstractFormTableWidget::setForm(AbstractForm *newForm)
 
 void AbstractFormTableWidget::setQuery(QString query)
 {
-    const QString chosen = ui->searchComboBox->currentIndex() > 0 ? ui->searchComboBox->currentText() : QString();
-    model->setQuery(query);
-    // The model already knows the query's fields, even without rows. The
-    // id column is hidden, so not offered.
+    model->load(query);
+}
+
+void AbstractFormTableWidget::updateColumnChooser()
+{
+    // The model knows the query's fields from its first rows, also when
+    // there are none. The id column is hidden, so not offered.
     const QSqlRecord fields = model->fields();
+    QStringList names;
+    for (int i = 1; i < fields.count(); ++i)
+        names << fields.fieldName(i);
+    QStringList offered;
+    for (int i = 1; i < ui->searchComboBox->count(); ++i)
+        offered << ui->searchComboBox->itemText(i);
+    if (ui->searchComboBox->count() > 0 && names == offered)
+        return;
+    const QString chosen = ui->searchComboBox->currentIndex() > 0 ? ui->searchComboBox->currentText() : QString();
     QSignalBlocker blocker(ui->searchComboBox);
     ui->searchComboBox->clear();
     ui->searchComboBox->addItem(tr("toutes les colonnes"), -1);
@@ -256,7 +278,7 @@ void AbstractFormTableWidget::rememberPlace()
     placeKept = true;
 }
 
-void AbstractFormTableWidget::restorePlace()
+void AbstractFormTableWidget::restorePlace(bool withRows)
 {
     QHeaderView *header = ui->tableView->horizontalHeader();
     if (placeKept) {
@@ -269,6 +291,8 @@ void AbstractFormTableWidget::restorePlace()
     // The proxy keeps its sort through a reset; the header says it.
     if (header->sortIndicatorSection() != proxy->sortColumn() || header->sortIndicatorOrder() != proxy->sortOrder())
         proxy->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    if (!withRows)
+        return;
 
     if (selectNewAfterLoad) {
         // The new record: the id that was not there before the add, the
@@ -348,6 +372,31 @@ void AbstractFormTableWidget::updateCount()
 {
     const QString counts = QString("%1 / %2").arg(proxy->rowCount()).arg(model->rowCount());
     ui->label->setText(tableName.isEmpty() ? counts : QStringLiteral("%1 — %2").arg(TableTitles::table(tableName), counts));
+}
+
+QStringList AbstractFormTableWidget::idTexts(const QList<int> &ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts;
+}
+
+void AbstractFormTableWidget::selectRecord(QString id)
+{
+    if (id.isEmpty())
+        return;
+    selectAfterLoad.clear();
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        const QModelIndex index = proxy->index(row, 1 < proxy->columnCount() ? 1 : 0);
+        if (index.data(SqlTableModel::IdRole).toString() != id)
+            continue;
+        QItemSelectionModel *selection = ui->tableView->selectionModel();
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ui->tableView->scrollTo(index, QAbstractItemView::EnsureVisible);
+        return;
+    }
 }
 
 QList<int> AbstractFormTableWidget::selectedIds() const
@@ -444,7 +493,7 @@ void AbstractFormTableWidget::editRecord()
         QMessageBox::information(this, tr("modifier"),
                                  tr("Cet enregistrement n'existe plus : un autre utilisateur "
                                                    "l'a supprimé."));
-        model->refresh();
+        model->refreshRows({QString::number(id)});
         return;
     }
     form->load(record);
@@ -625,7 +674,7 @@ void AbstractFormTableWidget::remRecord()
     } while (!removed && retry.again(failure));
     if (!removed)
         reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), failure);
-    model->refresh();
+    model->refreshRows(idTexts(ids));
     // The records' tags went with them.
     if (removed)
         emit tagsChanged();
@@ -685,7 +734,7 @@ void AbstractFormTableWidget::addTag()
             break;
         }
     }
-    model->refresh();
+    model->refreshRows(idTexts(ids));
     if (!ids.isEmpty())
         emit tagsChanged();
 }
@@ -740,7 +789,7 @@ void AbstractFormTableWidget::remTag()
             break;
         }
     }
-    model->refresh();
+    model->refreshRows(idTexts(ids));
     if (!ids.isEmpty())
         emit tagsChanged();
 }
@@ -793,7 +842,16 @@ void AbstractFormTableWidget::resetStackedWidget()
         ui->stackedWidget->removeWidget(dialog);
         dialog->deleteLater();
     }
-    model->refresh();
+    // The record the form showed, in place; an add whose id is not known is
+    // found by a whole reload.
+    const QString record = selectAfterLoad.isEmpty() ? editedId : selectAfterLoad;
+    if (selectNewAfterLoad) {
+        model->reload();
+    } else if (!record.isEmpty()) {
+        model->refreshRows({record});
+        if (!model->isLoading())
+            selectRecord(selectAfterLoad);
+    }
     ui->tableView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -817,8 +875,8 @@ void AbstractFormTableWidget::dropForm()
 
 bool AbstractFormTableWidget::exportRowsTo(const QString &fileName, QChar separator)
 {
-    // A pass still running would export the previous result.
-    while (proxy->isFiltering())
+    // A load or a pass still running would export the previous result.
+    while (model->isLoading() || proxy->isFiltering())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     CsvExport exporter(ui->tableView);
     exporter.setSeparator(separator);

@@ -89,6 +89,11 @@ protected:
 private:
     // Checked integer ids of the selected rows, in selection order.
     QList<int> selectedIds() const;
+    static QStringList idTexts(const QList<int> &ids);
+    // Makes the record's row the selected and current one, in sight.
+    void selectRecord(QString id);
+    // The filter's column chooser names the columns of the model's query.
+    void updateColumnChooser();
     void showForm();
     QString recordCondition(const QString &tableColumn, const QString &idColumn, int id) const;
     // "« Essai ONCO-3 »": how the user knows a record in a message.
@@ -111,7 +116,8 @@ private:
         QHash<QString, int> widths; // by column name
     };
     void rememberPlace();
-    void restorePlace();
+    // rows: the selection, the current row and the scroll too.
+    void restorePlace(bool rows);
     // After a filter pass, which changes the rows shown after a reload.
     void restoreScroll();
     void fitColumns();
@@ -121,6 +127,7 @@ private:
 
     Place place;
     bool placeKept = false;
+    bool rowsPending = false;
     bool columnsFitted = false;
     bool scrollPending = false;
     QString editedId;          // the record the form edits; empty for an add

@@ -139,8 +139,62 @@ void FilterProxyModel::setTieBreakColumn(int column)
 
 void FilterProxyModel::dropSortKeys()
 {
-    m_sortKeys.clear();
-    m_textKeys.clear();
+    if (m_textKeys.empty() && m_sortKeys.empty())
+        return;
+    // Hundreds of thousands of keys take long to free: not on the window's
+    // thread.
+    auto held = std::make_shared<std::pair<decltype(m_sortKeys), decltype(m_textKeys)>>();
+    held->first.swap(m_sortKeys);
+    held->second.swap(m_textKeys);
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+
+FilterProxyModel::SortKey FilterProxyModel::sortKeyOf(const QVariant &value) const
+{
+    SortKey key;
+    if (value.isNull())
+        return key;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        key.kind = SortKey::Number;
+        key.number = value.toDouble();
+        return key;
+    case QMetaType::QDate:
+        key.kind = SortKey::Date;
+        key.number = double(value.toDate().startOfDay().toMSecsSinceEpoch());
+        return key;
+    case QMetaType::QDateTime:
+        key.kind = SortKey::Date;
+        key.number = double(value.toDateTime().toMSecsSinceEpoch());
+        return key;
+    default:
+        break;
+    }
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return key;
+    // Dates a driver gives as text: "2024-03-05", maybe with a time.
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(0).isDigit()) {
+        const QDateTime when = text.size() == 10 ? QDate::fromString(text, Qt::ISODate).startOfDay()
+                                                 : QDateTime::fromString(QString(text).replace(10, 1, u'T'), Qt::ISODate);
+        if (when.isValid()) {
+            key.kind = SortKey::Date;
+            key.number = double(when.toMSecsSinceEpoch());
+            return key;
+        }
+    }
+    key.kind = SortKey::Text;
+    key.text = int(m_textKeys.size());
+    m_textKeys.push_back(m_collator.sortKey(text));
+    return key;
 }
 
 const std::vector<FilterProxyModel::SortKey> &FilterProxyModel::sortKeys(int column) const
@@ -151,55 +205,38 @@ const std::vector<FilterProxyModel::SortKey> &FilterProxyModel::sortKeys(int col
     std::vector<SortKey> &keys = m_sortKeys[size_t(column)];
     if (keys.size() == size_t(rows))
         return keys;
-    keys.assign(size_t(rows), SortKey());
+    keys.clear();
+    keys.reserve(size_t(rows));
     const int role = sortRole();
-    for (int row = 0; row < rows; ++row) {
-        const QVariant value = sourceModel()->index(row, column).data(role);
-        SortKey &key = keys[size_t(row)];
-        if (value.isNull())
-            continue;
-        switch (value.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            key.kind = SortKey::Number;
-            key.number = value.toDouble();
-            continue;
-        case QMetaType::QDate:
-            key.kind = SortKey::Date;
-            key.number = double(value.toDate().startOfDay().toMSecsSinceEpoch());
-            continue;
-        case QMetaType::QDateTime:
-            key.kind = SortKey::Date;
-            key.number = double(value.toDateTime().toMSecsSinceEpoch());
-            continue;
-        default:
-            break;
-        }
-        const QString text = value.toString();
-        if (text.isEmpty())
-            continue;
-        // Dates a driver gives as text: "2024-03-05", maybe with a time.
-        if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(0).isDigit()) {
-            const QDateTime when = text.size() == 10 ? QDate::fromString(text, Qt::ISODate).startOfDay()
-                                                     : QDateTime::fromString(QString(text).replace(10, 1, u'T'), Qt::ISODate);
-            if (when.isValid()) {
-                key.kind = SortKey::Date;
-                key.number = double(when.toMSecsSinceEpoch());
-                continue;
-            }
-        }
-        key.kind = SortKey::Text;
-        key.text = int(m_textKeys.size());
-        m_textKeys.push_back(m_collator.sortKey(text));
-    }
+    for (int row = 0; row < rows; ++row)
+        keys.push_back(sortKeyOf(sourceModel()->index(row, column).data(role)));
     return keys;
+}
+
+void FilterProxyModel::updateSortKeys(int first, int last, int rowsBefore, int change)
+{
+    // Keys of rows that came, went or changed, so that one changed row of
+    // a long list does not have every key built again.
+    const int role = sortRole();
+    for (size_t column = 0; column < m_sortKeys.size(); ++column) {
+        std::vector<SortKey> &keys = m_sortKeys[column];
+        if (keys.size() != size_t(rowsBefore)) {
+            keys.clear();
+            continue;
+        }
+        if (change > 0) {
+            std::vector<SortKey> added;
+            added.reserve(size_t(last - first + 1));
+            for (int row = first; row <= last; ++row)
+                added.push_back(sortKeyOf(sourceModel()->index(row, int(column)).data(role)));
+            keys.insert(keys.begin() + first, added.begin(), added.end());
+        } else if (change < 0) {
+            keys.erase(keys.begin() + first, keys.begin() + last + 1);
+        } else {
+            for (int row = first; row <= last; ++row)
+                keys[size_t(row)] = sortKeyOf(sourceModel()->index(row, int(column)).data(role));
+        }
+    }
 }
 
 int FilterProxyModel::compareCells(int column, int leftRow, int rightRow) const
@@ -449,7 +486,10 @@ void FilterProxyModel::setState(const QString &error, bool filtering)
 void FilterProxyModel::dropCaches()
 {
     dropSortKeys();
-    m_cache.clear();
+    // As many texts as cells: freed on another thread too.
+    auto held = std::make_shared<std::vector<ColumnCache>>();
+    held->swap(m_cache);
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
     m_cache.resize(size_t(sourceModel() ? sourceModel()->columnCount() : 0));
 }
 
@@ -458,8 +498,10 @@ void FilterProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QMode
 {
     if (topLeft.parent().isValid())
         return;
-    if (roles.isEmpty() || roles.contains(sortRole()))
-        dropSortKeys();
+    if (roles.isEmpty() || roles.contains(sortRole())) {
+        const int rows = sourceModel()->rowCount();
+        updateSortKeys(topLeft.row(), bottomRight.row(), rows, 0);
+    }
     if (!roles.isEmpty() && !roles.contains(filterRole()))
         return;
     bool filtered = false;
@@ -483,7 +525,7 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
     if (parent.isValid())
         return;
     const int count = last - first + 1;
-    dropSortKeys();
+    updateSortKeys(first, last, sourceModel()->rowCount() - count, count);
     for (ColumnCache &cache : m_cache) {
         if (cache.known.size() < size_t(first))
             continue;
@@ -502,7 +544,7 @@ void FilterProxyModel::sourceRowsRemoved(const QModelIndex &parent, int first, i
 {
     if (parent.isValid())
         return;
-    dropSortKeys();
+    updateSortKeys(first, last, sourceModel()->rowCount() + last - first + 1, -1);
     for (ColumnCache &cache : m_cache) {
         if (cache.known.size() <= size_t(last))
             continue;

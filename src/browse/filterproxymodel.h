@@ -90,6 +90,10 @@ private:
         int text = -1;     // into m_textKeys
     };
     const std::vector<SortKey> &sortKeys(int column) const;
+    SortKey sortKeyOf(const QVariant &value) const;
+    // rowsBefore: the source's rows before the change; change > 0 for rows
+    // first..last inserted, < 0 removed, 0 changed.
+    void updateSortKeys(int first, int last, int rowsBefore, int change);
     int compareCells(int column, int leftRow, int rightRow) const;
     void dropSortKeys();
 

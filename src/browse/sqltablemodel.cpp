@@ -3,108 +3,52 @@
 #include "browse/tabletitles.h"
 
 #include "connection/reconnector.h"
+#include "listloader.h"
+#include "recordmarks.h"
 #include "user/currentuser.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QThreadPool>
 #include <utility>
 
 SqlTableModel::SqlTableModel(const QString &tableName, QObject *parent)
-    : QAbstractTableModel(parent), m_tableName(tableName)
+    : QAbstractTableModel(parent), m_tableName(tableName),
+      m_latest(std::make_shared<std::atomic<quint64>>(0))
 {
+}
+
+SqlTableModel::~SqlTableModel()
+{
+    if (m_thread) {
+        ++*m_latest;
+        m_thread->quit();
+        m_thread->wait();
+        m_loader.reset();
+    }
 }
 
 QString SqlTableModel::tagStatement()
 {
-    return QStringLiteral("SELECT table_id FROM table_monitors WHERE table_nom=? AND utilisateur_id=?");
+    return RecordMarks::tagStatement();
 }
 
 QString SqlTableModel::completionStatement()
 {
-    return QStringLiteral("SELECT field_id, SUM(state) AS total, COUNT(state) AS counted "
-                          "FROM fields WHERE table_name=? GROUP BY field_id");
+    return RecordMarks::completionStatement();
 }
 
 double SqlTableModel::completion(qlonglong sum, qlonglong count)
 {
-    // No stored state counts as complete.
-    return count > 0 ? 0.5 + 0.5 * (double(sum) / double(count)) : 1.0;
+    return RecordMarks::completion(sum, count);
 }
-
-namespace {
-
-// An id in its canonical decimal form ("42", "-7"; not "042", "+4", " 4"),
-// which is the form an integer id column gives as text.
-bool canonicalInteger(QStringView text, qint64 *number)
-{
-    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype digits = text.size() - sign;
-    if (digits < 1 || digits > 18 || (text.at(sign) == u'0' && (digits > 1 || sign)))
-        return false;
-    qint64 value = 0;
-    for (qsizetype i = sign; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        value = value * 10 + (c - u'0');
-    }
-    *number = sign ? -value : value;
-    return true;
-}
-
-bool isIntegerType(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return !value.isNull();
-    default:
-        return false;
-    }
-}
-
-// Values by record id, joined as the database compares ids: as text. Ids
-// in canonical integer form take an integer key, which is much cheaper to
-// hash; two ids match through it exactly when their texts are equal.
-template <typename T>
-class IdMap
-{
-public:
-    void reserve(qsizetype size) { numbers.reserve(size); }
-    void insert(const QString &id, T value)
-    {
-        qint64 number = 0;
-        if (canonicalInteger(id, &number))
-            numbers.insert(number, value);
-        else
-            texts.insert(id, value);
-    }
-    T value(const QVariant &id, T fallback) const
-    {
-        if (isIntegerType(id))
-            return numbers.value(id.toLongLong(), fallback);
-        const QString text = id.toString();
-        qint64 number = 0;
-        if (canonicalInteger(text, &number))
-            return numbers.value(number, fallback);
-        return texts.value(text, fallback);
-    }
-
-private:
-    QHash<qint64, T> numbers;
-    QHash<QString, T> texts;
-};
-
-} // namespace
 
 struct SqlTableModel::Load {
     QSqlRecord fields;
@@ -143,47 +87,21 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
     list.finish();
     const int rows = columns > 0 ? int(values.size() / columns) : 0;
 
-    IdMap<bool> tagged;
-    IdMap<double> completionById;
+    RecordMarks marks;
     if (rows > 0) {
-        QSqlQuery tagQuery;
-        tagQuery.setForwardOnly(true);
-        tagQuery.prepare(tagStatement());
-        tagQuery.addBindValue(m_tableName);
-        tagQuery.addBindValue(CurrentUser::id());
-        ++m_statements;
-        if (!tagQuery.exec()) {
-            *error = tagQuery.lastError();
+        const QSqlDatabase db = QSqlDatabase::database();
+        m_statements += 2;
+        marks.reserve(rows);
+        if (!marks.readTags(db, m_tableName, CurrentUser::id(), {}, error)
+            || !marks.readCompletions(db, m_tableName, {}, error))
             return false;
-        }
-        while (tagQuery.next())
-            tagged.insert(tagQuery.value(0).toString(), true);
-        tagQuery.finish();
-
-        QSqlQuery completionQuery;
-        completionQuery.setForwardOnly(true);
-        completionQuery.prepare(completionStatement());
-        completionQuery.addBindValue(m_tableName);
-        ++m_statements;
-        completionById.reserve(rows);
-        if (!completionQuery.exec()) {
-            *error = completionQuery.lastError();
-            return false;
-        }
-        while (completionQuery.next()) {
-            completionById.insert(completionQuery.value(0).toString(),
-                                  completion(completionQuery.value(1).toLongLong(),
-                                             completionQuery.value(2).toLongLong()));
-        }
-        completionQuery.finish();
     }
-
     load->tags.reserve(rows);
     load->completions.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const QVariant id = idColumn >= 0 ? values.at(qsizetype(row) * columns + idColumn) : QVariant(QString());
-        load->tags.append(tagged.value(id, false));
-        load->completions.append(completionById.value(id, 1.0));
+        load->tags.append(marks.tagged(id));
+        load->completions.append(marks.completionOf(id));
     }
     // Drop the rows when the list query left no column, so counts agree.
     if (columns == 0)
@@ -191,8 +109,24 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
     return true;
 }
 
+void SqlTableModel::fail(const QSqlError &error)
+{
+    m_error = error;
+    // The rows shown stay: a failed read is not an empty table.
+    qDebug() << "cannot load" << m_tableName << error.text();
+    emit loadFailed(error.text());
+}
+
+void SqlTableModel::cancelLoad()
+{
+    ++m_generation;
+    *m_latest = m_generation;
+    m_loading = false;
+}
+
 void SqlTableModel::setQuery(const QString &query)
 {
+    cancelLoad();
     m_query = query;
     m_statements = 0;
 
@@ -212,19 +146,18 @@ void SqlTableModel::setQuery(const QString &query)
     }
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::restoreOverrideCursor();
-    m_error = ok ? QSqlError() : error;
     if (!ok) {
-        // The rows shown stay: a failed read is not an empty table.
-        qDebug() << "cannot load" << m_tableName << error.text();
-        emit loadFailed(error.text());
+        fail(error);
         return;
     }
+    m_error = QSqlError();
 
     beginResetModel();
     m_fields = load.fields;
     m_values.swap(load.values);
     m_columns = load.columns;
     m_idColumn = load.idColumn;
+    m_rows = m_columns > 0 ? int(m_values.size() / m_columns) : 0;
     tags.swap(load.tags);
     completions.swap(load.completions);
     endResetModel();
@@ -236,11 +169,277 @@ void SqlTableModel::refresh()
     setQuery(m_query);
 }
 
+void SqlTableModel::startLoader()
+{
+    if (m_thread)
+        return;
+    m_thread = new QThread(this);
+    m_thread->setObjectName("list loader " + m_tableName);
+    m_loader = std::make_unique<ListLoader>(m_latest);
+    m_loader->moveToThread(m_thread);
+    // In the worker's thread, as it ends: the connection is its own.
+    connect(m_thread, &QThread::finished, m_loader.get(), &ListLoader::closeConnection, Qt::DirectConnection);
+    connect(m_loader.get(), &ListLoader::rowsRead, this, &SqlTableModel::rowsRead);
+    connect(m_loader.get(), &ListLoader::tagsRead, this, &SqlTableModel::tagsRead);
+    connect(m_loader.get(), &ListLoader::completionsRead, this, &SqlTableModel::completionsRead);
+    connect(m_loader.get(), &ListLoader::finished, this, &SqlTableModel::loadFinished);
+    connect(m_loader.get(), &ListLoader::failed, this, &SqlTableModel::loadFailedIn);
+    m_thread->start();
+}
+
+void SqlTableModel::load(const QString &query)
+{
+    cancelLoad();
+    discardReplaced();
+    m_query = query;
+    if (query.isEmpty()) {
+        beginResetModel();
+        m_fields = QSqlRecord();
+        m_values.clear();
+        m_columns = 0;
+        m_idColumn = -1;
+        m_rows = 0;
+        tags.clear();
+        completions.clear();
+        endResetModel();
+        m_error = QSqlError();
+        emit loaded();
+        return;
+    }
+    startLoader();
+    m_loading = true;
+    QMetaObject::invokeMethod(m_loader.get(), "load", Qt::QueuedConnection, Q_ARG(quint64, m_generation),
+                              Q_ARG(QString, query), Q_ARG(QString, m_tableName), Q_ARG(int, CurrentUser::id()));
+}
+
+void SqlTableModel::reload()
+{
+    load(m_query);
+}
+
+void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values,
+                             bool first)
+{
+    if (generation != m_generation)
+        return;
+    const int columns = fields.count();
+    const int rows = columns > 0 ? int(values.size() / columns) : 0;
+    if (first) {
+        beginResetModel();
+        // The rows shown until now take long to free: not on this thread,
+        // and not while the new ones come (both would wait on the
+        // allocator's lock).
+        m_replaced.append(QList<QVariant>());
+        m_replaced.last().swap(m_values);
+        m_fields = fields;
+        m_columns = columns;
+        m_idColumn = fields.indexOf("id");
+        // A reload mostly finds as many rows: room for them at once.
+        m_values.reserve(qMax(qsizetype(m_rows) * columns, values.size()));
+        m_values.append(values);
+        m_rows = rows;
+        tags.clear();
+        completions.clear();
+        endResetModel();
+        return;
+    }
+    if (rows == 0)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, m_rows + rows - 1);
+    m_values.append(values);
+    m_rows += rows;
+    endInsertRows();
+}
+
+void SqlTableModel::tagsRead(quint64 generation, const QList<bool> &read)
+{
+    if (generation != m_generation || read.size() != m_rows)
+        return;
+    tags = read;
+    if (m_rows > 0) {
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {TagRole});
+        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    }
+}
+
+void SqlTableModel::completionsRead(quint64 generation, const QList<double> &read)
+{
+    if (generation != m_generation || read.size() != m_rows)
+        return;
+    completions = read;
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {CompletionRole});
+}
+
+void SqlTableModel::loadFinished(quint64 generation, int statements)
+{
+    if (generation != m_generation)
+        return;
+    m_loading = false;
+    m_statements = statements;
+    m_error = QSqlError();
+    discardReplaced();
+    // Room a batch grew for and no row took.
+    m_values.squeeze();
+    emit loaded();
+}
+
+void SqlTableModel::discardReplaced()
+{
+    if (m_replaced.isEmpty())
+        return;
+    auto held = std::make_shared<QList<QList<QVariant>>>();
+    held->swap(m_replaced);
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+
+void SqlTableModel::loadFailedIn(quint64 generation, const QSqlError &error)
+{
+    if (generation != m_generation)
+        return;
+    m_loading = false;
+    discardReplaced();
+    fail(error);
+}
+
+bool SqlTableModel::readRows(const QStringList &ids, Load *load, QSqlError *error)
+{
+    // The list narrowed to the records; ORDER BY and joins stay inside.
+    QSqlQuery list;
+    list.setForwardOnly(true);
+    ++m_statements;
+    if (!list.exec(QString("SELECT * FROM (%1) cardine_rows WHERE cardine_rows.id IN (%2)")
+                       .arg(m_query, ids.join(',')))) {
+        *error = list.lastError();
+        return false;
+    }
+    load->fields = list.record();
+    if (load->fields.count() != m_columns || load->fields.indexOf("id") != m_idColumn) {
+        *error = QSqlError(QString(), QStringLiteral("the narrowed list has other columns"),
+                           QSqlError::StatementError);
+        return false;
+    }
+    while (list.next()) {
+        for (int column = 0; column < m_columns; ++column)
+            load->values.append(list.value(column));
+    }
+    if (list.lastError().type() != QSqlError::NoError) {
+        *error = list.lastError();
+        return false;
+    }
+    list.finish();
+    RecordMarks marks;
+    const QSqlDatabase db = QSqlDatabase::database();
+    m_statements += 2;
+    if (!marks.readTags(db, m_tableName, CurrentUser::id(), ids, error)
+        || !marks.readCompletions(db, m_tableName, ids, error))
+        return false;
+    const int rows = int(load->values.size() / m_columns);
+    for (int row = 0; row < rows; ++row) {
+        const QVariant &id = load->values.at(qsizetype(row) * m_columns + m_idColumn);
+        load->tags.append(marks.tagged(id));
+        load->completions.append(marks.completionOf(id));
+    }
+    return true;
+}
+
+bool SqlTableModel::refreshRows(const QStringList &requested)
+{
+    if (requested.isEmpty())
+        return true;
+    // Only integer ids go into the statement's text.
+    QStringList ids;
+    for (const QString &id : requested) {
+        qint64 number = 0;
+        if (!IdMap<bool>::canonicalInteger(id, &number) || ids.contains(id))
+            continue;
+        ids << id;
+    }
+    const bool partial = !m_loading && !ids.isEmpty() && ids.size() <= partialLimit && m_idColumn >= 0
+                         && m_columns > 0 && !m_query.isEmpty() && completionsKnown()
+                         && tags.size() == qsizetype(m_rows);
+    if (!partial) {
+        reload();
+        return true;
+    }
+    m_statements = 0;
+    Load load;
+    QSqlError error;
+    bool ok = readRows(ids, &load, &error);
+    if (!ok && Reconnector::isLost(error) && Reconnector::instance()->reopen()) {
+        load = Load();
+        ok = readRows(ids, &load, &error);
+    }
+    if (!ok) {
+        if (Reconnector::isLost(error)) {
+            fail(error);
+            return false;
+        }
+        // A query the engine cannot narrow is read whole.
+        qDebug() << "reloading" << m_tableName << "whole:" << error.text();
+        reload();
+        return true;
+    }
+
+    IdMap<int> fresh; // id to its row in load
+    const int freshRows = int(load.values.size() / m_columns);
+    for (int row = 0; row < freshRows; ++row)
+        fresh.insert(load.values.at(qsizetype(row) * m_columns + m_idColumn).toString(), row);
+    IdMap<bool> wanted;
+    for (const QString &id : std::as_const(ids))
+        wanted.insert(id, true);
+
+    // Rows of the records in place, from the last so that removals keep the
+    // rows before them where they are.
+    QSet<int> placed;
+    for (int row = m_rows - 1; row >= 0; --row) {
+        const QVariant &id = value(row, m_idColumn);
+        if (!wanted.contains(id))
+            continue;
+        const int from = fresh.value(id, -1);
+        if (from < 0 || placed.contains(from)) {
+            beginRemoveRows(QModelIndex(), row, row);
+            m_values.remove(qsizetype(row) * m_columns, m_columns);
+            tags.remove(row);
+            completions.remove(row);
+            --m_rows;
+            endRemoveRows();
+            continue;
+        }
+        placed.insert(from);
+        for (int column = 0; column < m_columns; ++column)
+            m_values[qsizetype(row) * m_columns + column] = load.values.at(qsizetype(from) * m_columns + column);
+        tags[row] = load.tags.at(from);
+        completions[row] = load.completions.at(from);
+        emit dataChanged(index(row, 0), index(row, m_columns - 1));
+        emit headerDataChanged(Qt::Vertical, row, row);
+    }
+    // New records at the end; the view's sort puts them in their place.
+    QList<int> added;
+    for (int row = 0; row < freshRows; ++row) {
+        if (!placed.contains(row))
+            added << row;
+    }
+    if (!added.isEmpty()) {
+        beginInsertRows(QModelIndex(), m_rows, m_rows + int(added.size()) - 1);
+        for (int from : std::as_const(added)) {
+            for (int column = 0; column < m_columns; ++column)
+                m_values.append(load.values.at(qsizetype(from) * m_columns + column));
+            tags.append(load.tags.at(from));
+            completions.append(load.completions.at(from));
+        }
+        m_rows += int(added.size());
+        endInsertRows();
+    }
+    m_error = QSqlError();
+    return true;
+}
+
 QString SqlTableModel::idText(int row) const
 {
     if (m_idColumn < 0)
         return QString();
-    return m_values.at(qsizetype(row) * m_columns + m_idColumn).toString();
+    return value(row, m_idColumn).toString();
 }
 
 QSqlRecord SqlTableModel::record(int row) const
@@ -257,12 +456,12 @@ int SqlTableModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return int(tags.size());
+    return m_rows;
 }
 
 int SqlTableModel::columnCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || tags.isEmpty())
+    if (parent.isValid() || m_rows == 0)
         return 0;
     return m_columns;
 }
@@ -290,8 +489,10 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
     case IdRole:
         return idText(row);
     case TagRole:
-        return tags.at(row);
+        return row < tags.size() && tags.at(row);
     case CompletionRole:
+        if (row >= completions.size())
+            return QVariant();
         return completions.at(row);
     default:
         return QVariant();
@@ -339,7 +540,7 @@ QVariant SqlTableModel::headerData(int section, Qt::Orientation orientation, int
         return TableTitles::column(m_fields.fieldName(section));
     }
     if (orientation == Qt::Vertical && role == Qt::DecorationRole) {
-        if (section < 0 || section >= rowCount() || !tags.at(section))
+        if (section < 0 || section >= tags.size() || !tags.at(section))
             return QVariant();
         if (m_flag.isNull())
             m_flag = QIcon(":/icons/small/flag_green.png");

@@ -9,10 +9,23 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
+#include <memory>
+
+class ListLoader;
+class QThread;
+
 // Read-only model of one SELECT, held in memory with, for every row, whether
 // the current user tags the record and how complete its fields are. A load
 // runs three statements whatever the number of rows: the list, the user's
 // tags for the table and the field states of the table grouped by record.
+//
+// setQuery() and refresh() load on the caller's thread. load() and reload()
+// load on a worker thread with a connection of its own: the first rows
+// replace the shown ones as soon as they are read, the others follow in
+// batches, then the tags and the completions; a new load drops a running
+// one. refreshRows() re-reads a few records on the caller's thread, in
+// place, with three statements whatever the size of the list.
 class SqlTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,8 +44,24 @@ public:
     static QString displayText(const QVariant &value);
 
     explicit SqlTableModel(const QString &tableName, QObject *parent = nullptr);
+    // Waits for a load in the middle of a statement.
+    ~SqlTableModel() override;
 
     void setQuery(const QString &query);
+    void load(const QString &query);
+    // True from load() until loaded() or loadFailed().
+    bool isLoading() const { return m_loading; }
+    // Until then, a row's completion is not known: CompletionRole gives an
+    // invalid value.
+    bool completionsKnown() const { return completions.size() == qsizetype(m_rows); }
+
+    // Re-reads the records with these ids: a record still listed by the
+    // query replaces its row, or is added at the end; one no longer listed
+    // leaves. More ids than partialLimit, a load running, or a query that
+    // cannot be narrowed to ids reload the whole list instead. False when
+    // the records could not be read (loadFailed() says why; the rows stay).
+    bool refreshRows(const QStringList &ids);
+    static constexpr int partialLimit = 500;
 
     QString tableName() const { return m_tableName; }
     QString queryText() const { return m_query; }
@@ -59,6 +88,7 @@ public:
 
 public slots:
     void refresh();
+    void reload();
 
 signals:
     void loaded();
@@ -67,13 +97,29 @@ signals:
 private:
     struct Load;
     bool read(const QString &query, Load *load, QSqlError *error);
+    void fail(const QSqlError &error);
+    void cancelLoad();
+    void startLoader();
+    bool readRows(const QStringList &ids, Load *load, QSqlError *error);
+    void rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values, bool first);
+    void tagsRead(quint64 generation, const QList<bool> &tags);
+    void completionsRead(quint64 generation, const QList<double> &completions);
+    void loadFinished(quint64 generation, int statements);
+    void loadFailedIn(quint64 generation, const QSqlError &error);
+    void discardReplaced();
 
     QString idText(int row) const;
+    const QVariant &value(int row, int column) const
+    {
+        return m_values.at(qsizetype(row) * m_columns + column);
+    }
 
     QSqlRecord m_fields;      // names and types, no values
     QList<QVariant> m_values; // row-major, m_columns per row
     int m_columns = 0;
     int m_idColumn = -1;
+    int m_rows = 0;
+    // One per row once known; empty while a load has not read them yet.
     QList<double> completions;
     QList<bool> tags;
     QString m_tableName;
@@ -81,6 +127,14 @@ private:
     int m_statements = 0;
     QSqlError m_error;
     mutable QIcon m_flag;
+
+    // The latest load's number, read by the worker to drop older ones.
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    quint64 m_generation = 0;
+    bool m_loading = false;
+    QList<QList<QVariant>> m_replaced; // rows a load replaced, freed once it ends
+    QThread *m_thread = nullptr;
+    std::unique_ptr<ListLoader> m_loader;
 };
 
 #endif // SQLTABLEMODEL_H

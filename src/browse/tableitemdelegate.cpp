@@ -22,9 +22,10 @@ QColor TableItemDelegate::completionColor(double completion)
 void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
-    const double completion =
-        index.sibling(index.row(), 0).data(SqlTableModel::CompletionRole).toDouble();
-    painter->fillRect(option.rect, completionColor(completion));
+    // No tint until the load has read the row's completion.
+    const QVariant completion = index.sibling(index.row(), 0).data(SqlTableModel::CompletionRole);
+    if (completion.isValid())
+        painter->fillRect(option.rect, completionColor(completion.toDouble()));
     if (option.state & QStyle::State_Selected)
         painter->fillRect(option.rect, QColor(0, 0, 255, 70));
     // One line, cut at the end; the tooltip has the whole text.

@@ -11,6 +11,7 @@
 #include "fields/fieldlistwidget.h"
 #include "forms/formdialog.h"
 #include "guitest.h"
+#include "listwait.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemView>
@@ -193,6 +194,8 @@ AbstractFormTableWidget *TestEndToEnd::openTable(MainWindow *window, const QStri
     // The main window shows its new central widget from a queued call.
     if (browser && !QTest::qWaitFor([browser] { return browser->isVisible(); }))
         return nullptr;
+    if (browser && !waitForLists(browser))
+        return nullptr;
     return browser;
 }
 
@@ -302,6 +305,7 @@ void TestEndToEnd::drive(MainWindow *window)
     auto *patients = qobject_cast<AbstractFormTableWidget *>(tabs->currentWidget());
     QVERIFY(patients);
     QTRY_VERIFY(patients->isVisible());
+    QVERIFY(waitForLoad(patients));
     QVERIFY(patients->tableModel()->rowCount() > 0);
     screenshot(window, "centre-patients");
     click(centres->findChild<FormDialog *>()->findChild<QPushButton *>("cancelButton", Qt::FindDirectChildrenOnly));

@@ -8,6 +8,7 @@
 #include "fields/fieldlistwidget.h"
 #include "forms/fieldlistform.h"
 #include "guitest.h"
+#include "listwait.h"
 #include "testdatabase.h"
 #include "user/usermanager.h"
 
@@ -125,9 +126,12 @@ void TestMainWindow::startsEmptyAndEachChoiceGivesAFreshBrowser()
     QVERIFY(!qobject_cast<AbstractFormTableWidget *>(window.centralWidget()));
 
     actionWithText(window, "centre")->trigger();
+
+    waitForLists(&window);
     QPointer<QWidget> first = window.centralWidget();
     QVERIFY(dynamic_cast<CentreTableWidget *>(first.data()));
     actionWithText(window, "centre")->trigger();
+    waitForLists(&window);
     QWidget *second = window.centralWidget();
     QVERIFY(dynamic_cast<CentreTableWidget *>(second));
     QVERIFY(second != first);
@@ -190,6 +194,7 @@ void TestMainWindow::leavingAModifiedFormAsks()
 
     MainWindow window;
     actionWithText(window, "promoteur")->trigger();
+    waitForLists(&window);
     auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());
     QVERIFY(browser);
     browser->findChild<QTableView *>("tableView")->selectRow(0);
@@ -212,6 +217,7 @@ void TestMainWindow::leavingAModifiedFormAsks()
         window.close();
     else
         actionWithText(window, "protocole")->trigger();
+        waitForLists(&window);
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
 
@@ -239,6 +245,7 @@ void TestMainWindow::userPageCountsFollowTags()
     };
     QCOMPARE(followed(), QString());
     actionWithText(window, "etablissement")->trigger();
+    waitForLists(&window);
     auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());
     QVERIFY(browser);
     auto *view = browser->findChild<QTableView *>("tableView");

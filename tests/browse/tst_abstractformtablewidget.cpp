@@ -9,6 +9,7 @@
 #include "forms/formdialog.h"
 #include "store/sqlhelper.h"
 #include "guitest.h"
+#include "listwait.h"
 #include "testdatabase.h"
 
 #include <QCheckBox>
@@ -67,7 +68,12 @@ public:
         setQuery(query);
     }
     using AbstractFormTableWidget::setForm;
-    using AbstractFormTableWidget::setQuery;
+    // The rows are all there on return.
+    void setQuery(const QString &query)
+    {
+        AbstractFormTableWidget::setQuery(query);
+        waitForLoad(this);
+    }
 
     QTableView *view() const { return findChild<QTableView *>("tableView"); }
     QComboBox *chooser() const { return findChild<QComboBox *>("searchComboBox"); }
@@ -156,6 +162,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
+    void loadWhoseConnectionFailsIsShownAndLeavesTheListUsable();
 
     void filterLineIsShownAndChoosesEveryOrOneColumn();
     void exportWritesTheRowsAsShown();
@@ -166,7 +173,7 @@ private slots:
     void idColumnIsHiddenAfterReloads();
     void addAfterEditShowsEmptyFieldsAndInserts();
     void editWithSeveralRowsSelectedEditsTheFirst();
-    void cancelReloadsAndKeepsTheForm();
+    void cancelRereadsTheRecordAndKeepsTheForm();
     void removeAsksFirst_data();
     void removeAsksFirst();
     void removeRefusesRecordsOthersReferTo();
@@ -332,6 +339,8 @@ void TestAbstractFormTableWidget::addAfterEditShowsEmptyFieldsAndInserts()
     browser.nameForm()->edit->setText("Institut Pasteur");
     browser.dialog()->findChild<QPushButton *>("saveButton")->click();
     QCOMPARE(browser.stack()->currentIndex(), 0);
+    // This form does not say the new id: the list is read again.
+    QVERIFY(waitForLoad(&browser));
     QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 6);
     QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 6 AND nom = 'Institut Pasteur'"), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 2 AND nom = 'Clinique du Lac'"), 1);
@@ -350,7 +359,7 @@ void TestAbstractFormTableWidget::editWithSeveralRowsSelectedEditsTheFirst()
     QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 5);
 }
 
-void TestAbstractFormTableWidget::cancelReloadsAndKeepsTheForm()
+void TestAbstractFormTableWidget::cancelRereadsTheRecordAndKeepsTheForm()
 {
     Browser browser("etablissements", etablissementsQuery);
     browser.selectIds({1});
@@ -358,9 +367,12 @@ void TestAbstractFormTableWidget::cancelReloadsAndKeepsTheForm()
     browser.nameForm()->edit->setText("changed, not saved");
     QVERIFY(database.exec("INSERT INTO etablissements (id, nom) VALUES (9, 'meanwhile')"));
     QSignalSpy reloads(browser.tableModel(), &QAbstractItemModel::modelReset);
+    QVERIFY(database.exec("UPDATE etablissements SET adresse = 'moved' WHERE id = 1"));
     browser.dialog()->reject();
-    QCOMPARE(reloads.count(), 1);
-    QCOMPARE(browser.tableModel()->rowCount(), 6);
+    // The record the form showed, as stored now; not the whole list.
+    QCOMPARE(reloads.count(), 0);
+    QCOMPARE(browser.tableModel()->rowCount(), 5);
+    QCOMPARE(browser.view()->model()->index(0, 2).data().toString(), QString("moved"));
     QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 1 AND nom = 'CHU Nord'"), 1);
     // The finished page is gone, the form survives for the next edit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -409,8 +421,9 @@ void TestAbstractFormTableWidget::removeAsksFirst()
         ids << query.value(0).toInt();
     QCOMPARE(ids, left);
     QCOMPARE(count("SELECT COUNT(*) FROM fields"), answer == QMessageBox::Yes ? 0 : 1);
+    // The deleted rows leave in place; the list is not read again.
     QCOMPARE(browser.tableModel()->rowCount(), left.size());
-    QCOMPARE(reloads.count(), answer == QMessageBox::Yes ? 1 : 0);
+    QCOMPARE(reloads.count(), 0);
 
     // Nothing selected: nothing asked, nothing deleted.
     browser.view()->clearSelection();
@@ -497,7 +510,7 @@ void TestAbstractFormTableWidget::tagUntagSelectedRows()
     browser.selectIds({1, 2, 3});
     QSignalSpy reloads(browser.tableModel(), &QAbstractItemModel::modelReset);
     browser.addTag();
-    QCOMPARE(reloads.count(), 1);
+    QCOMPARE(reloads.count(), 0);
     QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_nom = 'etablissements' AND utilisateur_id = 1"), 3);
     for (int id : {1, 2, 3})
         QVERIFY(browser.taggedInList(id));
@@ -518,12 +531,12 @@ void TestAbstractFormTableWidget::tagUntagSelectedRows()
     QVERIFY(browser.taggedInList(1));
     QVERIFY(browser.taggedInList(3));
 
-    // With no selection both buttons only reload.
+    // With no selection both buttons change nothing.
     browser.view()->clearSelection();
     reloads.clear();
     browser.addTag();
     browser.remTag();
-    QCOMPARE(reloads.count(), 2);
+    QCOMPARE(reloads.count(), 0);
     QCOMPARE(count("SELECT COUNT(*) FROM table_monitors"), 3);
 }
 
@@ -668,17 +681,21 @@ void TestAbstractFormTableWidget::reloadKeepsSortSelectionScrollAndWidths()
     browser.view()->verticalScrollBar()->setValue(20);
     browser.header()->resizeSection(1, 123);
 
-    // Each way of reloading: the button, F5 and a tag.
+    // Each way of reloading, the button and F5, and a tag, which updates
+    // the tagged rows in place.
     auto reloads = QList<std::function<void()>>{
         [&] { browser.findChild<QToolButton *>("refreshButton")->click(); },
         [&] { QTest::keyClick(browser.view(), Qt::Key_F5); },
         [&] { browser.addTag(); },
     };
     for (int i = 0; i < reloads.size(); ++i) {
+        const bool whole = i < 2;
         QVERIFY(database.exec(QString("INSERT INTO etablissements (id, nom) VALUES (%1, 'aaa')").arg(100 + i)));
         QSignalSpy reset(browser.tableModel(), &QAbstractItemModel::modelReset);
         reloads[i]();
-        QCOMPARE(reset.count(), 1);
+        QVERIFY(waitForLoad(&browser));
+        QCOMPARE(reset.count(), whole ? 1 : 0);
+        QCOMPARE(browser.tableModel()->rowCount(), whole ? 81 + i : 82);
         QCOMPARE(browser.shownIds().first(), 80);
         QCOMPARE(browser.selectedIdsShown(), QList<int>({40, 41}));
         QCOMPARE(browser.currentId(), current);
@@ -725,6 +742,8 @@ void TestAbstractFormTableWidget::savedRowIsSelected()
     }
     browser.dialog()->save();
     QCOMPARE(browser.stack()->currentIndex(), 0);
+    // A form that does not say a new record's id has the list read again.
+    QVERIFY(waitForLoad(&browser));
     const int saved = TestDatabase::scalar("SELECT id FROM etablissements WHERE nom = 'Institut Curie'").toInt();
     QCOMPARE(saved, adding ? 91 : 3);
     QCOMPARE(browser.selectedIdsShown(), QList<int>({saved}));
@@ -850,6 +869,7 @@ void TestAbstractFormTableWidget::keys()
         QVERIFY2(script.done(), qPrintable(script.report()));
         QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE nom LIKE 'Clinique du Lac%'"), 1);
     } else if (outcome == "reloaded") {
+        QVERIFY(waitForLoad(&browser));
         QCOMPARE(reset.count(), 1);
     } else if (outcome == "filter") {
         QCOMPARE(QApplication::focusWidget(), browser.search());
@@ -914,6 +934,39 @@ void TestAbstractFormTableWidget::exportWritesTheRowsAsShown()
              QString::fromUtf8("nom;adresse\r\n"
                                "CHU Nord;2 place Carnot, Lille\r\n"
                                "Centre (ancien);9 rue Haute, Lille\r\n"));
+}
+
+void TestAbstractFormTableWidget::loadWhoseConnectionFailsIsShownAndLeavesTheListUsable()
+{
+    // The list's own connection is opened with the login's settings: a
+    // database that cannot be reached any more makes it fail.
+    QSqlDatabase login = QSqlDatabase::database();
+    const QString reachable = login.databaseName();
+    login.setDatabaseName(TestDatabase::isSqlite() ? database.databaseName() + "-missing/none.sqlite"
+                                                   : QString("cardine_no_such_database"));
+    Browser browser("etablissements", etablissementsQuery);
+    login.setDatabaseName(reachable);
+    QWidget *panel = browser.findChild<QWidget *>("loadFailurePanel");
+    QVERIFY(panel);
+    QVERIFY(browser.showActive());
+    QVERIFY(panel->isVisible());
+    QVERIFY(!browser.view()->isVisible());
+    const QString said = browser.findChild<QLabel *>("loadFailureLabel")->text();
+    QVERIFY2(said.contains(QString::fromUtf8("La liste n'a pas pu être lue.")), qPrintable(said));
+    QVERIFY2(said.contains(browser.tableModel()->loadError().text().trimmed()), qPrintable(said));
+    QVERIFY(!browser.tableModel()->loadError().text().trimmed().isEmpty());
+    QVERIFY(!browser.tableModel()->isLoading());
+
+    // The window still answers, and the next try, with the database back,
+    // shows the rows.
+    browser.search()->setText("CHU");
+    QCOMPARE(browser.search()->text(), QString("CHU"));
+    browser.search()->clear();
+    browser.findChild<QPushButton *>("retryLoadButton")->click();
+    QVERIFY(waitForLoad(&browser));
+    QVERIFY(!panel->isVisible());
+    QVERIFY(browser.view()->isVisible());
+    QCOMPARE(browser.visibleRows(), 5);
 }
 
 QTEST_MAIN(TestAbstractFormTableWidget)

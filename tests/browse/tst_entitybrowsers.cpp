@@ -10,6 +10,7 @@
 #include "forms/formdialog.h"
 #include "forms/fullcentreform.h"
 #include "guitest.h"
+#include "listwait.h"
 #include "testdatabase.h"
 
 #include <QHeaderView>
@@ -23,7 +24,7 @@
 namespace {
 
 // The staff and patient lists show centre 1.
-std::unique_ptr<AbstractFormTableWidget> buildBrowser(const QString &name)
+std::unique_ptr<AbstractFormTableWidget> makeBrowser(const QString &name)
 {
     if (name == "directory")
         return std::make_unique<AnnuaireTableWidget>();
@@ -48,6 +49,15 @@ std::unique_ptr<AbstractFormTableWidget> buildBrowser(const QString &name)
     return nullptr;
 }
 
+// With its rows loaded.
+std::unique_ptr<AbstractFormTableWidget> buildBrowser(const QString &name)
+{
+    auto browser = makeBrowser(name);
+    if (browser)
+        waitForLoad(browser.get());
+    return browser;
+}
+
 QTableView *view(AbstractFormTableWidget *browser)
 {
     return browser->findChild<QTableView *>("tableView");
@@ -55,6 +65,7 @@ QTableView *view(AbstractFormTableWidget *browser)
 
 QStringList visibleHeaders(AbstractFormTableWidget *browser)
 {
+    waitForLists(browser);
     QStringList headers;
     QAbstractItemModel *shown = view(browser)->model();
     for (int column = 0; column < shown->columnCount(); ++column) {
@@ -66,6 +77,7 @@ QStringList visibleHeaders(AbstractFormTableWidget *browser)
 
 QList<int> listedIds(AbstractFormTableWidget *browser)
 {
+    waitForLists(browser);
     QList<int> ids;
     for (int row = 0; row < browser->tableModel()->rowCount(); ++row)
         ids << browser->tableModel()->index(row, 0).data(SqlTableModel::IdRole).toInt();
@@ -75,6 +87,7 @@ QList<int> listedIds(AbstractFormTableWidget *browser)
 
 QList<int> taggedIds(AbstractFormTableWidget *browser)
 {
+    waitForLists(browser);
     QList<int> ids;
     for (int row = 0; row < browser->tableModel()->rowCount(); ++row) {
         const QModelIndex index = browser->tableModel()->index(row, 0);
@@ -86,6 +99,7 @@ QList<int> taggedIds(AbstractFormTableWidget *browser)
 
 void selectIds(AbstractFormTableWidget *browser, const QList<int> &ids)
 {
+    waitForLists(browser);
     QTableView *table = view(browser);
     table->clearSelection();
     QAbstractItemModel *shown = table->model();
@@ -99,6 +113,7 @@ void selectIds(AbstractFormTableWidget *browser, const QList<int> &ids)
 // The cell of one record under a header.
 QString cell(AbstractFormTableWidget *browser, int id, const QString &header)
 {
+    waitForLists(browser);
     const SqlTableModel *model = browser->tableModel();
     const int column = model->fields().indexOf(header);
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -239,6 +254,7 @@ void TestEntityBrowsers::headersAndForm()
     QFETCH(QString, form);
 
     const auto widget = buildBrowser(browser);
+    QVERIFY(waitForLoad(widget.get()));
     QVERIFY(widget->tableModel()->rowCount() > 0);
     // The hidden first column is the one the browser takes ids from.
     QCOMPARE(widget->tableModel()->fields().fieldName(0), QString("id"));

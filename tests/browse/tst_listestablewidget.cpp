@@ -6,6 +6,7 @@
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
 #include "guitest.h"
+#include "listwait.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
@@ -45,6 +46,7 @@ FormDialog *dialog(ListesTableWidget *browser)
 void choose(ListesTableWidget *browser, const QString &label)
 {
     browser->listChooser()->setCurrentIndex(browser->listChooser()->findText(label));
+    waitForLoad(browser);
 }
 
 void type(ListesTableWidget *browser, const QString &field, const QString &text)
@@ -57,6 +59,7 @@ void type(ListesTableWidget *browser, const QString &field, const QString &text)
 
 void selectId(ListesTableWidget *browser, int id)
 {
+    waitForLoad(browser);
     auto *view = browser->findChild<QTableView *>("tableView");
     view->clearSelection();
     QAbstractItemModel *shown = view->model();
@@ -139,6 +142,7 @@ void TestListesTableWidget::theToolbarTextOpensIt()
     std::unique_ptr<AbstractFormTableWidget> browser(MainWindow::createTableWidget("listes"));
     auto *listes = qobject_cast<ListesTableWidget *>(browser.get());
     QVERIFY(listes);
+    QVERIFY(waitForLoad(listes));
     QCOMPARE(listes->currentList(), QString("promoteur_types"));
     QCOMPARE(listes->tableModel()->rowCount(), 2);
 }

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QAbstractItemModelTester>
 #include <QIcon>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -34,6 +35,10 @@ private slots:
     void datesAndNullsAsShown();
     void displayTextOfValues_data();
     void displayTextOfValues();
+    void partialRefreshAgreesWithFullReload_data();
+    void partialRefreshAgreesWithFullReload();
+    void backgroundLoadFillsRowsThenTagsAndCompletions();
+    void newLoadDropsTheRunningOne();
 
 private:
     bool exec(const QString &statement) { return database.exec(statement); }
@@ -384,6 +389,183 @@ void TestSqlTableModel::displayTextOfValues()
     QFETCH(QVariant, value);
     QFETCH(QString, shown);
     QCOMPARE(SqlTableModel::displayText(value), shown);
+}
+
+namespace {
+
+// A list with a join and an alias, as the browsers' are.
+const char protocolList[] = "SELECT p.id, p.nom, pr.nom AS \"Promoteur\" FROM protocoles p "
+                            "LEFT JOIN promoteurs pr ON p.promoteur_id = pr.id ORDER BY p.id";
+
+struct Shown {
+    QStringList values;
+    bool tagged = false;
+    double completion = -1;
+    bool operator==(const Shown &other) const
+    {
+        return values == other.values && tagged == other.tagged && qFuzzyCompare(completion, other.completion);
+    }
+};
+
+QMap<QString, Shown> shownRows(const SqlTableModel &model)
+{
+    QMap<QString, Shown> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        Shown shown;
+        for (int column = 0; column < model.columnCount(); ++column)
+            shown.values << model.index(row, column).data().toString();
+        shown.tagged = model.index(row, 0).data(SqlTableModel::TagRole).toBool();
+        shown.completion = model.index(row, 0).data(SqlTableModel::CompletionRole).toDouble();
+        rows.insert(model.index(row, 0).data(SqlTableModel::IdRole).toString(), shown);
+    }
+    return rows;
+}
+
+QString describe(const QMap<QString, Shown> &rows)
+{
+    QStringList lines;
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        lines << QString("%1: %2 tag=%3 completion=%4")
+                     .arg(it.key(), it->values.join('|'))
+                     .arg(it->tagged)
+                     .arg(it->completion);
+    return lines.join('\n');
+}
+
+} // namespace
+
+void TestSqlTableModel::partialRefreshAgreesWithFullReload_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("value saved") << QStringList{"UPDATE protocoles SET nom = 'ONCO-99' WHERE id = 3"}
+                                 << QStringList{"3"};
+    QTest::newRow("joined value saved") << QStringList{"UPDATE protocoles SET promoteur_id = 2 WHERE id = 3"}
+                                        << QStringList{"3"};
+    QTest::newRow("states saved") << QStringList{"DELETE FROM fields WHERE field_id = '4'",
+                                                 "INSERT INTO fields (table_name, field_name, field_id, state) "
+                                                 "VALUES ('protocoles', 'nom', '4', -1), "
+                                                 "('protocoles', 'code', '4', 1), ('protocoles', 'etat', '4', -1)"}
+                                  << QStringList{"4"};
+    QTest::newRow("tagged") << QStringList{"INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                                           "VALUES (10, 'protocoles', '3', 1)"}
+                            << QStringList{"3"};
+    QTest::newRow("untagged") << QStringList{"DELETE FROM table_monitors WHERE table_nom = 'protocoles' "
+                                             "AND table_id = '2' AND utilisateur_id = 1"}
+                              << QStringList{"2"};
+    QTest::newRow("added") << QStringList{"INSERT INTO protocoles (id, nom, promoteur_id) VALUES (7, 'NEU-7', 1)",
+                                          "INSERT INTO fields (table_name, field_name, field_id, state) "
+                                          "VALUES ('protocoles', 'nom', '7', 0)"}
+                           << QStringList{"7"};
+    QTest::newRow("deleted") << QStringList{"DELETE FROM fields WHERE field_id IN ('2', '5')",
+                                            "DELETE FROM table_monitors WHERE table_id IN ('2', '5')",
+                                            "DELETE FROM protocoles WHERE id IN (2, 5)"}
+                             << QStringList{"2", "5"};
+    QTest::newRow("saved, deleted and added at once")
+        << QStringList{"UPDATE protocoles SET nom = 'CAR-1b' WHERE id = 1",
+                       "DELETE FROM fields WHERE field_id = '6'", "DELETE FROM protocoles WHERE id = 6",
+                       "INSERT INTO protocoles (id, nom) VALUES (8, 'PED-8')"}
+        << QStringList{"1", "6", "8"};
+    QTest::newRow("unknown id, nothing changes") << QStringList{} << QStringList{"99"};
+}
+
+void TestSqlTableModel::partialRefreshAgreesWithFullReload()
+{
+    QFETCH(QStringList, change);
+    QFETCH(QStringList, ids);
+    QVERIFY(exec("INSERT INTO promoteurs (id, nom) VALUES (1, 'Arvelle'), (2, 'Boreal')"));
+    for (int id = 1; id <= 6; ++id) {
+        QVERIFY(exec(QString("INSERT INTO protocoles (id, nom, promoteur_id) VALUES (%1, 'P-%1', %2)")
+                         .arg(id).arg(id % 2 ? "1" : "NULL")));
+        QVERIFY(exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) "
+                             "VALUES ('protocoles', 'nom', '%1', %2), ('protocoles', 'code', '%1', 1)")
+                         .arg(id).arg(id % 3 - 1)));
+    }
+    // The same ids under another table must stay out of the rows' marks.
+    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES "
+                 "(1, 'protocoles', '2', 1), (2, 'protocoles', '5', 1), (3, 'centres', '3', 1), "
+                 "(4, 'protocoles', '3', 2)"));
+    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('centres', 'nom', '4', 1)"));
+
+    SqlTableModel partial("protocoles");
+    QAbstractItemModelTester tester(&partial, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    partial.setQuery(protocolList);
+    QCOMPARE(partial.rowCount(), 6);
+    for (const QString &statement : change)
+        QVERIFY(exec(statement));
+    QSignalSpy resets(&partial, &QAbstractItemModel::modelReset);
+    QVERIFY(partial.refreshRows(ids));
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(partial.statementsLastLoad(), 3);
+
+    SqlTableModel full("protocoles");
+    full.setQuery(protocolList);
+    const QMap<QString, Shown> expected = shownRows(full);
+    const QMap<QString, Shown> shown = shownRows(partial);
+    QVERIFY2(shown == expected, qPrintable("partial:\n" + describe(shown) + "\nfull:\n" + describe(expected)));
+    QCOMPARE(partial.rowCount(), full.rowCount());
+    // The vertical header's flags follow the tags.
+    for (int row = 0; row < partial.rowCount(); ++row)
+        QCOMPARE(partial.headerData(row, Qt::Vertical, Qt::DecorationRole).isValid(),
+                 partial.index(row, 0).data(SqlTableModel::TagRole).toBool());
+}
+
+void TestSqlTableModel::backgroundLoadFillsRowsThenTagsAndCompletions()
+{
+    addEtablissements(3);
+    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', 1)"));
+    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
+    SqlTableModel model("etablissements");
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy loaded(&model, &SqlTableModel::loaded);
+    model.load("select id, nom from etablissements order by id");
+    QVERIFY(model.isLoading());
+    QVERIFY(loaded.wait(20000));
+    QVERIFY(!model.isLoading());
+    QCOMPARE(model.loadError().type(), QSqlError::NoError);
+    QCOMPARE(model.statementsLastLoad(), 3);
+    SqlTableModel reference("etablissements");
+    reference.setQuery(model.queryText());
+    QCOMPARE(shownRows(model).keys(), shownRows(reference).keys());
+    QVERIFY(shownRows(model) == shownRows(reference));
+    QVERIFY(model.index(1, 0).data(SqlTableModel::TagRole).toBool());
+    QCOMPARE(model.index(2, 0).data(SqlTableModel::CompletionRole).toDouble(), 0.0);
+
+    // An empty list still names its fields.
+    QVERIFY(database.clear());
+    model.reload();
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.fields().count(), 2);
+}
+
+void TestSqlTableModel::newLoadDropsTheRunningOne()
+{
+    // Enough rows in the first list that it is still being read when the
+    // second load starts.
+    QStringList rows;
+    for (int id = 1; id <= 300; ++id)
+        rows << QString("(%1, 'site %1', 'rue %1')").arg(id);
+    QVERIFY(exec("INSERT INTO etablissements (id, nom, adresse) VALUES " + rows.join(',')));
+    const QString big = "SELECT a.id * 1000 + b.id AS id, a.nom, b.adresse, a.adresse AS ailleurs "
+                        "FROM etablissements a CROSS JOIN etablissements b";
+    const QString small = "SELECT id, nom FROM etablissements WHERE id <= 20 ORDER BY id";
+
+    SqlTableModel model("etablissements");
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.load(big);
+    QTRY_VERIFY_WITH_TIMEOUT(resets.count() > 0, 20000);
+    QSignalSpy loaded(&model, &SqlTableModel::loaded);
+    model.load(small);
+    QVERIFY(loaded.wait(20000));
+    // Whatever the first load had still to hand over never comes.
+    QTest::qWait(200);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.rowCount(), 20);
+    for (int row = 0; row < 20; ++row)
+        QCOMPARE(model.index(row, 0).data(SqlTableModel::IdRole).toString(), QString::number(row + 1));
 }
 
 QTEST_MAIN(TestSqlTableModel)

@@ -6,6 +6,7 @@
 #include "forms/etablissementform.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
+#include "listwait.h"
 #include "testdatabase.h"
 
 #include <QMessageBox>
@@ -127,6 +128,7 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
 
     MainWindow window;
     EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
     QCOMPARE(browser.tableModel()->rowCount(), 2);
     EtablissementForm form;
     if (then == "save")
@@ -146,6 +148,12 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
     ModalScript script;
     if (then == "reload") {
         browser.tableModel()->refresh();
+        QCOMPARE(browser.tableModel()->rowCount(), 2);
+        QVERIFY(!failurePanelShown(&browser));
+        // The list's own connection was cut too, and comes back as quietly.
+        browser.tableModel()->reload();
+        QVERIFY(waitForLoad(&browser));
+        QCOMPARE(browser.tableModel()->loadError().text(), QString());
         QCOMPARE(browser.tableModel()->rowCount(), 2);
         QVERIFY(!failurePanelShown(&browser));
     } else {
@@ -176,6 +184,7 @@ void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
         QSKIP("stops the test command's own PostgreSQL server only");
 
     EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
     EtablissementForm form;
     form.load(SqlHelper::recordById("etablissements", 1));
     form.fieldListWidget()->setFieldValue("adresse", "2 place Carnot, Lille");
@@ -186,6 +195,12 @@ void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
     // shows why it is empty rather than no rows.
     browser.tableModel()->refresh();
     QVERIFY(failurePanelShown(&browser));
+    QCOMPARE(browser.tableModel()->rowCount(), 2);
+    // The same from the list's own connection, read in the background.
+    browser.tableModel()->reload();
+    QVERIFY(waitForLoad(&browser));
+    QVERIFY(failurePanelShown(&browser));
+    QVERIFY(browser.tableModel()->loadError().type() != QSqlError::NoError);
     QCOMPARE(browser.tableModel()->rowCount(), 2);
 
     const QString boxText = QString::fromUtf8("La connexion au serveur est perdue");
@@ -216,6 +231,9 @@ void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
         QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
                  QString("2 place Carnot, Lille"));
         browser.tableModel()->refresh();
+        QVERIFY(!failurePanelShown(&browser));
+        browser.tableModel()->reload();
+        QVERIFY(waitForLoad(&browser));
         QVERIFY(!failurePanelShown(&browser));
     }
 }

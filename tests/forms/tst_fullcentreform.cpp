@@ -8,6 +8,7 @@
 #include "forms/formdialog.h"
 #include "forms/fullcentreform.h"
 #include "store/sqlhelper.h"
+#include "listwait.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
@@ -138,6 +139,7 @@ void TestFullCentreForm::tabsHoldTheCentreItsPatientsAndItsStaff()
     // Loading another centre keeps the tab the user is on.
     tabs->setCurrentIndex(1);
     form.load(SqlHelper::recordById("centres", 2));
+    waitForLists(&form);
     QCOMPARE(tabs->currentIndex(), 1);
 }
 
@@ -159,6 +161,7 @@ void TestFullCentreForm::tabsListTheLoadedCentresRows()
     FullCentreForm form;
     for (const Step &step : steps) {
         form.load(step.centre ? SqlHelper::recordById("centres", step.centre) : SqlHelper::emptyRecord("centres"));
+        waitForLists(&form);
         QCOMPARE(columnNames(form.patientList()->tableModel()), QStringList({"id", "numero", "status"}));
         QCOMPARE(columnNames(form.annuaireList()->tableModel()), QStringList({"id", "nom", "prenom"}));
         QCOMPARE(listedRows(form.patientList()->tableModel()), step.patients);
@@ -178,6 +181,7 @@ void TestFullCentreForm::saveStoresOnlyTheCentre()
 
     FullCentreForm form;
     form.load(SqlHelper::recordById("centres", 1));
+    waitForLists(&form);
     form.informationForm()->fieldListWidget()->setFieldValue("etat", "suspendu");
     QVERIFY(form.save());
 
@@ -189,6 +193,7 @@ void TestFullCentreForm::saveStoresOnlyTheCentre()
 
     // A new centre is inserted under the next id.
     form.load(SqlHelper::emptyRecord("centres"));
+    waitForLists(&form);
     form.informationForm()->fieldListWidget()->setFieldValue("numero", "C-04");
     QVERIFY(form.save());
     QCOMPARE(TestDatabase::scalar("SELECT numero FROM centres WHERE id=4").toString(), QString("C-04"));
@@ -223,7 +228,9 @@ void TestFullCentreForm::addingFromATabBelongsToTheCentre()
     FullCentreForm form;
     // Another centre first: the preset follows the centre loaded last.
     form.load(SqlHelper::recordById("centres", 1));
+    waitForLists(&form);
     form.load(SqlHelper::recordById("centres", centre));
+    waitForLists(&form);
     AbstractFormTableWidget *list = tab == "patient" ? static_cast<AbstractFormTableWidget *>(form.patientList())
                                                      : static_cast<AbstractFormTableWidget *>(form.annuaireList());
     const QString table = list->tableModel()->tableName();
@@ -255,7 +262,9 @@ void TestFullCentreForm::aNewCentreAddsNobody()
 {
     FullCentreForm form;
     form.load(SqlHelper::recordById("centres", 1));
+    waitForLists(&form);
     form.load(SqlHelper::emptyRecord("centres"));
+    waitForLists(&form);
     for (AbstractFormTableWidget *list : {static_cast<AbstractFormTableWidget *>(form.patientList()),
                                           static_cast<AbstractFormTableWidget *>(form.annuaireList())}) {
         QVERIFY(!list->findChild<QToolButton *>("addButton")->isEnabled());
@@ -268,6 +277,7 @@ void TestFullCentreForm::aNewCentreAddsNobody()
 
     // Saved centres offer it again.
     form.load(SqlHelper::recordById("centres", 2));
+    waitForLists(&form);
     QVERIFY(form.patientList()->findChild<QToolButton *>("addButton")->isEnabled());
     QVERIFY(form.annuaireList()->findChild<QToolButton *>("addButton")->isEnabled());
 }

@@ -9,6 +9,7 @@
 #include "forms/fullcentreform.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
+#include "listwait.h"
 #include "testdatabase.h"
 
 #include <QLineEdit>
@@ -46,6 +47,7 @@ void answer(QWidget *w, Answer how)
 
 FormDialog *openDialog(AbstractFormTableWidget *browser)
 {
+    waitForLists(browser);
     return qobject_cast<FormDialog *>(browser->findChild<QStackedWidget *>("stackedWidget")->currentWidget());
 }
 
@@ -56,6 +58,7 @@ QLineEdit *editor(AbstractForm *form, const QString &field)
 
 void selectId(AbstractFormTableWidget *browser, int id)
 {
+    waitForLists(browser);
     auto *table = browser->findChild<QTableView *>("tableView");
     QAbstractItemModel *shown = table->model();
     for (int row = 0; row < shown->rowCount(); ++row) {
@@ -101,6 +104,7 @@ QStringList tableDump(const QString &table)
 
 QList<int> listedIds(AbstractFormTableWidget *browser)
 {
+    waitForLists(browser);
     QList<int> ids;
     for (int row = 0; row < browser->tableModel()->rowCount(); ++row)
         ids << browser->tableModel()->index(row, 0).data(SqlTableModel::IdRole).toInt();

@@ -6,6 +6,7 @@
 #include "refusedinsert.h"
 #include "store/audittrail.h"
 #include "store/sqlhelper.h"
+#include "listwait.h"
 #include "testdatabase.h"
 #include "user/currentuser.h"
 
@@ -39,6 +40,7 @@ class People : public AnnuaireTableWidget
 public:
     void select(int id)
     {
+        waitForLoad(this);
         auto *view = findChild<QTableView *>("tableView");
         view->clearSelection();
         QAbstractItemModel *shown = view->model();

@@ -1,6 +1,7 @@
 #include "browse/annuairetablewidget.h"
 #include "browse/sqltablemodel.h"
 #include "refusedinsert.h"
+#include "listwait.h"
 #include "testdatabase.h"
 #include "user/currentuser.h"
 #include "user/userdirectory.h"
@@ -35,6 +36,7 @@ class People : public AnnuaireTableWidget
 public:
     void tag(const QList<int> &ids)
     {
+        waitForLoad(this);
         auto *view = findChild<QTableView *>("tableView");
         view->clearSelection();
         QAbstractItemModel *shown = view->model();
@@ -47,6 +49,7 @@ public:
     }
     QList<int> tagged() const
     {
+        waitForLoad(this);
         QList<int> ids;
         for (int row = 0; row < tableModel()->rowCount(); ++row) {
             const QModelIndex index = tableModel()->index(row, 0);

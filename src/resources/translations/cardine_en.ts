@@ -646,6 +646,13 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>ListLoader</name>
+        <message>
+            <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
+            <translation>No open connection whose settings the list could take.</translation>
+        </message>
+    </context>
+    <context>
         <name>ListesTableWidget</name>
         <message>
             <source>types de promoteur</source>

@@ -646,6 +646,13 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>ListLoader</name>
+        <message>
+            <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
+            <translation>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</translation>
+        </message>
+    </context>
+    <context>
         <name>ListesTableWidget</name>
         <message>
             <source>types de promoteur</source>

@@ -1,0 +1,63 @@
+#ifndef LISTLOADER_H
+#define LISTLOADER_H
+
+#include <QList>
+#include <QObject>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+
+// Reads a list on a thread of its own, over a connection of its own: the
+// login's settings and credentials, copied from the default connection
+// (which keeps them in memory only), opened and configured in the worker's
+// thread, since a connection belongs to the thread that opened it.
+//
+// A load hands back the rows in batches, the first ones as soon as they are
+// read, then every record's tag and then its completion, in the order of
+// the rows. A load whose generation is no longer the latest stops at the
+// next row and hands back nothing more.
+class ListLoader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ListLoader(std::shared_ptr<std::atomic<quint64>> latest, QObject *parent = nullptr);
+    ~ListLoader() override;
+
+    // Rows in the first batch, so that the screen fills at once.
+    static constexpr int firstBatchRows = 200;
+    // Later batches are handed over this often, in ms.
+    static constexpr int batchIntervalMs = 40;
+
+public slots:
+    // userId: whose tags the rows show.
+    void load(quint64 generation, const QString &query, const QString &tableName, int userId);
+    // In the worker's thread, before it ends.
+    void closeConnection();
+
+signals:
+    // The first batch carries the fields (names and types, no values), also
+    // when the list is empty; values are row-major.
+    void rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values,
+                  bool first);
+    void tagsRead(quint64 generation, const QList<bool> &tags);
+    void completionsRead(quint64 generation, const QList<double> &completions);
+    void finished(quint64 generation, int statements);
+    void failed(quint64 generation, const QSqlError &error);
+
+private:
+    enum class Outcome { Done, Cancelled, Failed };
+    Outcome run(quint64 generation, const QString &query, const QString &tableName, int userId,
+                QSqlError *error, bool *started);
+    bool cancelled(quint64 generation) const { return *m_latest != generation; }
+    bool openConnection(QSqlError *error);
+
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    QString m_connection;
+    int m_statements = 0;
+};
+
+#endif // LISTLOADER_H

@@ -1,0 +1,78 @@
+#include "recordmarks.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+// " AND column IN ('1','2')": the ids are the program's own integers.
+QString restriction(const QString &column, const QStringList &only)
+{
+    if (only.isEmpty())
+        return QString();
+    return QString(" AND %1 IN ('%2')").arg(column, only.join("','"));
+}
+
+} // namespace
+
+QString RecordMarks::tagStatement()
+{
+    return QStringLiteral("SELECT table_id FROM table_monitors WHERE table_nom=? AND utilisateur_id=?");
+}
+
+QString RecordMarks::completionStatement()
+{
+    return QStringLiteral("SELECT field_id, SUM(state) AS total, COUNT(state) AS counted "
+                          "FROM fields WHERE table_name=? GROUP BY field_id");
+}
+
+double RecordMarks::completion(qlonglong sum, qlonglong count)
+{
+    return count > 0 ? 0.5 + 0.5 * (double(sum) / double(count)) : 1.0;
+}
+
+bool RecordMarks::readTags(QSqlDatabase db, const QString &table, int userId, const QStringList &only,
+                           QSqlError *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(tagStatement() + restriction("table_id", only));
+    query.addBindValue(table);
+    query.addBindValue(userId);
+    if (!query.exec()) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        tags.insert(query.value(0).toString(), true);
+    if (query.lastError().type() != QSqlError::NoError) {
+        *error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool RecordMarks::readCompletions(QSqlDatabase db, const QString &table, const QStringList &only,
+                                  QSqlError *error)
+{
+    QString statement = completionStatement();
+    if (!only.isEmpty())
+        statement.replace(" GROUP BY", restriction("field_id", only) + " GROUP BY");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    query.addBindValue(table);
+    if (!query.exec()) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next()) {
+        completions.insert(query.value(0).toString(),
+                           completion(query.value(1).toLongLong(), query.value(2).toLongLong()));
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        *error = query.lastError();
+        return false;
+    }
+    return true;
+}
