@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QThread>
 
 Reconnector::Reconnector(QObject *parent)
     : QObject(parent)
@@ -23,7 +25,15 @@ Reconnector *Reconnector::instance()
 
 bool Reconnector::isLost(const QSqlError &error)
 {
-    return SqlFailure::cause(error) == SqlFailure::ConnectionLost;
+    if (SqlFailure::cause(error) == SqlFailure::ConnectionLost)
+        return true;
+    // A statement on a connection the driver already found dead (QPSQL once
+    // libpq saw the server go) fails with no error at all.
+    if (error.type() != QSqlError::NoError || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    return db.isValid() && !db.isOpen();
 }
 
 void Reconnector::markLost()
@@ -35,10 +45,30 @@ void Reconnector::markLost()
     emit lost(m_lostAt);
 }
 
+namespace {
+
+QMutex serversMutex;
+ServerHosts loginServers;
+QString loginDatabase; // driver and database the servers are for
+
+QString databaseKey(const QSqlDatabase &db)
+{
+    return db.driverName() + '/' + db.databaseName();
+}
+
+} // namespace
+
 void Reconnector::setServers(const QSqlDatabase &db, const ServerHosts &hosts)
 {
-    m_hosts = hosts;
-    m_hostsDatabase = db.driverName() + '/' + db.databaseName();
+    QMutexLocker lock(&serversMutex);
+    loginServers = hosts;
+    loginDatabase = databaseKey(db);
+}
+
+ServerHosts Reconnector::serversFor(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&serversMutex);
+    return loginDatabase == databaseKey(db) ? loginServers : ServerHosts();
 }
 
 bool Reconnector::reopen(QString *error)
@@ -56,8 +86,9 @@ bool Reconnector::reopen(QString *error)
     db.close();
     QString setupError;
     bool ok = false;
-    if (!m_hosts.isEmpty() && m_hostsDatabase == db.driverName() + '/' + db.databaseName())
-        ok = m_hosts.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError);
+    const ServerHosts servers = serversFor(db);
+    if (!servers.isEmpty())
+        ok = servers.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError);
     else
         ok = db.open() && SqlSession::configure(db, &setupError);
     QApplication::restoreOverrideCursor();

@@ -27,7 +27,10 @@ public:
     // The servers the login connected through: a reopen goes to whichever
     // of them accepts writes by then, as the login did. Only for that
     // connection's database.
-    void setServers(const QSqlDatabase &db, const ServerHosts &hosts);
+    static void setServers(const QSqlDatabase &db, const ServerHosts &hosts);
+    // Those servers when db is a connection to that database, else none;
+    // from any thread (the lists' loaders open clones of their own).
+    static ServerHosts serversFor(const QSqlDatabase &db);
 
     // Closes and reopens the default connection, configured again; no
     // question asked. False, with the driver's text, while the server stays
@@ -51,8 +54,6 @@ private:
     void markLost();
 
     bool m_down = false;
-    ServerHosts m_hosts;
-    QString m_hostsDatabase; // driver and database the hosts are for
     QDateTime m_lostAt;
 };
 

@@ -14,6 +14,7 @@
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "guitest.h"
+#include "listwait.h"
 #include "store/serverhosts.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
@@ -21,7 +22,6 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QtTest>
 
 Q_CONSTRUCTOR_FUNCTION(sandboxSettings)
@@ -124,6 +124,7 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
     QCOMPARE(currentServer(), QString::number(servers.at(first).port));
 
     EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
     QCOMPARE(browser.tableModel()->rowCount(), 2);
     EtablissementForm edit;
     edit.load(SqlHelper::recordById("etablissements", 2));
@@ -133,7 +134,6 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
     add.fieldListWidget()->setFieldValue("nom", "Centre Neuf");
 
     // The server the session is on goes away; another takes over.
-    QSignalSpy restored(Reconnector::instance(), &Reconnector::restored);
     if (postgresql) {
         QVERIFY(run(stopper, {"stop", "-m", "fast"}));
         QVERIFY(run(qEnvironmentVariable("CARDINE_TEST_PG_STANDBY_CTL"), {"promote"}));
@@ -145,9 +145,15 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
 
     // Nothing asked, nothing lost: the list loads, the typed record saves.
     ModalScript none;
+    // A list opened first loads on a connection of its own, on its worker
+    // thread, made from the settings of the program's: to the server that
+    // took over as well, not to the one that is gone.
+    EtablissementTableWidget another;
+    QVERIFY(waitForLoad(&another));
+    QCOMPARE(another.tableModel()->rowCount(), 2);
+    QVERIFY(!another.findChild<QWidget *>("loadFailurePanel")->isVisibleTo(&another));
     browser.tableModel()->refresh();
     QCOMPARE(browser.tableModel()->rowCount(), 2);
-    QCOMPARE(restored.count(), 1);
     QCOMPARE(currentServer(), QString::number(servers.at(takeover).port));
     QVERIFY(edit.save());
     QVERIFY(add.save());
@@ -160,6 +166,7 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
     QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM fields WHERE field_id = '3'").toInt(), int(fields.size()));
     browser.tableModel()->refresh();
     QCOMPARE(browser.tableModel()->rowCount(), 3);
+
 }
 
 QTEST_MAIN(TestFailover)

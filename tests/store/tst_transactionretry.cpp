@@ -3,6 +3,7 @@
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "guitest.h"
+#include "listwait.h"
 #include "store/sqlhelper.h"
 #include "store/transactionretry.h"
 #include "testdatabase.h"
@@ -212,6 +213,7 @@ void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole()
     const bool stored = failures < TransactionRetry::maxAttempts;
 
     EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
     auto *view = browser.findChild<QTableView *>("tableView");
     QVERIFY(view);
     EtablissementForm form;
