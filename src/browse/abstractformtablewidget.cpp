@@ -685,49 +685,10 @@ void AbstractFormTableWidget::addTag()
     QSqlError failure;
     const QList<int> ids = selectedIds();
     for (int id : ids) {
-        // Under the ids lock of the tags, so that two clicks (or two
-        // clients) cannot both find no tag and both add one.
         TransactionRetry retry;
         bool ok = false;
         do {
-        SqlTransaction transaction;
-        ok = transaction.isOpen() && transaction.lockIds("table_monitors");
-        bool tagged = false;
-        if (ok) {
-            QSqlQuery query;
-            query.setForwardOnly(true);
-            query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-            query.addBindValue(tableName);
-            query.addBindValue(QString::number(id));
-            query.addBindValue(CurrentUser::id());
-            ok = query.exec() && query.next();
-            if (ok)
-                tagged = query.value(0).toLongLong() > 0;
-            else
-                failure = query.lastError();
-        } else {
-            failure = transaction.lastError();
-        }
-        if (ok && !tagged) {
-            QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
-            record.setValue("table_nom", tableName);
-            record.setValue("table_id", QString::number(id));
-            record.setValue("utilisateur_id", CurrentUser::id());
-            ok = SqlHelper::insertRecord("table_monitors", record);
-            if (!ok)
-                failure = SqlHelper::lastError();
-            AuditTrail audit(tableName);
-            audit.setRecordId(id);
-            audit.add({AuditTrail::Action::Tag, QString(), {}, {}, {}, {}});
-            if (ok && !audit.write()) {
-                ok = false;
-                failure = audit.lastError();
-            }
-        }
-        if (ok && !transaction.commit()) {
-            ok = false;
-            failure = transaction.lastError();
-        }
+            ok = writeTag(id, &failure);
         } while (!ok && retry.again(failure));
         if (!ok) {
             reportFailure(tr("Le suivi n'a pas pu être ajouté."), failure);
@@ -748,41 +709,7 @@ void AbstractFormTableWidget::remTag()
         QSqlError failure;
         bool ok = false;
         do {
-        SqlTransaction transaction;
-        failure = transaction.lastError();
-        ok = transaction.isOpen();
-        qlonglong tags = 0;
-        if (ok) {
-            QSqlQuery query;
-            query.setForwardOnly(true);
-            query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-            query.addBindValue(tableName);
-            query.addBindValue(QString::number(id));
-            query.addBindValue(CurrentUser::id());
-            ok = query.exec() && query.next();
-            if (ok)
-                tags = query.value(0).toLongLong();
-            else
-                failure = query.lastError();
-        }
-        if (ok && tags > 0) {
-            ok = SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
-                                                              + " AND utilisateur_id='"
-                                                              + QString::number(CurrentUser::id()) + "'");
-            if (!ok)
-                failure = SqlHelper::lastError();
-            AuditTrail audit(tableName);
-            audit.setRecordId(id);
-            audit.add({AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
-            if (ok && !audit.write()) {
-                ok = false;
-                failure = audit.lastError();
-            }
-        }
-        if (ok && !transaction.commit()) {
-            ok = false;
-            failure = transaction.lastError();
-        }
+            ok = writeUntag(id, &failure);
         } while (!ok && retry.again(failure));
         if (!ok) {
             reportFailure(tr("Le suivi n'a pas pu être retiré."), failure);
@@ -792,6 +719,93 @@ void AbstractFormTableWidget::remTag()
     model->refreshRows(idTexts(ids));
     if (!ids.isEmpty())
         emit tagsChanged();
+}
+
+// One transaction: the tag, unless there is one already, and its trace.
+// Under the ids lock of the tags, so that two clicks (or two clients)
+// cannot both find no tag and both add one.
+bool AbstractFormTableWidget::writeTag(int id, QSqlError *failure)
+{
+    SqlTransaction transaction;
+    bool ok = transaction.isOpen() && transaction.lockIds("table_monitors");
+    bool tagged = false;
+    if (ok) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
+        query.addBindValue(tableName);
+        query.addBindValue(QString::number(id));
+        query.addBindValue(CurrentUser::id());
+        ok = query.exec() && query.next();
+        if (ok)
+            tagged = query.value(0).toLongLong() > 0;
+        else
+            *failure = query.lastError();
+    } else {
+        *failure = transaction.lastError();
+    }
+    if (ok && !tagged) {
+        QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
+        record.setValue("table_nom", tableName);
+        record.setValue("table_id", QString::number(id));
+        record.setValue("utilisateur_id", CurrentUser::id());
+        ok = SqlHelper::insertRecord("table_monitors", record);
+        if (!ok)
+            *failure = SqlHelper::lastError();
+        AuditTrail audit(tableName);
+        audit.setRecordId(id);
+        audit.add({AuditTrail::Action::Tag, QString(), {}, {}, {}, {}});
+        if (ok && !audit.write()) {
+            ok = false;
+            *failure = audit.lastError();
+        }
+    }
+    if (ok && !transaction.commit()) {
+        ok = false;
+        *failure = transaction.lastError();
+    }
+    return ok;
+}
+
+// One transaction: the user's tag of the record, if any, and its trace.
+bool AbstractFormTableWidget::writeUntag(int id, QSqlError *failure)
+{
+    SqlTransaction transaction;
+    *failure = transaction.lastError();
+    bool ok = transaction.isOpen();
+    qlonglong tags = 0;
+    if (ok) {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
+        query.addBindValue(tableName);
+        query.addBindValue(QString::number(id));
+        query.addBindValue(CurrentUser::id());
+        ok = query.exec() && query.next();
+        if (ok)
+            tags = query.value(0).toLongLong();
+        else
+            *failure = query.lastError();
+    }
+    if (ok && tags > 0) {
+        ok = SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
+                                                          + " AND utilisateur_id='"
+                                                          + QString::number(CurrentUser::id()) + "'");
+        if (!ok)
+            *failure = SqlHelper::lastError();
+        AuditTrail audit(tableName);
+        audit.setRecordId(id);
+        audit.add({AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
+        if (ok && !audit.write()) {
+            ok = false;
+            *failure = audit.lastError();
+        }
+    }
+    if (ok && !transaction.commit()) {
+        ok = false;
+        *failure = transaction.lastError();
+    }
+    return ok;
 }
 
 bool AbstractFormTableWidget::describeRemoval(int id, AuditTrail *audit, QSqlError *failure) const
