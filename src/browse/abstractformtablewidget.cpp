@@ -721,6 +721,24 @@ void AbstractFormTableWidget::remTag()
         emit tagsChanged();
 }
 
+// The user's tags of the record: none, or one since tags are added under
+// a lock.
+bool AbstractFormTableWidget::countTags(int id, qlonglong *count, QSqlError *failure) const
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    bool ok = query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
+    query.addBindValue(tableName);
+    query.addBindValue(QString::number(id));
+    query.addBindValue(CurrentUser::id());
+    ok = ok && query.exec() && query.next();
+    if (ok)
+        *count = query.value(0).toLongLong();
+    else
+        *failure = query.lastError();
+    return ok;
+}
+
 // One transaction: the tag, unless there is one already, and its trace.
 // Under the ids lock of the tags, so that two clicks (or two clients)
 // cannot both find no tag and both add one.
@@ -728,23 +746,11 @@ bool AbstractFormTableWidget::writeTag(int id, QSqlError *failure)
 {
     SqlTransaction transaction;
     bool ok = transaction.isOpen() && transaction.lockIds("table_monitors");
-    bool tagged = false;
-    if (ok) {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-        query.addBindValue(tableName);
-        query.addBindValue(QString::number(id));
-        query.addBindValue(CurrentUser::id());
-        ok = query.exec() && query.next();
-        if (ok)
-            tagged = query.value(0).toLongLong() > 0;
-        else
-            *failure = query.lastError();
-    } else {
+    qlonglong tags = 0;
+    if (!ok)
         *failure = transaction.lastError();
-    }
-    if (ok && !tagged) {
+    ok = ok && countTags(id, &tags, failure);
+    if (ok && tags == 0) {
         QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
         record.setValue("table_nom", tableName);
         record.setValue("table_id", QString::number(id));
@@ -774,19 +780,7 @@ bool AbstractFormTableWidget::writeUntag(int id, QSqlError *failure)
     *failure = transaction.lastError();
     bool ok = transaction.isOpen();
     qlonglong tags = 0;
-    if (ok) {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-        query.addBindValue(tableName);
-        query.addBindValue(QString::number(id));
-        query.addBindValue(CurrentUser::id());
-        ok = query.exec() && query.next();
-        if (ok)
-            tags = query.value(0).toLongLong();
-        else
-            *failure = query.lastError();
-    }
+    ok = ok && countTags(id, &tags, failure);
     if (ok && tags > 0) {
         ok = SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
                                                           + " AND utilisateur_id='"

@@ -106,6 +106,7 @@ private:
     // One try at tagging or untagging a record; the callers run it again
     // when the server rolled it back.
     bool writeTag(int id, QSqlError *failure);
+    bool countTags(int id, qlonglong *count, QSqlError *failure) const;
     bool writeUntag(int id, QSqlError *failure);
     void reportFailure(const QString &what, const QSqlError &error);
     void showLoadFailure(const QString &reason);
