@@ -5,7 +5,9 @@
 // shared protocol again and again, each writing a column of its own. On a
 // SQLite file and on the servers named by CARDINE_BENCH_HOST (PostgreSQL)
 // and CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT, _USER and
-// _PASSWORD. Options: --clients=1,2,4,8 --saves=500 --modes=insert,update
+// _PASSWORD; a HOST listing several servers ("127.0.0.1:3306, 127.0.0.1:3307")
+// is a cluster, whose nodes the clients are spread over. Options:
+// --clients=1,2,4,8 --saves=500 --modes=insert,update
 // --engines=sqlite,postgresql,mariadb --timeout=600 (seconds per run).
 // Prints a row per engine, mode and client count: refused saves, what the
 // database holds against what the clients saved, and saves per second.
@@ -211,6 +213,8 @@ int runChild(int argc, char **argv, const ChildOptions &options)
     if (options.driver != "QSQLITE" && !benchdata::serverFromEnvironment(&server, options.driver))
         return fail("no server in the environment for " + options.driver);
     const benchdata::Target target{options.driver, options.database};
+    // On a cluster the clients are spread over its nodes.
+    server = server.onNode(options.client - 1);
     QString error;
     if (!benchdata::openConfiguredDefault(target, server, &error))
         return fail("cannot open the database: " + error);
@@ -555,6 +559,39 @@ bool checkUpdate(Run &run, QString *error)
     return true;
 }
 
+// What the clients stored, as every other node of a cluster holds it: the
+// rows and field states of node 0, once the node applied what the cluster
+// committed before (wsrep_sync_wait).
+bool checkNodeAgrees(Run &run, const benchdata::Target &target, const benchdata::Server &server, int node,
+                     QString *error)
+{
+    const QString summary = QString("SELECT (SELECT COUNT(*) FROM %1), (SELECT COALESCE(SUM(id), 0) FROM %1), "
+                                    "(SELECT COUNT(*) FROM fields), (SELECT COALESCE(SUM(state), 0) FROM fields)")
+                                .arg(table);
+    QStringList seen;
+    for (int i : {0, node}) {
+        if (!benchdata::openConfiguredDefault(target, server.onNode(i), error))
+            return false;
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        if (!query.exec("SET SESSION wsrep_sync_wait = 1") || !query.exec(summary) || !query.next()) {
+            *error = query.lastError().text();
+            benchdata::closeDefault();
+            return false;
+        }
+        seen << QString("%1 rows (ids summing to %2), %3 field states (summing to %4)")
+                    .arg(query.value(0).toLongLong()).arg(query.value(1).toLongLong())
+                    .arg(query.value(2).toLongLong()).arg(query.value(3).toLongLong());
+        query.finish();
+        benchdata::closeDefault();
+    }
+    if (seen.at(0) != seen.at(1)) {
+        ++run.check.misplaced;
+        run.check.notes << QString("node %1 holds %2, node 1 %3").arg(node + 1).arg(seen.at(1), seen.at(0));
+    }
+    return true;
+}
+
 struct Child {
     std::unique_ptr<QProcess> process;
     QByteArray out;
@@ -722,6 +759,8 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
             ok = benchdata::openConfiguredDefault(target, server, &error)
                  && (run.mode == "update" ? checkUpdate(run, &error) : checkInsert(run, &error));
             benchdata::closeDefault();
+            for (int node = 1; ok && node < server.nodes.size(); ++node)
+                ok = checkNodeAgrees(run, target, server, node, &error);
         }
     }
     if (!ok && run.failure.isEmpty())
@@ -880,11 +919,16 @@ int runParent(int argc, char **argv)
         if (!options.engines.contains(engine.first))
             continue;
         const QString driver = engine.second;
-        const QString label = benchdata::engineLabel(driver);
+        QString label = benchdata::engineLabel(driver);
         benchdata::Server server;
         if (driver != "QSQLITE" && !benchdata::serverFromEnvironment(&server, driver)) {
             notes << QString("%1: no server named in the environment, not measured.").arg(label);
             continue;
+        }
+        if (!server.nodes.isEmpty()) {
+            label += QString("x%1").arg(server.nodes.size());
+            notes << QString("%1: a cluster of %2 nodes, client i on node i mod %2; every node checked "
+                             "after the run").arg(label).arg(server.nodes.size());
         }
         engines << label;
         for (const QString &mode : {QString("insert"), QString("update")}) {

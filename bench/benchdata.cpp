@@ -1,6 +1,7 @@
 #include "benchdata.h"
 
 #include "store/schema.h"
+#include "store/serverhosts.h"
 #include "store/sqlsession.h"
 
 #include <QSqlError>
@@ -282,7 +283,25 @@ bool serverFromEnvironment(Server *server, const QString &driver)
     server->port = qEnvironmentVariableIntValue(name("PORT").constData());
     server->user = env(name("USER").constData());
     server->password = env(name("PASSWORD").constData());
+    server->nodes.clear();
+    const ServerHosts hosts(server->host);
+    if (hosts.hosts().size() > 1) {
+        for (const ServerHosts::Host &host : hosts.hosts())
+            server->nodes.append({host.name, host.port > 0 ? host.port : server->port});
+        *server = server->onNode(0);
+    }
     return !server->host.isEmpty();
+}
+
+Server Server::onNode(int i) const
+{
+    Server node = *this;
+    if (!nodes.isEmpty()) {
+        const auto &chosen = nodes.at(i % nodes.size());
+        node.host = chosen.first;
+        node.port = chosen.second;
+    }
+    return node;
 }
 
 QString engineLabel(const QString &driver)

@@ -2,6 +2,8 @@
 #define BENCHDATA_H
 
 #include <QSqlDatabase>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Databases for the benchmark: where they live, how to open them and how to
@@ -14,12 +16,19 @@ extern const char tableName[];
 
 // A database server: PostgreSQL from CARDINE_BENCH_HOST, _PORT, _USER and
 // _PASSWORD; MariaDB (QMYSQL) from CARDINE_BENCH_MYSQL_HOST and so on.
+// A HOST holding several servers ("127.0.0.1:3306, 127.0.0.1:3307", as the
+// settings page takes them) names the nodes of a cluster: host and port are
+// then the first node's.
 struct Server {
     QString driver = QStringLiteral("QPSQL");
     QString host;
     int port = 0;
     QString user;
     QString password;
+    QList<QPair<QString, int>> nodes; // several for a cluster, else empty
+
+    // The same server reached through node i of a cluster (modulo its size).
+    Server onNode(int i) const;
 };
 bool serverFromEnvironment(Server *server, const QString &driver = QStringLiteral("QPSQL"));
 

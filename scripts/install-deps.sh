@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Cardine needs. "run" for building and
 # running the program, "test" adds the database servers, Xvfb and the
-# benchmark library. Packages already present are left alone.
+# benchmark library, "cluster" (scripts/cluster-test.sh only, not the main
+# test command) adds Galera and its state transfer on top of those.
+# Packages already present are left alone.
 set -euo pipefail
 
 what=${1:-run}
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools
           libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libgl-dev libsqlite3-dev
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
-if [ "$what" = test ] || [ "$what" = bench ]; then
+if [ "$what" = test ] || [ "$what" = bench ] || [ "$what" = cluster ]; then
   packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth openbox fonts-dejavu-core
              python3)
+fi
+if [ "$what" = cluster ]; then
+  packages+=(galera-4 rsync lsof)
 fi
 
 missing=()

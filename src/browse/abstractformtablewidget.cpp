@@ -16,6 +16,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
+#include "store/transactionretry.h"
 #include "tabletitles.h"
 #include "tableitemdelegate.h"
 #include "user/currentuser.h"
@@ -638,7 +639,8 @@ void AbstractFormTableWidget::remRecord()
     // so that a later record under the same id inherits none of them.
     bool removed = false;
     QSqlError failure;
-    {
+    TransactionRetry retry;
+    do {
         SqlTransaction transaction;
         if (!transaction.isOpen()) {
             failure = transaction.lastError();
@@ -669,7 +671,7 @@ void AbstractFormTableWidget::remRecord()
                 failure = transaction.lastError();
             }
         }
-    }
+    } while (!removed && retry.again(failure));
     if (!removed)
         reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), failure);
     model->refreshRows(idTexts(ids));
@@ -683,48 +685,12 @@ void AbstractFormTableWidget::addTag()
     QSqlError failure;
     const QList<int> ids = selectedIds();
     for (int id : ids) {
-        // Under the ids lock of the tags, so that two clicks (or two
-        // clients) cannot both find no tag and both add one.
-        SqlTransaction transaction;
-        bool ok = transaction.isOpen() && transaction.lockIds("table_monitors");
-        bool tagged = false;
-        if (ok) {
-            QSqlQuery query;
-            query.setForwardOnly(true);
-            query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-            query.addBindValue(tableName);
-            query.addBindValue(QString::number(id));
-            query.addBindValue(CurrentUser::id());
-            ok = query.exec() && query.next();
-            if (ok)
-                tagged = query.value(0).toLongLong() > 0;
-            else
-                failure = query.lastError();
-        } else {
-            failure = transaction.lastError();
-        }
-        if (ok && !tagged) {
-            QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
-            record.setValue("table_nom", tableName);
-            record.setValue("table_id", QString::number(id));
-            record.setValue("utilisateur_id", CurrentUser::id());
-            ok = SqlHelper::insertRecord("table_monitors", record);
-            if (!ok)
-                failure = SqlHelper::lastError();
-            AuditTrail audit(tableName);
-            audit.setRecordId(id);
-            audit.add({AuditTrail::Action::Tag, QString(), {}, {}, {}, {}});
-            if (ok && !audit.write()) {
-                ok = false;
-                failure = audit.lastError();
-            }
-        }
-        if (ok && !transaction.commit()) {
-            ok = false;
-            failure = transaction.lastError();
-        }
+        TransactionRetry retry;
+        bool ok = false;
+        do {
+            ok = writeTag(id, &failure);
+        } while (!ok && retry.again(failure));
         if (!ok) {
-            transaction.rollback();
             reportFailure(tr("Le suivi n'a pas pu être ajouté."), failure);
             break;
         }
@@ -739,43 +705,13 @@ void AbstractFormTableWidget::remTag()
     const QList<int> ids = selectedIds();
     for (int id : ids) {
         // The tag and its trace in the trail together.
-        SqlTransaction transaction;
-        QSqlError failure = transaction.lastError();
-        bool ok = transaction.isOpen();
-        qlonglong tags = 0;
-        if (ok) {
-            QSqlQuery query;
-            query.setForwardOnly(true);
-            query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-            query.addBindValue(tableName);
-            query.addBindValue(QString::number(id));
-            query.addBindValue(CurrentUser::id());
-            ok = query.exec() && query.next();
-            if (ok)
-                tags = query.value(0).toLongLong();
-            else
-                failure = query.lastError();
-        }
-        if (ok && tags > 0) {
-            ok = SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
-                                                              + " AND utilisateur_id='"
-                                                              + QString::number(CurrentUser::id()) + "'");
-            if (!ok)
-                failure = SqlHelper::lastError();
-            AuditTrail audit(tableName);
-            audit.setRecordId(id);
-            audit.add({AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
-            if (ok && !audit.write()) {
-                ok = false;
-                failure = audit.lastError();
-            }
-        }
-        if (ok && !transaction.commit()) {
-            ok = false;
-            failure = transaction.lastError();
-        }
+        TransactionRetry retry;
+        QSqlError failure;
+        bool ok = false;
+        do {
+            ok = writeUntag(id, &failure);
+        } while (!ok && retry.again(failure));
         if (!ok) {
-            transaction.rollback();
             reportFailure(tr("Le suivi n'a pas pu être retiré."), failure);
             break;
         }
@@ -783,6 +719,87 @@ void AbstractFormTableWidget::remTag()
     model->refreshRows(idTexts(ids));
     if (!ids.isEmpty())
         emit tagsChanged();
+}
+
+// The user's tags of the record: none, or one since tags are added under
+// a lock.
+bool AbstractFormTableWidget::countTags(int id, qlonglong *count, QSqlError *failure) const
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    bool ok = query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
+    query.addBindValue(tableName);
+    query.addBindValue(QString::number(id));
+    query.addBindValue(CurrentUser::id());
+    ok = ok && query.exec() && query.next();
+    if (ok)
+        *count = query.value(0).toLongLong();
+    else
+        *failure = query.lastError();
+    return ok;
+}
+
+// One transaction: the tag, unless there is one already, and its trace.
+// Under the ids lock of the tags, so that two clicks (or two clients)
+// cannot both find no tag and both add one.
+bool AbstractFormTableWidget::writeTag(int id, QSqlError *failure)
+{
+    SqlTransaction transaction;
+    bool ok = transaction.isOpen() && transaction.lockIds("table_monitors");
+    qlonglong tags = 0;
+    if (!ok)
+        *failure = transaction.lastError();
+    ok = ok && countTags(id, &tags, failure);
+    if (ok && tags == 0) {
+        QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
+        record.setValue("table_nom", tableName);
+        record.setValue("table_id", QString::number(id));
+        record.setValue("utilisateur_id", CurrentUser::id());
+        ok = SqlHelper::insertRecord("table_monitors", record);
+        if (!ok)
+            *failure = SqlHelper::lastError();
+        AuditTrail audit(tableName);
+        audit.setRecordId(id);
+        audit.add({AuditTrail::Action::Tag, QString(), {}, {}, {}, {}});
+        if (ok && !audit.write()) {
+            ok = false;
+            *failure = audit.lastError();
+        }
+    }
+    if (ok && !transaction.commit()) {
+        ok = false;
+        *failure = transaction.lastError();
+    }
+    return ok;
+}
+
+// One transaction: the user's tag of the record, if any, and its trace.
+bool AbstractFormTableWidget::writeUntag(int id, QSqlError *failure)
+{
+    SqlTransaction transaction;
+    *failure = transaction.lastError();
+    bool ok = transaction.isOpen();
+    qlonglong tags = 0;
+    ok = ok && countTags(id, &tags, failure);
+    if (ok && tags > 0) {
+        ok = SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
+                                                          + " AND utilisateur_id='"
+                                                          + QString::number(CurrentUser::id()) + "'");
+        if (!ok)
+            *failure = SqlHelper::lastError();
+        AuditTrail audit(tableName);
+        audit.setRecordId(id);
+        audit.add({AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
+        if (ok && !audit.write()) {
+            ok = false;
+            *failure = audit.lastError();
+        }
+    }
+    if (ok && !transaction.commit()) {
+        ok = false;
+        *failure = transaction.lastError();
+    }
+    return ok;
 }
 
 bool AbstractFormTableWidget::describeRemoval(int id, AuditTrail *audit, QSqlError *failure) const

@@ -103,6 +103,11 @@ private:
     bool referrers(int id, QStringList *lines) const;
     // The record's values and states, as the trail keeps a deletion.
     bool describeRemoval(int id, AuditTrail *audit, QSqlError *failure) const;
+    // One try at tagging or untagging a record; the callers run it again
+    // when the server rolled it back.
+    bool writeTag(int id, QSqlError *failure);
+    bool countTags(int id, qlonglong *count, QSqlError *failure) const;
+    bool writeUntag(int id, QSqlError *failure);
     void reportFailure(const QString &what, const QSqlError &error);
     void showLoadFailure(const QString &reason);
     void showList();

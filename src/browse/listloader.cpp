@@ -2,6 +2,8 @@
 
 #include "connection/reconnector.h"
 #include "recordmarks.h"
+#include "store/connectoptions.h"
+#include "store/serverhosts.h"
 #include "store/sqlsession.h"
 
 #include <QDebug>
@@ -42,6 +44,15 @@ bool ListLoader::openConnection(QSqlError *error)
         return false;
     }
     QString setupError;
+    // Through the login's servers when it listed several: the one that
+    // accepts writes now, which the clone's own host may no longer be.
+    const ServerHosts servers = Reconnector::serversFor(db);
+    if (!servers.isEmpty()) {
+        if (servers.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError))
+            return true;
+        *error = QSqlError(QString(), setupError, QSqlError::ConnectionError);
+        return false;
+    }
     if (!db.open()) {
         *error = db.lastError();
         return false;

@@ -1,10 +1,12 @@
 #include "logindialog.h"
 #include "ui_logindialog.h"
 
+#include "connection/reconnector.h"
 #include "connection/serversettings.h"
 #include "store/connectoptions.h"
 #include "store/databasetool.h"
 #include "store/schema.h"
+#include "store/serverhosts.h"
 #include "store/sqlsession.h"
 
 #include <QDialogButtonBox>
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -133,28 +134,21 @@ void LoginDialog::login()
         QSqlDatabase::removeDatabase(connectionName);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(server.driver);
-    // A server on another port than its engine's default is written
-    // "host:port" ("[address]:port" for IPv6), as the settings hold no port.
-    static const QRegularExpression hostAndPort("^(?:\\[([^\\]]+)\\]|([^:]+)):(\\d{1,5})$");
-    const QRegularExpressionMatch match = hostAndPort.match(server.host);
-    if (match.hasMatch()) {
-        db.setHostName(match.captured(1) + match.captured(2));
-        db.setPort(match.captured(3).toInt());
-    } else {
-        db.setHostName(server.host);
-    }
+    // The settings hold no port: "host:port", and several servers of a
+    // replicated database separated by commas.
+    const ServerHosts hosts(server.host);
     db.setDatabaseName(server.databaseName);
     db.setUserName(user);
     db.setPassword(password);
-    db.setConnectOptions(ConnectOptions::forDriver(server.driver));
     QString setupError;
     bool connected = false;
     {
         BusyCursor busy;
-        connected = db.open() && SqlSession::configure(db, &setupError)
+        connected = hosts.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError)
                     && (!createSqlite || createDatabase(db, &setupError));
     }
     if (connected) {
+        Reconnector::instance()->setServers(db, hosts);
         QSettings().setValue(lastUserKey, user);
         accept();
         return;

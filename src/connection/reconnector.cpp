@@ -1,13 +1,16 @@
 #include "reconnector.h"
 
+#include "store/connectoptions.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QThread>
 
 Reconnector::Reconnector(QObject *parent)
     : QObject(parent)
@@ -22,7 +25,15 @@ Reconnector *Reconnector::instance()
 
 bool Reconnector::isLost(const QSqlError &error)
 {
-    return SqlFailure::cause(error) == SqlFailure::ConnectionLost;
+    if (SqlFailure::cause(error) == SqlFailure::ConnectionLost)
+        return true;
+    // A statement on a connection the driver already found dead (QPSQL once
+    // libpq saw the server go) fails with no error at all.
+    if (error.type() != QSqlError::NoError || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    return db.isValid() && !db.isOpen();
 }
 
 void Reconnector::markLost()
@@ -32,6 +43,32 @@ void Reconnector::markLost()
     m_down = true;
     m_lostAt = QDateTime::currentDateTime();
     emit lost(m_lostAt);
+}
+
+namespace {
+
+QMutex serversMutex;
+ServerHosts loginServers;
+QString loginDatabase; // driver and database the servers are for
+
+QString databaseKey(const QSqlDatabase &db)
+{
+    return db.driverName() + '/' + db.databaseName();
+}
+
+} // namespace
+
+void Reconnector::setServers(const QSqlDatabase &db, const ServerHosts &hosts)
+{
+    QMutexLocker lock(&serversMutex);
+    loginServers = hosts;
+    loginDatabase = databaseKey(db);
+}
+
+ServerHosts Reconnector::serversFor(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&serversMutex);
+    return loginDatabase == databaseKey(db) ? loginServers : ServerHosts();
 }
 
 bool Reconnector::reopen(QString *error)
@@ -48,7 +85,12 @@ bool Reconnector::reopen(QString *error)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     db.close();
     QString setupError;
-    const bool ok = db.open() && SqlSession::configure(db, &setupError);
+    bool ok = false;
+    const ServerHosts servers = serversFor(db);
+    if (!servers.isEmpty())
+        ok = servers.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError);
+    else
+        ok = db.open() && SqlSession::configure(db, &setupError);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         const QString text = setupError.isEmpty() ? db.lastError().text() : setupError;

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSqlError>
 
+#include "store/serverhosts.h"
+
 class QWidget;
 
 // Brings the default connection back when the server dropped it (a
@@ -21,6 +23,14 @@ public:
     // Whether the error means the connection is gone, rather than a refusal
     // by a server that is still there.
     static bool isLost(const QSqlError &error);
+
+    // The servers the login connected through: a reopen goes to whichever
+    // of them accepts writes by then, as the login did. Only for that
+    // connection's database.
+    static void setServers(const QSqlDatabase &db, const ServerHosts &hosts);
+    // Those servers when db is a connection to that database, else none;
+    // from any thread (the lists' loaders open clones of their own).
+    static ServerHosts serversFor(const QSqlDatabase &db);
 
     // Closes and reopens the default connection, configured again; no
     // question asked. False, with the driver's text, while the server stays

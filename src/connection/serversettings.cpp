@@ -43,6 +43,10 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     sqliteFileButton->setObjectName("sqliteFileButton");
 
     sqliteFileButton->setToolTip(tr("Open Sqlite file"));
+    hostEdit->setPlaceholderText(tr("serveur, serveur:port, ou plusieurs : db1:5432, db2:5432"));
+    hostEdit->setToolTip(tr("Plusieurs serveurs d'une même base répliquée, séparés par des virgules : "
+                            "Cardine se connecte à celui qui accepte les écritures, et y revient "
+                            "quand la connexion est perdue."));
     logoLabel->setStyleSheet("background-color: rgb(255, 255, 255);");
     logoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 

@@ -8,6 +8,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
+#include "store/transactionretry.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -347,6 +348,7 @@ bool FieldListWidget::save()
         return false;
     bool overwrite = false;
     bool reconnected = false;
+    TransactionRetry retry;
     for (;;) {
         int id = 0;
         QList<Change> conflicts;
@@ -363,6 +365,10 @@ bool FieldListWidget::save()
             m_keepChoices = false;
             return true;
         }
+        // Rolled back against another client's transaction: the next run
+        // reads again what they stored, and shows a conflict as any other.
+        if (outcome == Outcome::Refused && retry.again(m_failure))
+            continue;
         // The transaction was rolled back with the connection, so it runs
         // again as a whole once the connection is back; unless the commit
         // itself was cut, whose outcome only the server knows.
@@ -642,10 +648,12 @@ bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare("SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?");
+    // A failed prepare must not reach exec(): QMYSQL would then send the
+    // text itself, outside a transaction the server already rolled back.
+    const bool prepared = query.prepare("SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?");
     query.addBindValue(tableName);
     query.addBindValue(QString::number(id));
-    if (!query.exec()) {
+    if (!prepared || !query.exec()) {
         m_failure = query.lastError();
         qDebug() << "cannot read the field states:" << m_failure.text();
         return false;
@@ -695,28 +703,32 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
     // id (states, tags) belonged to a record that is gone.
     if (fresh) {
         const QString field = QString::number(id);
-        remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=?");
+        bool prepared = remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=?");
         remove.addBindValue(tableName);
         remove.addBindValue(field);
-        QSqlQuery tags;
-        tags.prepare("DELETE FROM table_monitors WHERE table_nom=? AND table_id=?");
-        tags.addBindValue(tableName);
-        tags.addBindValue(field);
-        if (!remove.exec()) {
+        if (!prepared || !remove.exec()) {
             m_failure = remove.lastError();
             qDebug() << "Cannot remove field states:" << m_failure.text();
             return false;
         }
-        if (!tags.exec()) {
+        QSqlQuery tags;
+        prepared = tags.prepare("DELETE FROM table_monitors WHERE table_nom=? AND table_id=?");
+        tags.addBindValue(tableName);
+        tags.addBindValue(field);
+        if (!prepared || !tags.exec()) {
             m_failure = tags.lastError();
             qDebug() << "Cannot remove stale tags:" << m_failure.text();
             return false;
         }
-    } else {
-        remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=? AND field_name=?");
+    } else if (!remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=? AND field_name=?")) {
+        m_failure = remove.lastError();
+        return false;
     }
     QSqlQuery insert;
-    insert.prepare("INSERT INTO fields (table_name,field_name,field_id,state) VALUES (?,?,?,?)");
+    if (!insert.prepare("INSERT INTO fields (table_name,field_name,field_id,state) VALUES (?,?,?,?)")) {
+        m_failure = insert.lastError();
+        return false;
+    }
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
         const QString &name = it.key();
         if (!fresh) {

@@ -13,9 +13,12 @@ SqlFailure::Cause SqlFailure::cause(const QSqlError &error)
         || text.contains("server closed the connection") || text.contains("no connection to the server")
         || text.contains("terminating connection") || text.contains("connection is closed"))
         return ConnectionLost;
-    if (code == "5" || code == "6"                                   // SQLite busy, locked
-        || code == "55P03" || code == "40P01" || code == "40001"     // PostgreSQL
-        || code == "1205" || code == "1213"                          // MySQL
+    // Galera reports a certification conflict as a deadlock (1213).
+    if (code == "40001" || code == "40P01"  // PostgreSQL: serialization failure, deadlock
+        || code == "1213" || code == "1205") // MySQL: deadlock, lock wait timeout
+        return RolledBack;
+    if (code == "5" || code == "6"  // SQLite busy, locked
+        || code == "55P03"          // PostgreSQL: lock not available
         || text.contains("database is locked"))
         return Busy;
     if (code == "22001" || code == "22003"   // PostgreSQL: too long, out of range
@@ -32,6 +35,7 @@ QString SqlFailure::sentence(Cause cause)
 {
     switch (cause) {
     case Busy:
+    case RolledBack:
         return QCoreApplication::translate("SqlFailure", "Un autre utilisateur enregistre en même temps : réessayez.");
     case TooLarge:
         return QCoreApplication::translate("SqlFailure", "Une valeur est trop grande pour son champ dans la base.");

@@ -13,6 +13,9 @@ public:
     enum Cause {
         Other,
         Busy,           // another client holds a lock: trying again helps
+        RolledBack,     // rolled back against another client's transaction (a
+                        // serialisation failure, a deadlock, a cluster's
+                        // certification conflict): the whole transaction may run again
         TooLarge,       // a value the column cannot hold
         Referenced,     // other rows still refer to the row
         ConnectionLost, // the server is gone or the connection was cut

@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "sqltransaction.h"
+#include "transactionretry.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -156,10 +157,13 @@ bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
     for (int i = 0; i < record.count(); ++i)
         assignments << record.fieldName(i) + "=:" + record.fieldName(i);
     QSqlQuery query;
-    query.prepare("UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id));
+    // A failed prepare must not reach exec(): QMYSQL would then send the
+    // text itself, outside a transaction the server already rolled back.
+    const bool prepared =
+        query.prepare("UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id));
     for (int i = 0; i < record.count(); ++i)
         query.bindValue(i, record.value(i));
-    if (!query.exec()) {
+    if (!prepared || !query.exec()) {
         fail(query);
         return false;
     }
@@ -202,7 +206,10 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
             record.setValue("id", id);
         }
         QSqlQuery query;
-        query.prepare(statement);
+        if (!query.prepare(statement)) {
+            fail(query);
+            return false;
+        }
         for (int i = 0; i < record.count(); ++i)
             query.addBindValue(insertValue(table, record.field(i)));
         qDebug() << statement;
@@ -211,8 +218,14 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
         // can be undone on its own.
         const bool guarded = execQuiet("SAVEPOINT cardine_insert");
         if (query.exec()) {
-            if (guarded)
-                execQuiet("RELEASE SAVEPOINT cardine_insert");
+            // A cluster node reports a rollback of the whole transaction
+            // (a certification conflict) on the next statement, which may
+            // be this one: the insert is then gone with everything else.
+            QSqlQuery release;
+            if (guarded && !release.exec("RELEASE SAVEPOINT cardine_insert")) {
+                fail(release);
+                return false;
+            }
             if (insertedId)
                 *insertedId = hasId ? id : 0;
             if (own && !own->commit()) {
@@ -222,6 +235,10 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
             return true;
         }
         fail(query);
+        // The server ended the whole transaction: only a new run of all of
+        // it may go on (TransactionRetry), not this insert alone.
+        if (TransactionRetry::isRetryable(lastFailure))
+            return false;
         if (guarded)
             execQuiet("ROLLBACK TO SAVEPOINT cardine_insert");
         // A writer that takes no id lock may have stored a row under the

@@ -117,7 +117,13 @@ bool SqlTransaction::lockIds(const QString &table)
         // Named locks are server-wide: the database name keeps two
         // databases of one server apart. 64 characters at most.
         const QString name = QString("cardine.%1.%2").arg(m_db.databaseName().left(24), table).left(64);
-        query.prepare("SELECT GET_LOCK(?, ?)");
+        // Released at the end whatever the answer: a cluster node may grant
+        // the lock and still report on this statement that it rolled the
+        // transaction back. A lock the session kept that way is reused, not
+        // taken twice (named locks count), so that one release frees it.
+        m_namedLocks << name;
+        query.prepare("SELECT IF(IS_USED_LOCK(?) = CONNECTION_ID(), 1, GET_LOCK(?, ?))");
+        query.addBindValue(name);
         query.addBindValue(name);
         query.addBindValue(namedLockSeconds);
         if (!query.exec() || !query.next()) {
@@ -130,7 +136,6 @@ bool SqlTransaction::lockIds(const QString &table)
                                 QStringLiteral("1205"));
             return false;
         }
-        m_namedLocks << name;
     }
     m_lockedTables << table;
     return true;
@@ -142,7 +147,10 @@ void SqlTransaction::releaseNamedLocks()
     for (const QString &name : std::as_const(m_namedLocks)) {
         query.prepare("SELECT RELEASE_LOCK(?)");
         query.addBindValue(name);
-        if (!query.exec())
+        // Once more after a failure: the first statement after a rollback
+        // may only carry the rollback's error, and a lock kept would hold
+        // back the ids of this table for every other client.
+        if (!query.exec() && !query.exec())
             qDebug() << "cannot release" << name << query.lastError().text();
     }
     m_namedLocks.clear();

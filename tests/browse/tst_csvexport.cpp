@@ -1,11 +1,9 @@
 #include "browse/csvexport.h"
+#include "pythoncsv.h"
 
 #include <QDate>
 #include <QFile>
 #include <QHeaderView>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -14,30 +12,6 @@
 #include <QTest>
 
 namespace {
-
-// Reads the file with Python's csv module, a reader that shares nothing with
-// the writer. Strict: a badly quoted field fails instead of being guessed.
-bool readByPython(const QString &path, QChar separator, QList<QStringList> *rows, QString *error)
-{
-    const QString script = QStringLiteral(
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
-    QProcess python;
-    python.start("python3", {"-c", script, path, QString(separator)});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        *error = QString::fromUtf8(python.readAllStandardError());
-        return false;
-    }
-    const QJsonArray lines = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-    for (const QJsonValue &line : lines) {
-        QStringList fields;
-        for (const QJsonValue &field : line.toArray())
-            fields << field.toString();
-        *rows << fields;
-    }
-    return true;
-}
 
 QStandardItem *item(const QVariant &value)
 {
@@ -129,7 +103,7 @@ void TestCsvExport::writesTheListAsShown()
     };
     QList<QStringList> rows;
     QString error;
-    QVERIFY2(readByPython(path, separator, &rows, &error), qPrintable(error));
+    QVERIFY2(readCsvWithPython(path, separator, &rows, &error), qPrintable(error));
     QCOMPARE(rows, expected);
 
     QFile file(path);

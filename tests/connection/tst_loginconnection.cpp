@@ -1,4 +1,5 @@
 #include "connection/logindialog.h"
+#include "connection/reconnector.h"
 
 #include "guitest.h"
 #include "silentserver.h"
@@ -42,6 +43,7 @@ private slots:
     void refusedLoginIsReportedAndLeavesDialogOpen_data();
     void refusedLoginIsReportedAndLeavesDialogOpen();
     void silentServerEndsTheLoginWithTheDriversError();
+    void severalServersGoToTheOneThatAnswers();
 };
 
 void tst_LoginConnection::initTestCase()
@@ -141,6 +143,61 @@ void tst_LoginConnection::refusedLoginIsReportedAndLeavesDialogOpen()
         const QStringList places = LeakWatch::placesShowing(password);
         QVERIFY2(places.isEmpty(), qPrintable(places.join("\n")));
     }
+}
+
+// The first server of the list is down (nothing listens on port 1): the
+// login, and a reconnection after the connection was cut, go to the next.
+void tst_LoginConnection::severalServersGoToTheOneThatAnswers()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("a file has one place");
+    QSettings().clear();
+    TestDatabase fixture;
+    QVERIFY2(fixture.open(false), qPrintable(fixture.lastError()));
+    fixture.db().close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QString live = TestDatabase::host();
+    if (TestDatabase::port() > 0)
+        live += ":" + QString::number(TestDatabase::port());
+    storeServer(TestDatabase::driver(), "127.0.0.1:1, " + live, fixture.databaseName());
+
+    LoginDialog dialog;
+    dialog.show();
+    dialog.findChild<QLineEdit *>("lineEditUser")->setText(TestDatabase::user());
+    dialog.findChild<QLineEdit *>("lineEditPass")->setText(TestDatabase::password());
+    ModalScript none;
+    buttons(dialog)->button(QDialogButtonBox::Ok)->click();
+    QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QSqlDatabase db = defaultConnection();
+    QVERIFY(db.isOpen());
+    QSqlQuery query(db);
+    QVERIFY_SQL(query, exec("SELECT 1"));
+
+    // Cut from another client, as a failing node would.
+    QSqlQuery killer(TestDatabase::openOther("killer"));
+    if (TestDatabase::driver() == "QPSQL") {
+        QVERIFY_SQL(killer, exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    } else {
+        QVERIFY_SQL(killer, exec("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                 "AND ID <> CONNECTION_ID()"));
+        QStringList ids;
+        while (killer.next())
+            ids << killer.value(0).toString();
+        QVERIFY(!ids.isEmpty());
+        for (const QString &id : ids)
+            QVERIFY_SQL(killer, exec("KILL " + id));
+    }
+    killer = QSqlQuery();
+    TestDatabase::closeOther("killer");
+    QVERIFY(!QSqlQuery(db).exec("SELECT 1"));
+    QString error;
+    QVERIFY2(Reconnector::instance()->reopen(&error), qPrintable(error));
+    db = defaultConnection();
+    QSqlQuery again(db);
+    QVERIFY_SQL(again, exec("SELECT 1"));
+    db.close();
 }
 
 void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()

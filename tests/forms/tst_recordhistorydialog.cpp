@@ -7,14 +7,12 @@
 #include "forms/recordhistorydialog.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
+#include "pythoncsv.h"
 #include "testdatabase.h"
 #include "user/currentuser.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -31,28 +29,6 @@ void parisTime()
     qputenv("TZ", "Europe/Paris");
 }
 Q_CONSTRUCTOR_FUNCTION(parisTime)
-
-// Python's csv module as the independent reader.
-bool readCsv(const QString &path, QChar separator, QList<QStringList> *rows, QString *error)
-{
-    const QString script = QStringLiteral(
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
-    QProcess python;
-    python.start("python3", {"-c", script, path, QString(separator)});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        *error = QString::fromUtf8(python.readAllStandardError());
-        return false;
-    }
-    for (const QJsonValue &line : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
-        QStringList fields;
-        for (const QJsonValue &field : line.toArray())
-            fields << field.toString();
-        *rows << fields;
-    }
-    return true;
-}
 
 class PersonFields : public FieldListWidget
 {
@@ -201,7 +177,7 @@ void TestRecordHistoryDialog::exportReadsBackAsTheSameRows()
     }
     QList<QStringList> rows;
     QString error;
-    QVERIFY2(readCsv(path, separator, &rows, &error), qPrintable(error));
+    QVERIFY2(readCsvWithPython(path, separator, &rows, &error), qPrintable(error));
     QCOMPARE(rows, expected);
 }
 

@@ -1078,6 +1078,13 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
     </context>
     <context>
+        <name>ServerHosts</name>
+        <message>
+            <source>le serveur n&apos;accepte que des lectures (read_only)</source>
+            <translation>the server only accepts reads (read_only)</translation>
+        </message>
+    </context>
+    <context>
         <name>ServerSettings</name>
         <message>
             <source>Open Sqlite file</source>
@@ -1110,6 +1117,14 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>database name</source>
             <translation>database name</translation>
+        </message>
+        <message>
+            <source>serveur, serveur:port, ou plusieurs : db1:5432, db2:5432</source>
+            <translation>server, server:port, or several: db1:5432, db2:5432</translation>
+        </message>
+        <message>
+            <source>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
+            <translation>Several servers of one replicated database, separated by commas: Cardine connects to the one that accepts writes, and goes back to it when the connection is lost.</translation>
         </message>
     </context>
     <context>

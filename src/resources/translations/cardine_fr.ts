@@ -1078,6 +1078,13 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         </message>
     </context>
     <context>
+        <name>ServerHosts</name>
+        <message>
+            <source>le serveur n&apos;accepte que des lectures (read_only)</source>
+            <translation>le serveur n&apos;accepte que des lectures (read_only)</translation>
+        </message>
+    </context>
+    <context>
         <name>ServerSettings</name>
         <message>
             <source>Open Sqlite file</source>
@@ -1110,6 +1117,14 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>database name</source>
             <translation>nom de la base</translation>
+        </message>
+        <message>
+            <source>serveur, serveur:port, ou plusieurs : db1:5432, db2:5432</source>
+            <translation>serveur, serveur:port, ou plusieurs : db1:5432, db2:5432</translation>
+        </message>
+        <message>
+            <source>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
+            <translation>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,129 @@
+# Throw-away replicated servers for the cluster runs, sourced after
+# servers.sh (whose folder, credentials, user and PID bookkeeping they
+# share): a 3-node MariaDB Galera cluster and a PostgreSQL primary with a
+# streaming hot standby, all on loopback ports, all stopped by PID when the
+# calling script exits.
+
+galera_provider() {
+  local lib
+  for lib in /usr/lib/galera/libgalera_smm.so /usr/lib/libgalera_smm.so /usr/lib/galera-4/libgalera_smm.so; do
+    [ -e "$lib" ] && { echo "$lib"; return 0; }
+  done
+  return 1
+}
+
+# Sets galera_ports (the three SQL ports) and galera_hosts
+# ("127.0.0.1:p1, 127.0.0.1:p2, 127.0.0.1:p3").
+start_galera() {
+  local tmp=$servers_tmp install=mariadb-install-db server=mariadbd client=mariadb provider
+  provider=$(galera_provider) || { echo "galera-4 is not installed (scripts/install-deps.sh cluster)"; return 1; }
+  command -v $install >/dev/null || install=mysql_install_db
+  command -v $client >/dev/null || client=mysql
+  [ -x /usr/sbin/mariadbd ] && server=/usr/sbin/mariadbd
+  local i sql=() gcomm=() ist=() sst=() addresses=()
+  for i in 1 2 3; do
+    sql[$i]=$(free_port) && gcomm[$i]=$(free_port) && ist[$i]=$(free_port) && sst[$i]=$(free_port) || return 1
+    addresses+=("127.0.0.1:${gcomm[$i]}")
+  done
+  local members
+  members=$(IFS=,; echo "${addresses[*]}")
+  for i in 1 2 3; do
+    local dir=$tmp/galera$i
+    mkdir -p "$dir"
+    [ ${#as_server[@]} -gt 0 ] && chown cardinetest "$dir"
+    # The joiners get their data from the first node (rsync state transfer).
+    if [ "$i" = 1 ]; then
+      "${as_server[@]}" $install --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+          --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log"; return 1; }
+    else
+      "${as_server[@]}" mkdir -p "$dir/data"
+    fi
+    local bootstrap=()
+    [ "$i" = 1 ] && bootstrap=(--wsrep-new-cluster)
+    "${as_server[@]}" $server --no-defaults --datadir="$dir/data" --socket="$dir/my.sock" \
+        --port="${sql[$i]}" --bind-address=127.0.0.1 --pid-file="$dir/my.pid" --log-error="$dir/my.err" \
+        --innodb-flush-log-at-trx-commit=0 --max-connections=300 \
+        --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
+        --wsrep-on=ON --wsrep-provider="$provider" --wsrep-cluster-name=cardine \
+        --wsrep-cluster-address="gcomm://$members" --wsrep-node-name="node$i" \
+        --wsrep-node-address="127.0.0.1:${gcomm[$i]}" \
+        --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${gcomm[$i]};ist.recv_addr=127.0.0.1:${ist[$i]};gcache.size=64M" \
+        --wsrep-sst-method=rsync --wsrep-sst-receive-address="127.0.0.1:${sst[$i]}" \
+        --wsrep-sst-auth="root:" "${bootstrap[@]}" \
+        >>"$dir/my.err" 2>&1 &
+    server_pids+=("$!")
+    server_signals+=(TERM)
+    local index=$((${#server_pids[@]} - 1))
+    # Ready once the node belongs to the primary component.
+    if ! wait_for 120 sh -c "$client --no-defaults -S '$dir/my.sock' -uroot -N -e \"SHOW STATUS LIKE 'wsrep_ready'\" | grep -q ON"; then
+      cat "$dir/my.err"; return 1
+    fi
+    wait_for 10 test -s "$dir/my.pid"
+    [ -s "$dir/my.pid" ] && server_pids[$index]=$(cat "$dir/my.pid")
+    server_pidfiles[$index]=$dir/my.pid
+    if [ "$i" = 1 ]; then
+      # Replicated to the joiners with the data.
+      $client --no-defaults -S "$dir/my.sock" -uroot <<SQL || return 1
+CREATE USER '$server_user'@'127.0.0.1' IDENTIFIED BY '$server_password';
+CREATE USER '$server_user'@'localhost' IDENTIFIED BY '$server_password';
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost';
+FLUSH PRIVILEGES;
+SQL
+    fi
+    echo "Galera node $i on 127.0.0.1:${sql[$i]} (pid ${server_pids[$index]})"
+  done
+  # For the failover test: galera-stop.sh N stops node N by its PID.
+  printf '#!/bin/sh\npid=$(cat "%s/galera$1/my.pid") || exit 1\nkill -TERM "$pid"\nfor i in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || exit 0; sleep 0.5; done\nexit 1\n' \
+    "$tmp" > "$tmp/galera-stop.sh"
+  chmod 755 "$tmp/galera-stop.sh"
+  galera_ports=("${sql[1]}" "${sql[2]}" "${sql[3]}")
+  galera_hosts="127.0.0.1:${sql[1]}, 127.0.0.1:${sql[2]}, 127.0.0.1:${sql[3]}"
+  local size
+  size=$($client --no-defaults -S "$tmp/galera1/my.sock" -uroot -N -e "SHOW STATUS LIKE 'wsrep_cluster_size'" | cut -f2)
+  [ "$size" = 3 ] || { echo "the Galera cluster has $size nodes, not 3"; return 1; }
+}
+
+# Sets pg_primary_port and pg_standby_port; exports CARDINE_TEST_PG_PRIMARY_CTL
+# and CARDINE_TEST_PG_STANDBY_CTL, control scripts of each (pg_ctl arguments).
+start_postgresql_pair() {
+  local bin tmp=$servers_tmp
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ -n "$bin" ] || { echo "PostgreSQL binaries not found"; return 1; }
+  pg_primary_port=$(free_port) && pg_standby_port=$(free_port) || return 1
+  "${as_server[@]}" "$bin/initdb" -D "$tmp/pgprimary" -U "$server_user" --pwfile="$tmp/pwfile" \
+      --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$tmp/initdb-primary.log" 2>&1 \
+    || { cat "$tmp/initdb-primary.log"; return 1; }
+  # Replication from loopback, with the same account.
+  echo "host replication $server_user 127.0.0.1/32 scram-sha-256" >> "$tmp/pgprimary/pg_hba.conf"
+  local options="-k $tmp -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c wal_level=replica -c max_wal_senders=5 -c hot_standby=on"
+  "${as_server[@]}" "$bin/pg_ctl" -D "$tmp/pgprimary" -l "$tmp/pgprimary.log" -w -t 60 \
+      -o "-p $pg_primary_port $options" start >/dev/null || { cat "$tmp/pgprimary.log"; return 1; }
+  server_pids+=("$(head -n 1 "$tmp/pgprimary/postmaster.pid")")
+  server_signals+=(INT)
+  server_pidfiles[$((${#server_pids[@]} - 1))]=$tmp/pgprimary/postmaster.pid
+  echo "PostgreSQL primary on 127.0.0.1:$pg_primary_port (pid ${server_pids[-1]})"
+
+  printf '127.0.0.1:%s:*:%s:%s\n' "$pg_primary_port" "$server_user" "$server_password" > "$tmp/pgpass"
+  chmod 600 "$tmp/pgpass"
+  [ ${#as_server[@]} -gt 0 ] && chown cardinetest "$tmp/pgpass"
+  # -R writes the standby's connection to the primary and its standby.signal.
+  "${as_server[@]}" env PGPASSFILE="$tmp/pgpass" "$bin/pg_basebackup" -h 127.0.0.1 -p "$pg_primary_port" \
+      -U "$server_user" -D "$tmp/pgstandby" -R -X stream >"$tmp/basebackup.log" 2>&1 \
+    || { cat "$tmp/basebackup.log"; return 1; }
+  "${as_server[@]}" "$bin/pg_ctl" -D "$tmp/pgstandby" -l "$tmp/pgstandby.log" -w -t 60 \
+      -o "-p $pg_standby_port $options" start >/dev/null || { cat "$tmp/pgstandby.log"; return 1; }
+  server_pids+=("$(head -n 1 "$tmp/pgstandby/postmaster.pid")")
+  server_signals+=(INT)
+  server_pidfiles[$((${#server_pids[@]} - 1))]=$tmp/pgstandby/postmaster.pid
+  echo "PostgreSQL standby on 127.0.0.1:$pg_standby_port (pid ${server_pids[-1]})"
+
+  local which
+  for which in primary standby; do
+    printf '#!/bin/sh\nexec %s "%s/pg_ctl" -D "%s/pg%s" -l "%s/pg%s.log" -w -t 60 "$@"\n' \
+      "${as_server[*]}" "$bin" "$tmp" "$which" "$tmp" "$which" > "$tmp/pg_ctl_$which.sh"
+    chmod 755 "$tmp/pg_ctl_$which.sh"
+  done
+  export CARDINE_TEST_PG_PRIMARY_CTL=$tmp/pg_ctl_primary.sh
+  export CARDINE_TEST_PG_STANDBY_CTL=$tmp/pg_ctl_standby.sh
+}

@@ -1,0 +1,44 @@
+#include "transactionretry.h"
+
+#include "sqlfailure.h"
+
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+
+TransactionRetry::TransactionRetry()
+{
+    m_started.start();
+}
+
+bool TransactionRetry::isRetryable(const QSqlError &error)
+{
+    return SqlFailure::cause(error) == SqlFailure::RolledBack;
+}
+
+int TransactionRetry::pauseMs(int failedRuns, double fraction)
+{
+    const int shift = std::clamp(failedRuns - 1, 0, 16);
+    const int step = std::min(longestPauseMs, firstPauseMs << shift);
+    const double within = std::clamp(fraction, 0.0, 1.0);
+    return std::clamp(int(step / 2 + within * (step - step / 2)), 1, longestPauseMs);
+}
+
+bool TransactionRetry::again(const QSqlError &error)
+{
+    if (!isRetryable(error))
+        return false;
+    if (m_attempts >= maxAttempts || m_started.elapsed() >= maxSeconds * 1000) {
+        qDebug() << "transaction rolled back by the server" << m_attempts << "times in" << m_started.elapsed()
+                 << "ms, given up:" << error.text();
+        return false;
+    }
+    const int pause = pauseMs(m_attempts, QRandomGenerator::global()->generateDouble());
+    qDebug() << "transaction rolled back by the server, run" << m_attempts + 1 << "in" << pause
+             << "ms:" << error.text();
+    QThread::msleep(pause);
+    ++m_attempts;
+    return true;
+}

@@ -1,0 +1,45 @@
+#ifndef TRANSACTIONRETRY_H
+#define TRANSACTIONRETRY_H
+
+#include <QElapsedTimer>
+#include <QSqlError>
+
+// When to run a failed write transaction again, as a whole: only when the
+// server rolled it back against another client's (SqlFailure::RolledBack),
+// which a second run usually gets through. On a Galera cluster that is how
+// two nodes that took the same next id or wrote the same record meet, since
+// locks do not span the nodes. The pause between runs grows and is
+// jittered, so that the clients that met do not meet again in step; the
+// runs are bounded in number and in time, after which the caller reports
+// the failure as it would have.
+//
+//     TransactionRetry retry;
+//     while (!runTheTransaction() && retry.again(theError)) {}
+class TransactionRetry
+{
+public:
+    static constexpr int maxAttempts = 50;
+    // No new run starts once the first began this long ago: a lock wait
+    // that timed out already took SqlSession::lockWaitSeconds.
+    static constexpr int maxSeconds = 12;
+    static constexpr int firstPauseMs = 5;
+    static constexpr int longestPauseMs = 100;
+
+    TransactionRetry();
+
+    // After a failed run: whether to run again, having paused first.
+    bool again(const QSqlError &error);
+    // Runs made so far, the first included.
+    int attempts() const { return m_attempts; }
+
+    static bool isRetryable(const QSqlError &error);
+    // The pause after the given number of failed runs, for a random
+    // fraction in [0, 1): between half and all of a doubling step.
+    static int pauseMs(int failedRuns, double fraction);
+
+private:
+    int m_attempts = 1;
+    QElapsedTimer m_started;
+};
+
+#endif // TRANSACTIONRETRY_H

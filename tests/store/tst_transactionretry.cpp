@@ -1,0 +1,290 @@
+#include "browse/etablissementtablewidget.h"
+#include "browse/sqltablemodel.h"
+#include "fields/fieldlistwidget.h"
+#include "forms/etablissementform.h"
+#include "guitest.h"
+#include "listwait.h"
+#include "store/sqlhelper.h"
+#include "store/transactionretry.h"
+#include "testdatabase.h"
+
+#include <QMessageBox>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// A server that rolls back the first `failures` writes of an operation on a
+// table as it would against another client's transaction: a trigger raising
+// a serialization failure (PostgreSQL) or a deadlock (MariaDB, as Galera
+// reports a certification conflict), counted by a sequence, which no
+// rollback takes back.
+bool refuseWrites(const QString &table, const QString &operation, int failures)
+{
+    QStringList statements;
+    if (TestDatabase::driver() == "QPSQL") {
+        statements << "DROP TRIGGER IF EXISTS refuse_writes ON " + table
+                   << "DROP SEQUENCE IF EXISTS refusals" << "CREATE SEQUENCE refusals"
+                   << QString("CREATE OR REPLACE FUNCTION refuse_writes() RETURNS trigger AS $$ BEGIN "
+                              "IF nextval('refusals') <= %1 THEN "
+                              "RAISE EXCEPTION 'rolled back on purpose' USING ERRCODE = '40001'; END IF; "
+                              "RETURN COALESCE(NEW, OLD); END $$ LANGUAGE plpgsql")
+                          .arg(failures)
+                   << QString("CREATE TRIGGER refuse_writes BEFORE %1 ON %2 FOR EACH ROW "
+                              "EXECUTE FUNCTION refuse_writes()")
+                          .arg(operation, table);
+    } else {
+        statements << "DROP TRIGGER IF EXISTS refuse_writes" << "DROP SEQUENCE IF EXISTS refusals"
+                   << "CREATE SEQUENCE refusals NOCACHE"
+                   << QString("CREATE TRIGGER refuse_writes BEFORE %1 ON %2 FOR EACH ROW BEGIN "
+                              "IF NEXTVAL(refusals) <= %3 THEN SIGNAL SQLSTATE '40001' "
+                              "SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'rolled back on purpose'; END IF; END")
+                          .arg(operation, table)
+                          .arg(failures);
+    }
+    QSqlQuery query;
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            qWarning() << statement << query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+void stopRefusing(const QString &table)
+{
+    QSqlQuery query;
+    query.exec(TestDatabase::driver() == "QPSQL" ? "DROP TRIGGER IF EXISTS refuse_writes ON " + table
+                                                 : QString("DROP TRIGGER IF EXISTS refuse_writes"));
+}
+
+// How many writes the trigger saw.
+int writesTried()
+{
+    return TestDatabase::scalar(TestDatabase::driver() == "QPSQL" ? "SELECT nextval('refusals')"
+                                                                  : "SELECT NEXTVAL(refusals)")
+               .toInt()
+           - 1;
+}
+
+QSqlError nativeError(const QString &code)
+{
+    return QSqlError("driver text", "database text", QSqlError::StatementError, code);
+}
+
+void selectIds(QTableView *view, const QList<int> &ids)
+{
+    view->clearSelection();
+    QAbstractItemModel *shown = view->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        if (ids.contains(shown->index(row, 0).data(SqlTableModel::IdRole).toString().toInt()))
+            view->selectionModel()->select(shown->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+} // namespace
+
+class TestTransactionRetry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void onlyARollbackAgainstAnotherClientRunsAgain_data();
+    void onlyARollbackAgainstAnotherClientRunsAgain();
+    void pauseGrowsWithJitterUpToItsBound();
+    void attemptsAreBounded();
+
+    void writeRolledBackByTheServerRunsAgainAsAWhole_data();
+    void writeRolledBackByTheServerRunsAgainAsAWhole();
+
+private:
+    TestDatabase database;
+};
+
+void TestTransactionRetry::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestTransactionRetry::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')"));
+    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
+    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                          "VALUES (1, 'etablissements', '2', 1)"));
+}
+
+void TestTransactionRetry::cleanupTestCase()
+{
+    database.close();
+}
+
+void TestTransactionRetry::onlyARollbackAgainstAnotherClientRunsAgain_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("runsAgain");
+    QTest::newRow("PostgreSQL serialization failure") << "40001" << true;
+    QTest::newRow("PostgreSQL deadlock") << "40P01" << true;
+    QTest::newRow("MariaDB deadlock, Galera certification") << "1213" << true;
+    QTest::newRow("MariaDB lock wait timeout") << "1205" << true;
+    // A lock wait already waited its timeout; the others would fail alike.
+    QTest::newRow("PostgreSQL lock timeout") << "55P03" << false;
+    QTest::newRow("SQLite busy") << "5" << false;
+    QTest::newRow("duplicate key") << "23505" << false;
+    QTest::newRow("MariaDB duplicate entry") << "1062" << false;
+    QTest::newRow("MariaDB server gone") << "2006" << false;
+    QTest::newRow("PostgreSQL connection failure") << "08006" << false;
+    QTest::newRow("no code") << "" << false;
+}
+
+void TestTransactionRetry::onlyARollbackAgainstAnotherClientRunsAgain()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, runsAgain);
+    QCOMPARE(TransactionRetry::isRetryable(nativeError(code)), runsAgain);
+    TransactionRetry retry;
+    QCOMPARE(retry.again(nativeError(code)), runsAgain);
+    QCOMPARE(retry.attempts(), runsAgain ? 2 : 1);
+}
+
+void TestTransactionRetry::pauseGrowsWithJitterUpToItsBound()
+{
+    int previousLongest = 0;
+    for (int failed = 1; failed <= TransactionRetry::maxAttempts; ++failed) {
+        const int shortest = TransactionRetry::pauseMs(failed, 0.0);
+        const int longest = TransactionRetry::pauseMs(failed, 0.999);
+        QVERIFY2(shortest >= 1, qPrintable(QString::number(failed)));
+        QVERIFY2(shortest < longest, qPrintable(QString("no jitter after %1 failures").arg(failed)));
+        QVERIFY(longest <= TransactionRetry::longestPauseMs);
+        QVERIFY2(longest >= previousLongest, qPrintable(QString("shrinks after %1 failures").arg(failed)));
+        previousLongest = longest;
+    }
+    QVERIFY(TransactionRetry::pauseMs(3, 0.0) > TransactionRetry::pauseMs(1, 0.999));
+    QVERIFY(TransactionRetry::pauseMs(TransactionRetry::maxAttempts, 0.999) > TransactionRetry::longestPauseMs / 2);
+}
+
+void TestTransactionRetry::attemptsAreBounded()
+{
+    TransactionRetry retry;
+    QElapsedTimer clock;
+    clock.start();
+    int runs = 1;
+    while (retry.again(nativeError("40001")))
+        ++runs;
+    QCOMPARE(runs, TransactionRetry::maxAttempts);
+    QCOMPARE(retry.attempts(), TransactionRetry::maxAttempts);
+    QVERIFY(clock.elapsed() < TransactionRetry::maxSeconds * 1000);
+}
+
+void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("failures");
+    for (const char *operation : {"add", "save", "delete", "tag", "untag"}) {
+        QTest::newRow(qPrintable(QString("%1 rolled back twice").arg(operation))) << operation << 2;
+        QTest::newRow(qPrintable(QString("%1 rolled back every time").arg(operation))) << operation << 1000;
+    }
+}
+
+void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, failures);
+    if (TestDatabase::isSqlite())
+        QSKIP("SQLite waits for its write lock and never rolls a transaction back against another");
+
+    const QHash<QString, QPair<QString, QString>> writes = {
+        {"add", {"etablissements", "INSERT"}},
+        {"save", {"etablissements", "UPDATE"}},
+        {"delete", {"etablissements", "DELETE"}},
+        {"tag", {"table_monitors", "INSERT"}},
+        {"untag", {"table_monitors", "DELETE"}},
+    };
+    const QString table = writes.value(operation).first;
+    QVERIFY(refuseWrites(table, writes.value(operation).second, failures));
+    const auto cleanup = qScopeGuard([table] { stopRefusing(table); });
+    const bool stored = failures < TransactionRetry::maxAttempts;
+
+    EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
+    auto *view = browser.findChild<QTableView *>("tableView");
+    QVERIFY(view);
+    EtablissementForm form;
+    const QString typed = "Clinique du Lac";
+    if (operation == "add")
+        form.load(SqlHelper::emptyRecord("etablissements"));
+    else
+        form.load(SqlHelper::recordById("etablissements", 1));
+    form.fieldListWidget()->setFieldValue("nom", typed);
+
+    const QHash<QString, QString> failureText = {
+        {"add", "cannot save..."},
+        {"save", "cannot save..."},
+        {"delete", QString::fromUtf8("La suppression a échoué ; rien n'a été supprimé.")},
+        {"tag", QString::fromUtf8("Le suivi n'a pas pu être ajouté.")},
+        {"untag", QString::fromUtf8("Le suivi n'a pas pu être retiré.")},
+    };
+    QString informative;
+    ModalScript script;
+    if (operation == "delete")
+        script.then("the question", messageBoxWithText("Supprimer cet enregistrement ?"),
+                    [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+    if (!stored)
+        script.then("the failure", messageBoxWithText(failureText.value(operation)), [&informative](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            informative = box->informativeText();
+            box->accept();
+        });
+
+    bool done = false;
+    if (operation == "add" || operation == "save") {
+        done = form.save();
+    } else {
+        selectIds(view, {operation == "untag" ? 2 : 1});
+        if (operation == "delete")
+            browser.remRecord();
+        else if (operation == "tag")
+            browser.addTag();
+        else
+            browser.remTag();
+    }
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+
+    // Every run but the last was rolled back: one row, or none, whatever
+    // the number of runs.
+    const auto count = [](const QString &statement) { return TestDatabase::scalar(statement).toInt(); };
+    if (operation == "add") {
+        QCOMPARE(done, stored);
+        QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE nom = 'Clinique du Lac'"), stored ? 1 : 0);
+        // Each field's state once: no run left rows behind.
+        QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE table_name = 'etablissements'"),
+                 stored ? count("SELECT COUNT(DISTINCT field_name) FROM fields") : 0);
+        QVERIFY(!stored || count("SELECT COUNT(*) FROM fields") > 0);
+    } else if (operation == "save") {
+        QCOMPARE(done, stored);
+        QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 1 AND nom = 'Clinique du Lac'"), stored ? 1 : 0);
+    } else if (operation == "delete") {
+        QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 1"), stored ? 0 : 1);
+    } else if (operation == "tag") {
+        QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '1'"), stored ? 1 : 0);
+    } else {
+        QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2'"), stored ? 0 : 1);
+    }
+    QCOMPARE(writesTried(), stored ? failures + 1 : TransactionRetry::maxAttempts);
+    if (!stored) {
+        // Said as any refusal by another client's save; the typing stays.
+        QCOMPARE(informative, QString::fromUtf8("Un autre utilisateur enregistre en même temps : réessayez."));
+        QCOMPARE(form.fieldListWidget()->fieldValue("nom").toString(), typed);
+    }
+}
+
+QTEST_MAIN(TestTransactionRetry)
+#include "tst_transactionretry.moc"
