@@ -881,6 +881,18 @@ Options parseOptions(int *argc, char **argv)
     return options;
 }
 
+// A server is measured only when a database can be made on it.
+bool serverUsable(const benchdata::Server &server, QString *error)
+{
+    const QString probe = QString("cardine_bench_%1_probe").arg(QCoreApplication::applicationPid());
+    if (!benchdata::createServerDatabase(server, probe, error)) {
+        *error = error->trimmed();
+        return false;
+    }
+    benchdata::dropServerDatabase(server, probe);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -910,16 +922,11 @@ int main(int argc, char **argv)
         postgresNote = "PostgreSQL not asked for.";
     } else if (!haveServer) {
         postgresNote = "CARDINE_BENCH_HOST not set: PostgreSQL not measured, SQLite only.";
+    } else if (QString error; serverUsable(server, &error)) {
+        drivers << "QPSQL";
     } else {
-        QString error;
-        const QString probe = QString("cardine_bench_%1_probe").arg(QCoreApplication::applicationPid());
-        if (benchdata::createServerDatabase(server, probe, &error)) {
-            benchdata::dropServerDatabase(server, probe);
-            drivers << "QPSQL";
-        } else {
-            postgresNote = QString("PostgreSQL at %1:%2 not usable (%3): SQLite only.")
-                               .arg(server.host).arg(server.port).arg(error.trimmed());
-        }
+        postgresNote = QString("PostgreSQL at %1:%2 not usable (%3): SQLite only.")
+                           .arg(server.host).arg(server.port).arg(error);
     }
     if (!postgresNote.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(postgresNote));
@@ -928,16 +935,11 @@ int main(int argc, char **argv)
         mysqlNote = "MariaDB not asked for.";
     } else if (!haveMysql) {
         mysqlNote = "CARDINE_BENCH_MYSQL_HOST not set: MariaDB not measured.";
+    } else if (QString error; serverUsable(mysqlServer, &error)) {
+        drivers << "QMYSQL";
     } else {
-        QString error;
-        const QString probe = QString("cardine_bench_%1_probe").arg(QCoreApplication::applicationPid());
-        if (benchdata::createServerDatabase(mysqlServer, probe, &error)) {
-            benchdata::dropServerDatabase(mysqlServer, probe);
-            drivers << "QMYSQL";
-        } else {
-            mysqlNote = QString("MariaDB at %1:%2 not usable (%3).")
-                            .arg(mysqlServer.host).arg(mysqlServer.port).arg(error.trimmed());
-        }
+        mysqlNote = QString("MariaDB at %1:%2 not usable (%3).")
+                        .arg(mysqlServer.host).arg(mysqlServer.port).arg(error);
     }
     if (!mysqlNote.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(mysqlNote));
