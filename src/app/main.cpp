@@ -1,9 +1,11 @@
+#include "app/allocatorsettings.h"
 #include "app/startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    AllocatorSettings::apply();
     QApplication app(argc, argv);
     return runCardine(app);
 }
