@@ -31,7 +31,7 @@ public:
     // Rows in the first batch, so that the screen fills at once.
     static constexpr int firstBatchRows = 200;
     // Later batches are handed over this often, in ms.
-    static constexpr int batchIntervalMs = 40;
+    static constexpr int batchIntervalMs = 20;
 
     // A driver whose first row waits for the whole result: its loads run a
     // short statement for the first screen, one statement more.

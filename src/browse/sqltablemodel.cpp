@@ -23,6 +23,8 @@ SqlTableModel::SqlTableModel(const QString &tableName, QObject *parent)
     : QAbstractTableModel(parent), m_tableName(tableName),
       m_latest(std::make_shared<std::atomic<quint64>>(0))
 {
+    m_announceTimer.setInterval(0);
+    connect(&m_announceTimer, &QTimer::timeout, this, &SqlTableModel::announceSlice);
 }
 
 SqlTableModel::~SqlTableModel()
@@ -160,6 +162,7 @@ void SqlTableModel::setQuery(const QString &query)
     m_rows = m_columns > 0 ? int(m_values.size() / m_columns) : 0;
     tags.swap(load.tags);
     completions.swap(load.completions);
+    m_announcements.clear();
     endResetModel();
     emit loaded();
 }
@@ -201,6 +204,7 @@ void SqlTableModel::load(const QString &query)
         m_rows = 0;
         tags.clear();
         completions.clear();
+        m_announcements.clear();
         endResetModel();
         m_error = QSqlError();
         emit loaded();
@@ -240,6 +244,7 @@ void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const
         m_rows = rows;
         tags.clear();
         completions.clear();
+        m_announcements.clear();
         endResetModel();
         return;
     }
@@ -256,10 +261,7 @@ void SqlTableModel::tagsRead(quint64 generation, const QList<bool> &read)
     if (generation != m_generation || read.size() != m_rows)
         return;
     tags = read;
-    if (m_rows > 0) {
-        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {TagRole});
-        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
-    }
+    announce(TagRole);
 }
 
 void SqlTableModel::completionsRead(quint64 generation, const QList<double> &read)
@@ -267,8 +269,35 @@ void SqlTableModel::completionsRead(quint64 generation, const QList<double> &rea
     if (generation != m_generation || read.size() != m_rows)
         return;
     completions = read;
-    if (m_rows > 0)
-        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {CompletionRole});
+    announce(CompletionRole);
+}
+
+void SqlTableModel::announce(int role)
+{
+    m_announcements.push_back({role, 0});
+    if (!m_announceTimer.isActive())
+        m_announceTimer.start();
+}
+
+void SqlTableModel::announceSlice()
+{
+    // A view and a sorting proxy map every row of a change: a long list's
+    // is told in slices, between events.
+    while (!m_announcements.empty() && m_announcements.front().next >= m_rows)
+        m_announcements.pop_front();
+    if (m_announcements.empty()) {
+        m_announceTimer.stop();
+        return;
+    }
+    Announcement &announcement = m_announcements.front();
+    const int first = announcement.next;
+    const int last = std::min(m_rows, first + announcedRows) - 1;
+    announcement.next = last + 1;
+    const int role = announcement.role;
+    emit dataChanged(index(first, 0), index(last, m_columns - 1), {role});
+    // The vertical header shows the tag.
+    if (role == TagRole)
+        emit headerDataChanged(Qt::Vertical, first, last);
 }
 
 void SqlTableModel::loadFinished(quint64 generation, int statements)
@@ -279,8 +308,16 @@ void SqlTableModel::loadFinished(quint64 generation, int statements)
     m_statements = statements;
     m_error = QSqlError();
     discardReplaced();
-    // Room a batch grew for and no row took.
-    m_values.squeeze();
+    // Room a batch grew for and no row took, when it counts. The cells are
+    // moved rather than copied, as squeeze() would: a copy of every text's
+    // reference, then their release, took as long again.
+    if (m_values.capacity() - m_values.size() > m_values.size() / 16) {
+        QList<QVariant> exact;
+        exact.reserve(m_values.size());
+        for (QVariant &value : m_values)
+            exact.append(std::move(value));
+        m_values.swap(exact);
+    }
     emit loaded();
 }
 

@@ -7,9 +7,11 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 
 class ListLoader;
@@ -118,6 +120,10 @@ private:
     void loadFinished(quint64 generation, int statements);
     void loadFailedIn(quint64 generation, const QSqlError &error);
     void discardReplaced();
+    // Tells the views that every row's role changed, in slices.
+    void announce(int role);
+    void announceSlice();
+    static constexpr int announcedRows = 8192;
 
     QString idText(int row) const;
     const QVariant &value(int row, int column) const
@@ -144,6 +150,12 @@ private:
     quint64 m_generation = 0;
     bool m_loading = false;
     QList<QList<QVariant>> m_replaced; // rows a load replaced, freed once it ends
+    struct Announcement {
+        int role;
+        int next; // first row not told yet
+    };
+    std::deque<Announcement> m_announcements;
+    QTimer m_announceTimer;
     QThread *m_thread = nullptr;
     std::unique_ptr<ListLoader> m_loader;
 };
