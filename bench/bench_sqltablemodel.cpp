@@ -13,6 +13,7 @@
 #include "benchdata.h"
 #include "benchreporter.h"
 
+#include "app/allocatorsettings.h"
 #include "browse/filterproxymodel.h"
 #include "browse/sqltablemodel.h"
 #include "user/currentuser.h"
@@ -897,6 +898,8 @@ bool serverUsable(const benchdata::Server &server, QString *error)
 
 int main(int argc, char **argv)
 {
+    // As the program runs.
+    AllocatorSettings::apply();
     // The model header uses QIcon, which needs a GUI application.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

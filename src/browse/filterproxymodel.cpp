@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -28,6 +30,10 @@ const int quietMs = 50;
 // More rows at once than this drop the keys of the columns not sorted on,
 // which a preparation then makes off this thread.
 const int rowsKeyedInPlace = 256;
+
+// Rows a filter matches in one part, and most parts matched at once.
+const int matchedPerPart = 25000;
+const int maxMatchParts = 4;
 
 // Above this many runs of rows that appear or disappear, one layout change
 // is cheaper than the base class's removal and insertion of every run, which
@@ -107,8 +113,38 @@ struct FilterProxyModel::Pass {
     std::vector<char> accepted;
 };
 
-// The sort keys and the folded texts of every cell, read on the model's
-// thread and computed on workers, which only ever touch this.
+// Rows of one column handed to its worker, or the request to finish.
+struct FilterProxyModel::Chunk {
+    QList<QVariant> values; // as sorted
+    QList<QString> texts;   // as filtered, when the source is not a list
+    bool finish = false;
+};
+
+// One column's sort keys and texts, made from its chunks by one worker at a
+// time in the order the rows came, so that at the end of a load only the
+// last rows and the ranks of its texts remain to be made.
+struct FilterProxyModel::ColumnBuild {
+    std::mutex mutex;
+    std::vector<Chunk> queue; // guarded
+    bool running = false;     // guarded: a worker drains the queue
+
+    // The worker's own.
+    std::unique_ptr<QCollator> collator;
+    std::vector<SortKey> keys; // a Text key holds its text's number in distinct
+    QHash<QString, int> numbers;
+    QList<QString> distinct;
+    std::vector<QCollatorSortKey> collated; // per distinct text
+    std::vector<int> ordered;               // distinct numbers in collation order
+    std::vector<int> unordered;             // distinct numbers not merged in yet
+    QList<QString> shown;
+    QList<QString> folded;
+
+    // Made on a finish, read by the model's thread once every column is done.
+    ColumnKeys result;
+};
+
+// The sort keys and the folded texts of every cell: read on the model's
+// thread as rows arrive, made on workers, which only ever touch the builds.
 struct FilterProxyModel::Preparation {
     quint64 version = 0; // of the source, when the first row was read
     int sortRole = 0;
@@ -118,15 +154,14 @@ struct FilterProxyModel::Preparation {
     // A list model's cells as shown come from its values, made on the
     // workers: only the values are read on the model's thread.
     const SqlTableModel *list = nullptr;
-    std::vector<QList<QVariant>> values; // per column, per row: as sorted
-    std::vector<QList<QString>> texts;   // per column, per row: as filtered (not for a list)
-    // Made by the workers, per column.
-    std::vector<ColumnKeys> sorted;
-    std::vector<QList<QString>> shown;
-    std::vector<QList<QString>> folded;
-    bool working = false; // the workers have it
+    QLocale locale;
+    std::vector<std::unique_ptr<ColumnBuild>> builds;
+    // The model's thread asked for the result of the rows read; the
+    // workers count down the columns still to finish.
+    bool finishAsked = false;
+    bool finishSoon = false; // as soon as every row is read, not after a quiet moment
+    std::atomic<int> unfinished{0};
     std::atomic<bool> cancelled{false};
-    std::atomic<int> pending{0};
 };
 
 FilterProxyModel::FilterProxyModel(QObject *parent)
@@ -167,11 +202,12 @@ void FilterProxyModel::schedulePreparation()
     preparation->sortRole = sortRole();
     preparation->filterRole = filterRole();
     preparation->columns = sourceModel()->columnCount();
+    preparation->locale = m_collator.locale();
     const auto *list = qobject_cast<const SqlTableModel *>(sourceModel());
     if (list && sortRole() == SqlTableModel::SortRole && filterRole() == Qt::DisplayRole)
         preparation->list = list;
-    preparation->values.resize(size_t(preparation->columns));
-    preparation->texts.resize(size_t(preparation->columns));
+    for (int column = 0; column < preparation->columns; ++column)
+        preparation->builds.push_back(std::make_unique<ColumnBuild>());
     m_preparation = preparation;
     m_prepareTimer.setInterval(0);
     m_prepareTimer.start();
@@ -188,117 +224,218 @@ void FilterProxyModel::cancelPreparation()
         m_sliceTimer.start();
 }
 
+bool FilterProxyModel::preparationCurrent() const
+{
+    return m_preparation && sourceModel() && m_preparation->version == m_sourceVersion
+        && m_preparation->columns == sourceModel()->columnCount();
+}
+
 void FilterProxyModel::prepareSlice()
 {
     const std::shared_ptr<Preparation> preparation = m_preparation;
-    QAbstractItemModel *source = sourceModel();
-    if (!preparation || !source) {
+    if (!preparation || !sourceModel()) {
         m_prepareTimer.stop();
         return;
     }
-    if (preparation->version != m_sourceVersion || preparation->columns != source->columnCount()) {
+    if (!preparationCurrent()) {
         // Rows read so far no longer name the same cells.
         cancelPreparation();
         schedulePreparation();
         return;
     }
-    const int rows = source->rowCount();
-    if (preparation->rows >= rows) {
-        // Rows still arriving would make the workers' result stale: they
-        // start once the source has been quiet for a moment.
-        if (m_prepareTimer.interval() == 0) {
+    if (preparation->finishAsked) {
+        // The workers' result comes first; rows read meanwhile follow it.
+        m_prepareTimer.stop();
+        return;
+    }
+    if (preparation->rows >= sourceModel()->rowCount()) {
+        // Rows still arriving would make the result stale at once: it is
+        // asked for once the source has been quiet for a moment.
+        if (m_prepareTimer.interval() == 0 && !preparation->finishSoon) {
             m_prepareTimer.setInterval(quietMs);
             return;
         }
         m_prepareTimer.stop();
-        startPreparing();
+        askFinish();
         return;
     }
     m_prepareTimer.setInterval(0);
+    readRows(sliceMs);
+}
+
+void FilterProxyModel::readRows(int budgetMs)
+{
+    const std::shared_ptr<Preparation> preparation = m_preparation;
+    QAbstractItemModel *source = sourceModel();
+    const int rows = source->rowCount();
+    const int columns = preparation->columns;
+    std::vector<Chunk> chunks(static_cast<size_t>(columns));
     QElapsedTimer timer;
     timer.start();
-    for (int column = 0; column < preparation->columns; ++column) {
-        preparation->values[size_t(column)].reserve(rows);
-        if (!preparation->list)
-            preparation->texts[size_t(column)].reserve(rows);
-    }
     while (preparation->rows < rows) {
         const int row = preparation->rows++;
-        for (int column = 0; column < preparation->columns; ++column) {
+        for (int column = 0; column < columns; ++column) {
+            Chunk &chunk = chunks[size_t(column)];
             if (preparation->list) {
-                preparation->values[size_t(column)].append(preparation->list->cell(row, column));
+                chunk.values.append(preparation->list->cell(row, column));
                 continue;
             }
             const QModelIndex index = source->index(row, column);
-            preparation->values[size_t(column)].append(index.data(preparation->sortRole));
-            preparation->texts[size_t(column)].append(index.data(preparation->filterRole).toString());
+            chunk.values.append(index.data(preparation->sortRole));
+            chunk.texts.append(index.data(preparation->filterRole).toString());
         }
-        if ((row & 63) == 0 && timer.elapsed() >= sliceMs)
-            return;
+        if (budgetMs >= 0 && (row & 63) == 0 && timer.elapsed() >= budgetMs)
+            break;
+    }
+    for (int column = 0; column < columns; ++column) {
+        if (!chunks[size_t(column)].values.isEmpty())
+            hand(preparation, column, std::move(chunks[size_t(column)]));
     }
 }
 
-void FilterProxyModel::startPreparing()
+void FilterProxyModel::askFinish()
 {
     const std::shared_ptr<Preparation> preparation = m_preparation;
-    preparation->working = true;
-    const size_t columns = size_t(preparation->columns);
-    preparation->sorted.assign(columns, ColumnKeys());
-    preparation->shown.assign(columns, QList<QString>());
-    preparation->folded.assign(columns, QList<QString>());
-    // Two tasks a column, its order and its texts; the proxy waits for them
-    // before it goes.
-    preparation->pending = 2 * preparation->columns;
-    const QLocale locale = m_collator.locale();
-    auto done = [this, preparation] {
-        if (--preparation->pending == 0 && !preparation->cancelled)
-            QMetaObject::invokeMethod(this, [this, preparation] { finishPreparing(preparation); },
-                                      Qt::QueuedConnection);
-    };
-    for (size_t column = 0; column < columns; ++column) {
-        m_preparePool.start([preparation, column, done, locale] {
-            if (!preparation->cancelled) {
-                const QList<QVariant> &values = preparation->values[column];
-                ColumnKeys &sorted = preparation->sorted[column];
-                QList<QString> sortTexts(values.size());
-                sorted.keys.reserve(size_t(values.size()));
-                for (qsizetype row = 0; row < values.size(); ++row)
-                    sorted.keys.push_back(classify(values.at(row), &sortTexts[row]));
-                QCollator collator(locale);
-                collator.setNumericMode(true);
-                rankTexts(collator, sortTexts, &sorted);
-            }
-            done();
-        });
-        m_preparePool.start([preparation, column, done] {
-            if (!preparation->cancelled) {
-                const QList<QVariant> &values = preparation->values[column];
-                QList<QString> &shown = preparation->shown[column];
-                if (preparation->list) {
-                    shown.reserve(values.size());
-                    for (const QVariant &value : values)
-                        shown.append(SqlTableModel::displayText(value));
-                } else {
-                    shown = preparation->texts[column];
-                }
-                QList<QString> &folded = preparation->folded[column];
-                folded.reserve(shown.size());
-                for (const QString &text : std::as_const(shown)) {
-                    if (preparation->cancelled)
-                        break;
-                    folded.append(::folded(text));
-                }
-            }
-            done();
-        });
+    if (preparation->finishAsked)
+        return;
+    preparation->finishAsked = true;
+    preparation->unfinished = preparation->columns;
+    for (int column = 0; column < preparation->columns; ++column) {
+        Chunk finish;
+        finish.finish = true;
+        hand(preparation, column, std::move(finish));
     }
+}
+
+void FilterProxyModel::hand(const std::shared_ptr<Preparation> &preparation, int column, Chunk chunk)
+{
+    ColumnBuild &build = *preparation->builds[size_t(column)];
+    {
+        const std::lock_guard<std::mutex> lock(build.mutex);
+        build.queue.push_back(std::move(chunk));
+        if (build.running)
+            return;
+        build.running = true;
+    }
+    // The proxy waits for its workers before it goes, so this outlives them.
+    m_preparePool.start([this, preparation, column] {
+        ColumnBuild &build = *preparation->builds[size_t(column)];
+        for (;;) {
+            std::vector<Chunk> work;
+            {
+                const std::lock_guard<std::mutex> lock(build.mutex);
+                if (build.queue.empty() || preparation->cancelled) {
+                    build.running = false;
+                    return;
+                }
+                work.swap(build.queue);
+            }
+            for (Chunk &chunk : work) {
+                if (preparation->cancelled)
+                    break;
+                if (!chunk.finish) {
+                    addRows(*preparation, &build, chunk);
+                    continue;
+                }
+                finishColumn(&build);
+                if (--preparation->unfinished == 0)
+                    QMetaObject::invokeMethod(this, [this, preparation] { finishPreparing(preparation); },
+                                              Qt::QueuedConnection);
+            }
+        }
+    });
+}
+
+void FilterProxyModel::addRows(const Preparation &preparation, ColumnBuild *build, const Chunk &chunk)
+{
+    if (!build->collator) {
+        build->collator = std::make_unique<QCollator>(preparation.locale);
+        build->collator->setNumericMode(true);
+    }
+    for (qsizetype row = 0; row < chunk.values.size(); ++row) {
+        const QVariant &value = chunk.values.at(row);
+        QString text;
+        SortKey key = classify(value, &text);
+        if (key.kind == SortKey::Text) {
+            auto found = build->numbers.constFind(text);
+            if (found == build->numbers.constEnd()) {
+                const int number = int(build->distinct.size());
+                found = build->numbers.insert(text, number);
+                build->distinct.append(text);
+                build->collated.push_back(build->collator->sortKey(text));
+                build->unordered.push_back(number);
+            }
+            key.number = found.value();
+        }
+        build->keys.push_back(key);
+        const QString shown = preparation.list ? SqlTableModel::displayText(value) : chunk.texts.at(row);
+        build->folded.append(::folded(shown));
+        build->shown.append(shown);
+    }
+    // New texts join the ordered ones in runs, so that a load of mostly
+    // different texts costs one sort of them, not one per chunk.
+    if (build->unordered.size() >= std::max<size_t>(4096, build->ordered.size() / 2))
+        mergeTexts(build);
+}
+
+void FilterProxyModel::mergeTexts(ColumnBuild *build)
+{
+    if (build->unordered.empty())
+        return;
+    const std::vector<QCollatorSortKey> &collated = build->collated;
+    const auto before = [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; };
+    std::sort(build->unordered.begin(), build->unordered.end(), before);
+    std::vector<int> merged;
+    merged.reserve(build->ordered.size() + build->unordered.size());
+    std::merge(build->ordered.begin(), build->ordered.end(), build->unordered.begin(), build->unordered.end(),
+               std::back_inserter(merged), before);
+    build->ordered.swap(merged);
+    build->unordered.clear();
+}
+
+void FilterProxyModel::finishColumn(ColumnBuild *build)
+{
+    mergeTexts(build);
+    // Texts equal in collation share a rank, kept once in the order.
+    std::vector<double> rankOf(build->distinct.size());
+    ColumnKeys &result = build->result;
+    result.order.texts.clear();
+    result.order.ranks.clear();
+    for (size_t i = 0; i < build->ordered.size(); ++i) {
+        const int text = build->ordered[i];
+        if (i == 0 || build->collated[size_t(text)].compare(build->collated[size_t(build->ordered[i - 1])]) != 0) {
+            result.order.texts.append(build->distinct.at(text));
+            result.order.ranks.push_back(double(result.order.ranks.size()));
+        }
+        rankOf[size_t(text)] = result.order.ranks.back();
+    }
+    result.keys = build->keys;
+    for (SortKey &key : result.keys) {
+        if (key.kind == SortKey::Text)
+            key.number = rankOf[size_t(key.number)];
+    }
+}
+
+void FilterProxyModel::waitForPreparation()
+{
+    // Rows not read yet are read now, whatever the time: the workers are
+    // mostly done with the others.
+    if (!preparationCurrent())
+        return;
+    const std::shared_ptr<Preparation> preparation = m_preparation;
+    if (!preparation->finishAsked) {
+        readRows(-1);
+        askFinish();
+    }
+    m_preparePool.waitForDone();
+    finishPreparing(preparation);
 }
 
 void FilterProxyModel::finishPreparing(const std::shared_ptr<Preparation> &preparation)
 {
-    if (preparation != m_preparation)
+    if (preparation != m_preparation || !preparation->finishAsked || preparation->unfinished != 0)
         return;
-    preparation->working = false;
+    preparation->finishAsked = false;
     // A pass that waited for the workers reads what they left.
     struct Resume {
         FilterProxyModel *proxy;
@@ -308,31 +445,33 @@ void FilterProxyModel::finishPreparing(const std::shared_ptr<Preparation> &prepa
                 proxy->m_sliceTimer.start();
         }
     } resume{this};
-    QAbstractItemModel *source = sourceModel();
-    const int rows = source ? source->rowCount() : 0;
-    if (preparation->version == m_sourceVersion && source && preparation->columns == source->columnCount()
-        && preparation->rows < rows) {
-        // Rows came meanwhile, at the end: read them too and start again.
+    if (!preparationCurrent()) {
+        cancelPreparation();
+        schedulePreparation();
+        return;
+    }
+    const int rows = sourceModel()->rowCount();
+    if (preparation->rows < rows) {
+        // Rows came meanwhile, at the end: read them too and finish again.
         m_prepareTimer.setInterval(0);
         m_prepareTimer.start();
         return;
     }
     m_preparation.reset();
-    if (preparation->version != m_sourceVersion || preparation->rows != rows
-        || preparation->columns != source->columnCount()) {
-        schedulePreparation();
-        return;
-    }
+    m_prepareTimer.stop();
+    const size_t columns = size_t(preparation->columns);
     if (preparation->sortRole == sortRole()) {
-        // The same order as keys built here: a sort shown stays right.
-        preparation->sorted.swap(m_sortKeys);
+        // The same order as keys built here: a sort shown stays right. The
+        // old keys go with the preparation, freed off this thread.
+        m_sortKeys.resize(std::max(m_sortKeys.size(), columns));
+        for (size_t column = 0; column < columns; ++column)
+            std::swap(m_sortKeys[column], preparation->builds[column]->result);
     }
-    if (preparation->filterRole == filterRole() && m_cache.size() == size_t(preparation->columns)) {
-        for (int column = 0; column < preparation->columns; ++column) {
-            ColumnCache &cache = m_cache[size_t(column)];
-            // The old cells go with the preparation, freed off this thread.
-            preparation->shown[size_t(column)].swap(cache.texts);
-            preparation->folded[size_t(column)].swap(cache.keys);
+    if (preparation->filterRole == filterRole() && m_cache.size() == columns) {
+        for (size_t column = 0; column < columns; ++column) {
+            ColumnCache &cache = m_cache[column];
+            preparation->builds[column]->shown.swap(cache.texts);
+            preparation->builds[column]->folded.swap(cache.keys);
             cache.known.assign(size_t(rows), 3);
         }
     }
@@ -387,12 +526,22 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
 
 void FilterProxyModel::sort(int column, Qt::SortOrder order)
 {
-    // Keys the workers are about to hand over are not built here again.
-    if (m_preparation && m_preparation->working) {
-        const std::shared_ptr<Preparation> preparation = m_preparation;
-        m_preparePool.waitForDone();
-        finishPreparing(preparation);
+    // Keys the workers have mostly made are not built here again.
+    waitForPreparation();
+    // The comparisons of this sort read the keys straight, without asking
+    // the source about its shape each time.
+    QAbstractItemModel *source = sourceModel();
+    if (source && m_flatSource && column >= 0 && column < source->columnCount()) {
+        const int tieColumn = tieBreakFor(column);
+        m_sortKeys.resize(std::max(m_sortKeys.size(), size_t(std::max(column, tieColumn) + 1)));
+        m_sorting.keys = &sortKeys(column);
+        m_sorting.ties = tieColumn >= 0 ? &sortKeys(tieColumn) : nullptr;
+        m_sorting.ascending = order == Qt::AscendingOrder;
     }
+    struct Done {
+        Sorting *sorting;
+        ~Done() { *sorting = Sorting(); }
+    } done{&m_sorting};
     QSortFilterProxyModel::sort(column, order);
 }
 
@@ -642,15 +791,9 @@ int FilterProxyModel::compareKeys(const SortKey &left, const SortKey &right)
     return left.number < right.number ? -1 : (right.number < left.number ? 1 : 0);
 }
 
-bool FilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
+bool FilterProxyModel::sortedBefore(const std::vector<SortKey> &keys, const std::vector<SortKey> *ties,
+                                    bool ascending, size_t leftRow, size_t rightRow)
 {
-    const int column = sourceLeft.column();
-    if (!sourceModel() || column < 0 || (!m_flatSource && sourceLeft.parent().isValid()))
-        return QSortFilterProxyModel::lessThan(sourceLeft, sourceRight);
-    const bool ascending = sortOrder() == Qt::AscendingOrder;
-    const std::vector<SortKey> &keys = sortKeys(column);
-    const size_t leftRow = size_t(sourceLeft.row());
-    const size_t rightRow = size_t(sourceRight.row());
     if (leftRow >= keys.size() || rightRow >= keys.size())
         return false;
     const SortKey &left = keys[leftRow];
@@ -664,15 +807,34 @@ bool FilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex
             return ascending ? rightEmpty : leftEmpty;
         return order < 0;
     }
-    if (m_tieBreakColumn < 0 || m_tieBreakColumn == column
-        || m_tieBreakColumn >= sourceModel()->columnCount())
-        return false;
     // Equal cells in the tie-break order, ascending whatever the direction.
-    const std::vector<SortKey> &ties = sortKeys(m_tieBreakColumn);
-    if (leftRow >= ties.size() || rightRow >= ties.size())
+    if (!ties || leftRow >= ties->size() || rightRow >= ties->size())
         return false;
-    const int tie = compareKeys(ties[leftRow], ties[rightRow]);
+    const int tie = compareKeys((*ties)[leftRow], (*ties)[rightRow]);
     return ascending ? tie < 0 : tie > 0;
+}
+
+bool FilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
+{
+    if (m_sorting.keys)
+        return sortedBefore(*m_sorting.keys, m_sorting.ties, m_sorting.ascending, size_t(sourceLeft.row()),
+                            size_t(sourceRight.row()));
+    const int column = sourceLeft.column();
+    if (!sourceModel() || column < 0 || (!m_flatSource && sourceLeft.parent().isValid()))
+        return QSortFilterProxyModel::lessThan(sourceLeft, sourceRight);
+    const int tieColumn = tieBreakFor(column);
+    // Room for both first: a second lookup must not move the first's keys.
+    m_sortKeys.resize(std::max(m_sortKeys.size(), size_t(std::max(column, tieColumn) + 1)));
+    const std::vector<SortKey> &keys = sortKeys(column);
+    return sortedBefore(keys, tieColumn >= 0 ? &sortKeys(tieColumn) : nullptr, sortOrder() == Qt::AscendingOrder,
+                        size_t(sourceLeft.row()), size_t(sourceRight.row()));
+}
+
+int FilterProxyModel::tieBreakFor(int column) const
+{
+    if (m_tieBreakColumn < 0 || m_tieBreakColumn == column || m_tieBreakColumn >= sourceModel()->columnCount())
+        return -1;
+    return m_tieBreakColumn;
 }
 
 void FilterProxyModel::setFilterText(const QString &text)
@@ -749,9 +911,17 @@ void FilterProxyModel::restart()
     }
     m_pass = pass;
     setState(QString(), true);
-    // Cells the workers are about to hand over are not read here again.
-    if (!m_preparation || !m_preparation->working)
-        m_sliceTimer.start();
+    // Cells the workers are making are not read here again: their result
+    // is asked for as soon as every row is read.
+    if (preparationCurrent()) {
+        m_preparation->finishSoon = true;
+        if (!m_preparation->finishAsked) {
+            m_prepareTimer.setInterval(0);
+            m_prepareTimer.start();
+        }
+        return;
+    }
+    m_sliceTimer.start();
 }
 
 void FilterProxyModel::readSlice()
@@ -800,27 +970,43 @@ void FilterProxyModel::startMatching()
     m_pool.start([this, pass] {
         QElapsedTimer timer;
         timer.start();
-        const QRegularExpression expression(pass->regex ? pass->pattern : QString(), expressionOptions);
         pass->accepted.assign(size_t(pass->rows), 0);
-        for (int row = 0; row < pass->rows; ++row) {
-            if (pass->cancelled.load(std::memory_order_relaxed))
-                return;
-            for (const QList<QString> &column : std::as_const(pass->cells)) {
-                const bool match = pass->regex ? expression.match(column.at(row)).hasMatch()
-                                               : QStringView(column.at(row)).contains(pass->pattern);
-                if (match) {
-                    pass->accepted[size_t(row)] = 1;
-                    break;
+        std::atomic<bool> tooCostly{false};
+        // A long list is matched in parts at once, each with its own
+        // expression.
+        const int parts = std::clamp(pass->rows / matchedPerPart, 1, maxMatchParts);
+        const auto match = [&pass, &timer, &tooCostly, parts](int part) {
+            const QRegularExpression expression(pass->regex ? pass->pattern : QString(), expressionOptions);
+            const int end = int(qint64(pass->rows) * (part + 1) / parts);
+            for (int row = int(qint64(pass->rows) * part / parts); row < end; ++row) {
+                if (pass->cancelled.load(std::memory_order_relaxed) || tooCostly.load(std::memory_order_relaxed))
+                    return;
+                for (const QList<QString> &column : std::as_const(pass->cells)) {
+                    const bool match = pass->regex ? expression.match(column.at(row)).hasMatch()
+                                                   : QStringView(column.at(row)).contains(pass->pattern);
+                    if (match) {
+                        pass->accepted[size_t(row)] = 1;
+                        break;
+                    }
+                }
+                // One match cannot be interrupted, but PCRE2's own match
+                // limit ends it (as no match) within tens of ms; the budget
+                // bounds the sum of them.
+                if (pass->regex && timer.elapsed() > pass->budgetMs) {
+                    tooCostly = true;
+                    return;
                 }
             }
-            // One match cannot be interrupted, but PCRE2's own match limit
-            // ends it (as no match) within tens of ms; the budget bounds the
-            // sum of them.
-            if (pass->regex && timer.elapsed() > pass->budgetMs) {
-                pass->tooCostly = true;
-                break;
-            }
-        }
+        };
+        std::vector<std::future<void>> running;
+        for (int part = 1; part < parts; ++part)
+            running.push_back(std::async(std::launch::async, match, part));
+        match(0);
+        for (std::future<void> &part : running)
+            part.get();
+        if (pass->cancelled)
+            return;
+        pass->tooCostly = tooCostly;
         QMetaObject::invokeMethod(this, [this, pass] { finishPass(pass); }, Qt::QueuedConnection);
     });
 }
@@ -947,6 +1133,11 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
         restart();
     if (count > rowsKeyedInPlace)
         schedulePreparation();
+    // New rows are read at once, not after the quiet moment.
+    if (m_preparation && !m_preparation->finishAsked && m_prepareTimer.interval() != 0) {
+        m_prepareTimer.setInterval(0);
+        m_prepareTimer.start();
+    }
 }
 
 void FilterProxyModel::sourceRowsRemoved(const QModelIndex &parent, int first, int last)

@@ -105,6 +105,8 @@ private:
         std::vector<SortKey> keys;
         TextOrder order;
     };
+    struct Chunk;
+    struct ColumnBuild;
     struct Preparation;
     // The kind and value of a cell; a text's rank is left to the caller.
     static SortKey classify(const QVariant &value, QString *text);
@@ -113,8 +115,16 @@ private:
     const std::vector<SortKey> &sortKeys(int column) const;
     SortKey sortKeyOf(int column, const QVariant &value) const;
     void schedulePreparation();
+    bool preparationCurrent() const;
     void prepareSlice();
-    void startPreparing();
+    // Hands the rows not read yet to the workers; budgetMs < 0: all of them.
+    void readRows(int budgetMs);
+    void hand(const std::shared_ptr<Preparation> &preparation, int column, Chunk chunk);
+    void askFinish();
+    static void addRows(const Preparation &preparation, ColumnBuild *build, const Chunk &chunk);
+    static void mergeTexts(ColumnBuild *build);
+    static void finishColumn(ColumnBuild *build);
+    void waitForPreparation();
     void finishPreparing(const std::shared_ptr<Preparation> &preparation);
     void cancelPreparation();
     void sourceChanged() { ++m_sourceVersion; }
@@ -122,6 +132,9 @@ private:
     // first..last inserted, < 0 removed, 0 changed.
     void updateSortKeys(int first, int last, int rowsBefore, int change);
     static int compareKeys(const SortKey &left, const SortKey &right);
+    static bool sortedBefore(const std::vector<SortKey> &keys, const std::vector<SortKey> *ties, bool ascending,
+                             size_t leftRow, size_t rightRow);
+    int tieBreakFor(int column) const;
     void dropSortKeys();
 
     void restart();
@@ -163,6 +176,12 @@ private:
     // Per column, prepared on workers after a load or built on the first
     // comparison, then following the source's changes.
     mutable std::vector<ColumnKeys> m_sortKeys;
+    // The keys a sort() in progress compares.
+    struct Sorting {
+        const std::vector<SortKey> *keys = nullptr;
+        const std::vector<SortKey> *ties = nullptr;
+        bool ascending = true;
+    } m_sorting;
 
     // Sort keys and folded texts of every cell, read in slices and computed
     // on workers as rows arrive, so that neither the first sort nor the

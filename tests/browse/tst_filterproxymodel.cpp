@@ -78,6 +78,8 @@ private slots:
     void newTextCancelsRunningPass();
     void followsSourceAndColumn();
     void longListSortsAndFiltersAsAShortOne();
+    void rowsArrivingInBatches_data();
+    void rowsArrivingInBatches();
 };
 
 void TestFilterProxyModel::shownRows_data()
@@ -270,7 +272,7 @@ QList<int> shownNumbers(const QAbstractItemModel &proxy)
 
 // Texts in French collation with digits by number, empty last in both
 // directions, equal texts by column 1 upwards.
-QList<int> expectedOrder(const QStandardItemModel &source, Qt::SortOrder order)
+QList<int> expectedOrder(const QAbstractItemModel &source, Qt::SortOrder order)
 {
     QCollator collator(QLocale(QLocale::French, QLocale::France));
     collator.setNumericMode(true);
@@ -357,6 +359,90 @@ void TestFilterProxyModel::longListSortsAndFiltersAsAShortOne()
     source.setData(source.index(17, 0), "Étude ajoutée");
     QVERIFY(settled(proxy));
     QCOMPARE(proxy.rowCount(), withEtude());
+}
+
+namespace {
+
+// Rows that come in batches with their values, as a list's load brings them.
+class GrowingModel : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_texts.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        return index.column() == 0 ? QVariant(m_texts.at(index.row())) : QVariant(index.row());
+    }
+    void append(const QStringList &texts)
+    {
+        beginInsertRows(QModelIndex(), rowCount(), rowCount() + int(texts.size()) - 1);
+        m_texts.append(texts);
+        endInsertRows();
+    }
+
+private:
+    QStringList m_texts;
+};
+
+bool isEtude(const QString &text)
+{
+    return text.startsWith("Étude") || text.startsWith("étude") || text.startsWith("ETUDE");
+}
+
+} // namespace
+
+void TestFilterProxyModel::rowsArrivingInBatches_data()
+{
+    QTest::addColumn<int>("sortAfter");
+    QTest::addColumn<int>("filterAfter");
+    QTest::newRow("sorted and filtered as the last batch comes") << 8 << 8;
+    QTest::newRow("sorted and filtered while batches come") << 3 << 5;
+    QTest::newRow("filtered first, then sorted, while batches come") << 6 << 2;
+}
+
+void TestFilterProxyModel::rowsArrivingInBatches()
+{
+    // The cells of the batches read so far are being prepared when the sort
+    // or the keystroke comes: neither may lose, misplace or miss a row.
+    QFETCH(int, sortAfter);
+    QFETCH(int, filterAfter);
+    const QStringList words = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre",
+                               "Zebre", "", "cœur", "coeur", "Abricot", "abricot 2", "Œuvre"};
+    QRandomGenerator random(21);
+    GrowingModel source;
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setTieBreakColumn(1);
+    for (int batch = 1; batch <= 8; ++batch) {
+        QStringList texts;
+        for (int i = batch == 1 ? 2500 : 700; i > 0; --i) {
+            texts << words.at(int(random.bounded(words.size())))
+                        + (random.bounded(3) == 0 ? QString(" %1").arg(source.rowCount() + texts.size()) : QString());
+        }
+        source.append(texts);
+        QTest::qWait(10);
+        if (batch == sortAfter)
+            proxy.sort(0, Qt::AscendingOrder);
+        if (batch == filterAfter)
+            proxy.setFilterText("etude");
+    }
+    QVERIFY(settled(proxy));
+    QList<int> expected;
+    for (const int number : expectedOrder(source, Qt::AscendingOrder)) {
+        if (isEtude(source.index(number, 0).data().toString()))
+            expected << number;
+    }
+    QCOMPARE(shownNumbers(proxy), expected);
+    // Once the workers are done too.
+    QTest::qWait(500);
+    proxy.sort(0, Qt::DescendingOrder);
+    proxy.setFilterText(QString());
+    QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::DescendingOrder));
 }
 
 QTEST_MAIN(TestFilterProxyModel)
