@@ -40,6 +40,7 @@ private slots:
     void partialRefreshAgreesWithFullReload();
     void backgroundLoadFillsRowsThenTagsAndCompletions();
     void newLoadDropsTheRunningOne();
+    void everyRowIsToldOfItsTagAndCompletion();
     void backgroundLoadGivesTheRowsOfAWholeRead_data();
     void backgroundLoadGivesTheRowsOfAWholeRead();
 
@@ -541,6 +542,45 @@ void TestSqlTableModel::backgroundLoadFillsRowsThenTagsAndCompletions()
     QVERIFY(loaded.wait(20000));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.fields().count(), 2);
+}
+
+void TestSqlTableModel::everyRowIsToldOfItsTagAndCompletion()
+{
+    // More rows than the model tells of at once: views must still hear of
+    // every row, and a reload in the middle leaves no stale row told.
+    addEtablissements(120);
+    const QString crossed = "SELECT a.id * 1000 + b.id AS id, a.nom FROM etablissements a CROSS JOIN etablissements b";
+    SqlTableModel model("etablissements");
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QMap<int, QList<bool>> told; // role: per row
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                QCOMPARE(topLeft.column(), 0);
+                QCOMPARE(bottomRight.column(), model.columnCount() - 1);
+                for (const int role : roles) {
+                    QList<bool> &rows = told[role];
+                    rows.resize(model.rowCount());
+                    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                        rows[row] = true;
+                }
+            });
+    QSignalSpy loaded(&model, &SqlTableModel::loaded);
+    model.load(crossed);
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(model.rowCount(), 120 * 120);
+    const auto everyRow = [&](int role) {
+        return told.value(role).size() == model.rowCount() && !told.value(role).contains(false);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(everyRow(SqlTableModel::TagRole) && everyRow(SqlTableModel::CompletionRole), 10000);
+
+    told.clear();
+    model.load(crossed);
+    QTRY_VERIFY_WITH_TIMEOUT(model.completionsKnown() && !told.isEmpty(), 20000);
+    model.load("SELECT id, nom FROM etablissements WHERE id <= 20");
+    QVERIFY(loaded.wait(20000));
+    QTest::qWait(100);
+    QCOMPARE(model.rowCount(), 20);
+    QCOMPARE(told.value(SqlTableModel::TagRole).size(), 20);
 }
 
 void TestSqlTableModel::newLoadDropsTheRunningOne()
