@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QStringView>
 
 #include <algorithm>
@@ -128,19 +129,19 @@ struct FilterProxyModel::ColumnBuild {
     std::vector<Chunk> queue; // guarded
     bool running = false;     // guarded: a worker drains the queue
 
-    // The worker's own.
-    std::unique_ptr<QCollator> collator;
-    std::vector<SortKey> keys; // a Text key holds its text's number in distinct
-    QHash<QString, int> numbers;
-    QList<QString> distinct;
-    std::vector<QCollatorSortKey> collated; // per distinct text
-    std::vector<int> ordered;               // distinct numbers in collation order
-    std::vector<int> unordered;             // distinct numbers not merged in yet
-    QList<QString> shown;
-    QList<QString> folded;
-
-    // Made on a finish, read by the model's thread once every column is done.
-    ColumnKeys result;
+    // The worker's own, then the model's thread's once every column is done.
+    struct Made {
+        std::unique_ptr<QCollator> collator;
+        std::vector<SortKey> keys; // a Text key holds its text's number in distinct
+        QHash<QString, int> numbers;
+        QList<QString> distinct;
+        std::vector<QCollatorSortKey> collated; // per distinct text
+        std::vector<int> ordered;               // distinct numbers in collation order
+        std::vector<int> unordered;             // distinct numbers not merged in yet
+        QList<QString> shown;
+        QList<QString> folded;
+        ColumnKeys result; // made on a finish
+    } made;
 };
 
 // The sort keys and the folded texts of every cell: read on the model's
@@ -218,7 +219,8 @@ void FilterProxyModel::cancelPreparation()
     m_prepareTimer.stop();
     if (m_preparation) {
         m_preparation->cancelled = true;
-        m_preparation.reset();
+        // Its workers, or the pool, free what they made.
+        QThreadPool::globalInstance()->start([held = std::move(m_preparation)]() mutable { held.reset(); });
     }
     if (m_pass && !m_sliceTimer.isActive())
         m_sliceTimer.start();
@@ -338,9 +340,17 @@ void FilterProxyModel::hand(const std::shared_ptr<Preparation> &preparation, int
                     continue;
                 }
                 finishColumn(&build);
-                if (--preparation->unfinished == 0)
-                    QMetaObject::invokeMethod(this, [this, preparation] { finishPreparing(preparation); },
-                                              Qt::QueuedConnection);
+                // Weak: a preparation dropped meanwhile is not freed on the
+                // model's thread by this call.
+                if (--preparation->unfinished == 0) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, weak = std::weak_ptr<Preparation>(preparation)] {
+                            if (const std::shared_ptr<Preparation> current = weak.lock())
+                                finishPreparing(current);
+                        },
+                        Qt::QueuedConnection);
+                }
             }
         }
     });
@@ -348,68 +358,68 @@ void FilterProxyModel::hand(const std::shared_ptr<Preparation> &preparation, int
 
 void FilterProxyModel::addRows(const Preparation &preparation, ColumnBuild *build, const Chunk &chunk)
 {
-    if (!build->collator) {
-        build->collator = std::make_unique<QCollator>(preparation.locale);
-        build->collator->setNumericMode(true);
+    if (!build->made.collator) {
+        build->made.collator = std::make_unique<QCollator>(preparation.locale);
+        build->made.collator->setNumericMode(true);
     }
     for (qsizetype row = 0; row < chunk.values.size(); ++row) {
         const QVariant &value = chunk.values.at(row);
         QString text;
         SortKey key = classify(value, &text);
         if (key.kind == SortKey::Text) {
-            auto found = build->numbers.constFind(text);
-            if (found == build->numbers.constEnd()) {
-                const int number = int(build->distinct.size());
-                found = build->numbers.insert(text, number);
-                build->distinct.append(text);
-                build->collated.push_back(build->collator->sortKey(text));
-                build->unordered.push_back(number);
+            auto found = build->made.numbers.constFind(text);
+            if (found == build->made.numbers.constEnd()) {
+                const int number = int(build->made.distinct.size());
+                found = build->made.numbers.insert(text, number);
+                build->made.distinct.append(text);
+                build->made.collated.push_back(build->made.collator->sortKey(text));
+                build->made.unordered.push_back(number);
             }
             key.number = found.value();
         }
-        build->keys.push_back(key);
+        build->made.keys.push_back(key);
         const QString shown = preparation.list ? SqlTableModel::displayText(value) : chunk.texts.at(row);
-        build->folded.append(::folded(shown));
-        build->shown.append(shown);
+        build->made.folded.append(::folded(shown));
+        build->made.shown.append(shown);
     }
     // New texts join the ordered ones in runs, so that a load of mostly
     // different texts costs one sort of them, not one per chunk.
-    if (build->unordered.size() >= std::max<size_t>(4096, build->ordered.size() / 2))
+    if (build->made.unordered.size() >= std::max<size_t>(4096, build->made.ordered.size() / 2))
         mergeTexts(build);
 }
 
 void FilterProxyModel::mergeTexts(ColumnBuild *build)
 {
-    if (build->unordered.empty())
+    if (build->made.unordered.empty())
         return;
-    const std::vector<QCollatorSortKey> &collated = build->collated;
+    const std::vector<QCollatorSortKey> &collated = build->made.collated;
     const auto before = [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; };
-    std::sort(build->unordered.begin(), build->unordered.end(), before);
+    std::sort(build->made.unordered.begin(), build->made.unordered.end(), before);
     std::vector<int> merged;
-    merged.reserve(build->ordered.size() + build->unordered.size());
-    std::merge(build->ordered.begin(), build->ordered.end(), build->unordered.begin(), build->unordered.end(),
+    merged.reserve(build->made.ordered.size() + build->made.unordered.size());
+    std::merge(build->made.ordered.begin(), build->made.ordered.end(), build->made.unordered.begin(), build->made.unordered.end(),
                std::back_inserter(merged), before);
-    build->ordered.swap(merged);
-    build->unordered.clear();
+    build->made.ordered.swap(merged);
+    build->made.unordered.clear();
 }
 
 void FilterProxyModel::finishColumn(ColumnBuild *build)
 {
     mergeTexts(build);
     // Texts equal in collation share a rank, kept once in the order.
-    std::vector<double> rankOf(build->distinct.size());
-    ColumnKeys &result = build->result;
+    std::vector<double> rankOf(build->made.distinct.size());
+    ColumnKeys &result = build->made.result;
     result.order.texts.clear();
     result.order.ranks.clear();
-    for (size_t i = 0; i < build->ordered.size(); ++i) {
-        const int text = build->ordered[i];
-        if (i == 0 || build->collated[size_t(text)].compare(build->collated[size_t(build->ordered[i - 1])]) != 0) {
-            result.order.texts.append(build->distinct.at(text));
+    for (size_t i = 0; i < build->made.ordered.size(); ++i) {
+        const int text = build->made.ordered[i];
+        if (i == 0 || build->made.collated[size_t(text)].compare(build->made.collated[size_t(build->made.ordered[i - 1])]) != 0) {
+            result.order.texts.append(build->made.distinct.at(text));
             result.order.ranks.push_back(double(result.order.ranks.size()));
         }
         rankOf[size_t(text)] = result.order.ranks.back();
     }
-    result.keys = build->keys;
+    result.keys = build->made.keys;
     for (SortKey &key : result.keys) {
         if (key.kind == SortKey::Text)
             key.number = rankOf[size_t(key.number)];
@@ -465,18 +475,22 @@ void FilterProxyModel::finishPreparing(const std::shared_ptr<Preparation> &prepa
         // old keys go with the preparation, freed off this thread.
         m_sortKeys.resize(std::max(m_sortKeys.size(), columns));
         for (size_t column = 0; column < columns; ++column)
-            std::swap(m_sortKeys[column], preparation->builds[column]->result);
+            std::swap(m_sortKeys[column], preparation->builds[column]->made.result);
     }
     if (preparation->filterRole == filterRole() && m_cache.size() == columns) {
         for (size_t column = 0; column < columns; ++column) {
             ColumnCache &cache = m_cache[column];
-            preparation->builds[column]->shown.swap(cache.texts);
-            preparation->builds[column]->folded.swap(cache.keys);
+            preparation->builds[column]->made.shown.swap(cache.texts);
+            preparation->builds[column]->made.folded.swap(cache.keys);
             cache.known.assign(size_t(rows), 3);
         }
     }
-    auto held = preparation;
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    // What the workers made takes long to free: not on this thread, which
+    // may hold the last reference to the preparation.
+    auto held = std::make_shared<std::vector<ColumnBuild::Made>>();
+    for (const std::unique_ptr<ColumnBuild> &build : preparation->builds)
+        held->push_back(std::move(build->made));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 void FilterProxyModel::setExpressionBudget(int milliseconds)
@@ -562,7 +576,7 @@ void FilterProxyModel::dropSortKeys()
     // thread.
     auto held = std::make_shared<decltype(m_sortKeys)>();
     held->swap(m_sortKeys);
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 FilterProxyModel::SortKey FilterProxyModel::classify(const QVariant &value, QString *text)
@@ -976,15 +990,27 @@ void FilterProxyModel::startMatching()
         // expression.
         const int parts = std::clamp(pass->rows / matchedPerPart, 1, maxMatchParts);
         const auto match = [&pass, &timer, &tooCostly, parts](int part) {
-            const QRegularExpression expression(pass->regex ? pass->pattern : QString(), expressionOptions);
+            const int begin = int(qint64(pass->rows) * part / parts);
             const int end = int(qint64(pass->rows) * (part + 1) / parts);
-            for (int row = int(qint64(pass->rows) * part / parts); row < end; ++row) {
+            if (!pass->regex) {
+                // Column by column: a column's texts lie together in memory.
+                const QStringMatcher matcher(pass->pattern);
+                for (const QList<QString> &column : std::as_const(pass->cells)) {
+                    for (int row = begin; row < end; ++row) {
+                        if ((row & 1023) == 0 && pass->cancelled.load(std::memory_order_relaxed))
+                            return;
+                        if (!pass->accepted[size_t(row)] && matcher.indexIn(QStringView(column.at(row))) >= 0)
+                            pass->accepted[size_t(row)] = 1;
+                    }
+                }
+                return;
+            }
+            const QRegularExpression expression(pass->pattern, expressionOptions);
+            for (int row = begin; row < end; ++row) {
                 if (pass->cancelled.load(std::memory_order_relaxed) || tooCostly.load(std::memory_order_relaxed))
                     return;
                 for (const QList<QString> &column : std::as_const(pass->cells)) {
-                    const bool match = pass->regex ? expression.match(column.at(row)).hasMatch()
-                                                   : QStringView(column.at(row)).contains(pass->pattern);
-                    if (match) {
+                    if (expression.match(column.at(row)).hasMatch()) {
                         pass->accepted[size_t(row)] = 1;
                         break;
                     }
@@ -992,7 +1018,7 @@ void FilterProxyModel::startMatching()
                 // One match cannot be interrupted, but PCRE2's own match
                 // limit ends it (as no match) within tens of ms; the budget
                 // bounds the sum of them.
-                if (pass->regex && timer.elapsed() > pass->budgetMs) {
+                if (timer.elapsed() > pass->budgetMs) {
                     tooCostly = true;
                     return;
                 }
@@ -1070,7 +1096,7 @@ void FilterProxyModel::dropCaches()
     // As many texts as cells: freed on another thread too.
     auto held = std::make_shared<std::vector<ColumnCache>>();
     held->swap(m_cache);
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
     m_cache.resize(size_t(sourceModel() ? sourceModel()->columnCount() : 0));
 }
 

@@ -327,7 +327,7 @@ void SqlTableModel::discardReplaced()
         return;
     auto held = std::make_shared<QList<QList<QVariant>>>();
     held->swap(m_replaced);
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 void SqlTableModel::loadFailedIn(quint64 generation, const QSqlError &error)
