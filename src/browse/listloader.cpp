@@ -2,6 +2,7 @@
 
 #include "connection/reconnector.h"
 #include "recordmarks.h"
+#include "sharedtexts.h"
 #include "store/connectoptions.h"
 #include "store/serverhosts.h"
 #include "store/sqlsession.h"
@@ -167,6 +168,7 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
         QElapsedTimer sinceBatch;
         sinceBatch.start();
         int rowsInBatch = 0;
+        SharedTexts shared(columns);
         // Rows of the whole result still to compare with the first screen's.
         qsizetype previewed = preview.size();
         if (!first && fields.count() != previewColumns) {
@@ -193,8 +195,11 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
                 previewed = 0;
                 first = true;
             }
-            for (int column = 0; column < columns; ++column)
-                batch.append(list.value(column));
+            for (int column = 0; column < columns; ++column) {
+                QVariant value = list.value(column);
+                shared.share(column, value);
+                batch.append(std::move(value));
+            }
             ids.append(idColumn >= 0 ? batch.at(batch.size() - columns + idColumn) : QVariant(QString()));
             ++rowsInBatch;
             // Every 64 rows: a clock read per row would show in the load.

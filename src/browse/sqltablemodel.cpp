@@ -5,6 +5,7 @@
 #include "connection/reconnector.h"
 #include "listloader.h"
 #include "recordmarks.h"
+#include "sharedtexts.h"
 #include "user/currentuser.h"
 
 #include <QApplication>
@@ -78,9 +79,13 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
     const int idColumn = load->idColumn = load->fields.indexOf("id");
     QList<QVariant> &values = load->values;
     values.reserve(m_values.size()); // a refresh mostly finds as many rows
+    SharedTexts shared(columns);
     while (list.next()) {
-        for (int column = 0; column < columns; ++column)
-            values.append(list.value(column));
+        for (int column = 0; column < columns; ++column) {
+            QVariant value = list.value(column);
+            shared.share(column, value);
+            values.append(std::move(value));
+        }
     }
     if (list.lastError().type() != QSqlError::NoError) {
         *error = list.lastError();

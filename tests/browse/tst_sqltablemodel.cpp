@@ -367,6 +367,27 @@ void TestSqlTableModel::datesAndNullsAsShown()
     const QVariant sorted = model.index(0, 2).data(SqlTableModel::SortRole);
     QVERIFY2(sorted.toDate() == QDate(2024, 3, 5), qPrintable(sorted.toString()));
     QVERIFY(model.index(1, 3).data(SqlTableModel::SortRole).isNull());
+
+    // A text repeated down a column is kept once, and a NULL stays NULL
+    // beside empty texts, whichever way the list is read.
+    QVERIFY(exec("INSERT INTO centres (id, numero) VALUES (3, ''), (4, NULL), (5, ''), (6, '01')"));
+    const QString query = "SELECT id, numero FROM centres ORDER BY id";
+    SqlTableModel background("centres");
+    QSignalSpy loaded(&background, &SqlTableModel::loaded);
+    background.load(query);
+    QVERIFY(loaded.wait(20000));
+    model.setQuery(query);
+    for (const SqlTableModel *read : {&model, &background}) {
+        QCOMPARE(read->rowCount(), 6);
+        QList<bool> nulls;
+        QStringList texts;
+        for (int row = 0; row < read->rowCount(); ++row) {
+            nulls << read->index(row, 1).data(SqlTableModel::SortRole).isNull();
+            texts << read->index(row, 1).data().toString();
+        }
+        QCOMPARE(nulls, (QList<bool>{false, true, false, true, false, false}));
+        QCOMPARE(texts, (QStringList{"01", "", "", "", "", "01"}));
+    }
 }
 
 void TestSqlTableModel::displayTextOfValues_data()
