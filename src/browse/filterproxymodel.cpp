@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <iterator>
 #include <mutex>
@@ -116,8 +117,12 @@ struct FilterProxyModel::Pass {
 
 // Rows of one column handed to its worker, or the request to finish.
 struct FilterProxyModel::Chunk {
-    QList<QVariant> values; // as sorted
-    QList<QString> texts;   // as filtered, when the source is not a list
+    // As sorted: the column's values, or a list's batch of rows as it came
+    // (row-major, shared by every column's chunk), read with a stride.
+    QList<QVariant> values;
+    qsizetype stride = 1;
+    qsizetype offset = 0;
+    QList<QString> texts; // as filtered, when the source is not a list
     bool finish = false;
 };
 
@@ -162,6 +167,8 @@ struct FilterProxyModel::Preparation {
     bool finishAsked = false;
     bool finishSoon = false; // as soon as every row is read, not after a quiet moment
     std::atomic<int> unfinished{0};
+    std::mutex doneMutex;
+    std::condition_variable finished; // once unfinished is 0
     std::atomic<bool> cancelled{false};
 };
 
@@ -265,11 +272,11 @@ void FilterProxyModel::prepareSlice()
     readRows(sliceMs);
 }
 
-void FilterProxyModel::readRows(int budgetMs)
+void FilterProxyModel::readRows(int budgetMs, int until)
 {
     const std::shared_ptr<Preparation> preparation = m_preparation;
     QAbstractItemModel *source = sourceModel();
-    const int rows = source->rowCount();
+    const int rows = until >= 0 ? std::min(until, source->rowCount()) : source->rowCount();
     const int columns = preparation->columns;
     std::vector<Chunk> chunks(static_cast<size_t>(columns));
     QElapsedTimer timer;
@@ -293,6 +300,29 @@ void FilterProxyModel::readRows(int budgetMs)
         if (!chunks[size_t(column)].values.isEmpty())
             hand(preparation, column, std::move(chunks[size_t(column)]));
     }
+}
+
+void FilterProxyModel::handArrivingRows(int first, int last)
+{
+    // A list's load hands its batch of rows over as it came, shared: the
+    // workers read it, and nothing is copied here.
+    if (!preparationCurrent() || !m_preparation->list || m_preparation->finishAsked)
+        return;
+    const QList<QVariant> *arriving = m_preparation->list->arrivingValues();
+    const int columns = m_preparation->columns;
+    if (!arriving || arriving->size() != qsizetype(last - first + 1) * columns || m_preparation->rows > first)
+        return;
+    // The rows before it first, as few as they are.
+    readRows(-1, first);
+    const std::shared_ptr<Preparation> preparation = m_preparation;
+    for (int column = 0; column < columns; ++column) {
+        Chunk chunk;
+        chunk.values = *arriving;
+        chunk.stride = columns;
+        chunk.offset = column;
+        hand(preparation, column, std::move(chunk));
+    }
+    preparation->rows = last + 1;
 }
 
 void FilterProxyModel::askFinish()
@@ -343,6 +373,10 @@ void FilterProxyModel::hand(const std::shared_ptr<Preparation> &preparation, int
                 // Weak: a preparation dropped meanwhile is not freed on the
                 // model's thread by this call.
                 if (--preparation->unfinished == 0) {
+                    {
+                        const std::lock_guard<std::mutex> lock(preparation->doneMutex);
+                        preparation->finished.notify_all();
+                    }
                     QMetaObject::invokeMethod(
                         this,
                         [this, weak = std::weak_ptr<Preparation>(preparation)] {
@@ -362,8 +396,9 @@ void FilterProxyModel::addRows(const Preparation &preparation, ColumnBuild *buil
         build->made.collator = std::make_unique<QCollator>(preparation.locale);
         build->made.collator->setNumericMode(true);
     }
-    for (qsizetype row = 0; row < chunk.values.size(); ++row) {
-        const QVariant &value = chunk.values.at(row);
+    const qsizetype rows = chunk.values.size() / chunk.stride;
+    for (qsizetype row = 0; row < rows; ++row) {
+        const QVariant &value = chunk.values.at(row * chunk.stride + chunk.offset);
         QString text;
         SortKey key = classify(value, &text);
         if (key.kind == SortKey::Text) {
@@ -437,7 +472,10 @@ void FilterProxyModel::waitForPreparation()
         readRows(-1);
         askFinish();
     }
-    m_preparePool.waitForDone();
+    {
+        std::unique_lock<std::mutex> lock(preparation->doneMutex);
+        preparation->finished.wait(lock, [&preparation] { return preparation->unfinished == 0; });
+    }
     finishPreparing(preparation);
 }
 
@@ -1159,6 +1197,7 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
         restart();
     if (count > rowsKeyedInPlace)
         schedulePreparation();
+    handArrivingRows(first, last);
     // New rows are read at once, not after the quiet moment.
     if (m_preparation && !m_preparation->finishAsked && m_prepareTimer.interval() != 0) {
         m_prepareTimer.setInterval(0);

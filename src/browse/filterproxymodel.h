@@ -117,8 +117,10 @@ private:
     void schedulePreparation();
     bool preparationCurrent() const;
     void prepareSlice();
-    // Hands the rows not read yet to the workers; budgetMs < 0: all of them.
-    void readRows(int budgetMs);
+    // Hands the rows not read yet, up to until (all when < 0), to the
+    // workers; budgetMs < 0: whatever the time.
+    void readRows(int budgetMs, int until = -1);
+    void handArrivingRows(int first, int last);
     void hand(const std::shared_ptr<Preparation> &preparation, int column, Chunk chunk);
     void askFinish();
     static void addRows(const Preparation &preparation, ColumnBuild *build, const Chunk &chunk);

@@ -258,7 +258,9 @@ void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const
     beginInsertRows(QModelIndex(), m_rows, m_rows + rows - 1);
     m_values.append(values);
     m_rows += rows;
+    m_arriving = &values;
     endInsertRows();
+    m_arriving = nullptr;
 }
 
 void SqlTableModel::tagsRead(quint64 generation, const QList<bool> &read)

@@ -84,6 +84,10 @@ public:
 
     // A cell as read, for code that reads every cell: no index, no role.
     const QVariant &cell(int row, int column) const { return value(row, column); }
+    // While rowsInserted tells of rows a load brought: their values as
+    // they came, row-major, to be shared rather than read cell by cell.
+    // Null otherwise.
+    const QList<QVariant> *arrivingValues() const { return m_arriving; }
 
     // Without the base class's virtual calls: a sort asks for two indexes
     // per comparison.
@@ -133,6 +137,7 @@ private:
 
     QSqlRecord m_fields;      // names and types, no values
     QList<QVariant> m_values; // row-major, m_columns per row
+    const QList<QVariant> *m_arriving = nullptr;
     int m_columns = 0;
     int m_idColumn = -1;
     int m_rows = 0;

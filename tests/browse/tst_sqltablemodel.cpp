@@ -1,3 +1,4 @@
+#include "browse/filterproxymodel.h"
 #include "browse/listloader.h"
 #include "browse/sqltablemodel.h"
 #include "testdatabase.h"
@@ -5,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QIcon>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -41,6 +43,7 @@ private slots:
     void backgroundLoadFillsRowsThenTagsAndCompletions();
     void newLoadDropsTheRunningOne();
     void everyRowIsToldOfItsTagAndCompletion();
+    void loadSortedAndFilteredAsItComes();
     void backgroundLoadGivesTheRowsOfAWholeRead_data();
     void backgroundLoadGivesTheRowsOfAWholeRead();
 
@@ -602,6 +605,50 @@ void TestSqlTableModel::everyRowIsToldOfItsTagAndCompletion()
     QTest::qWait(100);
     QCOMPARE(model.rowCount(), 20);
     QCOMPARE(told.value(SqlTableModel::TagRole).size(), 20);
+}
+
+void TestSqlTableModel::loadSortedAndFilteredAsItComes()
+{
+    // The list screen's proxy makes its keys from the batches as the load
+    // hands them over: the order and the rows found must be those of the
+    // cells.
+    addEtablissements(120);
+    SqlTableModel model("etablissements");
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setSortRole(SqlTableModel::SortRole);
+    proxy.setTieBreakColumn(0);
+    proxy.setFilterKeyColumn(-1);
+    proxy.sort(0, Qt::AscendingOrder);
+    QSignalSpy loaded(&model, &SqlTableModel::loaded);
+    model.load("SELECT a.id * 1000 + b.id AS id, b.nom, a.adresse FROM etablissements a "
+               "CROSS JOIN etablissements b ORDER BY a.id, b.id");
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(model.rowCount(), 120 * 120);
+    proxy.sort(1, Qt::DescendingOrder);
+
+    QCollator collator(QLocale(QLocale::French, QLocale::France));
+    collator.setNumericMode(true);
+    QList<QPair<QString, qlonglong>> cells;
+    for (int row = 0; row < model.rowCount(); ++row)
+        cells.append({model.cell(row, 1).toString(), model.cell(row, 0).toLongLong()});
+    std::sort(cells.begin(), cells.end(), [&collator](const auto &left, const auto &right) {
+        const int compared = collator.compare(left.first, right.first);
+        return compared != 0 ? compared > 0 : left.second < right.second;
+    });
+    QList<qlonglong> expected;
+    for (const auto &cell : std::as_const(cells))
+        expected << cell.second;
+    QList<qlonglong> shown;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        shown << proxy.index(row, 0).data(SqlTableModel::SortRole).toLongLong();
+    QCOMPARE(shown, expected);
+
+    // "rue de la Paix" is in every row; "hospitalier 7" in 11 centres of
+    // 120, the 7th and the 70th to 79th.
+    proxy.setFilterText("hospitalier 7");
+    QTRY_VERIFY_WITH_TIMEOUT(!proxy.isFiltering(), 20000);
+    QCOMPARE(proxy.rowCount(), 11 * 120);
 }
 
 void TestSqlTableModel::newLoadDropsTheRunningOne()
