@@ -314,17 +314,10 @@ void SqlTableModel::loadFinished(quint64 generation, int statements)
     m_loading = false;
     m_statements = statements;
     m_error = QSqlError();
+    // The room the cells' list grew by and no row took is left as it is:
+    // never written, it takes no memory, and squeezing the list moved every
+    // cell on this thread (40 ms at 100,000 rows).
     discardReplaced();
-    // Room a batch grew for and no row took, when it counts. The cells are
-    // moved rather than copied, as squeeze() would: a copy of every text's
-    // reference, then their release, took as long again.
-    if (m_values.capacity() - m_values.size() > m_values.size() / 16) {
-        QList<QVariant> exact;
-        exact.reserve(m_values.size());
-        for (QVariant &value : m_values)
-            exact.append(std::move(value));
-        m_values.swap(exact);
-    }
     emit loaded();
 }
 
