@@ -11,6 +11,7 @@
 
 #include "benchreporter.h"
 
+#include "app/allocatorsettings.h"
 #include "browse/filterproxymodel.h"
 
 #include <benchmark/benchmark.h>
@@ -364,6 +365,8 @@ Options parseOptions(int *argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // As the program runs.
+    AllocatorSettings::apply();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options options = parseOptions(&argc, argv);
