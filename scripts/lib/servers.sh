@@ -42,9 +42,13 @@ if [ "$(id -u)" -eq 0 ]; then
   as_server=(runuser -u cardinetest --)
 fi
 
+# Below the kernel's ephemeral range: a port that an outgoing connection
+# holds refuses a connect and a bind alike.
 free_port() {
-  local port
-  for port in $(shuf -i 20000-60000 -n 100); do
+  local port low=32768
+  read -r low _ < /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
+  [ "$low" -gt 11000 ] || low=32768
+  for port in $(shuf -i 10000-$((low - 1)) -n 100); do
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0
