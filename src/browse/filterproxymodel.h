@@ -31,10 +31,12 @@
 // filterWildcard are not used. filterKeyColumn and filterRole are, and a
 // change of either starts a pass.
 //
-// A long source's cells are read in slices as its rows arrive, then their
-// sort keys and folded texts are made on workers, so that the first sort and
-// the first keystroke after a load find them ready; a sort asked for while
-// the workers finish waits for them rather than making the keys again.
+// A long source's sort keys and folded texts are made on workers, batch by
+// batch as its rows arrive (a list's batches shared as the load brought
+// them, other sources' cells read in slices), so that the first sort and
+// the first keystroke after a load find them ready; a sort asked for
+// before the workers are done waits for their last rows rather than making
+// the keys again.
 //
 // Sorting reads sortRole(): numbers and dates (also ISO date text) by value,
 // other text in French collation, digits by their number; empty cells come
