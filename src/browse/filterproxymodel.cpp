@@ -441,24 +441,9 @@ void FilterProxyModel::mergeTexts(ColumnBuild *build)
 void FilterProxyModel::finishColumn(ColumnBuild *build)
 {
     mergeTexts(build);
-    // Texts equal in collation share a rank, kept once in the order.
-    std::vector<double> rankOf(build->made.distinct.size());
-    ColumnKeys &result = build->made.result;
-    result.order.texts.clear();
-    result.order.ranks.clear();
-    for (size_t i = 0; i < build->made.ordered.size(); ++i) {
-        const int text = build->made.ordered[i];
-        if (i == 0 || build->made.collated[size_t(text)].compare(build->made.collated[size_t(build->made.ordered[i - 1])]) != 0) {
-            result.order.texts.append(build->made.distinct.at(text));
-            result.order.ranks.push_back(double(result.order.ranks.size()));
-        }
-        rankOf[size_t(text)] = result.order.ranks.back();
-    }
-    result.keys = build->made.keys;
-    for (SortKey &key : result.keys) {
-        if (key.kind == SortKey::Text)
-            key.number = rankOf[size_t(key.number)];
-    }
+    // The keys go on numbering texts: rows may still come after this.
+    build->made.result.keys = build->made.keys;
+    rankInOrder(build->made.ordered, build->made.collated, build->made.distinct, &build->made.result);
 }
 
 void FilterProxyModel::waitForPreparation()
@@ -708,27 +693,35 @@ void FilterProxyModel::rankTexts(const QCollator &collator, const QList<QString>
     makeKeys(collator, 0);
     for (std::future<void> &part : running)
         part.get();
-    auto collated = [&pieces, perPart](int i) -> const QCollatorSortKey & {
-        return pieces[size_t(i / perPart)][size_t(i % perPart)];
-    };
+    std::vector<QCollatorSortKey> collated;
+    collated.reserve(size_t(distinct.size()));
+    for (std::vector<QCollatorSortKey> &piece : pieces)
+        std::move(piece.begin(), piece.end(), std::back_inserter(collated));
     std::vector<int> order(size_t(distinct.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     std::sort(order.begin(), order.end(),
-              [&collated](int a, int b) { return collated(a).compare(collated(b)) < 0; });
-    std::vector<double> rankOf(order.size());
-    TextOrder &sorted = column->order;
-    sorted.texts.clear();
-    sorted.ranks.clear();
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int text = order[i];
-        if (i == 0 || collated(text).compare(collated(order[i - 1])) != 0) {
-            sorted.texts.append(distinct.at(text));
-            sorted.ranks.push_back(double(sorted.ranks.size()));
+              [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; });
+    rankInOrder(order, collated, distinct, column);
+}
+
+void FilterProxyModel::rankInOrder(const std::vector<int> &ordered, const std::vector<QCollatorSortKey> &collated,
+                                   const QList<QString> &distinct, ColumnKeys *column)
+{
+    // Texts equal in collation share a rank, kept once in the order.
+    std::vector<double> rankOf(distinct.size());
+    TextOrder &order = column->order;
+    order.texts.clear();
+    order.ranks.clear();
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const int text = ordered[i];
+        if (i == 0 || collated[size_t(text)].compare(collated[size_t(ordered[i - 1])]) != 0) {
+            order.texts.append(distinct.at(text));
+            order.ranks.push_back(double(order.ranks.size()));
         }
-        rankOf[size_t(text)] = sorted.ranks.back();
+        rankOf[size_t(text)] = order.ranks.back();
     }
-    for (SortKey &key : keys) {
+    for (SortKey &key : column->keys) {
         if (key.kind == SortKey::Text)
             key.number = rankOf[size_t(key.number)];
     }

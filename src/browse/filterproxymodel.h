@@ -114,6 +114,10 @@ private:
     static SortKey classify(const QVariant &value, QString *text);
     // Ranks the Text keys from their texts (one per row, empty otherwise).
     static void rankTexts(const QCollator &collator, const QList<QString> &texts, ColumnKeys *column);
+    // Turns the Text keys' numbers in distinct into ranks, from the numbers
+    // in collation order.
+    static void rankInOrder(const std::vector<int> &ordered, const std::vector<QCollatorSortKey> &collated,
+                            const QList<QString> &distinct, ColumnKeys *column);
     const std::vector<SortKey> &sortKeys(int column) const;
     SortKey sortKeyOf(int column, const QVariant &value) const;
     void schedulePreparation();

@@ -195,11 +195,8 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
                 previewed = 0;
                 first = true;
             }
-            for (int column = 0; column < columns; ++column) {
-                QVariant value = list.value(column);
-                shared.share(column, value);
-                batch.append(std::move(value));
-            }
+            for (int column = 0; column < columns; ++column)
+                batch.append(shared.share(column, list.value(column)));
             ids.append(idColumn >= 0 ? batch.at(batch.size() - columns + idColumn) : QVariant(QString()));
             ++rowsInBatch;
             // Every 64 rows: a clock read per row would show in the load.

@@ -13,28 +13,24 @@ SharedTexts::SharedTexts(int columns) : m_columns(size_t(qMax(0, columns)))
 {
 }
 
-void SharedTexts::share(int column, QVariant &value)
+QVariant SharedTexts::share(int column, QVariant value)
 {
     if (column < 0 || size_t(column) >= m_columns.size())
-        return;
+        return value;
     Column &seen = m_columns[size_t(column)];
     // NULL stays NULL: an equal empty text is not the same value.
     if (seen.off || value.metaType().id() != QMetaType::QString || value.isNull())
-        return;
+        return value;
     const QString *text = static_cast<const QString *>(value.constData());
     const auto found = seen.seen.constFind(*text);
-    if (found != seen.seen.constEnd()) {
+    if (found != seen.seen.constEnd())
         value = QVariant(*found);
-    } else {
+    else
         seen.seen.insert(*text);
-        if (seen.seen.size() > mostKept) {
-            seen.off = true;
-            seen.seen = QSet<QString>();
-            return;
-        }
-    }
-    if (++seen.looked == judgedAfter && seen.seen.size() > judgedAfter / 2) {
+    ++seen.looked;
+    if (seen.seen.size() > mostKept || (seen.looked == judgedAfter && seen.seen.size() > judgedAfter / 2)) {
         seen.off = true;
         seen.seen = QSet<QString>();
     }
+    return value;
 }

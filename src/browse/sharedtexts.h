@@ -16,8 +16,8 @@ class SharedTexts
 public:
     explicit SharedTexts(int columns);
 
-    // Makes value the copy of an equal text met before in its column.
-    void share(int column, QVariant &value);
+    // The value, or the copy of an equal text met before in its column.
+    QVariant share(int column, QVariant value);
 
 private:
     struct Column {

@@ -81,11 +81,8 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
     values.reserve(m_values.size()); // a refresh mostly finds as many rows
     SharedTexts shared(columns);
     while (list.next()) {
-        for (int column = 0; column < columns; ++column) {
-            QVariant value = list.value(column);
-            shared.share(column, value);
-            values.append(std::move(value));
-        }
+        for (int column = 0; column < columns; ++column)
+            values.append(shared.share(column, list.value(column)));
     }
     if (list.lastError().type() != QSqlError::NoError) {
         *error = list.lastError();
