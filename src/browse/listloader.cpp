@@ -1,11 +1,7 @@
 #include "listloader.h"
 
 #include "connection/reconnector.h"
-#include "recordmarks.h"
 #include "sharedtexts.h"
-#include "store/connectoptions.h"
-#include "store/serverhosts.h"
-#include "store/sqlsession.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -13,11 +9,21 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-ListLoader::ListLoader(std::shared_ptr<std::atomic<quint64>> latest, QObject *parent)
-    : QObject(parent), m_latest(std::move(latest))
+#include <chrono>
+
+namespace {
+
+QString connectionName()
 {
-    static int serial = 0;
-    m_connection = QString("cardine-list-%1").arg(++serial);
+    static std::atomic<int> serial{0};
+    return QString("cardine-list-%1").arg(++serial);
+}
+
+} // namespace
+
+ListLoader::ListLoader(std::shared_ptr<std::atomic<quint64>> latest, MarksReader *marks, QObject *parent)
+    : QObject(parent), m_latest(std::move(latest)), m_marks(marks), m_connection(connectionName())
+{
     qRegisterMetaType<QSqlRecord>();
     qRegisterMetaType<QSqlError>();
     qRegisterMetaType<QList<QVariant>>();
@@ -27,45 +33,6 @@ ListLoader::ListLoader(std::shared_ptr<std::atomic<quint64>> latest, QObject *pa
 
 ListLoader::~ListLoader() = default;
 
-bool ListLoader::openConnection(QSqlError *error)
-{
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (db.isOpen())
-            return true;
-    } else {
-        // The thread-safe clone, by name: the login's driver, server,
-        // database, options and credentials.
-        QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), m_connection);
-    }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isValid()) {
-        *error = QSqlError(QString(), tr("Aucune connexion ouverte dont la liste puisse reprendre les réglages."),
-                           QSqlError::ConnectionError);
-        return false;
-    }
-    QString setupError;
-    // Through the login's servers when it listed several: the one that
-    // accepts writes now, which the clone's own host may no longer be.
-    const ServerHosts servers = Reconnector::serversFor(db);
-    if (!servers.isEmpty()) {
-        if (servers.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError))
-            return true;
-        *error = QSqlError(QString(), setupError, QSqlError::ConnectionError);
-        return false;
-    }
-    if (!db.open()) {
-        *error = db.lastError();
-        return false;
-    }
-    if (!SqlSession::configure(db, &setupError)) {
-        *error = QSqlError(QString(), setupError, QSqlError::ConnectionError);
-        db.close();
-        return false;
-    }
-    return true;
-}
-
 bool ListLoader::buffersWholeResult(const QSqlDatabase &db)
 {
     // QMYSQL stores every row of a result before next() gives the first.
@@ -74,13 +41,7 @@ bool ListLoader::buffersWholeResult(const QSqlDatabase &db)
 
 void ListLoader::closeConnection()
 {
-    if (!QSqlDatabase::contains(m_connection))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.close();
 }
 
 void ListLoader::load(quint64 generation, const QString &query, const QString &tableName, int userId)
@@ -88,37 +49,79 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
     if (cancelled(generation))
         return;
     m_statements = 0;
+    // The marks are read beside the rows, on the reader's own connection.
+    std::future<MarksReader::Result> marks = m_marks->request(generation, tableName, userId);
     QSqlError error;
     bool started = false;
-    Outcome outcome = run(generation, query, tableName, userId, &error, &started);
+    QList<QVariant> ids;
+    Outcome outcome = run(generation, query, &ids, &error, &started);
     // A connection the server dropped (a restart, a killed session, an idle
     // night) is opened again once, quietly, when no row was handed over yet.
     if (outcome == Outcome::Failed && !started && Reconnector::isLost(error)) {
-        closeConnection();
+        m_connection.close();
         error = QSqlError();
-        outcome = run(generation, query, tableName, userId, &error, &started);
+        ids.clear();
+        outcome = run(generation, query, &ids, &error, &started);
+    }
+    if (outcome == Outcome::Failed) {
+        // The next load starts from a new connection.
+        if (Reconnector::isLost(error) || error.type() == QSqlError::ConnectionError)
+            m_connection.close();
+    } else if (outcome == Outcome::Done && !ids.isEmpty()) {
+        outcome = handMarks(generation, marks, ids, &error);
     }
     if (outcome == Outcome::Failed) {
         qDebug() << "cannot load" << tableName << error.text();
-        // The next load starts from a new connection.
-        if (Reconnector::isLost(error) || error.type() == QSqlError::ConnectionError)
-            closeConnection();
         emit failed(generation, error);
     } else if (outcome == Outcome::Done) {
         emit finished(generation, m_statements);
     }
 }
 
-ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, const QString &tableName,
-                                    int userId, QSqlError *error, bool *started)
+ListLoader::Outcome ListLoader::handMarks(quint64 generation, std::future<MarksReader::Result> &pending,
+                                          const QList<QVariant> &ids, QSqlError *error)
 {
-    if (!openConnection(error))
+    // A newer load need not wait for the end of this one's statement.
+    while (pending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (cancelled(generation))
+            return Outcome::Cancelled;
+    }
+    MarksReader::Result read;
+    try {
+        read = pending.get();
+    } catch (const std::future_error &) {
+        // The reader's thread ended first: the list is going.
+        return Outcome::Cancelled;
+    }
+    if (read.cancelled || cancelled(generation))
+        return Outcome::Cancelled;
+    if (!read.ok) {
+        *error = read.error;
         return Outcome::Failed;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    }
+    m_statements += 2;
+    QList<bool> tags;
+    tags.reserve(ids.size());
+    for (const QVariant &id : ids)
+        tags.append(read.marks.tagged(id));
+    emit tagsRead(generation, tags);
+    QList<double> completions;
+    completions.reserve(ids.size());
+    for (const QVariant &id : ids)
+        completions.append(read.marks.completionOf(id));
+    emit completionsRead(generation, completions);
+    return Outcome::Done;
+}
+
+ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, QList<QVariant> *ids,
+                                    QSqlError *error, bool *started)
+{
+    if (!m_connection.open(error))
+        return Outcome::Failed;
+    QSqlDatabase db = m_connection.database();
 
     // Read to its end before the next statement: QPSQL drops a forward-only
     // result that is still being read.
-    QList<QVariant> ids;
     QList<QVariant> preview;
     int previewColumns = 0;
     bool first = true;
@@ -178,12 +181,12 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
         }
         while (list.next()) {
             if (previewed > 0) {
-                const qsizetype at = qsizetype(ids.size()) * columns;
+                const qsizetype at = qsizetype(ids->size()) * columns;
                 bool same = at + columns <= preview.size();
                 for (int column = 0; same && column < columns; ++column)
                     same = list.value(column) == preview.at(at + column);
                 if (same) {
-                    ids.append(idColumn >= 0 ? preview.at(at + idColumn) : QVariant(QString()));
+                    ids->append(idColumn >= 0 ? preview.at(at + idColumn) : QVariant(QString()));
                     if (at + columns == preview.size())
                         previewed = 0;
                     continue;
@@ -191,13 +194,13 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
                 // The list changed between the two statements: shown again
                 // from its first row.
                 batch = preview.mid(0, at);
-                rowsInBatch = int(ids.size());
+                rowsInBatch = int(ids->size());
                 previewed = 0;
                 first = true;
             }
             for (int column = 0; column < columns; ++column)
                 batch.append(shared.share(column, list.value(column)));
-            ids.append(idColumn >= 0 ? batch.at(batch.size() - columns + idColumn) : QVariant(QString()));
+            ids->append(idColumn >= 0 ? batch.at(batch.size() - columns + idColumn) : QVariant(QString()));
             ++rowsInBatch;
             // Every 64 rows: a clock read per row would show in the load.
             if ((rowsInBatch & 63) != 0 && !(first && rowsInBatch == firstBatchRows))
@@ -221,41 +224,16 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, co
         if (cancelled(generation))
             return Outcome::Cancelled;
         // Fewer rows than the first screen showed.
-        if (previewed > 0 || (!first && qsizetype(ids.size()) * columns < preview.size())) {
-            batch = preview.mid(0, qsizetype(ids.size()) * columns);
+        if (previewed > 0 || (!first && qsizetype(ids->size()) * columns < preview.size())) {
+            batch = preview.mid(0, qsizetype(ids->size()) * columns);
             first = true;
         }
         if (columns == 0)
             batch.clear();
         if (first || !batch.isEmpty())
             emit rowsRead(generation, fields, batch, first);
+        emit rowsComplete(generation);
         *started = true;
     }
-    if (ids.isEmpty())
-        return Outcome::Done;
-
-    RecordMarks marks;
-    ++m_statements;
-    if (!marks.readTags(db, tableName, userId, {}, error))
-        return Outcome::Failed;
-    if (cancelled(generation))
-        return Outcome::Cancelled;
-    QList<bool> tags;
-    tags.reserve(ids.size());
-    for (const QVariant &id : std::as_const(ids))
-        tags.append(marks.tagged(id));
-    emit tagsRead(generation, tags);
-
-    marks.reserve(ids.size());
-    ++m_statements;
-    if (!marks.readCompletions(db, tableName, {}, error))
-        return Outcome::Failed;
-    if (cancelled(generation))
-        return Outcome::Cancelled;
-    QList<double> completions;
-    completions.reserve(ids.size());
-    for (const QVariant &id : std::as_const(ids))
-        completions.append(marks.completionOf(id));
-    emit completionsRead(generation, completions);
     return Outcome::Done;
 }

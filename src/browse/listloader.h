@@ -1,6 +1,9 @@
 #ifndef LISTLOADER_H
 #define LISTLOADER_H
 
+#include "clonedconnection.h"
+#include "marksreader.h"
+
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -10,12 +13,11 @@
 #include <QVariant>
 
 #include <atomic>
+#include <future>
 #include <memory>
 
-// Reads a list on a thread of its own, over a connection of its own: the
-// login's settings and credentials, copied from the default connection
-// (which keeps them in memory only), opened and configured in the worker's
-// thread, since a connection belongs to the thread that opened it.
+// Reads a list on a thread of its own, over a connection of its own, while
+// the marks reader reads the table's tags and completions beside it.
 //
 // A load hands back the rows in batches, the first ones as soon as they are
 // read, then every record's tag and then its completion, in the order of
@@ -25,7 +27,8 @@ class ListLoader : public QObject
 {
     Q_OBJECT
 public:
-    explicit ListLoader(std::shared_ptr<std::atomic<quint64>> latest, QObject *parent = nullptr);
+    // marks: lives in a thread of its own and outlives this loader's loads.
+    ListLoader(std::shared_ptr<std::atomic<quint64>> latest, MarksReader *marks, QObject *parent = nullptr);
     ~ListLoader() override;
 
     // Rows in the first batch, so that the screen fills at once.
@@ -48,6 +51,8 @@ signals:
     // when the list is empty; values are row-major.
     void rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values,
                   bool first);
+    // After the last rows, before the tags and completions.
+    void rowsComplete(quint64 generation);
     void tagsRead(quint64 generation, const QList<bool> &tags);
     void completionsRead(quint64 generation, const QList<double> &completions);
     void finished(quint64 generation, int statements);
@@ -55,13 +60,16 @@ signals:
 
 private:
     enum class Outcome { Done, Cancelled, Failed };
-    Outcome run(quint64 generation, const QString &query, const QString &tableName, int userId,
-                QSqlError *error, bool *started);
+    // The rows; ids: each row's record id, in order.
+    Outcome run(quint64 generation, const QString &query, QList<QVariant> *ids, QSqlError *error,
+                bool *started);
+    Outcome handMarks(quint64 generation, std::future<MarksReader::Result> &pending, const QList<QVariant> &ids,
+                      QSqlError *error);
     bool cancelled(quint64 generation) const { return *m_latest != generation; }
-    bool openConnection(QSqlError *error);
 
     std::shared_ptr<std::atomic<quint64>> m_latest;
-    QString m_connection;
+    MarksReader *m_marks;
+    ClonedConnection m_connection;
     int m_statements = 0;
 };
 

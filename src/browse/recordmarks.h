@@ -50,6 +50,7 @@ public:
         return texts.contains(text);
     }
     bool isEmpty() const { return numbers.isEmpty() && texts.isEmpty(); }
+    qsizetype size() const { return numbers.size() + texts.size(); }
 
 private:
     QHash<qint64, T> numbers;
@@ -108,6 +109,7 @@ public:
 
     // Room for as many records, before a read of the whole table.
     void reserve(qsizetype records) { completions.reserve(records); }
+    qsizetype completionCount() const { return completions.size(); }
 
     bool tagged(const QVariant &id) const { return tags.value(id, false); }
     // A record without a stored state counts as complete.

@@ -35,6 +35,10 @@ SqlTableModel::~SqlTableModel()
         m_thread->quit();
         m_thread->wait();
         m_loader.reset();
+        // After the loader, which may be waiting for it.
+        m_marksThread->quit();
+        m_marksThread->wait();
+        m_marks.reset();
     }
 }
 
@@ -178,13 +182,23 @@ void SqlTableModel::startLoader()
 {
     if (m_thread)
         return;
+    m_marksThread = new QThread(this);
+    m_marksThread->setObjectName("list marks " + m_tableName);
+    m_marks = std::make_unique<MarksReader>(m_latest);
+    m_marks->moveToThread(m_marksThread);
+    // In the worker's thread, as it ends: the connection is its own.
+    connect(m_marksThread, &QThread::finished, m_marks.get(), &MarksReader::closeConnection, Qt::DirectConnection);
+    m_marksThread->start();
     m_thread = new QThread(this);
     m_thread->setObjectName("list loader " + m_tableName);
-    m_loader = std::make_unique<ListLoader>(m_latest);
+    m_loader = std::make_unique<ListLoader>(m_latest, m_marks.get());
     m_loader->moveToThread(m_thread);
-    // In the worker's thread, as it ends: the connection is its own.
     connect(m_thread, &QThread::finished, m_loader.get(), &ListLoader::closeConnection, Qt::DirectConnection);
     connect(m_loader.get(), &ListLoader::rowsRead, this, &SqlTableModel::rowsRead);
+    connect(m_loader.get(), &ListLoader::rowsComplete, this, [this](quint64 generation) {
+        if (generation == m_generation)
+            emit allRowsRead();
+    });
     connect(m_loader.get(), &ListLoader::tagsRead, this, &SqlTableModel::tagsRead);
     connect(m_loader.get(), &ListLoader::completionsRead, this, &SqlTableModel::completionsRead);
     connect(m_loader.get(), &ListLoader::finished, this, &SqlTableModel::loadFinished);

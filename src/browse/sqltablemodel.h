@@ -15,6 +15,7 @@
 #include <memory>
 
 class ListLoader;
+class MarksReader;
 class QThread;
 
 // Read-only model of one SELECT, held in memory with, for every row, whether
@@ -109,6 +110,8 @@ public slots:
 
 signals:
     void loaded();
+    // A load's last rows are in; their tags and completions may follow.
+    void allRowsRead();
     void loadFailed(const QString &reason);
 
 private:
@@ -163,6 +166,8 @@ private:
     QTimer m_announceTimer;
     QThread *m_thread = nullptr;
     std::unique_ptr<ListLoader> m_loader;
+    QThread *m_marksThread = nullptr;
+    std::unique_ptr<MarksReader> m_marks;
 };
 
 #endif // SQLTABLEMODEL_H

@@ -646,7 +646,7 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
-        <name>ListLoader</name>
+        <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
             <translation>No open connection whose settings the list could take.</translation>

@@ -646,7 +646,7 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
-        <name>ListLoader</name>
+        <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
             <translation>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</translation>

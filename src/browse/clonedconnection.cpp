@@ -1,0 +1,55 @@
+#include "clonedconnection.h"
+
+#include "connection/reconnector.h"
+#include "store/connectoptions.h"
+#include "store/serverhosts.h"
+#include "store/sqlsession.h"
+
+bool ClonedConnection::open(QSqlError *error)
+{
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            return true;
+    } else {
+        // The thread-safe clone, by name.
+        QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), m_name);
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isValid()) {
+        *error = QSqlError(QString(), tr("Aucune connexion ouverte dont la liste puisse reprendre les réglages."),
+                           QSqlError::ConnectionError);
+        return false;
+    }
+    QString setupError;
+    // Through the login's servers when it listed several: the one that
+    // accepts writes now, which the clone's own host may no longer be.
+    const ServerHosts servers = Reconnector::serversFor(db);
+    if (!servers.isEmpty()) {
+        if (servers.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError))
+            return true;
+        *error = QSqlError(QString(), setupError, QSqlError::ConnectionError);
+        return false;
+    }
+    if (!db.open()) {
+        *error = db.lastError();
+        return false;
+    }
+    if (!SqlSession::configure(db, &setupError)) {
+        *error = QSqlError(QString(), setupError, QSqlError::ConnectionError);
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+void ClonedConnection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}

@@ -1,0 +1,29 @@
+#ifndef CLONEDCONNECTION_H
+#define CLONEDCONNECTION_H
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// A worker thread's own connection: the login's driver, server, database,
+// options and credentials, copied from the default connection (which keeps
+// them in memory only), opened and configured in the worker's thread, since
+// a connection belongs to the thread that opened it.
+class ClonedConnection
+{
+    Q_DECLARE_TR_FUNCTIONS(ClonedConnection)
+public:
+    explicit ClonedConnection(const QString &name) : m_name(name) {}
+
+    // Opens it unless it is open; in the worker's thread.
+    bool open(QSqlError *error);
+    // In the worker's thread; the next open starts afresh.
+    void close();
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+#endif // CLONEDCONNECTION_H
