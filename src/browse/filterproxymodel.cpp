@@ -138,8 +138,10 @@ struct FilterProxyModel::ColumnBuild {
     struct Made {
         std::unique_ptr<QCollator> collator;
         std::vector<SortKey> keys; // a Text key holds its text's number in distinct
-        QHash<QString, int> numbers;
+        QHash<QString, int> numbers; // + 1
         QList<QString> distinct;
+        QList<QString> shownTexts;  // per distinct text, from a list
+        QList<QString> foldedTexts; // the same
         std::vector<QCollatorSortKey> collated; // per distinct text
         std::vector<int> ordered;               // distinct numbers in collation order
         std::vector<int> unordered;             // distinct numbers not merged in yet
@@ -325,6 +327,15 @@ void FilterProxyModel::handArrivingRows(int first, int last)
     preparation->rows = last + 1;
 }
 
+void FilterProxyModel::finishWhenRead()
+{
+    if (!preparationCurrent() || m_preparation->finishAsked)
+        return;
+    m_preparation->finishSoon = true;
+    m_prepareTimer.setInterval(0);
+    m_prepareTimer.start();
+}
+
 void FilterProxyModel::askFinish()
 {
     const std::shared_ptr<Preparation> preparation = m_preparation;
@@ -396,30 +407,44 @@ void FilterProxyModel::addRows(const Preparation &preparation, ColumnBuild *buil
         build->made.collator = std::make_unique<QCollator>(preparation.locale);
         build->made.collator->setNumericMode(true);
     }
+    ColumnBuild::Made &made = build->made;
     const qsizetype rows = chunk.values.size() / chunk.stride;
     for (qsizetype row = 0; row < rows; ++row) {
         const QVariant &value = chunk.values.at(row * chunk.stride + chunk.offset);
         QString text;
         SortKey key = classify(value, &text);
         if (key.kind == SortKey::Text) {
-            auto found = build->made.numbers.constFind(text);
-            if (found == build->made.numbers.constEnd()) {
-                const int number = int(build->made.distinct.size());
-                found = build->made.numbers.insert(text, number);
-                build->made.distinct.append(text);
-                build->made.collated.push_back(build->made.collator->sortKey(text));
-                build->made.unordered.push_back(number);
+            int &slot = made.numbers[text]; // the text's number + 1; 0 when new
+            if (slot == 0) {
+                slot = int(made.distinct.size()) + 1;
+                made.distinct.append(text);
+                made.collated.push_back(made.collator->sortKey(text));
+                made.unordered.push_back(slot - 1);
+                // A list's text is shown as it is: shown and folded once.
+                if (preparation.list) {
+                    const QString shown = SqlTableModel::displayText(value);
+                    made.foldedTexts.append(::folded(shown));
+                    made.shownTexts.append(shown);
+                }
             }
-            key.number = found.value();
+            key.number = slot - 1;
+            if (preparation.list) {
+                made.keys.push_back(key);
+                made.folded.append(made.foldedTexts.at(slot - 1));
+                made.shown.append(made.shownTexts.at(slot - 1));
+                continue;
+            }
         }
-        build->made.keys.push_back(key);
+        made.keys.push_back(key);
         const QString shown = preparation.list ? SqlTableModel::displayText(value) : chunk.texts.at(row);
-        build->made.folded.append(::folded(shown));
-        build->made.shown.append(shown);
+        made.folded.append(::folded(shown));
+        made.shown.append(shown);
     }
     // New texts join the ordered ones in runs, so that a load of mostly
-    // different texts costs one sort of them, not one per chunk.
-    if (build->made.unordered.size() >= std::max<size_t>(4096, build->made.ordered.size() / 2))
+    // different texts costs about one sort of them, not one per chunk; runs
+    // of an eighth keep the last one, sorted once the result is asked for,
+    // short.
+    if (made.unordered.size() >= std::max<size_t>(4096, made.ordered.size() / 8))
         mergeTexts(build);
 }
 
@@ -553,6 +578,10 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
                    restart();
                });
     }
+    // Once a list's last rows are in, the workers finish without waiting
+    // for a quiet moment.
+    if (const auto *list = qobject_cast<const SqlTableModel *>(source))
+        m_sourceConnections << connect(list, &SqlTableModel::allRowsRead, this, &FilterProxyModel::finishWhenRead);
     // A table's cells have no parent: a sort need not ask for one.
     m_flatSource = qobject_cast<QAbstractTableModel *>(source) || qobject_cast<QAbstractListModel *>(source);
     QSortFilterProxyModel::setSourceModel(source);

@@ -129,6 +129,7 @@ private:
     void handArrivingRows(int first, int last);
     void hand(const std::shared_ptr<Preparation> &preparation, int column, Chunk chunk);
     void askFinish();
+    void finishWhenRead();
     static void addRows(const Preparation &preparation, ColumnBuild *build, const Chunk &chunk);
     static void mergeTexts(ColumnBuild *build);
     static void finishColumn(ColumnBuild *build);
