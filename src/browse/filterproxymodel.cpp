@@ -108,6 +108,10 @@ struct FilterProxyModel::Pass {
     QList<int> columns;
     int rows = 0;
     int nextRow = 0; // next row to read
+    // Handed to a worker: read no more here. The workers' end of a
+    // preparation wakes the reading again, and a second match would
+    // change cells that the first one is reading.
+    bool matching = false;
     int budgetMs = 0;
     QList<QList<QString>> cells; // per column: texts or keys, copies of the cache
     std::atomic<bool> cancelled{false};
@@ -1001,7 +1005,7 @@ void FilterProxyModel::restart()
 void FilterProxyModel::readSlice()
 {
     const std::shared_ptr<Pass> pass = m_pass;
-    if (!pass) {
+    if (!pass || pass->matching) {
         m_sliceTimer.stop();
         return;
     }
@@ -1036,6 +1040,7 @@ void FilterProxyModel::readSlice()
 void FilterProxyModel::startMatching()
 {
     const std::shared_ptr<Pass> pass = m_pass;
+    pass->matching = true;
     for (const int column : std::as_const(pass->columns)) {
         const ColumnCache &cache = m_cache[size_t(column)];
         pass->cells << (pass->regex ? cache.texts : cache.keys);
