@@ -148,6 +148,7 @@ struct FilterProxyModel::ColumnBuild {
         QList<QString> foldedTexts; // the same
         std::vector<QCollatorSortKey> collated; // per distinct text
         std::vector<int> ordered;               // distinct numbers in collation order
+        std::vector<char> sameAsBefore;         // per ordered: equal in collation to the one before
         std::vector<int> unordered;             // distinct numbers not merged in yet
         QList<QString> shown;
         QList<QString> folded;
@@ -454,17 +455,44 @@ void FilterProxyModel::addRows(const Preparation &preparation, ColumnBuild *buil
 
 void FilterProxyModel::mergeTexts(ColumnBuild *build)
 {
-    if (build->made.unordered.empty())
+    ColumnBuild::Made &made = build->made;
+    if (made.unordered.empty())
         return;
-    const std::vector<QCollatorSortKey> &collated = build->made.collated;
-    const auto before = [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; };
-    std::sort(build->made.unordered.begin(), build->made.unordered.end(), before);
+    const std::vector<QCollatorSortKey> &collated = made.collated;
+    const auto compare = [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]); };
+    std::vector<int> &run = made.unordered;
+    std::sort(run.begin(), run.end(), [&compare](int a, int b) { return compare(a, b) < 0; });
+    std::vector<char> runSame(run.size(), 0);
+    for (size_t k = 1; k < run.size(); ++k)
+        runSame[k] = compare(run[k - 1], run[k]) == 0;
+    // One comparison a step gives both the order and whether a text equals
+    // the one before it, so that ranking needs none.
+    const std::vector<int> &ordered = made.ordered;
     std::vector<int> merged;
-    merged.reserve(build->made.ordered.size() + build->made.unordered.size());
-    std::merge(build->made.ordered.begin(), build->made.ordered.end(), build->made.unordered.begin(), build->made.unordered.end(),
-               std::back_inserter(merged), before);
-    build->made.ordered.swap(merged);
-    build->made.unordered.clear();
+    std::vector<char> same;
+    merged.reserve(ordered.size() + run.size());
+    same.reserve(ordered.size() + run.size());
+    size_t i = 0;
+    size_t j = 0;
+    enum { None, Ordered, Run } last = None;
+    int lastOrder = -1; // the last ordered text against the run's next, when it was taken
+    while (i < ordered.size() || j < run.size()) {
+        const int order = i == ordered.size() ? 1 : j == run.size() ? -1 : compare(ordered[i], run[j]);
+        if (order <= 0) {
+            // After a run text, this one was found greater than it.
+            same.push_back(last == Ordered && made.sameAsBefore[i]);
+            merged.push_back(ordered[i++]);
+            last = Ordered;
+            lastOrder = order;
+        } else {
+            same.push_back(last == Run ? runSame[j] : last == Ordered && lastOrder == 0);
+            merged.push_back(run[j++]);
+            last = Run;
+        }
+    }
+    made.ordered.swap(merged);
+    made.sameAsBefore.swap(same);
+    run.clear();
 }
 
 void FilterProxyModel::finishColumn(ColumnBuild *build)
@@ -472,7 +500,7 @@ void FilterProxyModel::finishColumn(ColumnBuild *build)
     mergeTexts(build);
     // The keys go on numbering texts: rows may still come after this.
     build->made.result.keys = build->made.keys;
-    rankInOrder(build->made.ordered, build->made.collated, build->made.distinct, &build->made.result);
+    rankInOrder(build->made.ordered, build->made.sameAsBefore, build->made.distinct, &build->made.result);
 }
 
 void FilterProxyModel::waitForPreparation()
@@ -735,10 +763,13 @@ void FilterProxyModel::rankTexts(const QCollator &collator, const QList<QString>
         order[i] = int(i);
     std::sort(order.begin(), order.end(),
               [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; });
-    rankInOrder(order, collated, distinct, column);
+    std::vector<char> same(order.size(), 0);
+    for (size_t i = 1; i < order.size(); ++i)
+        same[i] = collated[size_t(order[i - 1])].compare(collated[size_t(order[i])]) == 0;
+    rankInOrder(order, same, distinct, column);
 }
 
-void FilterProxyModel::rankInOrder(const std::vector<int> &ordered, const std::vector<QCollatorSortKey> &collated,
+void FilterProxyModel::rankInOrder(const std::vector<int> &ordered, const std::vector<char> &sameAsBefore,
                                    const QList<QString> &distinct, ColumnKeys *column)
 {
     // Texts equal in collation share a rank, kept once in the order.
@@ -748,7 +779,7 @@ void FilterProxyModel::rankInOrder(const std::vector<int> &ordered, const std::v
     order.ranks.clear();
     for (size_t i = 0; i < ordered.size(); ++i) {
         const int text = ordered[i];
-        if (i == 0 || collated[size_t(text)].compare(collated[size_t(ordered[i - 1])]) != 0) {
+        if (i == 0 || !sameAsBefore[i]) {
             order.texts.append(distinct.at(text));
             order.ranks.push_back(double(order.ranks.size()));
         }

@@ -116,7 +116,7 @@ private:
     static void rankTexts(const QCollator &collator, const QList<QString> &texts, ColumnKeys *column);
     // Turns the Text keys' numbers in distinct into ranks, from the numbers
     // in collation order.
-    static void rankInOrder(const std::vector<int> &ordered, const std::vector<QCollatorSortKey> &collated,
+    static void rankInOrder(const std::vector<int> &ordered, const std::vector<char> &sameAsBefore,
                             const QList<QString> &distinct, ColumnKeys *column);
     const std::vector<SortKey> &sortKeys(int column) const;
     SortKey sortKeyOf(int column, const QVariant &value) const;

@@ -412,7 +412,9 @@ void TestFilterProxyModel::rowsArrivingInBatches()
     QFETCH(int, sortAfter);
     QFETCH(int, filterAfter);
     const QStringList words = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre",
-                               "Zebre", "", "cœur", "coeur", "Abricot", "abricot 2", "Œuvre"};
+                               "Zebre", "", "cœur", "coeur", "Abricot", "abricot 2", "Œuvre",
+                               // Equal in collation, written two ways: their rows keep the tie-break order.
+                               QString::fromUtf8("Épice"), QString::fromUtf8("E\u0301pice")};
     QRandomGenerator random(21);
     GrowingModel source;
     FilterProxyModel proxy;
