@@ -1,5 +1,6 @@
 #include "filterproxymodel.h"
 
+#include "collationkeys.h"
 #include "sqltablemodel.h"
 
 #include <QDate>
@@ -140,13 +141,12 @@ struct FilterProxyModel::ColumnBuild {
 
     // The worker's own, then the model's thread's once every column is done.
     struct Made {
-        std::unique_ptr<QCollator> collator;
         std::vector<SortKey> keys; // a Text key holds its text's number in distinct
         QHash<QString, int> numbers; // + 1
         QList<QString> distinct;
         QList<QString> shownTexts;  // per distinct text, from a list
         QList<QString> foldedTexts; // the same
-        std::vector<QCollatorSortKey> collated; // per distinct text
+        std::unique_ptr<CollationKeys> collated; // per distinct text
         std::vector<int> ordered;               // distinct numbers in collation order
         std::vector<char> sameAsBefore;         // per ordered: equal in collation to the one before
         std::vector<int> unordered;             // distinct numbers not merged in yet
@@ -408,11 +408,9 @@ void FilterProxyModel::hand(const std::shared_ptr<Preparation> &preparation, int
 
 void FilterProxyModel::addRows(const Preparation &preparation, ColumnBuild *build, const Chunk &chunk)
 {
-    if (!build->made.collator) {
-        build->made.collator = std::make_unique<QCollator>(preparation.locale);
-        build->made.collator->setNumericMode(true);
-    }
     ColumnBuild::Made &made = build->made;
+    if (!made.collated)
+        made.collated = std::make_unique<CollationKeys>(preparation.locale);
     const qsizetype rows = chunk.values.size() / chunk.stride;
     for (qsizetype row = 0; row < rows; ++row) {
         const QVariant &value = chunk.values.at(row * chunk.stride + chunk.offset);
@@ -423,7 +421,7 @@ void FilterProxyModel::addRows(const Preparation &preparation, ColumnBuild *buil
             if (slot == 0) {
                 slot = int(made.distinct.size()) + 1;
                 made.distinct.append(text);
-                made.collated.push_back(made.collator->sortKey(text));
+                made.collated->add(text);
                 made.unordered.push_back(slot - 1);
                 // A list's text is shown as it is: shown and folded once.
                 if (preparation.list) {
@@ -458,8 +456,8 @@ void FilterProxyModel::mergeTexts(ColumnBuild *build)
     ColumnBuild::Made &made = build->made;
     if (made.unordered.empty())
         return;
-    const std::vector<QCollatorSortKey> &collated = made.collated;
-    const auto compare = [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]); };
+    const CollationKeys &collated = *made.collated;
+    const auto compare = [&collated](int a, int b) { return collated.compare(a, b); };
     std::vector<int> &run = made.unordered;
     std::sort(run.begin(), run.end(), [&compare](int a, int b) { return compare(a, b) < 0; });
     std::vector<char> runSame(run.size(), 0);
@@ -734,38 +732,32 @@ void FilterProxyModel::rankTexts(const QCollator &collator, const QList<QString>
     // parts, each with a collator of its own.
     const qsizetype parts = distinct.size() > 20000 ? 4 : 1;
     const qsizetype perPart = (distinct.size() + parts - 1) / qMax<qsizetype>(1, parts);
-    std::vector<std::vector<QCollatorSortKey>> pieces;
-    pieces.resize(size_t(parts));
-    auto makeKeys = [&distinct, &pieces, perPart](const QCollator &own, qsizetype part) {
-        std::vector<QCollatorSortKey> &keys = pieces[size_t(part)];
+    std::vector<CollationKeys> pieces;
+    for (qsizetype part = 0; part < parts; ++part)
+        pieces.emplace_back(collator.locale(), collator.numericMode());
+    auto makeKeys = [&distinct, &pieces, perPart](qsizetype part) {
+        CollationKeys &keys = pieces[size_t(part)];
         const qsizetype end = qMin(distinct.size(), (part + 1) * perPart);
-        keys.reserve(size_t(qMax<qsizetype>(0, end - part * perPart)));
+        keys.reserve(int(qMax<qsizetype>(0, end - part * perPart)));
         for (qsizetype i = part * perPart; i < end; ++i)
-            keys.push_back(own.sortKey(distinct.at(i)));
+            keys.add(distinct.at(i));
     };
     std::vector<std::future<void>> running;
-    for (qsizetype part = 1; part < parts; ++part) {
-        running.push_back(std::async(std::launch::async, [&makeKeys, &collator, part] {
-            QCollator own(collator.locale());
-            own.setNumericMode(collator.numericMode());
-            makeKeys(own, part);
-        }));
-    }
-    makeKeys(collator, 0);
+    for (qsizetype part = 1; part < parts; ++part)
+        running.push_back(std::async(std::launch::async, makeKeys, part));
+    makeKeys(0);
     for (std::future<void> &part : running)
         part.get();
-    std::vector<QCollatorSortKey> collated;
-    collated.reserve(size_t(distinct.size()));
-    for (std::vector<QCollatorSortKey> &piece : pieces)
-        std::move(piece.begin(), piece.end(), std::back_inserter(collated));
+    CollationKeys &collated = pieces.front();
+    for (size_t part = 1; part < pieces.size(); ++part)
+        collated.append(pieces[part]);
     std::vector<int> order(size_t(distinct.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::sort(order.begin(), order.end(),
-              [&collated](int a, int b) { return collated[size_t(a)].compare(collated[size_t(b)]) < 0; });
+    std::sort(order.begin(), order.end(), [&collated](int a, int b) { return collated.compare(a, b) < 0; });
     std::vector<char> same(order.size(), 0);
     for (size_t i = 1; i < order.size(); ++i)
-        same[i] = collated[size_t(order[i - 1])].compare(collated[size_t(order[i])]) == 0;
+        same[i] = collated.compare(order[i - 1], order[i]) == 0;
     rankInOrder(order, same, distinct, column);
 }
 
