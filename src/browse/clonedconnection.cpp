@@ -5,6 +5,14 @@
 #include "store/serverhosts.h"
 #include "store/sqlsession.h"
 
+#include <atomic>
+
+ClonedConnection::ClonedConnection(const QString &kind)
+{
+    static std::atomic<int> serial{0};
+    m_name = QString("%1-%2").arg(kind).arg(++serial);
+}
+
 bool ClonedConnection::open(QSqlError *error)
 {
     if (QSqlDatabase::contains(m_name)) {

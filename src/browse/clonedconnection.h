@@ -14,7 +14,8 @@ class ClonedConnection
 {
     Q_DECLARE_TR_FUNCTIONS(ClonedConnection)
 public:
-    explicit ClonedConnection(const QString &name) : m_name(name) {}
+    // Named "<kind>-<n>", n new in the process.
+    explicit ClonedConnection(const QString &kind);
 
     // Opens it unless it is open; in the worker's thread.
     bool open(QSqlError *error);

@@ -21,6 +21,18 @@
 
 namespace {
 
+// part(0) … part(parts - 1) at once, the first on this thread.
+template <typename Part>
+void inParts(int parts, const Part &part)
+{
+    std::vector<std::future<void>> running;
+    for (int other = 1; other < parts; ++other)
+        running.push_back(std::async(std::launch::async, part, other));
+    part(0);
+    for (std::future<void> &other : running)
+        other.get();
+}
+
 // Longest the event loop waits on one slice of reading cells.
 const int sliceMs = 5;
 
@@ -742,12 +754,7 @@ void FilterProxyModel::rankTexts(const QCollator &collator, const QList<QString>
         for (qsizetype i = part * perPart; i < end; ++i)
             keys.add(distinct.at(i));
     };
-    std::vector<std::future<void>> running;
-    for (qsizetype part = 1; part < parts; ++part)
-        running.push_back(std::async(std::launch::async, makeKeys, part));
-    makeKeys(0);
-    for (std::future<void> &part : running)
-        part.get();
+    inParts(int(parts), makeKeys);
     CollationKeys &collated = pieces.front();
     for (size_t part = 1; part < pieces.size(); ++part)
         collated.append(pieces[part]);
@@ -1112,12 +1119,7 @@ void FilterProxyModel::startMatching()
                 }
             }
         };
-        std::vector<std::future<void>> running;
-        for (int part = 1; part < parts; ++part)
-            running.push_back(std::async(std::launch::async, match, part));
-        match(0);
-        for (std::future<void> &part : running)
-            part.get();
+        inParts(parts, match);
         if (pass->cancelled)
             return;
         pass->tooCostly = tooCostly;

@@ -11,18 +11,8 @@
 
 #include <chrono>
 
-namespace {
-
-QString connectionName()
-{
-    static std::atomic<int> serial{0};
-    return QString("cardine-list-%1").arg(++serial);
-}
-
-} // namespace
-
 ListLoader::ListLoader(std::shared_ptr<std::atomic<quint64>> latest, MarksReader *marks, QObject *parent)
-    : QObject(parent), m_latest(std::move(latest)), m_marks(marks), m_connection(connectionName())
+    : QObject(parent), m_latest(std::move(latest)), m_marks(marks), m_connection(QStringLiteral("cardine-list"))
 {
     qRegisterMetaType<QSqlRecord>();
     qRegisterMetaType<QSqlError>();

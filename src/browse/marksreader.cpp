@@ -4,18 +4,8 @@
 
 #include <QStringList>
 
-namespace {
-
-QString connectionName()
-{
-    static std::atomic<int> serial{0};
-    return QString("cardine-marks-%1").arg(++serial);
-}
-
-} // namespace
-
 MarksReader::MarksReader(std::shared_ptr<std::atomic<quint64>> latest, QObject *parent)
-    : QObject(parent), m_latest(std::move(latest)), m_connection(connectionName())
+    : QObject(parent), m_latest(std::move(latest)), m_connection(QStringLiteral("cardine-marks"))
 {
 }
 
