@@ -1,7 +1,9 @@
 #include "databasetool.h"
 
+#include "audittrail.h"
 #include "connectoptions.h"
 #include "lookupdata.h"
+#include "recordids.h"
 #include "schema.h"
 #include "sqlsession.h"
 
@@ -118,7 +120,10 @@ bool DatabaseTool::open(const Settings &settings, Access access)
 
 bool DatabaseTool::init()
 {
-    return initWith(LookupData::rows());
+    m_withLocalUser = engine() == "sqlite";
+    const bool ok = initWith(LookupData::rows());
+    m_withLocalUser = false;
+    return ok;
 }
 
 bool DatabaseTool::demo()
@@ -171,7 +176,7 @@ bool DatabaseTool::initWith(const QList<DemoData::Row> &rows)
     // Where DDL committed already, the rows still go in one transaction;
     // dropping the tables undoes them anyway if the engine offers none.
     const bool inTransaction = transactionalDdl || (ok && !rows.isEmpty() && m_db.transaction());
-    ok = ok && insertRows(insert, rows);
+    ok = ok && insertRows(insert, rows) && (!m_withLocalUser || addLocalUser(nullptr));
     if (ok && inTransaction && !m_db.commit()) {
         m_error = QString("commit failed: %1").arg(m_db.lastError().text());
         ok = false;
@@ -372,7 +377,7 @@ bool DatabaseTool::upgrade(UpgradeReport *report)
     }
     // Outlives the rollback, as in initWith.
     QSqlQuery insert(m_db);
-    bool ok = upgradeSteps(version < Schema::currentVersion, insert, report);
+    bool ok = upgradeSteps(version, insert, report);
     if (ok && report->leftUndone.isEmpty())
         ok = recordVersion(report);
     if (oneTransaction) {
@@ -388,8 +393,9 @@ bool DatabaseTool::upgrade(UpgradeReport *report)
     return ok && report->leftUndone.isEmpty();
 }
 
-bool DatabaseTool::upgradeSteps(bool older, QSqlQuery &insert, UpgradeReport *report)
+bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *report)
 {
+    const bool older = version < Schema::currentVersion;
     QStringList present;
     for (const QString &name : m_db.tables())
         present << name.toLower();
@@ -416,6 +422,11 @@ bool DatabaseTool::upgradeSteps(bool older, QSqlQuery &insert, UpgradeReport *re
     // An earlier init left the lists empty; an up-to-date database's empty
     // list is the team's choice.
     if (!fillEmptyLookups(older ? LookupData::tables() : created, insert, report))
+        return false;
+    // Counters start from what the database went through before them.
+    if ((version < 3 || created.contains(RecordIds::tableName)) && !seedIdCounters(report))
+        return false;
+    if (engine() == "sqlite" && !addLocalUser(report))
         return false;
 
     if (engine() == "mysql") {
@@ -490,7 +501,8 @@ bool DatabaseTool::addMissingColumns(const Schema::Table &table, UpgradeReport *
     for (const Schema::Column &column : table.columns) {
         if (columns.contains(column.name))
             continue;
-        if (column.kind == Schema::Kind::Id || column.kind == Schema::Kind::Serial) {
+        if (column.kind == Schema::Kind::Id || column.kind == Schema::Kind::Serial
+            || column.kind == Schema::Kind::Name) {
             m_error = QString("%1 has no column id; it cannot be added to a table that holds "
                               "rows")
                           .arg(table.name);
@@ -771,4 +783,92 @@ bool DatabaseTool::recordVersion(UpgradeReport *report)
     if (ok)
         report->done << QString("Recorded schema version %1.").arg(Schema::currentVersion);
     return ok;
+}
+
+bool DatabaseTool::seedIdCounters(UpgradeReport *report)
+{
+    // Ids as the trail keeps them, as text: only those that are numbers.
+    QString numeric;
+    QString asNumber = QStringLiteral("CAST(record_id AS INTEGER)");
+    if (engine() == "postgresql") {
+        numeric = QStringLiteral("record_id ~ '^[0-9]{1,9}$'");
+    } else if (engine() == "mysql") {
+        numeric = QStringLiteral("record_id REGEXP '^[0-9]{1,9}$'");
+        asNumber = QStringLiteral("CAST(record_id AS UNSIGNED)");
+    } else {
+        numeric = QStringLiteral("record_id <> '' AND record_id NOT GLOB '*[^0-9]*' AND LENGTH(record_id) <= 9");
+    }
+    QList<QVariantList> rows;
+    if (!select(QString("SELECT table_name, MAX(%1) FROM %2 WHERE %3 GROUP BY table_name")
+                    .arg(asNumber, AuditTrail::tableName, numeric),
+                {}, &rows))
+        return false;
+    QHash<QString, qlonglong> highest;
+    for (const QVariantList &row : std::as_const(rows))
+        highest.insert(row.at(0).toString(), row.at(1).toLongLong());
+    int seeded = 0;
+    for (const Schema::Table &table : Schema::tables()) {
+        const Schema::Column *id = table.column("id");
+        if (!id || id->kind != Schema::Kind::Id)
+            continue;
+        if (!select(QString("SELECT MAX(id) FROM %1").arg(table.name), {}, &rows))
+            return false;
+        const qlonglong last = std::max(rows.value(0).value(0).toLongLong(), highest.value(table.name));
+        if (last <= 0)
+            continue;
+        QSqlError error;
+        if (!RecordIds::record(m_db, table.name, last, &error)) {
+            m_error = failure(QString("raising the id counter of %1 to %2").arg(table.name).arg(last), error);
+            return false;
+        }
+        ++seeded;
+    }
+    report->done << QString("Set the id counters of %1 tables above every id they and the audit trail used.")
+                        .arg(seeded);
+    return true;
+}
+
+bool DatabaseTool::addLocalUser(UpgradeReport *report)
+{
+    QList<QVariantList> rows;
+    if (!select("SELECT COUNT(*) FROM utilisateurs WHERE id = ?", {localUserId}, &rows))
+        return false;
+    if (rows.value(0).value(0).toLongLong() > 0)
+        return true;
+    // The account's name, as a first login on a server would be named.
+    QString pseudo = qEnvironmentVariable("USER");
+    if (pseudo.isEmpty())
+        pseudo = qEnvironmentVariable("USERNAME");
+    if (pseudo.isEmpty())
+        pseudo = QStringLiteral("local");
+    // The row and its trail together: in init's transaction, or one of its own.
+    const bool own = report && engine() != "postgresql" && m_db.transaction();
+    QSqlQuery query(m_db);
+    query.prepare("INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)");
+    query.addBindValue(localUserId);
+    query.addBindValue(pseudo);
+    bool ok = query.exec();
+    if (!ok)
+        m_error = failure("INSERT INTO utilisateurs (id, pseudo)", query.lastError());
+    AuditTrail audit("utilisateurs", m_db);
+    audit.setRecordId(localUserId);
+    audit.setUser(QVariant(), QStringLiteral("cardine-db"));
+    audit.add({AuditTrail::Action::Insert, QStringLiteral("pseudo"), {}, pseudo, {}, {}});
+    if (ok && !audit.write()) {
+        m_error = failure("INSERT INTO audit_trail", audit.lastError());
+        ok = false;
+    }
+    if (own) {
+        if (ok && !m_db.commit()) {
+            m_error = QString("commit failed: %1").arg(m_db.lastError().text());
+            ok = false;
+        }
+        if (!ok)
+            m_db.rollback();
+    }
+    if (!ok)
+        return false;
+    if (report)
+        report->done << QString("Added the local user %1 (\"%2\").").arg(localUserId).arg(pseudo);
+    return true;
 }

@@ -45,8 +45,9 @@ public:
     QSqlDatabase database() const { return m_db; }
 
     // Refuse, changing nothing, when any table of the schema exists. init
-    // fills the lookup lists with LookupData's standard entries, demo with
-    // DemoData's rows, in the same all-or-nothing run as the tables.
+    // fills the lookup lists with LookupData's standard entries, and makes
+    // an SQLite file's local user; demo adds DemoData's rows instead; both
+    // in the same all-or-nothing run as the tables.
     bool init();
     bool demo();
     bool initWith(const QList<DemoData::Row> &rows);
@@ -74,6 +75,10 @@ public:
     // The database records an older version than Schema::currentVersion.
     bool needsUpgrade() const;
 
+    // The single user of an SQLite file, whose tags, page and history are
+    // the program's wherever the file goes.
+    static constexpr int localUserId = 1;
+
     QString lastError() const { return m_error; }
 
 private:
@@ -89,7 +94,13 @@ private:
     QString engine() const;
     bool run(const QString &statement);
     // older: the database records an earlier version than the current one.
-    bool upgradeSteps(bool older, QSqlQuery &insert, UpgradeReport *report);
+    bool upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *report);
+    // Each table's id counter raised to the highest id it holds and to the
+    // highest the trail names for it: ids of records deleted before the
+    // counters existed are not handed out again.
+    bool seedIdCounters(UpgradeReport *report);
+    // The local user's row, unless there is one; report may be null.
+    bool addLocalUser(UpgradeReport *report);
     // Those of tables that are lookup lists without any entry, and that no
     // row refers to, get the standard ones.
     bool fillEmptyLookups(const QStringList &tables, QSqlQuery &insert, UpgradeReport *report);
@@ -109,6 +120,7 @@ private:
     QSqlDatabase m_db;
     QString m_ownConnection;
     QString m_error;
+    bool m_withLocalUser = false;
 
     Q_DISABLE_COPY(DatabaseTool)
 };

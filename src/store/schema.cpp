@@ -47,6 +47,11 @@ Schema::Column timestamp(const char *name)
     return {name, Kind::Timestamp, {}};
 }
 
+Schema::Column name(const char *column)
+{
+    return {column, Kind::Name, {}};
+}
+
 Schema::Column ref(const char *name, const char *target)
 {
     return {name, Kind::Integer, target};
@@ -104,6 +109,9 @@ const QList<Schema::Table> &Schema::tables()
           text("new_value"), number("old_state"), number("new_state"), key("action"),
           number("user_id"), text("user_login"), timestamp("changed_at")},
          {{"audit_trail_record_idx", {"table_name", "record_id"}}}},
+        // The highest id each table ever handed out (RecordIds), so that a
+        // deleted record's id, and with it its history, is never reused.
+        {"cardine_ids", {name("table_name"), number("last_id")}, {}},
     };
     return all;
 }
@@ -160,7 +168,7 @@ bool Schema::isTextColumn(const QString &table, const QString &column)
     if (!entry)
         return true;
     const Column *found = entry->column(column);
-    return !found || found->kind == Kind::Text || found->kind == Kind::Key;
+    return !found || found->kind == Kind::Text || found->kind == Kind::Key || found->kind == Kind::Name;
 }
 
 QString Schema::engineForDriver(const QString &driverName)
@@ -200,6 +208,8 @@ QString Schema::columnType(Kind kind, const QString &engine)
                                       : QStringLiteral("INTEGER PRIMARY KEY");
     case Kind::Timestamp:
         return mysql ? QStringLiteral("DATETIME(3)") : QStringLiteral("TIMESTAMP(3)");
+    case Kind::Name:
+        return QStringLiteral("VARCHAR(64) NOT NULL PRIMARY KEY");
     }
     return QString();
 }

@@ -16,7 +16,7 @@ public:
     // The version this description makes; recorded in the database by
     // create() and upgrade(). A database without the record is version 0:
     // made before versions existed (text columns as TEXT, no references).
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
 
     enum class Kind {
         Id,      // the integer key, assigned by the program
@@ -26,6 +26,7 @@ public:
         Date,
         Serial,    // an integer key the engine assigns (rows only ever added)
         Timestamp, // a time in UTC, to the millisecond
+        Name,      // short text that is the row's key (a table's name)
     };
 
     struct Column {

@@ -1,5 +1,6 @@
 #include "sqlhelper.h"
 
+#include "recordids.h"
 #include "schema.h"
 #include "sqltransaction.h"
 #include "transactionretry.h"
@@ -63,20 +64,6 @@ bool execQuiet(const QString &statement)
         return true;
     qDebug() << statement << query.lastError().text();
     return false;
-}
-
-// The highest id, 0 for an empty table; false when it cannot be read, which
-// must not be taken for an empty table.
-bool readLastId(const QString &table, int *id)
-{
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (!query.exec("SELECT MAX(id) AS lastId FROM " + table) || !query.next()) {
-        fail(query, "cannot read the highest id of " + table + ":");
-        return false;
-    }
-    *id = query.value(0).toInt();
-    return true;
 }
 
 } // namespace
@@ -200,9 +187,8 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
     for (int attempt = 1; attempt <= insertAttempts; ++attempt) {
         int id = 0;
         if (hasId) {
-            if (!readLastId(table, &id))
+            if (!RecordIds::next(QSqlDatabase::database(), table, &id, &lastFailure))
                 return false;
-            ++id;
             record.setValue("id", id);
         }
         QSqlQuery query;
@@ -226,6 +212,8 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
                 fail(release);
                 return false;
             }
+            if (hasId && !RecordIds::record(QSqlDatabase::database(), table, id, &lastFailure))
+                return false;
             if (insertedId)
                 *insertedId = hasId ? id : 0;
             if (own && !own->commit()) {

@@ -7,9 +7,9 @@
 #include <QString>
 
 // Record-level SQL on one table of the default connection. Ids are assigned
-// by the program: the table's highest id plus one, read and used under the
-// table's id lock (SqlTransaction::lockIds), so that two clients never pick
-// the same one.
+// by the program (RecordIds: above every id the table ever used), read and
+// used under the table's id lock (SqlTransaction::lockIds), so that two
+// clients never pick the same one.
 class SqlHelper : public QObject
 {
     Q_OBJECT

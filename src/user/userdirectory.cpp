@@ -2,6 +2,7 @@
 
 #include "currentuser.h"
 #include "store/audittrail.h"
+#include "store/recordids.h"
 #include "store/schema.h"
 #include "store/sqltransaction.h"
 
@@ -63,19 +64,22 @@ bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *i
         return false;
     if (*id > 0)
         return true;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec("SELECT MAX(id) FROM utilisateurs") || !query.next()) {
-        m_error = query.lastError().text();
+    int next = 0;
+    QSqlError failure;
+    if (!RecordIds::next(m_db, "utilisateurs", &next, &failure)) {
+        m_error = failure.text();
         return false;
     }
-    const int next = query.value(0).toInt() + 1;
-    query.finish();
+    QSqlQuery query(m_db);
     query.prepare("INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)");
     query.addBindValue(next);
     query.addBindValue(pseudo);
     if (!query.exec()) {
         m_error = query.lastError().text();
+        return false;
+    }
+    if (!RecordIds::record(m_db, "utilisateurs", next, &failure)) {
+        m_error = failure.text();
         return false;
     }
     AuditTrail audit("utilisateurs", m_db);

@@ -2,7 +2,9 @@
 #include "store/databasetool.h"
 #include "store/demodata.h"
 #include "store/lookupdata.h"
+#include "store/recordids.h"
 #include "store/schema.h"
+#include "store/sqlhelper.h"
 #include "silentserver.h"
 #include "testdatabase.h"
 
@@ -158,13 +160,27 @@ QStringList entriesOf(const QList<DemoData::Row> &rows, const QString &table)
 
 // Every row of the schema's tables, one line each with its values and
 // their types as the driver reads them back.
+// The id the program gives the next record of a table.
+int nextInsertedId(const QSqlDatabase &db, const QString &table)
+{
+    QSqlRecord record = db.record(table);
+    record.clearValues();
+    if (record.indexOf("nom") >= 0)
+        record.setValue("nom", "nouveau");
+    int id = 0;
+    if (!SqlHelper::insertRecord(table, record, &id))
+        qWarning() << "cannot insert into" << table << SqlHelper::lastError().text();
+    return id;
+}
+
 QStringList contents(const QSqlDatabase &db)
 {
     QStringList lines;
-    // Rows only: a table an upgrade adds holds none yet.
+    // Rows only: a table an upgrade adds holds none yet. The id counters
+    // are the program's bookkeeping, which an upgrade sets (their own test).
     const QStringList present = Schema::existingTables(db);
     for (const Schema::Table &table : Schema::tables()) {
-        if (!present.contains(table.name))
+        if (!present.contains(table.name) || table.name == RecordIds::tableName)
             continue;
         QSqlQuery query(db);
         if (!query.exec("SELECT " + table.columnNames().join(", ") + " FROM " + table.name)) {
@@ -363,6 +379,7 @@ private slots:
     void toolUpgradesAVersionZeroDatabase();
     void upgradeFillsOnlyEmptyListsNothingRefersTo();
     void upgradeAddsTheAuditTrailToAVersionOneDatabase();
+    void upgradeKeepsTheIdsOfDeletedRecordsTaken();
     void toolListsAndAddsUsers();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRemembersWhatTheLoginCanReach_data();
@@ -399,13 +416,26 @@ void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
     QVERIFY(observer.db().isOpen());
     QCOMPARE(Schema::missing(observer.db()), QStringList());
     QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM notes_labo"), 0LL);
-    // The choice lists hold the standard set, every other table is empty.
+    // The choice lists hold the standard set, an SQLite file its local user
+    // and the trail of its making; every other table is empty.
     const QStringList lists = LookupData::tables();
+    const bool file = TestDatabase::isSqlite();
     for (const QString &table : Schema::tableNames()) {
         if (lists.contains(table))
             QCOMPARE(listEntries(observer.db(), table), entriesOf(LookupData::rows(), table));
+        else if (file && (table == "utilisateurs" || table == "audit_trail"))
+            QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 1LL);
         else
             QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 0LL);
+    }
+    if (file) {
+        QCOMPARE(scalar(observer.db(), "SELECT id FROM utilisateurs"), 1LL);
+        QSqlQuery trail(observer.db());
+        QVERIFY_SQL(trail, exec("SELECT table_name, record_id, action, user_login FROM audit_trail"));
+        QVERIFY(trail.next());
+        QCOMPARE(QStringList({trail.value(0).toString(), trail.value(1).toString(), trail.value(2).toString(),
+                              trail.value(3).toString()}),
+                 QStringList({"utilisateurs", "1", "insert", "cardine-db"}));
     }
     QCOMPARE(listEntries(observer.db(), "phases"),
              QStringList({"1 | Phase I", "2 | Phase I/II", "3 | Phase II", "4 | Phase II/III",
@@ -466,9 +496,11 @@ void TestCardineDb::demoRowsReadBackAsWritten()
         expected[row.table] << values.join(" | ");
         columns[row.table] = row.columns;
     }
-    // The trail starts empty: no demo row was written through the program.
+    // The trail starts empty: no demo row was written through the program,
+    // and so do the id counters.
     QStringList tables = Schema::tableNames();
     tables.removeAll("audit_trail");
+    tables.removeAll(RecordIds::tableName);
     QCOMPARE(QSet<QString>(expected.keyBegin(), expected.keyEnd()),
              QSet<QString>(tables.cbegin(), tables.cend()));
 
@@ -1233,6 +1265,36 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
     }
     QCOMPARE(ids.size(), 2);
     QCOMPARE(ids.at(1), ids.at(0) + 1);
+}
+
+void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
+{
+    // As version 2 left a database: no id counters, and a trail that names
+    // records deleted since, the highest ones among them.
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    QStringList statements = {"DROP TABLE cardine_ids", "UPDATE cardine_schema SET version = 2"};
+    for (int id = 1; id <= 5; ++id)
+        statements << QString("INSERT INTO protocoles (id, nom) VALUES (%1, 'P-%1')").arg(id);
+    for (const auto &[table, id] : QList<QPair<QString, int>>{{"protocoles", 7}, {"protocoles", 9}, {"annuaires", 40}})
+        statements << QString("INSERT INTO audit_trail (table_name, record_id, field_name, action, user_login, "
+                              "changed_at) VALUES ('%1', '%2', 'nom', 'delete', 'cmartel', '2026-03-01 10:00:00')")
+                          .arg(table)
+                          .arg(id);
+    for (const QString &statement : statements)
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+
+    const Run run = runTool(QStringList{"upgrade"} + databaseArguments(m_database), passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Created table cardine_ids")
+                 && run.out.contains("id counters"),
+             qPrintable(describe(run)));
+    QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+
+    QCOMPARE(nextInsertedId(m_database.db(), "protocoles"), 10);
+    QCOMPARE(nextInsertedId(m_database.db(), "annuaires"), 41);
+    QCOMPARE(nextInsertedId(m_database.db(), "etablissements"), 1);
+    // A file's single user has its row, as init makes it.
+    if (TestDatabase::isSqlite())
+        QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM utilisateurs WHERE id = 1"), 1LL);
 }
 
 void TestCardineDb::toolListsAndAddsUsers()
