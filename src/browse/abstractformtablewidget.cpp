@@ -1,6 +1,7 @@
 #include "abstractformtablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
+#include "connection/filewaitnotice.h"
 #include "connection/reconnector.h"
 #include "csvexport.h"
 #include "fields/abstractfieldwidget.h"
@@ -11,12 +12,11 @@
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
 #include "sqltablemodel.h"
-#include "store/audittrail.h"
+#include "store/recordwrites.h"
 #include "store/schema.h"
+#include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
-#include "store/sqltransaction.h"
-#include "store/transactionretry.h"
 #include "tabletitles.h"
 #include "tableitemdelegate.h"
 #include "user/currentuser.h"
@@ -192,6 +192,14 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     tip(ui->searchButton, tr("Chercher"), QKeySequence::Find);
     ui->addTagButton->setToolTip(tr("Suivre"));
     ui->remTagButton->setToolTip(tr("Ne plus suivre"));
+    // Nothing that writes is offered to a session that may not write; the
+    // lists and forms still show everything.
+    if (!SessionAccess::canWrite()) {
+        for (QToolButton *button : {ui->addButton, ui->remButton, ui->addTagButton, ui->remTagButton}) {
+            button->setEnabled(false);
+            button->setToolTip(SessionAccess::readOnlyReason());
+        }
+    }
     updateCount();
 }
 
@@ -456,7 +464,7 @@ void AbstractFormTableWidget::focusFirstField(QWidget *page)
 
 void AbstractFormTableWidget::addRecord()
 {
-    if (!form || !canAddRecord())
+    if (!form || !canAddRecord() || !SessionAccess::canWrite())
         return;
     QSqlRecord record = SqlHelper::emptyRecord(tableName);
     presetNewRecord(record);
@@ -515,12 +523,6 @@ void AbstractFormTableWidget::showList()
     fitColumns();
 }
 
-QString AbstractFormTableWidget::recordCondition(const QString &tableColumn, const QString &idColumn,
-                                                 int id) const
-{
-    return QString(" %1='%2' AND %3='%4'").arg(tableColumn, tableName, idColumn, QString::number(id));
-}
-
 QString AbstractFormTableWidget::recordName(int id) const
 {
     // The columns that name a record of each table, joined by a blank.
@@ -544,6 +546,20 @@ QString AbstractFormTableWidget::recordName(int id) const
                 if (!part.isEmpty())
                     parts << part;
             }
+        }
+    }
+    // A record already gone is named as the list still shows it.
+    if (parts.isEmpty() && !columns.isEmpty()) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data(SqlTableModel::IdRole).toString() != QString::number(id))
+                continue;
+            const QSqlRecord shown = model->record(row);
+            for (const QString &column : columns) {
+                const QString part = shown.value(column).toString().trimmed();
+                if (!part.isEmpty())
+                    parts << part;
+            }
+            break;
         }
     }
     const QString name = parts.isEmpty() ? tr("n° %1").arg(id) : parts.join(' ');
@@ -588,24 +604,42 @@ bool AbstractFormTableWidget::referrers(int id, QStringList *lines) const
 void AbstractFormTableWidget::reportFailure(const QString &what, const QSqlError &error)
 {
     QMessageBox box(QMessageBox::Critical, tr("error"), what, QMessageBox::Ok, this);
-    box.setInformativeText(SqlFailure::sentence(SqlFailure::cause(error)));
+    box.setInformativeText(SqlFailure::sentence(error));
     box.setDetailedText(error.text());
     box.exec();
 }
 
 void AbstractFormTableWidget::remRecord()
 {
-    if (!ui->tableView->selectionModel()->hasSelection())
+    if (!ui->tableView->selectionModel()->hasSelection() || !SessionAccess::canWrite())
         return;
-    const QList<int> ids = selectedIds();
-    if (ids.isEmpty())
+    const QList<int> selected = selectedIds();
+    if (selected.isEmpty())
         return;
 
-    // A record that others still refer to stays: removing it would hand
-    // them to the next record that gets its id.
+    // A record gone since the list was read is said so, not asked about.
+    QList<int> ids;
+    QList<int> gone;
     QStringList names;
+    for (int id : selected) {
+        QSqlRecord current;
+        bool found = true;
+        if (SqlHelper::readRecord(tableName, id, &current, &found) && !found)
+            gone << id;
+        else
+            ids << id;
+    }
+    if (!gone.isEmpty())
+        reportGone(gone);
+    if (ids.isEmpty()) {
+        model->refreshRows(idTexts(gone));
+        return;
+    }
+
+    // A record that others still refer to stays: removing it would leave
+    // them pointing at nothing.
     QStringList refused;
-    for (int id : ids) {
+    for (int id : std::as_const(ids)) {
         const QString name = recordName(id);
         names << name;
         QStringList lines;
@@ -621,6 +655,8 @@ void AbstractFormTableWidget::remRecord()
         box.setInformativeText(refused.join('\n')
                                + tr("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
         box.exec();
+        if (!gone.isEmpty())
+            model->refreshRows(idTexts(gone));
         return;
     }
 
@@ -632,199 +668,90 @@ void AbstractFormTableWidget::remRecord()
     question.setInformativeText(names.join(", ")
                                 + tr("\n\nLes états de leurs champs et leurs suivis "
                                                     "sont supprimés avec eux."));
-    if (question.exec() != QMessageBox::Yes)
+    if (question.exec() != QMessageBox::Yes) {
+        if (!gone.isEmpty())
+            model->refreshRows(idTexts(gone));
         return;
+    }
 
-    // All or nothing: each record goes with its field states and its tags,
-    // so that a later record under the same id inherits none of them.
-    bool removed = false;
-    QSqlError failure;
-    TransactionRetry retry;
-    do {
-        SqlTransaction transaction;
-        if (!transaction.isOpen()) {
-            failure = transaction.lastError();
-        } else {
-            removed = true;
-            for (int id : ids) {
-                // What the record held goes to the trail before it goes.
-                AuditTrail audit(tableName);
-                if (!describeRemoval(id, &audit, &failure)) {
-                    removed = false;
-                    break;
-                }
-                if (!SqlHelper::removeById(tableName, id)
-                    || !SqlHelper::removeWhere("fields", recordCondition("table_name", "field_id", id))
-                    || !SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id))) {
-                    removed = false;
-                    failure = SqlHelper::lastError();
-                    break;
-                }
-                if (!audit.write()) {
-                    removed = false;
-                    failure = audit.lastError();
-                    break;
-                }
-            }
-            if (removed && !transaction.commit()) {
-                removed = false;
-                failure = transaction.lastError();
-            }
-        }
-    } while (!removed && retry.again(failure));
-    if (!removed)
-        reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), failure);
-    model->refreshRows(idTexts(ids));
+    // All or nothing: each record goes with its field states and its tags.
+    FileWaitNotice wait(this);
+    RecordWrites writes(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
+    QList<int> missing;
+    const RecordWrites::Outcome outcome = writes.remove(ids, &missing);
+    if (outcome == RecordWrites::Outcome::Failed)
+        reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), writes.lastError());
+    else if (!missing.isEmpty())
+        reportGone(missing);
+    model->refreshRows(idTexts(selected));
     // The records' tags went with them.
-    if (removed)
+    if (outcome == RecordWrites::Outcome::Done)
         emit tagsChanged();
+}
+
+void AbstractFormTableWidget::reportGone(const QList<int> &ids)
+{
+    QStringList names;
+    for (int id : ids)
+        names << recordName(id);
+    const QString text = ids.size() == 1
+                             ? tr("%1 a été supprimé par un autre utilisateur.").arg(names.constFirst())
+                             : tr("%1 ont été supprimés par un autre utilisateur.").arg(names.join(", "));
+    QMessageBox box(QMessageBox::Information, tr("supprimé"), text, QMessageBox::Ok, this);
+    box.setInformativeText(tr("Rien n'a été enregistré pour eux ; la liste ne les montre plus."));
+    box.exec();
 }
 
 void AbstractFormTableWidget::addTag()
 {
-    QSqlError failure;
-    const QList<int> ids = selectedIds();
-    for (int id : ids) {
-        TransactionRetry retry;
-        bool ok = false;
-        do {
-            ok = writeTag(id, &failure);
-        } while (!ok && retry.again(failure));
-        if (!ok) {
-            reportFailure(tr("Le suivi n'a pas pu être ajouté."), failure);
-            break;
-        }
-    }
-    model->refreshRows(idTexts(ids));
-    if (!ids.isEmpty())
-        emit tagsChanged();
+    writeTags(true);
 }
 
 void AbstractFormTableWidget::remTag()
 {
+    writeTags(false);
+}
+
+void AbstractFormTableWidget::writeTags(bool add)
+{
     const QList<int> ids = selectedIds();
+    if (ids.isEmpty() || !SessionAccess::canWrite())
+        return;
+    // The rows whose flag the user saw.
+    QSet<int> flagged;
+    for (const QModelIndex &index : ui->tableView->selectionModel()->selectedRows()) {
+        if (index.data(SqlTableModel::TagRole).toBool())
+            flagged << index.data(SqlTableModel::IdRole).toString().toInt();
+    }
+    FileWaitNotice wait(this);
+    RecordWrites writes(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
+    QList<int> gone;
+    QStringList untagged;
+    bool changed = false;
     for (int id : ids) {
-        // The tag and its trace in the trail together.
-        TransactionRetry retry;
-        QSqlError failure;
-        bool ok = false;
-        do {
-            ok = writeUntag(id, &failure);
-        } while (!ok && retry.again(failure));
-        if (!ok) {
-            reportFailure(tr("Le suivi n'a pas pu être retiré."), failure);
+        const RecordWrites::Outcome outcome = add ? writes.tag(id) : writes.untag(id);
+        if (outcome == RecordWrites::Outcome::Failed) {
+            reportFailure(add ? tr("Le suivi n'a pas pu être ajouté.") : tr("Le suivi n'a pas pu être retiré."),
+                          writes.lastError());
             break;
         }
+        if (outcome == RecordWrites::Outcome::Missing)
+            gone << id;
+        else if (outcome == RecordWrites::Outcome::Unchanged && !add && flagged.contains(id))
+            untagged << recordName(id);
+        changed = changed || outcome == RecordWrites::Outcome::Done;
     }
+    if (!gone.isEmpty())
+        reportGone(gone);
+    // The user took the tag off on another desktop: nothing to write, but
+    // the list shows a flag that was not there.
+    if (!untagged.isEmpty())
+        QMessageBox::information(this, tr("ne plus suivre"),
+                                 tr("Vous ne suiviez déjà plus %1 : rien n'a été enregistré.")
+                                     .arg(untagged.join(", ")));
     model->refreshRows(idTexts(ids));
-    if (!ids.isEmpty())
+    if (changed)
         emit tagsChanged();
-}
-
-// The user's tags of the record: none, or one since tags are added under
-// a lock.
-bool AbstractFormTableWidget::countTags(int id, qlonglong *count, QSqlError *failure) const
-{
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    bool ok = query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-    query.addBindValue(tableName);
-    query.addBindValue(QString::number(id));
-    query.addBindValue(CurrentUser::id());
-    ok = ok && query.exec() && query.next();
-    if (ok)
-        *count = query.value(0).toLongLong();
-    else
-        *failure = query.lastError();
-    return ok;
-}
-
-// One transaction: the tag, unless there is one already, and its trace.
-// Under the ids lock of the tags, so that two clicks (or two clients)
-// cannot both find no tag and both add one.
-bool AbstractFormTableWidget::writeTag(int id, QSqlError *failure)
-{
-    SqlTransaction transaction;
-    bool ok = transaction.isOpen() && transaction.lockIds("table_monitors");
-    qlonglong tags = 0;
-    if (!ok)
-        *failure = transaction.lastError();
-    ok = ok && countTags(id, &tags, failure);
-    if (ok && tags == 0) {
-        QSqlRecord record = SqlHelper::emptyRecord("table_monitors");
-        record.setValue("table_nom", tableName);
-        record.setValue("table_id", QString::number(id));
-        record.setValue("utilisateur_id", CurrentUser::id());
-        ok = SqlHelper::insertRecord("table_monitors", record);
-        if (!ok)
-            *failure = SqlHelper::lastError();
-        AuditTrail audit(tableName);
-        audit.setRecordId(id);
-        audit.add({AuditTrail::Action::Tag, QString(), {}, {}, {}, {}});
-        if (ok && !audit.write()) {
-            ok = false;
-            *failure = audit.lastError();
-        }
-    }
-    if (ok && !transaction.commit()) {
-        ok = false;
-        *failure = transaction.lastError();
-    }
-    return ok;
-}
-
-// One transaction: the user's tag of the record, if any, and its trace.
-bool AbstractFormTableWidget::writeUntag(int id, QSqlError *failure)
-{
-    SqlTransaction transaction;
-    *failure = transaction.lastError();
-    bool ok = transaction.isOpen();
-    qlonglong tags = 0;
-    ok = ok && countTags(id, &tags, failure);
-    if (ok && tags > 0) {
-        ok = SqlHelper::removeWhere("table_monitors", recordCondition("table_nom", "table_id", id)
-                                                          + " AND utilisateur_id='"
-                                                          + QString::number(CurrentUser::id()) + "'");
-        if (!ok)
-            *failure = SqlHelper::lastError();
-        AuditTrail audit(tableName);
-        audit.setRecordId(id);
-        audit.add({AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
-        if (ok && !audit.write()) {
-            ok = false;
-            *failure = audit.lastError();
-        }
-    }
-    if (ok && !transaction.commit()) {
-        ok = false;
-        *failure = transaction.lastError();
-    }
-    return ok;
-}
-
-bool AbstractFormTableWidget::describeRemoval(int id, AuditTrail *audit, QSqlError *failure) const
-{
-    QSqlRecord current;
-    bool found = false;
-    if (!SqlHelper::readRecord(tableName, id, &current, &found)) {
-        *failure = SqlHelper::lastError();
-        return false;
-    }
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    query.prepare("SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?");
-    query.addBindValue(tableName);
-    query.addBindValue(QString::number(id));
-    if (!query.exec()) {
-        *failure = query.lastError();
-        return false;
-    }
-    QMap<QString, QVariant> states;
-    while (query.next())
-        states.insert(query.value(0).toString(), query.value(1).toInt());
-    audit->setRecordId(id);
-    audit->addRecord(AuditTrail::Action::Delete, current, states);
-    return true;
 }
 
 void AbstractFormTableWidget::resetStackedWidget()

@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class AbstractForm;
-class AuditTrail;
 class FormDialog;
 class QLabel;
 class QSqlRecord;
@@ -95,19 +94,15 @@ private:
     // The filter's column chooser names the columns of the model's query.
     void updateColumnChooser();
     void showForm();
-    QString recordCondition(const QString &tableColumn, const QString &idColumn, int id) const;
     // "« Essai ONCO-3 »": how the user knows a record in a message.
     QString recordName(int id) const;
     // What still refers to the record, one line per referring table; empty
     // when nothing does. False when it cannot be read.
     bool referrers(int id, QStringList *lines) const;
-    // The record's values and states, as the trail keeps a deletion.
-    bool describeRemoval(int id, AuditTrail *audit, QSqlError *failure) const;
-    // One try at tagging or untagging a record; the callers run it again
-    // when the server rolled it back.
-    bool writeTag(int id, QSqlError *failure);
-    bool countTags(int id, qlonglong *count, QSqlError *failure) const;
-    bool writeUntag(int id, QSqlError *failure);
+    // Tags or untags the selected records.
+    void writeTags(bool add);
+    // Says that these records were deleted by another user meanwhile.
+    void reportGone(const QList<int> &ids);
     void reportFailure(const QString &what, const QSqlError &error);
     void showLoadFailure(const QString &reason);
     void showList();

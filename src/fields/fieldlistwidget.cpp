@@ -1,10 +1,12 @@
 #include "fieldlistwidget.h"
 
 #include "abstractfieldwidget.h"
+#include "connection/filewaitnotice.h"
 #include "connection/reconnector.h"
 #include "saveconflictdialog.h"
 #include "store/audittrail.h"
 #include "store/schema.h"
+#include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
@@ -334,7 +336,7 @@ bool FieldListWidget::inputAccepted()
 void FieldListWidget::reportFailure(const QSqlError &error)
 {
     QMessageBox box(QMessageBox::Critical, tr("error"), tr("cannot save..."), QMessageBox::Ok, this);
-    const QString sentence = SqlFailure::sentence(SqlFailure::cause(error));
+    const QString sentence = SqlFailure::sentence(error);
     if (!sentence.isEmpty())
         box.setInformativeText(sentence);
     if (!error.text().trimmed().isEmpty())
@@ -344,11 +346,18 @@ void FieldListWidget::reportFailure(const QSqlError &error)
 
 bool FieldListWidget::save()
 {
+    if (!SessionAccess::canWrite()) {
+        QMessageBox box(QMessageBox::Warning, tr("error"), tr("cannot save..."), QMessageBox::Ok, this);
+        box.setInformativeText(SessionAccess::readOnlyReason());
+        box.exec();
+        return false;
+    }
     if (!inputAccepted())
         return false;
     bool overwrite = false;
     bool reconnected = false;
-    TransactionRetry retry;
+    FileWaitNotice wait(this);
+    TransactionRetry retry(&wait);
     for (;;) {
         int id = 0;
         QList<Change> conflicts;
@@ -418,8 +427,8 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
         m_failure = transaction.lastError();
         return Outcome::Refused;
     }
-    const QStringList columns = changedColumns();
-    const QStringList states = changedStates();
+    QStringList columns = changedColumns();
+    QStringList states = changedStates();
 
     bool insert = !m_stored;
     const int loadedId = m_record.value("id").toInt();
@@ -434,6 +443,17 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
         // Also for changed values: their stored verification may drop.
         if (found && (!states.isEmpty() || !columns.isEmpty()) && !readStates(loadedId, &storedStates))
             return Outcome::Refused;
+        if (found) {
+            // What another user stored already as this user typed it is no
+            // conflict, and nothing is left to write for it.
+            columns.removeIf([&](const QString &name) {
+                return same(current.value(name), fieldWidgets.value(name)->value());
+            });
+            states.removeIf([&](const QString &name) {
+                const QVariant stored = storedStates.value(name);
+                return !stored.isNull() && stored.toInt() == fieldWidgets.value(name)->state();
+            });
+        }
         if (!found) {
             *deleted = true;
             for (const QString &name : columns)

@@ -1,6 +1,7 @@
 #include "sqltransaction.h"
 
 #include "schema.h"
+#include "sessionaccess.h"
 #include "sqlsession.h"
 
 #include <QDebug>
@@ -27,6 +28,8 @@ SqlTransaction::SqlTransaction(QSqlDatabase db)
 {
     if (!m_db.isOpen()) {
         m_error = QSqlError("the connection is closed", QString(), QSqlError::ConnectionError);
+    } else if (!SessionAccess::canWrite()) {
+        m_error = QSqlError(SessionAccess::readOnlyReason(), QString(), QSqlError::TransactionError);
     } else if (m_engine == "sqlite") {
         m_open = run("BEGIN IMMEDIATE");
     } else {

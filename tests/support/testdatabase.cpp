@@ -166,6 +166,24 @@ bool TestDatabase::clear()
     return true;
 }
 
+bool TestDatabase::attach(const QString &databaseName, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver());
+    db.setDatabaseName(databaseName);
+    if (!isSqlite()) {
+        db.setHostName(host());
+        if (port() > 0)
+            db.setPort(port());
+        db.setUserName(user());
+        db.setPassword(password());
+    }
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return SqlSession::configure(db, error);
+}
+
 QSqlDatabase TestDatabase::openOther(const QString &name)
 {
     QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), name);

@@ -42,6 +42,11 @@ public:
     // Empties every table, keeping the schema.
     bool clear();
 
+    // Opens, as the default connection, a database another fixture made
+    // (its databaseName()), configured as the program configures its own:
+    // for another process of the test.
+    static bool attach(const QString &databaseName, QString *error);
+
     // Another client of the same database: a connection of its own under
     // that name, configured as the program configures its own. Close it
     // with closeOther().

@@ -1,0 +1,57 @@
+#ifndef RECORDWRITES_H
+#define RECORDWRITES_H
+
+#include "transactionretry.h"
+
+#include <QList>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+// What a list writes on whole records of one table: deletes, tags and
+// untags, each with its rows of the audit trail, on the default connection.
+// Every write first locks the record's row and reads it inside its
+// transaction: it acts on what is there at that moment, so that a record
+// another user deleted meanwhile is reported and nothing is written, and a
+// delete's trail holds what the record held when it went. A write the
+// server rolls back against another client's runs again as a whole.
+class RecordWrites
+{
+public:
+    enum class Outcome {
+        Done,
+        Missing,   // the record is gone: nothing was written
+        Unchanged, // already as asked (tagged, or no tag left to remove)
+        Failed,    // lastError() says why; nothing was written
+    };
+
+    // The acting user: the tags are theirs, the trail names them.
+    RecordWrites(const QString &table, const QVariant &userId, const QString &login,
+                 TransactionRetry::Waiter *waiter = nullptr);
+
+    // All or nothing for the records that are there, each with its field
+    // states and tags; the ids of those already gone go to *missing.
+    // Missing when none of them is left.
+    Outcome remove(const QList<int> &ids, QList<int> *missing);
+    Outcome tag(int id);
+    Outcome untag(int id);
+
+    QSqlError lastError() const { return m_error; }
+
+private:
+    template <typename Write>
+    Outcome retried(Write write);
+    Outcome removeOnce(const QList<int> &ids, QList<int> *missing);
+    Outcome tagOnce(int id, bool add);
+    bool lock(int id, bool *found);
+    bool countTags(int id, qlonglong *count);
+    bool readStates(int id, QMap<QString, QVariant> *states);
+
+    QString m_table;
+    QVariant m_userId;
+    QString m_login;
+    TransactionRetry::Waiter *m_waiter;
+    QSqlError m_error;
+};
+
+#endif // RECORDWRITES_H
