@@ -8,6 +8,7 @@
 #include "browse/protocoletablewidget.h"
 #include "connection/reconnector.h"
 #include "store/schema.h"
+#include "store/sessionaccess.h"
 #include "ui_mainwindow.h"
 #include "user/currentuser.h"
 #include "user/usermanager.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QSqlDatabase>
 
@@ -24,6 +26,15 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Cardine — %1").arg(databaseLabel()));
+    // Said for the whole session, where the eye goes when a button is grey.
+    if (!SessionAccess::canWrite()) {
+        setWindowTitle(tr("Cardine — %1 (lecture seule)").arg(databaseLabel()));
+        auto *notice = new QLabel(tr("Lecture seule : %1").arg(SessionAccess::readOnlyReason()), this);
+        notice->setObjectName("readOnlyNotice");
+        notice->setStyleSheet("QLabel { background: #fff3b0; color: #5a4500; padding: 2px 6px; }");
+        notice->setWordWrap(true);
+        ui->statusBar->addPermanentWidget(notice, 1);
+    }
 
     userManager = new UserManager;
     dock = new QDockWidget(tr("mon compte"), this);

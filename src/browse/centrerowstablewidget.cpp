@@ -1,6 +1,8 @@
 #include "centrerowstablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
+#include "store/sessionaccess.h"
+
 #include <QSqlRecord>
 
 CentreRowsTableWidget::CentreRowsTableWidget(const QString &table, const QString &listQuery,
@@ -13,8 +15,9 @@ CentreRowsTableWidget::CentreRowsTableWidget(const QString &table, const QString
 void CentreRowsTableWidget::setCentreId(int centreId)
 {
     centre = centreId;
-    ui->addButton->setEnabled(centre > 0);
-    ui->addButton->setToolTip(centre > 0 ? addTip : tr("Enregistrez d'abord le centre"));
+    ui->addButton->setEnabled(centre > 0 && SessionAccess::canWrite());
+    if (SessionAccess::canWrite())
+        ui->addButton->setToolTip(centre > 0 ? addTip : tr("Enregistrez d'abord le centre"));
     setQuery(listQuery.arg(centreId));
 }
 

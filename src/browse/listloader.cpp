@@ -47,7 +47,7 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
     Outcome outcome = run(generation, query, &ids, &error, &started);
     // A connection the server dropped (a restart, a killed session, an idle
     // night) is opened again once, quietly, when no row was handed over yet.
-    if (outcome == Outcome::Failed && !started && Reconnector::isLost(error)) {
+    if (outcome == Outcome::Failed && !started && Reconnector::isLost(error, m_connection.database())) {
         m_connection.close();
         error = QSqlError();
         ids.clear();
@@ -55,7 +55,7 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
     }
     if (outcome == Outcome::Failed) {
         // The next load starts from a new connection.
-        if (Reconnector::isLost(error) || error.type() == QSqlError::ConnectionError)
+        if (Reconnector::isLost(error, m_connection.database()) || error.type() == QSqlError::ConnectionError)
             m_connection.close();
     } else if (outcome == Outcome::Done && !ids.isEmpty()) {
         outcome = handMarks(generation, marks, ids, &error);
@@ -139,7 +139,7 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, QL
             } else {
                 preview.clear();
             }
-        } else if (Reconnector::isLost(head.lastError())) {
+        } else if (Reconnector::isLost(head.lastError(), db)) {
             *error = head.lastError();
             return Outcome::Failed;
         }

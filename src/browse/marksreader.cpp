@@ -47,7 +47,7 @@ MarksReader::Result MarksReader::read(quint64 generation, const QString &table, 
             m_lastRecords = result.marks.completionCount();
             return result;
         }
-        const bool lost = Reconnector::isLost(result.error);
+        const bool lost = Reconnector::isLost(result.error, m_connection.database());
         if (lost || result.error.type() == QSqlError::ConnectionError)
             m_connection.close();
         if (!lost)

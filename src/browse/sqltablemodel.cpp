@@ -6,6 +6,7 @@
 #include "listloader.h"
 #include "recordmarks.h"
 #include "sharedtexts.h"
+#include "store/sqlfailure.h"
 #include "user/currentuser.h"
 
 #include <QApplication>
@@ -122,7 +123,9 @@ void SqlTableModel::fail(const QSqlError &error)
     m_error = error;
     // The rows shown stay: a failed read is not an empty table.
     qDebug() << "cannot load" << m_tableName << error.text();
-    emit loadFailed(error.text());
+    // What it means first, the engine's own words after.
+    const QString sentence = SqlFailure::sentence(error);
+    emit loadFailed(sentence.isEmpty() ? error.text() : sentence + "\n" + error.text().trimmed());
 }
 
 void SqlTableModel::cancelLoad()

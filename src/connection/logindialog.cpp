@@ -1,6 +1,7 @@
 #include "logindialog.h"
 #include "ui_logindialog.h"
 
+#include "connection/openingchecks.h"
 #include "connection/reconnector.h"
 #include "connection/serversettings.h"
 #include "store/connectoptions.h"
@@ -146,6 +147,15 @@ void LoginDialog::login()
         BusyCursor busy;
         connected = hosts.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError)
                     && (!createSqlite || createDatabase(db, &setupError));
+    }
+    // A file another program holds, a damaged or protected file, an older
+    // database: said before the main window reads anything.
+    QString refusal;
+    if (connected && !OpeningChecks::run(db, this, &refusal)) {
+        db.close();
+        if (!refusal.isEmpty())
+            QMessageBox::warning(this, tr("Cannot connect to database"), refusal);
+        return;
     }
     if (connected) {
         Reconnector::instance()->setServers(db, hosts);

@@ -23,9 +23,17 @@ Reconnector *Reconnector::instance()
     return &reconnector;
 }
 
+bool Reconnector::isLost(const QSqlError &error, const QSqlDatabase &db)
+{
+    return SqlFailure::cause(error, db) == SqlFailure::ConnectionLost;
+}
+
 bool Reconnector::isLost(const QSqlError &error)
 {
-    if (SqlFailure::cause(error) == SqlFailure::ConnectionLost)
+    const QString engine = SqlFailure::defaultEngine();
+    if (engine == "sqlite")
+        return false;
+    if (SqlFailure::cause(error, engine) == SqlFailure::ConnectionLost)
         return true;
     // A statement on a connection the driver already found dead (QPSQL once
     // libpq saw the server go) fails with no error at all.

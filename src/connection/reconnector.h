@@ -21,8 +21,10 @@ public:
     static Reconnector *instance();
 
     // Whether the error means the connection is gone, rather than a refusal
-    // by a server that is still there.
+    // by a server that is still there; never for a local file. The first
+    // for the default connection, on the window's thread.
     static bool isLost(const QSqlError &error);
+    static bool isLost(const QSqlError &error, const QSqlDatabase &db);
 
     // The servers the login connected through: a reopen goes to whichever
     // of them accepts writes by then, as the login did. Only for that

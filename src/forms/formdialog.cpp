@@ -4,6 +4,7 @@
 #include "fieldlistform.h"
 #include "fields/fieldlistwidget.h"
 #include "recordhistorydialog.h"
+#include "store/sessionaccess.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,6 +44,11 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
 
     const QKeySequence saveKeys(QKeySequence::Save);
     saveButton->setToolTip(tr("Enregistrer (%1)").arg(saveKeys.toString(QKeySequence::NativeText)));
+    // A session that may not write shows the record, and why it stays as it is.
+    if (!SessionAccess::canWrite()) {
+        saveButton->setEnabled(false);
+        saveButton->setToolTip(SessionAccess::readOnlyReason());
+    }
     cancelButton->setToolTip(tr("Annuler (%1)")
                                  .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     auto *shortcut = new QShortcut(saveKeys, this);

@@ -17,9 +17,10 @@ namespace {
 // eight clients save fewer records a second than one. Trying again every
 // millisecond or so (jittered, so clients do not move in step) keeps the
 // file busy, up to the same timeout.
-int waitBriefly(void *, int tries)
+int waitBriefly(void *limit, int tries)
 {
-    if (tries >= SqlSession::busyTimeoutMs)
+    // About a millisecond a try.
+    if (tries >= int(reinterpret_cast<quintptr>(limit)))
         return 0;
     QThread::usleep(500 + QRandomGenerator::global()->bounded(1000));
     return 1;
@@ -64,8 +65,17 @@ bool SqlSession::configure(QSqlDatabase db, QString *error)
     }
     // After the pragma, which stays the fallback.
     if (engine == "sqlite") {
+        setBusyWait(db, busyTimeoutMs);
+        // The driver's error codes then tell a refused reference from a
+        // refused duplicate, a read-only folder from a read-only file.
         if (sqlite3 *handle = sqliteHandle(db))
-            sqlite3_busy_handler(handle, waitBriefly, nullptr);
+            sqlite3_extended_result_codes(handle, 1);
     }
     return true;
+}
+
+void SqlSession::setBusyWait(QSqlDatabase db, int ms)
+{
+    if (sqlite3 *handle = sqliteHandle(db))
+        sqlite3_busy_handler(handle, waitBriefly, reinterpret_cast<void *>(quintptr(std::max(0, ms))));
 }

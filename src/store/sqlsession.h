@@ -23,6 +23,12 @@ public:
     static constexpr int lockWaitSeconds = 8;
 
     static bool configure(QSqlDatabase db, QString *error = nullptr);
+
+    // How long an SQLite connection waits for the file's lock before a
+    // statement fails as busy; the window's own waits briefly, then shows
+    // the wait (TransactionRetry::Waiter) and lets the user give up.
+    static void setBusyWait(QSqlDatabase db, int ms);
+    static constexpr int windowBusyWaitMs = 500;
 };
 
 #endif // SQLSESSION_H

@@ -8,14 +8,17 @@
 
 #include <algorithm>
 
-TransactionRetry::TransactionRetry()
+TransactionRetry::TransactionRetry(Waiter *waiter)
+    : m_waiter(waiter)
 {
     m_started.start();
 }
 
 bool TransactionRetry::isRetryable(const QSqlError &error)
 {
-    return SqlFailure::cause(error) == SqlFailure::RolledBack;
+    // Only servers roll a transaction back against another's, with codes of
+    // their own that no SQLite code shares.
+    return SqlFailure::cause(error, QString()) == SqlFailure::RolledBack;
 }
 
 int TransactionRetry::pauseMs(int failedRuns, double fraction)
@@ -28,6 +31,14 @@ int TransactionRetry::pauseMs(int failedRuns, double fraction)
 
 bool TransactionRetry::again(const QSqlError &error)
 {
+    // Only an SQLite file is busy without the server saying more: a
+    // server's lock wait has already waited its time.
+    if (m_waiter && SqlFailure::defaultEngine() == "sqlite" && SqlFailure::cause(error, "sqlite") == SqlFailure::Busy) {
+        if (m_started.elapsed() >= maxBusySeconds * 1000 || !m_waiter->wait(busyPauseMs, error))
+            return false;
+        ++m_attempts;
+        return true;
+    }
     if (!isRetryable(error))
         return false;
     if (m_attempts >= maxAttempts || m_started.elapsed() >= maxSeconds * 1000) {

@@ -15,9 +15,22 @@
 //
 //     TransactionRetry retry;
 //     while (!runTheTransaction() && retry.again(theError)) {}
+//
+// A local file that another program is writing (SQLite's busy file) is
+// waited for too, when the caller gives a Waiter: it can show the wait and
+// let the user give up. Nothing was written then, so a new run is safe.
 class TransactionRetry
 {
 public:
+    class Waiter
+    {
+    public:
+        virtual ~Waiter() = default;
+        // Waits about ms, `why` being the last refusal; false once the user
+        // gave up.
+        virtual bool wait(int ms, const QSqlError &why) = 0;
+    };
+
     static constexpr int maxAttempts = 50;
     // No new run starts once the first began this long ago: a lock wait
     // that timed out already took SqlSession::lockWaitSeconds.
@@ -25,7 +38,11 @@ public:
     static constexpr int firstPauseMs = 5;
     static constexpr int longestPauseMs = 100;
 
-    TransactionRetry();
+    // How long a busy file is waited for before the failure is reported.
+    static constexpr int maxBusySeconds = 120;
+    static constexpr int busyPauseMs = 250;
+
+    explicit TransactionRetry(Waiter *waiter = nullptr);
 
     // After a failed run: whether to run again, having paused first.
     bool again(const QSqlError &error);
@@ -40,6 +57,7 @@ public:
 private:
     int m_attempts = 1;
     QElapsedTimer m_started;
+    Waiter *m_waiter = nullptr;
 };
 
 #endif // TRANSACTIONRETRY_H

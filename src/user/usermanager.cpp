@@ -3,9 +3,12 @@
 
 #include "browse/tabletitles.h"
 
+#include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 
 #include <QDebug>
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,6 +18,17 @@ UserManager::UserManager(QWidget *parent)
     : QWidget(parent), ui(new Ui::UserManager)
 {
     ui->setupUi(this);
+    failureLabel = new QLabel(this);
+    failureLabel->setObjectName("userFailureLabel");
+    failureLabel->setWordWrap(true);
+    failureLabel->setStyleSheet("color: #a00000");
+    retryButton = new QPushButton(tr("réessayer"), this);
+    retryButton->setObjectName("userRetryButton");
+    ui->verticalLayout_2->insertWidget(0, failureLabel);
+    ui->verticalLayout_2->insertWidget(1, retryButton);
+    failureLabel->hide();
+    retryButton->hide();
+    connect(retryButton, &QPushButton::clicked, this, [this] { loadFromUserId(userId); });
 }
 
 UserManager::~UserManager()
@@ -25,17 +39,34 @@ UserManager::~UserManager()
 void UserManager::loadFromUserId(int id)
 {
     userId = id;
-    // A missing row comes back with null values: the labels go empty.
-    const QSqlRecord user = SqlHelper::recordById("utilisateurs", id);
+    QSqlRecord user;
+    QSqlRecord person;
+    bool found = false;
+    QString failure;
+    if (!SqlHelper::readRecord("utilisateurs", id, &user, &found)
+        || (found && !user.value("annuaire_id").isNull()
+            && !SqlHelper::readRecord("annuaires", user.value("annuaire_id").toInt(), &person, &found))) {
+        failure = SqlFailure::sentence(SqlHelper::lastError());
+        if (failure.isEmpty())
+            failure = SqlHelper::lastError().text();
+    }
     ui->pseudoLabel->setText(user.value("pseudo").toString());
-    const QSqlRecord person = SqlHelper::recordById("annuaires", user.value("annuaire_id").toInt());
     ui->nomLabel->setText(person.value("nom").toString());
     ui->prenomLabel->setText(person.value("prenom").toString());
 
-    loadFollowedTables();
+    if (failure.isEmpty())
+        loadFollowedTables(&failure);
+    showFailure(failure);
 }
 
-void UserManager::loadFollowedTables()
+void UserManager::showFailure(const QString &failure)
+{
+    failureLabel->setText(tr("Votre page n'a pas pu être lue : %1").arg(failure));
+    failureLabel->setVisible(!failure.isEmpty());
+    retryButton->setVisible(!failure.isEmpty());
+}
+
+bool UserManager::loadFollowedTables(QString *failure)
 {
     ui->suiviTreeWidget->clear();
 
@@ -50,7 +81,10 @@ void UserManager::loadFollowedTables()
     }
     if (!ok) {
         qDebug() << "UserManager: followed tables of user" << userId << query.lastError().text();
-        return;
+        *failure = SqlFailure::sentence(query.lastError());
+        if (failure->isEmpty())
+            *failure = query.lastError().text();
+        return false;
     }
     while (query.next()) {
         auto *item = new QTreeWidgetItem(ui->suiviTreeWidget);
@@ -58,4 +92,5 @@ void UserManager::loadFollowedTables()
         // int on one driver, bigint on another.
         item->setText(1, QString::number(query.value(1).toLongLong()));
     }
+    return true;
 }

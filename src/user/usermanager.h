@@ -3,6 +3,9 @@
 
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+
 namespace Ui {
 class UserManager;
 }
@@ -24,10 +27,15 @@ public slots:
     void loadFromUserId(int id);
 
 private:
-    void loadFollowedTables();
+    bool loadFollowedTables(QString *failure);
+    // A page that could not be read says why, with a way to try again,
+    // instead of blank names that look like a user without any.
+    void showFailure(const QString &failure);
 
     Ui::UserManager *ui;
     int userId = -1;
+    QLabel *failureLabel;
+    QPushButton *retryButton;
 };
 
 #endif // USERMANAGER_H

@@ -1,0 +1,28 @@
+#ifndef OPENINGCHECKS_H
+#define OPENINGCHECKS_H
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QWidget;
+
+// What the login looks at once the connection is open and before the main
+// window reads anything: an SQLite file locked by another program is waited
+// for with a notice, a damaged one is refused or opened only to be read, a
+// protected one is opened read-only; a database older or newer than the
+// program takes no write until it is upgraded. Read-only is told to
+// SessionAccess, which the screens follow.
+class OpeningChecks
+{
+public:
+    // False when the user gave up or the file cannot be used; *refusal then
+    // says why (empty when the user cancelled). db may be reopened.
+    static bool run(QSqlDatabase &db, QWidget *parent, QString *refusal);
+
+private:
+    static bool waitForFile(QSqlDatabase &db, QWidget *parent, QString *refusal);
+    static bool checkFile(QSqlDatabase &db, QWidget *parent, QString *refusal);
+    static void checkVersion(const QSqlDatabase &db);
+};
+
+#endif // OPENINGCHECKS_H
