@@ -843,12 +843,18 @@ QString summaryOf(const QString &engine, const std::vector<Run> &runs)
             problems << mode + " lost or misplaced at N=" + wrongAt.join(", ");
         if (!failedAt.isEmpty())
             problems << mode + " not measured at N=" + failedAt.join(", ");
+        // More clients must not collapse what is stored a second: at least
+        // half of what one client stores alone (SQLite's file lock lets one
+        // writer in at a time; the file keeps its rollback journal).
         if (fewest && most && fewest != most) {
             const double low = fewest->savesPerSecond();
             const double high = most->savesPerSecond();
-            speed << QString("%1 saves/s at N=%2 %3 N=%4 (%5 vs %6)")
-                         .arg(mode).arg(most->clients).arg(high >= low ? ">=" : "<").arg(fewest->clients)
+            const double ratio = low > 0 ? high / low : 0;
+            speed << QString("%1 saves/s at N=%2 %3 of N=%4 (%5 vs %6, target >= 0.50)")
+                         .arg(mode).arg(most->clients).arg(ratio, 0, 'f', 2).arg(fewest->clients)
                          .arg(high, 0, 'f', 1).arg(low, 0, 'f', 1);
+            if (ratio < 0.5)
+                problems << QString("%1 collapsed at N=%2").arg(mode).arg(most->clients);
         }
     }
     const QString verdict = problems.isEmpty() ? QString("0 refused, 0 lost or misplaced at every N")

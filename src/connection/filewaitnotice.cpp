@@ -7,6 +7,8 @@
 FileWaitNotice::FileWaitNotice(QWidget *parent)
     : QObject(parent), m_window(parent)
 {
+    // From the start of what waits: the driver's own brief wait counts.
+    m_since.start();
 }
 
 FileWaitNotice::~FileWaitNotice()
@@ -18,8 +20,6 @@ bool FileWaitNotice::wait(int ms, const QSqlError &)
 {
     if (m_cancelled)
         return false;
-    if (!m_since.isValid())
-        m_since.start();
     if (!m_dialog && m_since.elapsed() >= showAfterMs) {
         m_dialog = new QProgressDialog(m_window);
         m_dialog->setObjectName("fileWaitNotice");

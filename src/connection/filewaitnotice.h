@@ -24,6 +24,7 @@ public:
     bool wait(int ms, const QSqlError &why) override;
     bool cancelled() const { return m_cancelled; }
 
+    // After the connection's own brief wait (SqlSession::windowBusyWaitMs).
     static constexpr int showAfterMs = 300;
 
 private:

@@ -95,7 +95,7 @@ Cause mysqlCause(const QSqlError &error)
         {"1217", SqlFailure::Referenced},
         {"1062", SqlFailure::Duplicate},  {"1048", SqlFailure::Duplicate},  {"3819", SqlFailure::Duplicate},
         {"1364", SqlFailure::Duplicate},
-        {"1290", SqlFailure::ReadOnly},   {"1836", SqlFailure::ReadOnly},
+        {"1290", SqlFailure::ReadOnly},   {"1836", SqlFailure::ReadOnly},   {"1792", SqlFailure::ReadOnly},
         {"1114", SqlFailure::DiskFull},   {"1021", SqlFailure::DiskFull},
         {"1194", SqlFailure::Corrupt},    {"1195", SqlFailure::Corrupt},
         {"1142", SqlFailure::Denied},     {"1143", SqlFailure::Denied},     {"1044", SqlFailure::Denied},

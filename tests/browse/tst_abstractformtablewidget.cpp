@@ -178,7 +178,7 @@ private slots:
     void removeAsksFirst();
     void removeRefusesRecordsOthersReferTo();
     void removeTakesTagsAndStatesOfThatTableOnly();
-    void deletingHighestThenAddingGivesCleanRecord();
+    void deletingHighestThenAddingGivesANewCleanRecord();
     void tagUntagSelectedRows();
     void sameIdInTwoTablesIsTaggedIndependently();
     void browserWithoutFormOrSelectionDoesNothing();
@@ -480,7 +480,7 @@ void TestAbstractFormTableWidget::removeTakesTagsAndStatesOfThatTableOnly()
     QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE table_name = 'centres'"), 1);
 }
 
-void TestAbstractFormTableWidget::deletingHighestThenAddingGivesCleanRecord()
+void TestAbstractFormTableWidget::deletingHighestThenAddingGivesANewCleanRecord()
 {
     Browser browser("etablissements", etablissementsQuery);
     browser.selectIds({5});
@@ -498,9 +498,11 @@ void TestAbstractFormTableWidget::deletingHighestThenAddingGivesCleanRecord()
     browser.addRecord();
     browser.nameForm()->edit->setText("Clinique Neuve");
     browser.dialog()->save();
-    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 5 AND nom = 'Clinique Neuve'"), 1);
-    QVERIFY(!browser.taggedInList(5));
-    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '5'"), 0);
+    // Not the deleted one's id: its history stays its own.
+    QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE id = 6 AND nom = 'Clinique Neuve'"), 1);
+    QVERIFY(!browser.taggedInList(6));
+    QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id IN ('5', '6')"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE field_id = '6' AND state <> 0"), 0);
     QCOMPARE(count("SELECT COUNT(*) FROM fields WHERE field_id = '5'"), 0);
 }
 

@@ -146,6 +146,10 @@ private:
     }
 
 public:
+    // A modal widget that a step acted on and that stays up for a while
+    // (a progress notice): not a new dialog when seen again.
+    static void keep(QWidget *w) { w->setProperty(closingProperty, true); }
+
     // Ends a modal widget from a fresh event.
     static void close(QWidget *w)
     {

@@ -224,6 +224,30 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>CSV (*.csv)</source>
             <translation>CSV (*.csv)</translation>
         </message>
+        <message>
+            <source>%1 a été supprimé par un autre utilisateur.</source>
+            <translation>%1 was deleted by another user.</translation>
+        </message>
+        <message>
+            <source>%1 ont été supprimés par un autre utilisateur.</source>
+            <translation>%1 were deleted by another user.</translation>
+        </message>
+        <message>
+            <source>supprimé</source>
+            <translation>deleted</translation>
+        </message>
+        <message>
+            <source>Rien n'a été enregistré pour eux ; la liste ne les montre plus.</source>
+            <translation>Nothing was written for them; the list no longer shows them.</translation>
+        </message>
+        <message>
+            <source>ne plus suivre</source>
+            <translation>unfollow</translation>
+        </message>
+        <message>
+            <source>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</source>
+            <translation>You were no longer following %1: nothing was written.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -440,6 +464,13 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>ClonedConnection</name>
+        <message>
+            <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
+            <translation>No open connection whose settings the list could take.</translation>
+        </message>
+    </context>
+    <context>
         <name>CommentFieldWidget</name>
         <message>
             <source>comment</source>
@@ -528,6 +559,23 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>%1 — %2, %3</source>
             <translation>%1 — %2, %3</translation>
+        </message>
+    </context>
+    <context>
+        <name>FileWaitNotice</name>
+        <message>
+            <source>Fichier occupé</source>
+            <translation>File in use</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>cancel</translation>
+        </message>
+        <message>
+            <source>Le fichier est en cours d'écriture par un autre programme… (%1 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>The file is being written by another program… (%1 s)
+What you typed is kept.</translation>
         </message>
     </context>
     <context>
@@ -643,13 +691,6 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>“%1” is not a valid address.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ClonedConnection</name>
-        <message>
-            <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
-            <translation>No open connection whose settings the list could take.</translation>
         </message>
     </context>
     <context>
@@ -807,6 +848,14 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>Connexion perdue à %1, rétablie à %2</source>
             <translation>Connection lost at %1, restored at %2</translation>
         </message>
+        <message>
+            <source>Cardine — %1 (lecture seule)</source>
+            <translation>Cardine — %1 (read-only)</translation>
+        </message>
+        <message>
+            <source>Lecture seule : %1</source>
+            <translation>Read-only: %1</translation>
+        </message>
     </context>
     <context>
         <name>ModelFieldWidget</name>
@@ -817,6 +866,53 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>#%1 (inconnu)</source>
             <translation>#%1 (unknown)</translation>
+        </message>
+    </context>
+    <context>
+        <name>OpeningChecks</name>
+        <message>
+            <source>Rien ne peut y être enregistré.</source>
+            <translation>Nothing can be saved to it.</translation>
+        </message>
+        <message>
+            <source>Ce fichier n'est pas une base de données lisible, ou il est endommagé.</source>
+            <translation>This file is not a readable database, or it is damaged.</translation>
+        </message>
+        <message>
+            <source>Vérification du fichier de la base…</source>
+            <translation>Checking the database file…</translation>
+        </message>
+        <message>
+            <source>Fichier endommagé</source>
+            <translation>Damaged file</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 est endommagé.</source>
+            <translation>The file %1 is damaged.</translation>
+        </message>
+        <message>
+            <source>La vérification du fichier a trouvé des pages abîmées. Pour que rien n'y soit écrit, il ne peut s'ouvrir qu'en lecture seule : copiez ce qui peut l'être et restaurez la dernière sauvegarde.</source>
+            <translation>The check of the file found damaged pages. So that nothing is written to it, it can only be opened read-only: copy what can be copied and restore the last backup.</translation>
+        </message>
+        <message>
+            <source>ouvrir en lecture seule</source>
+            <translation>open read-only</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>cancel</translation>
+        </message>
+        <message>
+            <source>Le fichier est endommagé : il est ouvert en lecture seule.</source>
+            <translation>The file is damaged: it is open read-only.</translation>
+        </message>
+        <message>
+            <source>La base de données est d'une version antérieure (%1) à celle du programme (%2) : elle est ouverte en lecture seule jusqu'à sa mise à jour par « cardine-db upgrade ».</source>
+            <translation>The database is of an older version (%1) than the program (%2): it is open read-only until it is brought up to date with “cardine-db upgrade”.</translation>
+        </message>
+        <message>
+            <source>La base de données est d'une version plus récente (%1) que celle du programme (%2) : elle est ouverte en lecture seule.</source>
+            <translation>The database is of a newer version (%1) than the program (%2): it is open read-only.</translation>
         </message>
     </context>
     <context>
@@ -1080,7 +1176,7 @@ Create a new, empty Cardine database at this location, or go back to the server 
     <context>
         <name>ServerHosts</name>
         <message>
-            <source>le serveur n&apos;accepte que des lectures (read_only)</source>
+            <source>le serveur n'accepte que des lectures (read_only)</source>
             <translation>the server only accepts reads (read_only)</translation>
         </message>
     </context>
@@ -1123,7 +1219,7 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <translation>server, server:port, or several: db1:5432, db2:5432</translation>
         </message>
         <message>
-            <source>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
+            <source>Plusieurs serveurs d'une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
             <translation>Several servers of one replicated database, separated by commas: Cardine connects to the one that accepts writes, and goes back to it when the connection is lost.</translation>
         </message>
     </context>
@@ -1144,6 +1240,69 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>La connexion au serveur est perdue.</source>
             <translation>The connection to the server is lost.</translation>
+        </message>
+        <message>
+            <source>Le fichier est en cours d'écriture par un autre programme : réessayez dans un instant.</source>
+            <translation>The file is being written by another program: try again in a moment.</translation>
+        </message>
+        <message>
+            <source>La base refuse une valeur : elle existe déjà, ou une règle de la table l'interdit.</source>
+            <translation>The database refuses a value: it exists already, or a rule of the table forbids it.</translation>
+        </message>
+        <message>
+            <source>Le fichier de la base est en lecture seule (fichier, dossier ou disque protégé en écriture) : rien n'a été enregistré.</source>
+            <translation>The database file is read-only (a write-protected file, folder or disk): nothing was saved.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'accepte que des lectures : rien n'a été enregistré.</source>
+            <translation>The server only accepts reads: nothing was saved.</translation>
+        </message>
+        <message>
+            <source>Le disque du fichier de la base est plein : libérez de la place, puis réessayez.</source>
+            <translation>The disk of the database file is full: free some space, then try again.</translation>
+        </message>
+        <message>
+            <source>Le disque du serveur est plein : prévenez son administrateur.</source>
+            <translation>The server's disk is full: tell its administrator.</translation>
+        </message>
+        <message>
+            <source>Le fichier de la base est endommagé : ne l'utilisez plus et restaurez sa dernière sauvegarde.</source>
+            <translation>The database file is damaged: stop using it and restore its last backup.</translation>
+        </message>
+        <message>
+            <source>Le serveur signale des données endommagées : prévenez son administrateur.</source>
+            <translation>The server reports damaged data: tell its administrator.</translation>
+        </message>
+        <message>
+            <source>Le fichier de la base n'a pas pu être lu ou écrit (disque ou partage réseau indisponible).</source>
+            <translation>The database file could not be read or written (disk or network share unavailable).</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas pu lire ou écrire ses fichiers : prévenez son administrateur.</source>
+            <translation>The server could not read or write its files: tell its administrator.</translation>
+        </message>
+        <message>
+            <source>Ce compte n'a pas le droit de faire cette modification.</source>
+            <translation>This account may not make this change.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SqliteFile</name>
+        <message>
+            <source>Le fichier est ouvert en lecture seule.</source>
+            <translation>The file is open read-only.</translation>
+        </message>
+        <message>
+            <source>Le disque du fichier est en lecture seule.</source>
+            <translation>The file's disk is read-only.</translation>
+        </message>
+        <message>
+            <source>Le fichier est protégé en écriture.</source>
+            <translation>The file is write-protected.</translation>
+        </message>
+        <message>
+            <source>Le dossier du fichier est protégé en écriture : aucun enregistrement n'y est possible.</source>
+            <translation>The file's folder is write-protected: nothing can be saved there.</translation>
         </message>
     </context>
     <context>
@@ -1466,6 +1625,14 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>vos taches</source>
             <translation>your tasks</translation>
+        </message>
+        <message>
+            <source>réessayer</source>
+            <translation>try again</translation>
+        </message>
+        <message>
+            <source>Votre page n'a pas pu être lue : %1</source>
+            <translation>Your page could not be read: %1</translation>
         </message>
     </context>
 </TS>

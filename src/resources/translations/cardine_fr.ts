@@ -224,6 +224,30 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>CSV (*.csv)</source>
             <translation>CSV (*.csv)</translation>
         </message>
+        <message>
+            <source>%1 a été supprimé par un autre utilisateur.</source>
+            <translation>%1 a été supprimé par un autre utilisateur.</translation>
+        </message>
+        <message>
+            <source>%1 ont été supprimés par un autre utilisateur.</source>
+            <translation>%1 ont été supprimés par un autre utilisateur.</translation>
+        </message>
+        <message>
+            <source>supprimé</source>
+            <translation>supprimé</translation>
+        </message>
+        <message>
+            <source>Rien n'a été enregistré pour eux ; la liste ne les montre plus.</source>
+            <translation>Rien n'a été enregistré pour eux ; la liste ne les montre plus.</translation>
+        </message>
+        <message>
+            <source>ne plus suivre</source>
+            <translation>ne plus suivre</translation>
+        </message>
+        <message>
+            <source>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</source>
+            <translation>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -440,6 +464,13 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>ClonedConnection</name>
+        <message>
+            <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
+            <translation>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</translation>
+        </message>
+    </context>
+    <context>
         <name>CommentFieldWidget</name>
         <message>
             <source>comment</source>
@@ -528,6 +559,23 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>%1 — %2, %3</source>
             <translation>%1 — %2, %3</translation>
+        </message>
+    </context>
+    <context>
+        <name>FileWaitNotice</name>
+        <message>
+            <source>Fichier occupé</source>
+            <translation>Fichier occupé</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>annuler</translation>
+        </message>
+        <message>
+            <source>Le fichier est en cours d'écriture par un autre programme… (%1 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>Le fichier est en cours d'écriture par un autre programme… (%1 s)
+Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
     <context>
@@ -643,13 +691,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>« %1 » n'est pas une adresse valide.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ClonedConnection</name>
-        <message>
-            <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
-            <translation>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</translation>
         </message>
     </context>
     <context>
@@ -807,6 +848,14 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>Connexion perdue à %1, rétablie à %2</source>
             <translation>Connexion perdue à %1, rétablie à %2</translation>
         </message>
+        <message>
+            <source>Cardine — %1 (lecture seule)</source>
+            <translation>Cardine — %1 (lecture seule)</translation>
+        </message>
+        <message>
+            <source>Lecture seule : %1</source>
+            <translation>Lecture seule : %1</translation>
+        </message>
     </context>
     <context>
         <name>ModelFieldWidget</name>
@@ -817,6 +866,53 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>#%1 (inconnu)</source>
             <translation>#%1 (inconnu)</translation>
+        </message>
+    </context>
+    <context>
+        <name>OpeningChecks</name>
+        <message>
+            <source>Rien ne peut y être enregistré.</source>
+            <translation>Rien ne peut y être enregistré.</translation>
+        </message>
+        <message>
+            <source>Ce fichier n'est pas une base de données lisible, ou il est endommagé.</source>
+            <translation>Ce fichier n'est pas une base de données lisible, ou il est endommagé.</translation>
+        </message>
+        <message>
+            <source>Vérification du fichier de la base…</source>
+            <translation>Vérification du fichier de la base…</translation>
+        </message>
+        <message>
+            <source>Fichier endommagé</source>
+            <translation>Fichier endommagé</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 est endommagé.</source>
+            <translation>Le fichier %1 est endommagé.</translation>
+        </message>
+        <message>
+            <source>La vérification du fichier a trouvé des pages abîmées. Pour que rien n'y soit écrit, il ne peut s'ouvrir qu'en lecture seule : copiez ce qui peut l'être et restaurez la dernière sauvegarde.</source>
+            <translation>La vérification du fichier a trouvé des pages abîmées. Pour que rien n'y soit écrit, il ne peut s'ouvrir qu'en lecture seule : copiez ce qui peut l'être et restaurez la dernière sauvegarde.</translation>
+        </message>
+        <message>
+            <source>ouvrir en lecture seule</source>
+            <translation>ouvrir en lecture seule</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>annuler</translation>
+        </message>
+        <message>
+            <source>Le fichier est endommagé : il est ouvert en lecture seule.</source>
+            <translation>Le fichier est endommagé : il est ouvert en lecture seule.</translation>
+        </message>
+        <message>
+            <source>La base de données est d'une version antérieure (%1) à celle du programme (%2) : elle est ouverte en lecture seule jusqu'à sa mise à jour par « cardine-db upgrade ».</source>
+            <translation>La base de données est d'une version antérieure (%1) à celle du programme (%2) : elle est ouverte en lecture seule jusqu'à sa mise à jour par « cardine-db upgrade ».</translation>
+        </message>
+        <message>
+            <source>La base de données est d'une version plus récente (%1) que celle du programme (%2) : elle est ouverte en lecture seule.</source>
+            <translation>La base de données est d'une version plus récente (%1) que celle du programme (%2) : elle est ouverte en lecture seule.</translation>
         </message>
     </context>
     <context>
@@ -1080,8 +1176,8 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
     <context>
         <name>ServerHosts</name>
         <message>
-            <source>le serveur n&apos;accepte que des lectures (read_only)</source>
-            <translation>le serveur n&apos;accepte que des lectures (read_only)</translation>
+            <source>le serveur n'accepte que des lectures (read_only)</source>
+            <translation>le serveur n'accepte que des lectures (read_only)</translation>
         </message>
     </context>
     <context>
@@ -1123,8 +1219,8 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <translation>serveur, serveur:port, ou plusieurs : db1:5432, db2:5432</translation>
         </message>
         <message>
-            <source>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
-            <translation>Plusieurs serveurs d&apos;une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</translation>
+            <source>Plusieurs serveurs d'une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
+            <translation>Plusieurs serveurs d'une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</translation>
         </message>
     </context>
     <context>
@@ -1144,6 +1240,69 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>La connexion au serveur est perdue.</source>
             <translation>La connexion au serveur est perdue.</translation>
+        </message>
+        <message>
+            <source>Le fichier est en cours d'écriture par un autre programme : réessayez dans un instant.</source>
+            <translation>Le fichier est en cours d'écriture par un autre programme : réessayez dans un instant.</translation>
+        </message>
+        <message>
+            <source>La base refuse une valeur : elle existe déjà, ou une règle de la table l'interdit.</source>
+            <translation>La base refuse une valeur : elle existe déjà, ou une règle de la table l'interdit.</translation>
+        </message>
+        <message>
+            <source>Le fichier de la base est en lecture seule (fichier, dossier ou disque protégé en écriture) : rien n'a été enregistré.</source>
+            <translation>Le fichier de la base est en lecture seule (fichier, dossier ou disque protégé en écriture) : rien n'a été enregistré.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'accepte que des lectures : rien n'a été enregistré.</source>
+            <translation>Le serveur n'accepte que des lectures : rien n'a été enregistré.</translation>
+        </message>
+        <message>
+            <source>Le disque du fichier de la base est plein : libérez de la place, puis réessayez.</source>
+            <translation>Le disque du fichier de la base est plein : libérez de la place, puis réessayez.</translation>
+        </message>
+        <message>
+            <source>Le disque du serveur est plein : prévenez son administrateur.</source>
+            <translation>Le disque du serveur est plein : prévenez son administrateur.</translation>
+        </message>
+        <message>
+            <source>Le fichier de la base est endommagé : ne l'utilisez plus et restaurez sa dernière sauvegarde.</source>
+            <translation>Le fichier de la base est endommagé : ne l'utilisez plus et restaurez sa dernière sauvegarde.</translation>
+        </message>
+        <message>
+            <source>Le serveur signale des données endommagées : prévenez son administrateur.</source>
+            <translation>Le serveur signale des données endommagées : prévenez son administrateur.</translation>
+        </message>
+        <message>
+            <source>Le fichier de la base n'a pas pu être lu ou écrit (disque ou partage réseau indisponible).</source>
+            <translation>Le fichier de la base n'a pas pu être lu ou écrit (disque ou partage réseau indisponible).</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas pu lire ou écrire ses fichiers : prévenez son administrateur.</source>
+            <translation>Le serveur n'a pas pu lire ou écrire ses fichiers : prévenez son administrateur.</translation>
+        </message>
+        <message>
+            <source>Ce compte n'a pas le droit de faire cette modification.</source>
+            <translation>Ce compte n'a pas le droit de faire cette modification.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SqliteFile</name>
+        <message>
+            <source>Le fichier est ouvert en lecture seule.</source>
+            <translation>Le fichier est ouvert en lecture seule.</translation>
+        </message>
+        <message>
+            <source>Le disque du fichier est en lecture seule.</source>
+            <translation>Le disque du fichier est en lecture seule.</translation>
+        </message>
+        <message>
+            <source>Le fichier est protégé en écriture.</source>
+            <translation>Le fichier est protégé en écriture.</translation>
+        </message>
+        <message>
+            <source>Le dossier du fichier est protégé en écriture : aucun enregistrement n'y est possible.</source>
+            <translation>Le dossier du fichier est protégé en écriture : aucun enregistrement n'y est possible.</translation>
         </message>
     </context>
     <context>
@@ -1466,6 +1625,14 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>vos taches</source>
             <translation>vos tâches</translation>
+        </message>
+        <message>
+            <source>réessayer</source>
+            <translation>réessayer</translation>
+        </message>
+        <message>
+            <source>Votre page n'a pas pu être lue : %1</source>
+            <translation>Votre page n'a pas pu être lue : %1</translation>
         </message>
     </context>
 </TS>

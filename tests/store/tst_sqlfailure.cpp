@@ -1,0 +1,260 @@
+#include "store/schema.h"
+#include "store/sqlfailure.h"
+#include "store/sqlsession.h"
+#include "testdatabase.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char victimName[] = "cardine-failure-victim";
+const char otherName[] = "cardine-failure-other";
+
+QString engine()
+{
+    return Schema::engineForDriver(TestDatabase::driver());
+}
+
+// The first failure of the statements, in order; an invalid error when
+// they all ran.
+QSqlError firstFailure(QSqlDatabase db, const QStringList &statements)
+{
+    QSqlQuery query(db);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement))
+            return query.lastError();
+        while (query.next()) {
+        }
+        // A damaged page may show only as the rows are read.
+        if (query.lastError().isValid())
+            return query.lastError();
+    }
+    return QSqlError();
+}
+
+bool run(QSqlDatabase db, const QStringList &statements)
+{
+    const QSqlError error = firstFailure(db, statements);
+    if (error.isValid())
+        qWarning() << error.text();
+    return !error.isValid();
+}
+
+// A copy of the test's SQLite file, damaged or not, and a connection to it.
+QSqlDatabase openFile(const QString &path, const QString &options = QString())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", victimName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(options);
+    if (db.open())
+        SqlSession::configure(db);
+    return db;
+}
+
+} // namespace
+
+class TestSqlFailure : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void eachCauseHasItsSentence_data();
+    void eachCauseHasItsSentence();
+
+private:
+    QSqlError provoke(const QString &what, QString *skip);
+    TestDatabase database;
+    QTemporaryDir dir;
+};
+
+void TestSqlFailure::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestSqlFailure::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY(database.exec("INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')"));
+    QVERIFY(database.exec("INSERT INTO centres (id, numero) VALUES (1, 'C-01')"));
+    QVERIFY(database.exec("INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')"));
+}
+
+void TestSqlFailure::cleanup()
+{
+    for (const char *name : {victimName, otherName}) {
+        if (QSqlDatabase::contains(name))
+            TestDatabase::closeOther(name);
+    }
+    database.exec(engine() == "postgresql" ? "RESET ROLE" : "SELECT 1");
+}
+
+void TestSqlFailure::cleanupTestCase()
+{
+    database.close();
+}
+
+// Each fault made for real, on a connection of its own (the victim).
+QSqlError TestSqlFailure::provoke(const QString &what, QString *skip)
+{
+    const QString e = engine();
+    QSqlDatabase victim;
+    const bool ownFile = what == "damaged file" || what == "full disk" || (e == "sqlite" && what == "read-only database");
+    if (!ownFile)
+        victim = TestDatabase::openOther(victimName);
+
+    if (what == "reference to a deleted record")
+        return firstFailure(victim, {"INSERT INTO patients (id, centre_id, numero) VALUES (2, 999, 'P-002')"});
+    if (what == "record others refer to")
+        return firstFailure(victim, {"DELETE FROM centres WHERE id = 1"});
+    if (what == "duplicate id")
+        return firstFailure(victim, {"INSERT INTO annuaires (id, nom) VALUES (1, 'Roux')"});
+    if (what == "value too long") {
+        if (e == "sqlite")
+            *skip = "SQLite keeps text of any length";
+        return firstFailure(victim, {"INSERT INTO table_monitors (id, table_nom, table_id) VALUES (1, '"
+                                     + QString(100, 'x') + "', '1')"});
+    }
+    if (what == "lock held by another client") {
+        QSqlDatabase other = TestDatabase::openOther(otherName);
+        if (e == "sqlite") {
+            run(other, {"BEGIN EXCLUSIVE"});
+            SqlSession::setBusyWait(victim, 0);
+        } else {
+            run(other, {"BEGIN", "SELECT id FROM annuaires WHERE id = 1 FOR UPDATE"});
+            run(victim, {e == "postgresql" ? "SET lock_timeout = '200ms'" : "SET SESSION innodb_lock_wait_timeout = 1"});
+        }
+        return firstFailure(victim, {"UPDATE annuaires SET nom = 'Roux' WHERE id = 1"});
+    }
+    if (what == "read-only database") {
+        if (e == "sqlite") {
+            victim = openFile(database.databaseName(), "QSQLITE_OPEN_READONLY");
+        } else {
+            run(victim, {e == "postgresql" ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
+                                           : "SET SESSION TRANSACTION READ ONLY"});
+        }
+        return firstFailure(victim, {"INSERT INTO annuaires (id, nom) VALUES (2, 'Roux')"});
+    }
+    if (what == "account without the right") {
+        if (e != "postgresql") {
+            *skip = "needs an account the test server lets this one make (PostgreSQL's)";
+            return QSqlError();
+        }
+        const QString role = QString("cardine_nobody_%1").arg(QCoreApplication::applicationPid());
+        run(victim, {"DROP ROLE IF EXISTS " + role, "CREATE ROLE " + role + " NOLOGIN"});
+        const QSqlError error = firstFailure(victim, {"SET ROLE " + role, "INSERT INTO annuaires (id, nom) VALUES (2, 'x')"});
+        run(victim, {"RESET ROLE", "DROP ROLE " + role});
+        return error;
+    }
+    if (what == "connection ended by the server") {
+        if (e == "sqlite") {
+            *skip = "an SQLite file has no connection to lose";
+            return QSqlError();
+        }
+        QSqlQuery id(victim);
+        id.exec(e == "postgresql" ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
+        id.next();
+        const QString pid = id.value(0).toString();
+        id.finish();
+        QSqlDatabase other = TestDatabase::openOther(otherName);
+        run(other, {e == "postgresql" ? "SELECT pg_terminate_backend(" + pid + ")" : "KILL " + pid});
+        QTest::qWait(200);
+        return firstFailure(victim, {"SELECT nom FROM annuaires"});
+    }
+    // The file's own faults, on a copy of it.
+    if (e != "sqlite") {
+        *skip = "a server's disk and files are its own";
+        return QSqlError();
+    }
+    const QString copy = dir.filePath(QString("%1.sqlite").arg(QString(what).replace(' ', '-')));
+    QFile::remove(copy);
+    if (!QFile::copy(database.databaseName(), copy))
+        return QSqlError("cannot copy the file", QString(), QSqlError::UnknownError);
+    victim = openFile(copy);
+    if (what == "full disk") {
+        // The page count it holds is all it may have: the next page is refused.
+        QSqlQuery pages(victim);
+        pages.exec("PRAGMA page_count");
+        pages.next();
+        const int count = pages.value(0).toInt();
+        pages.finish();
+        return firstFailure(victim, {QString("PRAGMA max_page_count = %1").arg(count),
+                                     "INSERT INTO annuaires (id, nom) VALUES (2, '" + QString(20000, 'x') + "')"});
+    }
+    // Rows on many pages, then part of the file overwritten.
+    QStringList fill{"BEGIN"};
+    for (int id = 10; id < 600; ++id)
+        fill << QString("INSERT INTO annuaires (id, nom, adresse) VALUES (%1, 'n%1', '%2')").arg(id).arg(QString(200, 'a'));
+    fill << "COMMIT";
+    run(victim, fill);
+    victim = QSqlDatabase();
+    TestDatabase::closeOther(victimName);
+    QFile file(copy);
+    file.open(QIODevice::ReadWrite);
+    // Within the rows just added, which fill the end of the file.
+    file.seek(file.size() - file.size() / 4);
+    file.write(QByteArray(8192, '\x5a'));
+    file.close();
+    victim = openFile(copy);
+    return firstFailure(victim, {"SELECT COUNT(*), MAX(adresse) FROM annuaires"});
+}
+
+void TestSqlFailure::eachCauseHasItsSentence_data()
+{
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("fileSays");
+    QTest::addColumn<QString>("serverSays");
+
+    const auto row = [](const char *what, SqlFailure::Cause cause, const char *file, const char *server) {
+        QTest::newRow(what) << int(cause) << QString::fromUtf8(file) << QString::fromUtf8(server);
+    };
+    row("reference to a deleted record", SqlFailure::Referenced, "n'existe plus", "n'existe plus");
+    row("record others refer to", SqlFailure::Referenced, "d'autres y sont encore liés", "d'autres y sont encore liés");
+    row("duplicate id", SqlFailure::Duplicate, "existe déjà", "existe déjà");
+    row("value too long", SqlFailure::TooLarge, "", "trop grande");
+    row("lock held by another client", SqlFailure::Busy, "par un autre programme", "autre utilisateur");
+    row("read-only database", SqlFailure::ReadOnly, "lecture seule", "que des lectures");
+    row("account without the right", SqlFailure::Denied, "", "pas le droit");
+    row("connection ended by the server", SqlFailure::ConnectionLost, "", "connexion au serveur est perdue");
+    row("full disk", SqlFailure::DiskFull, "plein", "");
+    row("damaged file", SqlFailure::Corrupt, "endommagé", "");
+}
+
+void TestSqlFailure::eachCauseHasItsSentence()
+{
+    QFETCH(int, expected);
+    QFETCH(QString, fileSays);
+    QFETCH(QString, serverSays);
+    QString skip;
+    const QSqlError error = provoke(QTest::currentDataTag(), &skip);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    QVERIFY2(error.isValid(), "the statement was not refused");
+
+    SqlFailure::Cause cause = SqlFailure::cause(error, engine());
+    // MariaDB ends a lock wait by rolling the statement back: another run
+    // of the transaction is what helps there.
+    if (engine() == "mysql" && expected == SqlFailure::Busy && cause == SqlFailure::RolledBack)
+        cause = SqlFailure::Busy;
+    QVERIFY2(int(cause) == expected, qPrintable(QString("cause %1 for: %2 [%3]")
+                                                    .arg(int(cause))
+                                                    .arg(error.text(), error.nativeErrorCode())));
+    const QString sentence = SqlFailure::sentence(SqlFailure::Cause(expected), engine());
+    const QString says = engine() == "sqlite" ? fileSays : serverSays;
+    QVERIFY2(sentence.contains(says), qPrintable(sentence));
+    // A local file has no server to lose.
+    if (engine() == "sqlite")
+        QVERIFY(!sentence.contains("serveur"));
+}
+
+QTEST_GUILESS_MAIN(TestSqlFailure)
+#include "tst_sqlfailure.moc"
