@@ -25,7 +25,7 @@
 #include "store/audittrail.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -402,7 +402,7 @@ double historyOpening(Engine &engine, QString *error)
     const int recordId = engine.id + 1;
     {
         SqlTransaction transaction;
-        AuditTrail audit(protocolTable);
+        AuditTrail audit(protocolTable, 1, "bench");
         audit.setRecordId(recordId);
         for (int i = 0; i < 1000; ++i)
             audit.add({AuditTrail::Action::Update, "commentaire", QString("avant %1").arg(i),

@@ -12,7 +12,7 @@
 #include "benchreporter.h"
 
 #include "app/allocatorsettings.h"
-#include "browse/filterproxymodel.h"
+#include "list/filterproxymodel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 #include "benchreporter.h"
 
 #include "app/allocatorsettings.h"
-#include "browse/filterproxymodel.h"
-#include "browse/sqltablemodel.h"
-#include "user/currentuser.h"
+#include "list/filterproxymodel.h"
+#include "list/sqltablemodel.h"
+#include "store/currentuser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "ui_mainwindow.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 #include "user/usermanager.h"
 
 #include <QAction>

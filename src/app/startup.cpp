@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/translations.h"
 #include "connection/logindialog.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 #include "user/userdirectory.h"
 
 #include <QApplication>

@@ -3,23 +3,23 @@
 
 #include "connection/filewaitnotice.h"
 #include "connection/reconnector.h"
-#include "csvexport.h"
+#include "list/csvexport.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
-#include "filterproxymodel.h"
+#include "list/filterproxymodel.h"
 #include "forms/abstractform.h"
 #include "forms/audithistorymodel.h"
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
-#include "sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "store/recordwrites.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
-#include "tabletitles.h"
+#include "store/tabletitles.h"
 #include "tableitemdelegate.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

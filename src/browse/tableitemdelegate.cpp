@@ -1,6 +1,6 @@
 #include "tableitemdelegate.h"
 
-#include "sqltablemodel.h"
+#include "list/sqltablemodel.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -11,6 +11,7 @@
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
 #include "store/transactionretry.h"
+#include "store/currentuser.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -478,7 +479,7 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
     }
 
     int id = loadedId;
-    AuditTrail audit(tableName);
+    AuditTrail audit(tableName, CurrentUser::id(), CurrentUser::login());
     if (insert) {
         if (!SqlHelper::insertRecord(tableName, record(), &id)) {
             m_failure = SqlHelper::lastError();

@@ -1,7 +1,7 @@
 #include "lookupform.h"
 
 #include "fields/fieldlistwidget.h"
-#include "browse/tabletitles.h"
+#include "store/tabletitles.h"
 #include "fields/stringfieldwidget.h"
 
 LookupForm::LookupForm(const QString &table, QWidget *parent)

@@ -1,7 +1,7 @@
 #include "recordhistorydialog.h"
 
 #include "audithistorymodel.h"
-#include "browse/csvexport.h"
+#include "list/csvexport.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

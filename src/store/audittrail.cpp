@@ -1,7 +1,6 @@
 #include "audittrail.h"
 
 #include "schema.h"
-#include "user/currentuser.h"
 
 #include <QDate>
 
@@ -39,15 +38,9 @@ QVariant stateValue(const QVariant &state)
 
 } // namespace
 
-AuditTrail::AuditTrail(const QString &table, QSqlDatabase db)
-    : m_db(db), m_table(table), m_userId(CurrentUser::id()), m_login(CurrentUser::login())
+AuditTrail::AuditTrail(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db)
+    : m_db(db), m_table(table), m_userId(userId), m_login(login)
 {
-}
-
-void AuditTrail::setUser(const QVariant &id, const QString &login)
-{
-    m_userId = id;
-    m_login = login;
 }
 
 void AuditTrail::add(const Entry &entry)

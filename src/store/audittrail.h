@@ -30,10 +30,11 @@ public:
         QVariant newState;
     };
 
-    // The user is CurrentUser's unless setUser() says otherwise.
-    explicit AuditTrail(const QString &table, QSqlDatabase db = QSqlDatabase::database());
+    // userId: the utilisateurs row of who acts, null for none (a tool);
+    // login: the name they logged in with.
+    AuditTrail(const QString &table, const QVariant &userId, const QString &login,
+               QSqlDatabase db = QSqlDatabase::database());
 
-    void setUser(const QVariant &id, const QString &login);
     void setRecordId(int id) { m_recordId = id; }
 
     void add(const Entry &entry);

@@ -850,9 +850,8 @@ bool DatabaseTool::addLocalUser(UpgradeReport *report)
     bool ok = query.exec();
     if (!ok)
         m_error = failure("INSERT INTO utilisateurs (id, pseudo)", query.lastError());
-    AuditTrail audit("utilisateurs", m_db);
+    AuditTrail audit("utilisateurs", QVariant(), QStringLiteral("cardine-db"), m_db);
     audit.setRecordId(localUserId);
-    audit.setUser(QVariant(), QStringLiteral("cardine-db"));
     audit.add({AuditTrail::Action::Insert, QStringLiteral("pseudo"), {}, pseudo, {}, {}});
     if (ok && !audit.write()) {
         m_error = failure("INSERT INTO audit_trail", audit.lastError());

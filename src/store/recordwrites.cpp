@@ -95,8 +95,7 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
         QMap<QString, QVariant> states;
         if (!readStates(id, &states))
             return Outcome::Failed;
-        AuditTrail audit(m_table);
-        audit.setUser(m_userId, m_login);
+        AuditTrail audit(m_table, m_userId, m_login);
         audit.setRecordId(id);
         audit.addRecord(AuditTrail::Action::Delete, current, states);
         // Its states and tags go with it.
@@ -183,8 +182,7 @@ RecordWrites::Outcome RecordWrites::tagOnce(int id, bool add)
         m_error = SqlHelper::lastError();
         return Outcome::Failed;
     }
-    AuditTrail audit(m_table);
-    audit.setUser(m_userId, m_login);
+    AuditTrail audit(m_table, m_userId, m_login);
     audit.setRecordId(id);
     audit.add({add ? AuditTrail::Action::Tag : AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
     if (!audit.write()) {

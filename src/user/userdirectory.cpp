@@ -1,6 +1,6 @@
 #include "userdirectory.h"
 
-#include "currentuser.h"
+#include "store/currentuser.h"
 #include "store/audittrail.h"
 #include "store/recordids.h"
 #include "store/schema.h"
@@ -82,9 +82,8 @@ bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *i
         m_error = failure.text();
         return false;
     }
-    AuditTrail audit("utilisateurs", m_db);
+    AuditTrail audit("utilisateurs", selfMade ? QVariant(next) : QVariant(), actorLogin, m_db);
     audit.setRecordId(next);
-    audit.setUser(selfMade ? QVariant(next) : QVariant(), actorLogin);
     QSqlRecord record;
     record.append(QSqlField("pseudo", QMetaType::fromType<QString>()));
     record.setValue("pseudo", pseudo);

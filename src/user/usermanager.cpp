@@ -1,7 +1,7 @@
 #include "usermanager.h"
 #include "ui_usermanager.h"
 
-#include "browse/tabletitles.h"
+#include "store/tabletitles.h"
 
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"

@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "browse/abstractformtablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "connection/logindialog.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"

@@ -1,6 +1,6 @@
 #include "browse/abstractformtablewidget.h"
-#include "browse/filterproxymodel.h"
-#include "browse/sqltablemodel.h"
+#include "list/filterproxymodel.h"
+#include "list/sqltablemodel.h"
 #include "browse/tableitemdelegate.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"

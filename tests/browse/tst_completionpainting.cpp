@@ -1,5 +1,5 @@
 #include "browse/accomplishwidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "browse/tableitemdelegate.h"
 
 #include <QImage>

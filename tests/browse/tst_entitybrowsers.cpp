@@ -5,7 +5,7 @@
 #include "browse/etablissementtablewidget.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "forms/fullcentreform.h"

@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "browse/listestablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "forms/fieldlistform.h"

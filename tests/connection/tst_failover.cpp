@@ -8,7 +8,7 @@
 // skipped without them.
 
 #include "browse/etablissementtablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "connection/logindialog.h"
 #include "connection/reconnector.h"
 #include "fields/fieldlistwidget.h"

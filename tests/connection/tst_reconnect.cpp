@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "browse/etablissementtablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "connection/reconnector.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"

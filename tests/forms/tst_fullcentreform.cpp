@@ -1,6 +1,6 @@
 #include "browse/centreannuairetablewidget.h"
 #include "browse/centrepatienttablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "forms/centreform.h"

@@ -9,7 +9,7 @@
 #include "store/sqlhelper.h"
 #include "pythoncsv.h"
 #include "testdatabase.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 
 #include <QDateTime>
 #include <QMessageBox>

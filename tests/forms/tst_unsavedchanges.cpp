@@ -1,6 +1,6 @@
 #include "browse/centrepatienttablewidget.h"
 #include "browse/centretablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/centreform.h"

@@ -1,5 +1,5 @@
 #include "browse/annuairetablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
@@ -8,7 +8,7 @@
 #include "store/sqlhelper.h"
 #include "listwait.h"
 #include "testdatabase.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 
 #include <QDateTime>
 #include <QScopeGuard>

@@ -1,5 +1,5 @@
 #include "browse/annuairetablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/saveconflictdialog.h"
 #include "fields/stringfieldwidget.h"
@@ -10,7 +10,7 @@
 #include "store/recordwrites.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 #include "browse/etablissementtablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "guitest.h"

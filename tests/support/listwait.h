@@ -2,7 +2,7 @@
 #define LISTWAIT_H
 
 #include "browse/abstractformtablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 
 #include <QTest>
 

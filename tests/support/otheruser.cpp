@@ -5,7 +5,7 @@
 #include "store/recordwrites.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 
 #include <QDialog>
 #include <QMessageBox>

@@ -1248,9 +1248,8 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
 
     // The engine numbers the trail's rows itself, one after the other.
     for (int i = 0; i < 2; ++i) {
-        AuditTrail audit("protocoles", m_database.db());
+        AuditTrail audit("protocoles", 1, "cmartel", m_database.db());
         audit.setRecordId(1);
-        audit.setUser(1, "cmartel");
         audit.add({AuditTrail::Action::Update, "nom", "avant", "après", {}, {}});
         QVERIFY2(audit.write(), qPrintable(audit.lastError().text()));
     }

@@ -1,9 +1,9 @@
 #include "browse/annuairetablewidget.h"
-#include "browse/sqltablemodel.h"
+#include "list/sqltablemodel.h"
 #include "refusedinsert.h"
 #include "listwait.h"
 #include "testdatabase.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 #include "user/userdirectory.h"
 #include "user/usermanager.h"
 

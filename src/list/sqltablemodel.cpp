@@ -1,13 +1,13 @@
 #include "sqltablemodel.h"
 
-#include "browse/tabletitles.h"
+#include "store/tabletitles.h"
 
 #include "connection/reconnector.h"
 #include "listloader.h"
 #include "recordmarks.h"
 #include "sharedtexts.h"
 #include "store/sqlfailure.h"
-#include "user/currentuser.h"
+#include "store/currentuser.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "browse/csvexport.h"
+#include "list/csvexport.h"
 #include "pythoncsv.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
-#include "browse/filterproxymodel.h"
-#include "browse/listloader.h"
-#include "browse/sqltablemodel.h"
+#include "list/filterproxymodel.h"
+#include "list/listloader.h"
+#include "list/sqltablemodel.h"
 #include "testdatabase.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "browse/collationkeys.h"
+#include "list/collationkeys.h"
 
 #include <QCollator>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "browse/filterproxymodel.h"
+#include "list/filterproxymodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCollator>
