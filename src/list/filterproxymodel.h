@@ -1,6 +1,9 @@
 #ifndef FILTERPROXYMODEL_H
 #define FILTERPROXYMODEL_H
 
+#include "cellpreparation.h"
+#include "columnkeys.h"
+
 #include <QCollator>
 #include <QList>
 #include <QMetaObject>
@@ -13,35 +16,38 @@
 #include <memory>
 #include <vector>
 
+struct FilterPass;
+
 // The rows of a list whose cell in filterKeyColumn() (every column when -1)
 // holds the typed text, filtered without ever blocking the event loop.
 //
 // By default the text matches literally: a substring, whatever the case and
-// the accents ("etude" finds "Étude", "(ancien" is just text). In regular
-// expression mode the text is a case-insensitive expression on the cell as
-// shown; an invalid one, or one that cannot be evaluated on every row within
-// expressionBudget(), is reported by errorText() and not applied.
+// the accents ("etude" finds "Étude", "(ancien" is just text; TextFolding).
+// In regular expression mode the text is a case-insensitive expression on
+// the cell as shown; an invalid one, or one that cannot be evaluated on
+// every row within expressionBudget(), is reported by errorText() and not
+// applied.
 //
-// A new text starts a pass: the cells are read in slices of a few ms between
-// events, then matched on a worker thread; the rows shown change once, when
-// the pass ends. Until then the previous result stays (all rows after the
-// source is reset), and a newer text drops the running pass.
+// A new text starts a pass (FilterPass): the cells are read in slices of a
+// few ms between events, then matched on a worker thread; the rows shown
+// change once, when the pass ends. Until then the previous result stays
+// (all rows after the source is reset), and a newer text drops the running
+// pass.
 //
 // The base class's filterRegularExpression, filterFixedString and
 // filterWildcard are not used. filterKeyColumn and filterRole are, and a
 // change of either starts a pass.
 //
-// A long source's sort keys and folded texts are made on workers, batch by
-// batch as its rows arrive (a list's batches shared as the load brought
-// them, other sources' cells read in slices), so that the first sort and
-// the first keystroke after a load find them ready; a sort asked for
-// before the workers are done waits for their last rows rather than making
-// the keys again.
+// A long source's sort keys and folded texts are made on workers as its
+// rows arrive (CellPreparation), so that the first sort and the first
+// keystroke after a load find them ready; a sort asked for before the
+// workers are done waits for their last rows rather than making the keys
+// again.
 //
-// Sorting reads sortRole(): numbers and dates (also ISO date text) by value,
-// other text in French collation, digits by their number; empty cells come
-// last in both directions. Equal cells keep the order of tieBreakColumn()
-// ascending, when one is set.
+// Sorting reads sortRole() (ColumnKeys): numbers and dates (also ISO date
+// text) by value, other text in French collation, digits by their number;
+// empty cells come last in both directions. Equal cells keep the order of
+// tieBreakColumn() ascending, when one is set.
 class FilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -83,7 +89,6 @@ protected:
     bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const override;
 
 private:
-    struct Pass;
     // The cells of one column as filtered: text and folded key, each read
     // once and kept until the source changes them.
     struct ColumnCache {
@@ -92,64 +97,23 @@ private:
         std::vector<unsigned char> known; // per row: 1 text, 2 key
     };
 
-    // One cell as sorted: its kind first, then its value.
-    struct SortKey {
-        enum Kind : unsigned char { Number, Date, Text, Empty } kind = Empty;
-        double number = 0; // a number, a date's milliseconds or a text's rank
-    };
-    // A column's distinct texts in collation order, each with its rank: a
-    // changed cell finds its rank without the column being sorted again.
-    struct TextOrder {
-        QList<QString> texts;
-        std::vector<double> ranks;
-    };
-    struct ColumnKeys {
-        std::vector<SortKey> keys;
-        TextOrder order;
-    };
-    struct Chunk;
-    struct ColumnBuild;
-    struct Preparation;
-    // The kind and value of a cell; a text's rank is left to the caller.
-    static SortKey classify(const QVariant &value, QString *text);
-    // Ranks the Text keys from their texts (one per row, empty otherwise).
-    static void rankTexts(const QCollator &collator, const QList<QString> &texts, ColumnKeys *column);
-    // Turns the Text keys' numbers in distinct into ranks, from the numbers
-    // in collation order.
-    static void rankInOrder(const std::vector<int> &ordered, const std::vector<char> &sameAsBefore,
-                            const QList<QString> &distinct, ColumnKeys *column);
     const std::vector<SortKey> &sortKeys(int column) const;
-    SortKey sortKeyOf(int column, const QVariant &value) const;
-    void schedulePreparation();
-    bool preparationCurrent() const;
-    void prepareSlice();
-    // Hands the rows not read yet, up to until (all when < 0), to the
-    // workers; budgetMs < 0: whatever the time.
-    void readRows(int budgetMs, int until = -1);
-    void handArrivingRows(int first, int last);
-    void hand(const std::shared_ptr<Preparation> &preparation, int column, Chunk chunk);
-    void askFinish();
-    void finishWhenRead();
-    static void addRows(const Preparation &preparation, ColumnBuild *build, const Chunk &chunk);
-    static void mergeTexts(ColumnBuild *build);
-    static void finishColumn(ColumnBuild *build);
-    void waitForPreparation();
-    void finishPreparing(const std::shared_ptr<Preparation> &preparation);
-    void cancelPreparation();
-    void sourceChanged() { ++m_sourceVersion; }
     // rowsBefore: the source's rows before the change; change > 0 for rows
     // first..last inserted, < 0 removed, 0 changed.
     void updateSortKeys(int first, int last, int rowsBefore, int change);
-    static int compareKeys(const SortKey &left, const SortKey &right);
-    static bool sortedBefore(const std::vector<SortKey> &keys, const std::vector<SortKey> *ties, bool ascending,
-                             size_t leftRow, size_t rightRow);
     int tieBreakFor(int column) const;
     void dropSortKeys();
+    void schedulePreparation();
+    void restartPreparation();
+    void sourceChanged();
+    // What the workers made replaces what this thread would make again.
+    void adopt(CellPreparation::Result *result);
+    void resumePass();
 
     void restart();
     void readSlice();
     void startMatching();
-    void finishPass(const std::shared_ptr<Pass> &pass);
+    void finishPass(const std::shared_ptr<FilterPass> &pass);
     void cancelPass();
     void apply(bool active, std::vector<char> accepted);
     void setState(const QString &error, bool filtering);
@@ -172,8 +136,7 @@ private:
     std::vector<char> m_accepted;
 
     std::vector<ColumnCache> m_cache; // by source column
-    std::shared_ptr<Pass> m_pass;
-    quint64 m_generation = 0;
+    std::shared_ptr<FilterPass> m_pass;
     QTimer m_sliceTimer;
     QThreadPool m_pool;
     QList<QMetaObject::Connection> m_sourceConnections;
@@ -192,14 +155,7 @@ private:
         bool ascending = true;
     } m_sorting;
 
-    // Sort keys and folded texts of every cell, read in slices and computed
-    // on workers as rows arrive, so that neither the first sort nor the
-    // first keystroke after a load reads and orders every cell on this
-    // thread.
-    std::shared_ptr<Preparation> m_preparation;
-    quint64 m_sourceVersion = 0;
-    QTimer m_prepareTimer;
-    QThreadPool m_preparePool;
+    CellPreparation *m_preparation;
 };
 
 #endif // FILTERPROXYMODEL_H

@@ -1,0 +1,444 @@
+#include "cellpreparation.h"
+
+#include "collationkeys.h"
+#include "sqltablemodel.h"
+#include "textfolding.h"
+
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// Rows of one column handed to its worker, or the request to finish.
+struct CellPreparation::Chunk {
+    // As sorted: the column's values, or a list's batch of rows as it came
+    // (row-major, shared by every column's chunk), read with a stride.
+    QList<QVariant> values;
+    qsizetype stride = 1;
+    qsizetype offset = 0;
+    QList<QString> texts; // as filtered, when the source is not a list
+    bool finish = false;
+};
+
+// One column's keys and texts, made from its chunks by one worker at a
+// time in the order the rows came.
+struct CellPreparation::ColumnBuild {
+    std::mutex mutex;
+    std::vector<Chunk> queue; // guarded
+    bool running = false;     // guarded: a worker drains the queue
+
+    // The worker's own, then the model's thread's once every column is done.
+    struct Made {
+        std::vector<SortKey> keys;   // a Text key holds its text's number in distinct
+        QHash<QString, int> numbers; // + 1
+        QList<QString> distinct;
+        QList<QString> shownTexts;  // per distinct text, from a list
+        QList<QString> foldedTexts; // the same
+        std::unique_ptr<CollationKeys> collated; // per distinct text
+        std::vector<int> ordered;                // distinct numbers in collation order
+        std::vector<char> sameAsBefore;          // per ordered: equal in collation to the one before
+        std::vector<int> unordered;              // distinct numbers not merged in yet
+        QList<QString> shown;
+        QList<QString> folded;
+        ColumnKeys result; // made on a finish
+    } made;
+};
+
+// One preparation of the source's cells: read on the model's thread, made
+// on workers, which only ever touch the builds.
+struct CellPreparation::Run {
+    quint64 version = 0; // of the source, when the first row was read
+    int sortRole = 0;
+    int filterRole = 0;
+    int columns = 0;
+    int rows = 0; // rows read so far
+    // A list model's cells as shown come from its values, made on the
+    // workers: only the values are read on the model's thread.
+    const SqlTableModel *list = nullptr;
+    QLocale locale;
+    std::vector<std::unique_ptr<ColumnBuild>> builds;
+    // The model's thread asked for the result of the rows read; the
+    // workers count down the columns still to finish.
+    bool finishAsked = false;
+    bool finishSoon = false; // as soon as every row is read, not after a quiet moment
+    std::atomic<int> unfinished{0};
+    std::mutex doneMutex;
+    std::condition_variable finished; // once unfinished is 0
+    std::atomic<bool> cancelled{false};
+};
+
+CellPreparation::CellPreparation(const QLocale &locale, QObject *parent)
+    : QObject(parent), m_locale(locale)
+{
+    connect(&m_timer, &QTimer::timeout, this, &CellPreparation::readSlice);
+}
+
+CellPreparation::~CellPreparation()
+{
+    // Whoever listens may be going too.
+    blockSignals(true);
+    cancel();
+    m_pool.waitForDone();
+}
+
+void CellPreparation::schedule(const QAbstractItemModel *source, int sortRole, int filterRole)
+{
+    m_source = source;
+    if (m_run || !source || source->rowCount() < preparedFrom)
+        return;
+    auto run = std::make_shared<Run>();
+    run->version = m_version;
+    run->sortRole = sortRole;
+    run->filterRole = filterRole;
+    run->columns = source->columnCount();
+    run->locale = m_locale;
+    const auto *list = qobject_cast<const SqlTableModel *>(source);
+    if (list && sortRole == SqlTableModel::SortRole && filterRole == Qt::DisplayRole)
+        run->list = list;
+    for (int column = 0; column < run->columns; ++column)
+        run->builds.push_back(std::make_unique<ColumnBuild>());
+    m_run = run;
+    m_timer.setInterval(0);
+    m_timer.start();
+}
+
+void CellPreparation::cancel()
+{
+    m_timer.stop();
+    if (m_run) {
+        m_run->cancelled = true;
+        // Its workers, or the pool, free what they made.
+        QThreadPool::globalInstance()->start([held = std::move(m_run)]() mutable { held.reset(); });
+    }
+    emit stopped();
+}
+
+bool CellPreparation::isCurrent() const
+{
+    return m_run && m_source && m_run->version == m_version && m_run->columns == m_source->columnCount();
+}
+
+bool CellPreparation::finishSoon()
+{
+    if (!isCurrent())
+        return false;
+    m_run->finishSoon = true;
+    if (!m_run->finishAsked) {
+        m_timer.setInterval(0);
+        m_timer.start();
+    }
+    return true;
+}
+
+void CellPreparation::readSlice()
+{
+    const std::shared_ptr<Run> run = m_run;
+    if (!run || !m_source) {
+        m_timer.stop();
+        return;
+    }
+    if (!isCurrent()) {
+        // Rows read so far no longer name the same cells.
+        cancel();
+        schedule(m_source, run->sortRole, run->filterRole);
+        return;
+    }
+    if (run->finishAsked) {
+        // The workers' result comes first; rows read meanwhile follow it.
+        m_timer.stop();
+        return;
+    }
+    if (run->rows >= m_source->rowCount()) {
+        // Rows still arriving would make the result stale at once: it is
+        // asked for once the source has been quiet for a moment.
+        if (m_timer.interval() == 0 && !run->finishSoon) {
+            m_timer.setInterval(quietMs);
+            return;
+        }
+        m_timer.stop();
+        askFinish();
+        return;
+    }
+    m_timer.setInterval(0);
+    readRows(sliceMs);
+}
+
+void CellPreparation::readRows(int budgetMs, int until)
+{
+    const std::shared_ptr<Run> run = m_run;
+    const int rows = until >= 0 ? std::min(until, m_source->rowCount()) : m_source->rowCount();
+    const int columns = run->columns;
+    std::vector<Chunk> chunks(static_cast<size_t>(columns));
+    QElapsedTimer timer;
+    timer.start();
+    while (run->rows < rows) {
+        const int row = run->rows++;
+        for (int column = 0; column < columns; ++column) {
+            Chunk &chunk = chunks[size_t(column)];
+            if (run->list) {
+                chunk.values.append(run->list->cell(row, column));
+                continue;
+            }
+            const QModelIndex index = m_source->index(row, column);
+            chunk.values.append(index.data(run->sortRole));
+            chunk.texts.append(index.data(run->filterRole).toString());
+        }
+        if (budgetMs >= 0 && (row & 63) == 0 && timer.elapsed() >= budgetMs)
+            break;
+    }
+    for (int column = 0; column < columns; ++column) {
+        if (!chunks[size_t(column)].values.isEmpty())
+            hand(run, column, std::move(chunks[size_t(column)]));
+    }
+}
+
+void CellPreparation::rowsArrived(int first, int last)
+{
+    const std::shared_ptr<Run> run = m_run;
+    if (!run)
+        return;
+    // A list's load hands its batch of rows over as it came, shared: the
+    // workers read it, and nothing is copied here.
+    const QList<QVariant> *arriving = run->list ? run->list->arrivingValues() : nullptr;
+    const int columns = run->columns;
+    if (isCurrent() && !run->finishAsked && arriving && arriving->size() == qsizetype(last - first + 1) * columns
+        && run->rows <= first) {
+        // The rows before it first, as few as they are.
+        readRows(-1, first);
+        for (int column = 0; column < columns; ++column) {
+            Chunk chunk;
+            chunk.values = *arriving;
+            chunk.stride = columns;
+            chunk.offset = column;
+            hand(run, column, std::move(chunk));
+        }
+        run->rows = last + 1;
+    }
+    // New rows are read at once, not after the quiet moment.
+    if (!run->finishAsked && m_timer.interval() != 0) {
+        m_timer.setInterval(0);
+        m_timer.start();
+    }
+}
+
+void CellPreparation::askFinish()
+{
+    const std::shared_ptr<Run> run = m_run;
+    if (run->finishAsked)
+        return;
+    run->finishAsked = true;
+    run->unfinished = run->columns;
+    for (int column = 0; column < run->columns; ++column) {
+        Chunk finish;
+        finish.finish = true;
+        hand(run, column, std::move(finish));
+    }
+}
+
+void CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk chunk)
+{
+    ColumnBuild &build = *run->builds[size_t(column)];
+    {
+        const std::lock_guard<std::mutex> lock(build.mutex);
+        build.queue.push_back(std::move(chunk));
+        if (build.running)
+            return;
+        build.running = true;
+    }
+    // This object waits for its workers before it goes, so it outlives them.
+    m_pool.start([this, run, column] {
+        ColumnBuild &build = *run->builds[size_t(column)];
+        for (;;) {
+            std::vector<Chunk> work;
+            {
+                const std::lock_guard<std::mutex> lock(build.mutex);
+                if (build.queue.empty() || run->cancelled) {
+                    build.running = false;
+                    return;
+                }
+                work.swap(build.queue);
+            }
+            for (Chunk &chunk : work) {
+                if (run->cancelled)
+                    break;
+                if (!chunk.finish) {
+                    addRows(*run, &build, chunk);
+                    continue;
+                }
+                finishColumn(&build);
+                if (--run->unfinished == 0) {
+                    {
+                        const std::lock_guard<std::mutex> lock(run->doneMutex);
+                        run->finished.notify_all();
+                    }
+                    // Weak: a run dropped meanwhile is not freed on the
+                    // model's thread by this call.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, weak = std::weak_ptr<Run>(run)] {
+                            if (const std::shared_ptr<Run> current = weak.lock())
+                                finish(current);
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+        }
+    });
+}
+
+void CellPreparation::addRows(const Run &run, ColumnBuild *build, const Chunk &chunk)
+{
+    ColumnBuild::Made &made = build->made;
+    if (!made.collated)
+        made.collated = std::make_unique<CollationKeys>(run.locale);
+    const qsizetype rows = chunk.values.size() / chunk.stride;
+    for (qsizetype row = 0; row < rows; ++row) {
+        const QVariant &value = chunk.values.at(row * chunk.stride + chunk.offset);
+        QString text;
+        SortKey key = SortKey::of(value, &text);
+        if (key.kind == SortKey::Text) {
+            int &slot = made.numbers[text]; // the text's number + 1; 0 when new
+            if (slot == 0) {
+                slot = int(made.distinct.size()) + 1;
+                made.distinct.append(text);
+                made.collated->add(text);
+                made.unordered.push_back(slot - 1);
+                // A list's text is shown as it is: shown and folded once.
+                if (run.list) {
+                    const QString shown = SqlTableModel::displayText(value);
+                    made.foldedTexts.append(TextFolding::fold(shown));
+                    made.shownTexts.append(shown);
+                }
+            }
+            key.number = slot - 1;
+            if (run.list) {
+                made.keys.push_back(key);
+                made.folded.append(made.foldedTexts.at(slot - 1));
+                made.shown.append(made.shownTexts.at(slot - 1));
+                continue;
+            }
+        }
+        made.keys.push_back(key);
+        const QString shown = run.list ? SqlTableModel::displayText(value) : chunk.texts.at(row);
+        made.folded.append(TextFolding::fold(shown));
+        made.shown.append(shown);
+    }
+    // New texts join the ordered ones in runs, so that a load of mostly
+    // different texts costs about one sort of them, not one per chunk; runs
+    // of an eighth keep the last one, sorted once the result is asked for,
+    // short.
+    if (made.unordered.size() >= std::max<size_t>(4096, made.ordered.size() / 8))
+        mergeTexts(build);
+}
+
+void CellPreparation::mergeTexts(ColumnBuild *build)
+{
+    ColumnBuild::Made &made = build->made;
+    if (made.unordered.empty())
+        return;
+    const CollationKeys &collated = *made.collated;
+    const auto compare = [&collated](int a, int b) { return collated.compare(a, b); };
+    std::vector<int> &run = made.unordered;
+    std::sort(run.begin(), run.end(), [&compare](int a, int b) { return compare(a, b) < 0; });
+    std::vector<char> runSame(run.size(), 0);
+    for (size_t k = 1; k < run.size(); ++k)
+        runSame[k] = compare(run[k - 1], run[k]) == 0;
+    // One comparison a step gives both the order and whether a text equals
+    // the one before it, so that ranking needs none.
+    const std::vector<int> &ordered = made.ordered;
+    std::vector<int> merged;
+    std::vector<char> same;
+    merged.reserve(ordered.size() + run.size());
+    same.reserve(ordered.size() + run.size());
+    size_t i = 0;
+    size_t j = 0;
+    enum { None, Ordered, Run } last = None;
+    int lastOrder = -1; // the last ordered text against the run's next, when it was taken
+    while (i < ordered.size() || j < run.size()) {
+        const int order = i == ordered.size() ? 1 : j == run.size() ? -1 : compare(ordered[i], run[j]);
+        if (order <= 0) {
+            // After a run text, this one was found greater than it.
+            same.push_back(last == Ordered && made.sameAsBefore[i]);
+            merged.push_back(ordered[i++]);
+            last = Ordered;
+            lastOrder = order;
+        } else {
+            same.push_back(last == Run ? runSame[j] : last == Ordered && lastOrder == 0);
+            merged.push_back(run[j++]);
+            last = Run;
+        }
+    }
+    made.ordered.swap(merged);
+    made.sameAsBefore.swap(same);
+    run.clear();
+}
+
+void CellPreparation::finishColumn(ColumnBuild *build)
+{
+    mergeTexts(build);
+    // The keys go on numbering texts: rows may still come after this.
+    build->made.result.keys = build->made.keys;
+    build->made.result.rankInOrder(build->made.ordered, build->made.sameAsBefore, build->made.distinct);
+}
+
+void CellPreparation::waitForResult()
+{
+    // Rows not read yet are read now, whatever the time: the workers are
+    // mostly done with the others.
+    if (!isCurrent())
+        return;
+    const std::shared_ptr<Run> run = m_run;
+    if (!run->finishAsked) {
+        readRows(-1);
+        askFinish();
+    }
+    {
+        std::unique_lock<std::mutex> lock(run->doneMutex);
+        run->finished.wait(lock, [&run] { return run->unfinished == 0; });
+    }
+    finish(run);
+}
+
+void CellPreparation::finish(const std::shared_ptr<Run> &run)
+{
+    if (run != m_run || !run->finishAsked || run->unfinished != 0)
+        return;
+    run->finishAsked = false;
+    if (!isCurrent()) {
+        cancel();
+        schedule(m_source, run->sortRole, run->filterRole);
+        return;
+    }
+    const int rows = m_source->rowCount();
+    if (run->rows < rows) {
+        // Rows came meanwhile, at the end: read them too and finish again.
+        m_timer.setInterval(0);
+        m_timer.start();
+        emit stopped();
+        return;
+    }
+    m_run.reset();
+    m_timer.stop();
+    Result result;
+    result.sortRole = run->sortRole;
+    result.filterRole = run->filterRole;
+    result.rows = rows;
+    for (const std::unique_ptr<ColumnBuild> &build : run->builds) {
+        result.keys.push_back(std::move(build->made.result));
+        result.shown.push_back(std::move(build->made.shown));
+        result.folded.push_back(std::move(build->made.folded));
+    }
+    emit prepared(&result);
+    // What the workers made, and whatever the receiver swapped out, takes
+    // long to free: not on this thread.
+    auto held = std::make_shared<std::pair<Result, std::vector<ColumnBuild::Made>>>();
+    held->first = std::move(result);
+    for (const std::unique_ptr<ColumnBuild> &build : run->builds)
+        held->second.push_back(std::move(build->made));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    emit stopped();
+}

@@ -1,0 +1,219 @@
+#include "columnkeys.h"
+
+#include "collationkeys.h"
+#include "inparts.h"
+
+#include <QAbstractItemModel>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+
+SortKey SortKey::of(const QVariant &value, QString *text)
+{
+    SortKey key;
+    if (value.isNull())
+        return key;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        key.kind = Number;
+        key.number = value.toDouble();
+        return key;
+    case QMetaType::QDate:
+        key.kind = Date;
+        key.number = double(value.toDate().startOfDay().toMSecsSinceEpoch());
+        return key;
+    case QMetaType::QDateTime:
+        key.kind = Date;
+        key.number = double(value.toDateTime().toMSecsSinceEpoch());
+        return key;
+    default:
+        break;
+    }
+    *text = value.toString();
+    if (text->isEmpty())
+        return key;
+    // Dates a driver gives as text: "2024-03-05", maybe with a time.
+    if (text->size() >= 10 && text->at(4) == u'-' && text->at(7) == u'-' && text->at(0).isDigit()) {
+        const QDateTime when = text->size() == 10
+                                   ? QDate::fromString(*text, Qt::ISODate).startOfDay()
+                                   : QDateTime::fromString(QString(*text).replace(10, 1, u'T'), Qt::ISODate);
+        if (when.isValid()) {
+            key.kind = Date;
+            key.number = double(when.toMSecsSinceEpoch());
+            text->clear();
+            return key;
+        }
+    }
+    key.kind = Text;
+    return key;
+}
+
+int SortKey::compare(const SortKey &left, const SortKey &right)
+{
+    if (left.kind != right.kind)
+        return left.kind < right.kind ? -1 : 1;
+    if (left.kind == Empty)
+        return 0;
+    return left.number < right.number ? -1 : (right.number < left.number ? 1 : 0);
+}
+
+void ColumnKeys::build(const QAbstractItemModel &source, int column, int role, const QCollator &collator)
+{
+    const int rows = source.rowCount();
+    keys.clear();
+    keys.reserve(size_t(rows));
+    QList<QString> texts(rows);
+    for (int row = 0; row < rows; ++row)
+        keys.push_back(SortKey::of(source.index(row, column).data(role), &texts[row]));
+    rankTexts(collator, texts);
+}
+
+void ColumnKeys::rankTexts(const QCollator &collator, const QList<QString> &texts)
+{
+    // Each distinct text gets one collation key: most columns repeat a few
+    // values (a phase, a type, a sponsor).
+    QHash<QString, int> index;
+    QList<QString> distinct;
+    for (size_t row = 0; row < keys.size(); ++row) {
+        if (keys[row].kind != SortKey::Text)
+            continue;
+        const QString &text = texts.at(qsizetype(row));
+        auto found = index.constFind(text);
+        if (found == index.constEnd()) {
+            found = index.insert(text, int(distinct.size()));
+            distinct.append(text);
+        }
+        keys[row].number = found.value();
+    }
+    index.clear();
+    // A column of mostly different texts has its collation keys made in
+    // parts, each with a collator of its own.
+    const qsizetype parts = distinct.size() > 20000 ? 4 : 1;
+    const qsizetype perPart = (distinct.size() + parts - 1) / qMax<qsizetype>(1, parts);
+    std::vector<CollationKeys> pieces;
+    for (qsizetype part = 0; part < parts; ++part)
+        pieces.emplace_back(collator.locale(), collator.numericMode());
+    auto makeKeys = [&distinct, &pieces, perPart](qsizetype part) {
+        CollationKeys &made = pieces[size_t(part)];
+        const qsizetype end = qMin(distinct.size(), (part + 1) * perPart);
+        made.reserve(int(qMax<qsizetype>(0, end - part * perPart)));
+        for (qsizetype i = part * perPart; i < end; ++i)
+            made.add(distinct.at(i));
+    };
+    inParts(int(parts), makeKeys);
+    CollationKeys &collated = pieces.front();
+    for (size_t part = 1; part < pieces.size(); ++part)
+        collated.append(pieces[part]);
+    std::vector<int> order(size_t(distinct.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&collated](int a, int b) { return collated.compare(a, b) < 0; });
+    std::vector<char> same(order.size(), 0);
+    for (size_t i = 1; i < order.size(); ++i)
+        same[i] = collated.compare(order[i - 1], order[i]) == 0;
+    rankInOrder(order, same, distinct);
+}
+
+void ColumnKeys::rankInOrder(const std::vector<int> &ordered, const std::vector<char> &sameAsBefore,
+                             const QList<QString> &distinct)
+{
+    // Texts equal in collation share a rank, kept once in the order.
+    std::vector<double> rankOf(distinct.size());
+    m_texts.clear();
+    m_ranks.clear();
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const int text = ordered[i];
+        if (i == 0 || !sameAsBefore[i]) {
+            m_texts.append(distinct.at(text));
+            m_ranks.push_back(double(m_ranks.size()));
+        }
+        rankOf[size_t(text)] = m_ranks.back();
+    }
+    for (SortKey &key : keys) {
+        if (key.kind == SortKey::Text)
+            key.number = rankOf[size_t(key.number)];
+    }
+}
+
+SortKey ColumnKeys::keyOf(const QVariant &value, const QCollator &collator)
+{
+    QString text;
+    SortKey key = SortKey::of(value, &text);
+    if (key.kind != SortKey::Text)
+        return key;
+    // Its place among the column's texts, found by comparing with a few.
+    qsizetype low = 0;
+    qsizetype high = m_texts.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        const int compared = collator.compare(text, m_texts.at(middle));
+        if (compared == 0) {
+            key.number = m_ranks[size_t(middle)];
+            return key;
+        }
+        if (compared < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    auto between = [this, low] {
+        if (m_ranks.empty())
+            return 0.0;
+        if (low == 0)
+            return m_ranks.front() - 1;
+        if (size_t(low) == m_ranks.size())
+            return m_ranks.back() + 1;
+        return (m_ranks[size_t(low) - 1] + m_ranks[size_t(low)]) / 2;
+    };
+    double rank = between();
+    const bool roomLeft = low == 0 || m_ranks[size_t(low) - 1] < rank;
+    const bool roomRight = size_t(low) == m_ranks.size() || rank < m_ranks[size_t(low)];
+    if (!roomLeft || !roomRight) {
+        // No room left between two ranks: number them again, in order.
+        const std::vector<double> before = m_ranks;
+        for (size_t i = 0; i < m_ranks.size(); ++i)
+            m_ranks[i] = double(i);
+        for (SortKey &cell : keys) {
+            if (cell.kind == SortKey::Text)
+                cell.number = double(std::lower_bound(before.begin(), before.end(), cell.number) - before.begin());
+        }
+        rank = between();
+    }
+    m_texts.insert(low, text);
+    m_ranks.insert(m_ranks.begin() + low, rank);
+    key.number = rank;
+    return key;
+}
+
+bool ColumnKeys::sortedBefore(const std::vector<SortKey> &keys, const std::vector<SortKey> *ties, bool ascending,
+                              size_t leftRow, size_t rightRow)
+{
+    if (leftRow >= keys.size() || rightRow >= keys.size())
+        return false;
+    const SortKey &left = keys[leftRow];
+    const SortKey &right = keys[rightRow];
+    const int order = SortKey::compare(left, right);
+    if (order != 0) {
+        const bool leftEmpty = left.kind == SortKey::Empty;
+        const bool rightEmpty = right.kind == SortKey::Empty;
+        // A descending sort asks the other way round; empty stays last.
+        if (leftEmpty || rightEmpty)
+            return ascending ? rightEmpty : leftEmpty;
+        return order < 0;
+    }
+    // Equal cells in the tie-break order, ascending whatever the direction.
+    if (!ties || leftRow >= ties->size() || rightRow >= ties->size())
+        return false;
+    const int tie = SortKey::compare((*ties)[leftRow], (*ties)[rightRow]);
+    return ascending ? tie < 0 : tie > 0;
+}
