@@ -1,8 +1,8 @@
 // cardine-db: prepares a database for Cardine, which creates no table itself.
 
 #include "app/startup.h"
-#include "store/databasetool.h"
-#include "store/demodata.h"
+#include "tools/databasetool.h"
+#include "tools/demodata.h"
 #include "store/lookupdata.h"
 #include "store/schema.h"
 #include "user/userdirectory.h"

@@ -5,7 +5,7 @@
 #include "connection/reconnector.h"
 #include "connection/serversettings.h"
 #include "store/connectoptions.h"
-#include "store/databasetool.h"
+#include "store/databasemaker.h"
 #include "store/schema.h"
 #include "store/serverhosts.h"
 #include "store/sqlsession.h"
@@ -27,10 +27,10 @@ namespace {
 // choice lists.
 bool createDatabase(const QSqlDatabase &db, QString *error)
 {
-    DatabaseTool tool(db);
-    if (tool.init())
+    DatabaseMaker maker(db);
+    if (maker.makeNew())
         return true;
-    *error = tool.lastError();
+    *error = maker.lastError();
     return false;
 }
 

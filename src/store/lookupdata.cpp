@@ -56,23 +56,23 @@ const QList<List> &lists()
 
 } // namespace
 
-QList<DemoData::Row> LookupData::rows()
+QList<TableRow> LookupData::rows()
 {
-    QList<DemoData::Row> all;
+    QList<TableRow> all;
     for (const List &list : lists())
         all << rows(QString::fromLatin1(list.table));
     return all;
 }
 
-QList<DemoData::Row> LookupData::rows(const QString &table)
+QList<TableRow> LookupData::rows(const QString &table)
 {
-    QList<DemoData::Row> rows;
+    QList<TableRow> rows;
     for (const List &list : lists()) {
         if (table != QLatin1String(list.table))
             continue;
         int id = 0;
         for (const Entry &entry : list.entries) {
-            DemoData::Row row{table, {"id"}, {++id}};
+            TableRow row{table, {"id"}, {++id}};
             if (entry.cnu) {
                 row.columns << "cnu";
                 row.values << QString::fromUtf8(entry.cnu);
@@ -95,7 +95,7 @@ QStringList LookupData::tables()
 
 int LookupData::id(const QString &table, const QString &name)
 {
-    for (const DemoData::Row &row : rows(table)) {
+    for (const TableRow &row : rows(table)) {
         if (row.values.last().toString() == name)
             return row.values.first().toInt();
     }

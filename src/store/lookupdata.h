@@ -1,7 +1,7 @@
 #ifndef LOOKUPDATA_H
 #define LOOKUPDATA_H
 
-#include "demodata.h"
+#include "tablerow.h"
 
 #include <QList>
 #include <QString>
@@ -14,9 +14,9 @@
 class LookupData
 {
 public:
-    static QList<DemoData::Row> rows();
+    static QList<TableRow> rows();
     // The rows of one table, empty for a table the set leaves empty.
-    static QList<DemoData::Row> rows(const QString &table);
+    static QList<TableRow> rows(const QString &table);
     // Every lookup table, those left empty included.
     static QStringList tables();
     // The id rows() gives to the entry named name in table; 0 when none.

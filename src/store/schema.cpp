@@ -1,6 +1,6 @@
 #include "schema.h"
 
-#include "databasetool.h"
+#include "databasemaker.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -332,10 +332,10 @@ QStringList Schema::missing(const QSqlDatabase &db)
 bool Schema::create(QSqlDatabase db, QString *error)
 {
     // The tables only: the choice lists' standard set is cardine-db init's.
-    DatabaseTool tool(db);
-    if (tool.initWith({}))
+    DatabaseMaker maker(db);
+    if (maker.makeWith({}))
         return true;
-    *error = tool.lastError();
+    *error = maker.lastError();
     return false;
 }
 

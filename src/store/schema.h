@@ -113,8 +113,8 @@ public:
     // cannot be read.
     static int version(const QSqlDatabase &db);
 
-    // Creates every table and index, empty, all or nothing (DatabaseTool's
-    // init also fills the choice lists). Refuses when any table of the
+    // Creates every table and index, empty, all or nothing (DatabaseMaker's
+    // makeNew() also fills the choice lists). Refuses when any table of the
     // schema exists already.
     static bool create(QSqlDatabase db, QString *error);
 };

@@ -3,7 +3,7 @@
 #include "connection/logindialog.h"
 
 #include "guitest.h"
-#include "store/databasetool.h"
+#include "tools/databasetool.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

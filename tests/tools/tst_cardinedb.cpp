@@ -1,6 +1,7 @@
 #include "store/audittrail.h"
-#include "store/databasetool.h"
-#include "store/demodata.h"
+#include "store/databasemaker.h"
+#include "tools/databasetool.h"
+#include "tools/demodata.h"
 #include "store/lookupdata.h"
 #include "store/recordids.h"
 #include "store/schema.h"
@@ -724,9 +725,10 @@ void TestCardineDb::failingStatementLeavesNoTable()
     QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
 
     DatabaseTool tool(m_database.db());
-    QVERIFY(!tool.initWith(rows));
-    QVERIFY2(tool.lastError().contains("INSERT INTO"), qPrintable(tool.lastError()));
-    QVERIFY2(!tool.lastError().contains("could not drop"), qPrintable(tool.lastError()));
+    DatabaseMaker maker(m_database.db());
+    QVERIFY(!maker.makeWith(rows));
+    QVERIFY2(maker.lastError().contains("INSERT INTO"), qPrintable(maker.lastError()));
+    QVERIFY2(!maker.lastError().contains("could not drop"), qPrintable(maker.lastError()));
     {
         const Observer observer(m_database.db());
         QCOMPARE(Schema::existingTables(observer.db()), QStringList());
@@ -772,11 +774,12 @@ void TestCardineDb::lostConnectionLeavesNoTable()
     std::promise<void> watching;
     std::thread killer([&] { killProblem = killSessionWhenItRuns(settings, session, statements, &watching); });
     watching.get_future().wait();
-    const bool made = tool.initWith(rows);
+    DatabaseMaker maker(tool.database());
+    const bool made = maker.makeWith(rows);
     killer.join();
     QVERIFY2(killProblem.isEmpty(), qPrintable(killProblem));
     QVERIFY2(!made, "the kill came after the end");
-    QVERIFY2(!tool.lastError().contains("left behind"), qPrintable(tool.lastError()));
+    QVERIFY2(!maker.lastError().contains("left behind"), qPrintable(maker.lastError()));
 
     {
         const Observer observer(m_database.db());

@@ -1,8 +1,8 @@
 #ifndef DATABASETOOL_H
 #define DATABASETOOL_H
 
-#include "demodata.h"
-#include "schema.h"
+#include "store/schema.h"
+#include "store/tablerow.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -10,13 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-// Prepares a database for the program, which creates no table itself: makes
-// the schema, optionally filled with rows, and lists what a database lacks.
-// Making is all or nothing. SQLite and PostgreSQL roll tables and rows back
-// together; MySQL commits around every CREATE, so there the tables made are
-// dropped again, over a new connection when the failure was the lost
-// connection itself; what even that cannot drop is named in lastError(),
-// with the statements that drop it.
+// cardine-db's work on a database: makes the schema (DatabaseMaker), with the
+// standard lists or the demo data, lists what a database lacks, and brings
+// an older one up to date.
 class DatabaseTool
 {
 public:
@@ -50,7 +46,6 @@ public:
     // in the same all-or-nothing run as the tables.
     bool init();
     bool demo();
-    bool initWith(const QList<DemoData::Row> &rows);
 
     // "table" for a missing table, "table.column" for a missing column.
     QStringList missing() const;
@@ -75,22 +70,10 @@ public:
     // The database records an older version than Schema::currentVersion.
     bool needsUpgrade() const;
 
-    // The single user of an SQLite file, whose tags, page and history are
-    // the program's wherever the file goes.
-    static constexpr int localUserId = 1;
-
     QString lastError() const { return m_error; }
 
 private:
-    bool canCreate();
-    // Every table whose CREATE was sent, in order, whether or not it came.
-    bool createTables(QStringList *attempted);
-    bool insertRows(QSqlQuery &query, const QList<DemoData::Row> &rows);
-    void dropTables(const QStringList &attempted);
-    // Drops, children first, those of *tables that db holds; leaves in
-    // *tables what it could not drop, all of them when db cannot answer.
-    bool dropExisting(QSqlDatabase db, QStringList *tables, QStringList *problems);
-
+    bool make(bool standard, const QList<TableRow> &rows);
     QString engine() const;
     bool run(const QString &statement);
     // older: the database records an earlier version than the current one.
@@ -99,8 +82,6 @@ private:
     // highest the trail names for it: ids of records deleted before the
     // counters existed are not handed out again.
     bool seedIdCounters(UpgradeReport *report);
-    // The local user's row, unless there is one; report may be null.
-    bool addLocalUser(UpgradeReport *report);
     // Those of tables that are lookup lists without any entry, and that no
     // row refers to, get the standard ones.
     bool fillEmptyLookups(const QStringList &tables, QSqlQuery &insert, UpgradeReport *report);
@@ -120,7 +101,6 @@ private:
     QSqlDatabase m_db;
     QString m_ownConnection;
     QString m_error;
-    bool m_withLocalUser = false;
 
     Q_DISABLE_COPY(DatabaseTool)
 };

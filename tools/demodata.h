@@ -1,10 +1,9 @@
 #ifndef DEMODATA_H
 #define DEMODATA_H
 
+#include "store/tablerow.h"
+
 #include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariantList>
 
 // Invented study-team content for trying the program out: the standard
 // lookup lists (LookupData) with invented networks, user 1 and its
@@ -15,11 +14,7 @@
 class DemoData
 {
 public:
-    struct Row {
-        QString table;
-        QStringList columns;
-        QVariantList values; // missing values are typed nulls, never ''
-    };
+    using Row = TableRow;
 
     static QList<Row> rows();
 };

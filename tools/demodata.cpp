@@ -1,7 +1,7 @@
 #include "demodata.h"
 
-#include "lookupdata.h"
-#include "schema.h"
+#include "store/lookupdata.h"
+#include "store/schema.h"
 
 #include <QDate>
 #include <QRandomGenerator>
