@@ -216,7 +216,7 @@ int runChild(int argc, char **argv, const ChildOptions &options)
     // On a cluster the clients are spread over its nodes.
     server = server.onNode(options.client - 1);
     QString error;
-    if (!benchdata::openConfiguredDefault(target, server, &error))
+    if (!benchdata::openDefault(target, server, &error))
         return fail("cannot open the database: " + error);
 
     ProtocoleForm form;
@@ -570,7 +570,7 @@ bool checkNodeAgrees(Run &run, const benchdata::Target &target, const benchdata:
                                 .arg(table);
     QStringList seen;
     for (int i : {0, node}) {
-        if (!benchdata::openConfiguredDefault(target, server.onNode(i), error))
+        if (!benchdata::openDefault(target, server.onNode(i), error))
             return false;
         QSqlQuery query;
         query.setForwardOnly(true);
@@ -748,7 +748,7 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
             return;
     }
     QString error;
-    bool ok = benchdata::openConfiguredDefault(target, server, &error)
+    bool ok = benchdata::openDefault(target, server, &error)
               && Schema::create(QSqlDatabase::database(), &error)
               && (run.mode != "update" || createShared(&error));
     // The clients alone while they run.
@@ -756,7 +756,7 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
     if (ok) {
         runClients(run, driver, target.database, options);
         if (run.failure.isEmpty()) {
-            ok = benchdata::openConfiguredDefault(target, server, &error)
+            ok = benchdata::openDefault(target, server, &error)
                  && (run.mode == "update" ? checkUpdate(run, &error) : checkInsert(run, &error));
             benchdata::closeDefault();
             for (int node = 1; ok && node < server.nodes.size(); ++node)

@@ -372,11 +372,11 @@ bool prepareGroup(Group &group, QString *error)
             QFile::remove(group.target.database);
         }
         group.filled = true; // from here on, cleanUp() drops it
-        if (!benchdata::openConfiguredDefault(group.target, serverFor(group.driver), error)
+        if (!benchdata::openDefault(group.target, serverFor(group.driver), error)
             || !benchdata::fill(QSqlDatabase::database(), group.rows, error))
             return false;
         std::fprintf(stderr, "  filled in %.1f s\n", timer.elapsed() / 1000.0);
-    } else if (!benchdata::openConfiguredDefault(group.target, serverFor(group.driver), error)) {
+    } else if (!benchdata::openDefault(group.target, serverFor(group.driver), error)) {
         return false;
     }
     openGroup = &group;
@@ -737,7 +737,7 @@ QList<QSqlRecord> recordsOf(const QString &query)
 int memoryChild(const QString &mode, const benchdata::Target &target)
 {
     QString error;
-    if (!benchdata::openConfiguredDefault(target, serverFor(target.driver), &error)) {
+    if (!benchdata::openDefault(target, serverFor(target.driver), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "benchdata.h"
 
+#include "store/connectionsetup.h"
+
 #include "store/schema.h"
 #include "store/serverhosts.h"
 #include "store/sqlsession.h"
@@ -28,21 +30,34 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
+// As the program opens a connection to it.
+ConnectionSetup setupOf(const Server &server, const QString &driver, const QString &database)
+{
+    ConnectionSetup setup;
+    setup.driver = driver;
+    setup.database = database;
+    if (Schema::engineForDriver(driver) != "sqlite") {
+        setup.hosts = server.host;
+        setup.port = server.port;
+        setup.user = server.user;
+        setup.password = server.password;
+    }
+    return setup;
+}
+
 QSqlDatabase openAdmin(const Server &server, QString *error)
 {
     // One per driver: a run may use both servers.
     const QString name = QString(adminConnection) + '-' + server.driver;
-    QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                      : QSqlDatabase::addDatabase(server.driver, name);
-    admin.setHostName(server.host);
-    if (server.port > 0)
-        admin.setPort(server.port);
-    admin.setUserName(server.user);
-    admin.setPassword(server.password);
-    admin.setDatabaseName(server.driver == "QPSQL" ? "postgres" : "");
-    if (!admin.isOpen() && !admin.open() && error)
-        *error = admin.lastError().text();
-    return admin;
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase admin = QSqlDatabase::database(name, false);
+        if (admin.isOpen())
+            return admin;
+    }
+    QString why;
+    if (!setupOf(server, server.driver, server.driver == "QPSQL" ? "postgres" : "").open(name, &why) && error)
+        *error = why;
+    return QSqlDatabase::database(name, false);
 }
 
 QString quoted(const QString &value)
@@ -341,19 +356,10 @@ void dropServerDatabase(const Server &server, const QString &name)
 bool openDefault(const Target &target, const Server &server, QString *error)
 {
     closeDefault();
-    QSqlDatabase db = QSqlDatabase::addDatabase(target.driver);
-    db.setDatabaseName(target.database);
-    if (target.driver != "QSQLITE") {
-        db.setHostName(server.host);
-        if (server.port > 0)
-            db.setPort(server.port);
-        db.setUserName(server.user);
-        db.setPassword(server.password);
-    }
-    if (!db.open()) {
-        *error = db.lastError().text();
+    const ConnectionSetup setup = setupOf(server, target.driver, target.database);
+    if (!setup.open(QString(), error))
         return false;
-    }
+    ConnectionSetup::setSession(setup);
     return true;
 }
 
@@ -369,10 +375,6 @@ void closeDefault()
     QSqlDatabase::removeDatabase(name);
 }
 
-bool openConfiguredDefault(const Target &target, const Server &server, QString *error)
-{
-    return openDefault(target, server, error) && SqlSession::configure(QSqlDatabase::database(), error);
-}
 
 int expectedTaggedRows(int rows)
 {

@@ -45,13 +45,10 @@ bool createServerDatabase(const Server &server, const QString &name, QString *er
 void dropServerDatabase(const Server &server, const QString &name);
 
 // Opens the target as Qt's default connection, which the model uses,
-// replacing whatever default connection was open.
+// replacing whatever default connection was open: as the program opens its
+// own (ConnectionSetup), the session's settings included.
 bool openDefault(const Target &target, const Server &server, QString *error);
 void closeDefault();
-
-// openDefault, then what every connection of the program sets after it
-// opens (SqlSession), as a client of the program would have it.
-bool openConfiguredDefault(const Target &target, const Server &server, QString *error);
 
 // Schema plus `rows` protocols and everything that hangs on them, in one
 // transaction; then statistics so that the planner sees the real sizes.

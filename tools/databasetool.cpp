@@ -4,7 +4,7 @@
 #include "store/databasemaker.h"
 
 #include "store/audittrail.h"
-#include "store/connectoptions.h"
+#include "store/connectionsetup.h"
 #include "store/lookupdata.h"
 #include "store/recordids.h"
 #include "store/schema.h"
@@ -84,23 +84,19 @@ bool DatabaseTool::open(const Settings &settings, Access access)
         return false;
     }
 
+    ConnectionSetup setup;
+    setup.driver = settings.driver;
+    setup.hosts = settings.host;
+    setup.port = settings.port;
+    setup.database = settings.database;
+    setup.user = settings.user;
+    setup.password = settings.password;
+    // An upgrade of a large table may rightly run long.
+    setup.readWriteSeconds = ConnectOptions::maintenanceReadWriteTimeoutSeconds;
+    setup.readOnly = sqlite && access == Access::ReadOnly;
     m_ownConnection = QString("cardine-db-%1").arg(connectionCounter++);
-    m_db = QSqlDatabase::addDatabase(settings.driver, m_ownConnection);
-    m_db.setDatabaseName(settings.database);
-    if (!settings.host.isEmpty())
-        m_db.setHostName(settings.host);
-    if (settings.port > 0)
-        m_db.setPort(settings.port);
-    if (!settings.user.isEmpty())
-        m_db.setUserName(settings.user);
-    m_db.setPassword(settings.password);
-    if (sqlite && access == Access::ReadOnly)
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    else
-        m_db.setConnectOptions(ConnectOptions::forDriver(settings.driver,
-                                                     ConnectOptions::maintenanceReadWriteTimeoutSeconds));
-
-    if (!m_db.open()) {
+    QString why;
+    if (!setup.open(m_ownConnection, &why)) {
         QString where = settings.database;
         if (!sqlite) {
             where = QString("%1 on %2").arg(settings.database,
@@ -108,16 +104,11 @@ bool DatabaseTool::open(const Settings &settings, Access access)
             if (settings.port > 0)
                 where += ":" + QString::number(settings.port);
         }
-        m_error = QString("cannot open %1: %2").arg(where, m_db.lastError().text());
+        m_error = QString("cannot open %1: %2").arg(where, why.trimmed());
         close();
         return false;
     }
-    QString sessionError;
-    if (!SqlSession::configure(m_db, &sessionError)) {
-        m_error = QString("cannot configure the connection: %1").arg(sessionError);
-        close();
-        return false;
-    }
+    m_db = QSqlDatabase::database(m_ownConnection, false);
     return true;
 }
 

@@ -4,11 +4,9 @@
 #include "connection/openingchecks.h"
 #include "connection/reconnector.h"
 #include "connection/serversettings.h"
-#include "store/connectoptions.h"
+#include "store/connectionsetup.h"
 #include "store/databasemaker.h"
 #include "store/schema.h"
-#include "store/serverhosts.h"
-#include "store/sqlsession.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -128,37 +126,34 @@ void LoginDialog::login()
         createSqlite = true;
     }
 
-    // Dropping the failed registration first keeps Qt from warning about a
-    // duplicate connection name on every retry.
-    const QString connectionName = QLatin1String(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(connectionName))
-        QSqlDatabase::removeDatabase(connectionName);
-
-    QSqlDatabase db = QSqlDatabase::addDatabase(server.driver);
     // The settings hold no port: "host:port", and several servers of a
     // replicated database separated by commas.
-    const ServerHosts hosts(server.host);
-    db.setDatabaseName(server.databaseName);
-    db.setUserName(user);
-    db.setPassword(password);
+    ConnectionSetup setup;
+    setup.driver = server.driver;
+    setup.hosts = server.host;
+    setup.database = server.databaseName;
+    setup.user = user;
+    setup.password = password;
     QString setupError;
     bool connected = false;
     {
         BusyCursor busy;
-        connected = hosts.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError)
-                    && (!createSqlite || createDatabase(db, &setupError));
+        connected = setup.open(QString(), &setupError);
     }
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    connected = connected && (!createSqlite || createDatabase(db, &setupError));
     // A file another program holds, a damaged or protected file, an older
     // database: said before the main window reads anything.
     QString refusal;
-    if (connected && !OpeningChecks::run(db, this, &refusal)) {
+    if (connected && !OpeningChecks::run(db, &setup, this, &refusal)) {
         db.close();
         if (!refusal.isEmpty())
             QMessageBox::warning(this, tr("Cannot connect to database"), refusal);
         return;
     }
     if (connected) {
-        Reconnector::instance()->setServers(db, hosts);
+        // The lists' connections and a reconnection open as this one did.
+        ConnectionSetup::setSession(setup);
         QSettings().setValue(lastUserKey, user);
         accept();
         return;

@@ -1,6 +1,7 @@
 #include "openingchecks.h"
 
 #include "filewaitnotice.h"
+#include "store/connectionsetup.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
@@ -17,12 +18,12 @@
 #include <QSqlError>
 #include <QThread>
 
-bool OpeningChecks::run(QSqlDatabase &db, QWidget *parent, QString *refusal)
+bool OpeningChecks::run(QSqlDatabase &db, ConnectionSetup *setup, QWidget *parent, QString *refusal)
 {
     refusal->clear();
     SessionAccess::allowWrites();
     if (Schema::engineForDriver(db.driverName()) == "sqlite") {
-        if (!waitForFile(db, parent, refusal) || !checkFile(db, parent, refusal))
+        if (!waitForFile(db, parent, refusal) || !checkFile(db, setup, parent, refusal))
             return false;
         const QString why = SqliteFile::whyReadOnly(db);
         if (!why.isEmpty())
@@ -57,7 +58,7 @@ bool OpeningChecks::waitForFile(QSqlDatabase &db, QWidget *parent, QString *refu
     return true;
 }
 
-bool OpeningChecks::checkFile(QSqlDatabase &db, QWidget *parent, QString *refusal)
+bool OpeningChecks::checkFile(QSqlDatabase &db, ConnectionSetup *setup, QWidget *parent, QString *refusal)
 {
     // On a thread of its own: a large file takes a while to read through.
     const QString path = db.databaseName();
@@ -102,18 +103,12 @@ bool OpeningChecks::checkFile(QSqlDatabase &db, QWidget *parent, QString *refusa
     box.exec();
     if (box.clickedButton() != readOnly)
         return false;
-    // Opened again so that not even the driver can write to it.
+    // Opened again so that not even the driver can write to it, nor the
+    // lists' connections, which open as this one.
+    setup->readOnly = true;
     db.close();
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
-    if (!db.open()) {
-        *refusal = db.lastError().text();
+    if (!setup->open(db, refusal))
         return false;
-    }
-    QString setup;
-    if (!SqlSession::configure(db, &setup)) {
-        *refusal = setup;
-        return false;
-    }
     SessionAccess::setReadOnly(QCoreApplication::translate("OpeningChecks", "Le fichier est endommagé : il est "
                                                                             "ouvert en lecture seule."));
     return true;

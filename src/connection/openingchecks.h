@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class ConnectionSetup;
 class QWidget;
 
 // What the login looks at once the connection is open and before the main
@@ -16,12 +17,13 @@ class OpeningChecks
 {
 public:
     // False when the user gave up or the file cannot be used; *refusal then
-    // says why (empty when the user cancelled). db may be reopened.
-    static bool run(QSqlDatabase &db, QWidget *parent, QString *refusal);
+    // says why (empty when the user cancelled). db, opened with setup, may
+    // be opened again read-only, and setup then says so.
+    static bool run(QSqlDatabase &db, ConnectionSetup *setup, QWidget *parent, QString *refusal);
 
 private:
     static bool waitForFile(QSqlDatabase &db, QWidget *parent, QString *refusal);
-    static bool checkFile(QSqlDatabase &db, QWidget *parent, QString *refusal);
+    static bool checkFile(QSqlDatabase &db, ConnectionSetup *setup, QWidget *parent, QString *refusal);
     static void checkVersion(const QSqlDatabase &db);
 };
 

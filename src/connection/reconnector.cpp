@@ -1,13 +1,12 @@
 #include "reconnector.h"
 
-#include "store/connectoptions.h"
+#include "store/connectionsetup.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
-#include <QMutex>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QThread>
@@ -53,32 +52,6 @@ void Reconnector::markLost()
     emit lost(m_lostAt);
 }
 
-namespace {
-
-QMutex serversMutex;
-ServerHosts loginServers;
-QString loginDatabase; // driver and database the servers are for
-
-QString databaseKey(const QSqlDatabase &db)
-{
-    return db.driverName() + '/' + db.databaseName();
-}
-
-} // namespace
-
-void Reconnector::setServers(const QSqlDatabase &db, const ServerHosts &hosts)
-{
-    QMutexLocker lock(&serversMutex);
-    loginServers = hosts;
-    loginDatabase = databaseKey(db);
-}
-
-ServerHosts Reconnector::serversFor(const QSqlDatabase &db)
-{
-    QMutexLocker lock(&serversMutex);
-    return loginDatabase == databaseKey(db) ? loginServers : ServerHosts();
-}
-
 bool Reconnector::reopen(QString *error)
 {
     markLost();
@@ -94,9 +67,8 @@ bool Reconnector::reopen(QString *error)
     db.close();
     QString setupError;
     bool ok = false;
-    const ServerHosts servers = serversFor(db);
-    if (!servers.isEmpty())
-        ok = servers.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError);
+    if (ConnectionSetup::isSessionOf(db))
+        ok = ConnectionSetup::session().open(db, &setupError);
     else
         ok = db.open() && SqlSession::configure(db, &setupError);
     QApplication::restoreOverrideCursor();

@@ -3,17 +3,18 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlError>
 
-#include "store/serverhosts.h"
 
 class QWidget;
 
 // Brings the default connection back when the server dropped it (a
 // restart, a killed session, MariaDB's wait_timeout after a night idle):
 // drivers report the loss on the next statement and never reopen by
-// themselves. The credentials are those of the login, which the connection
-// keeps in memory; nothing is written anywhere.
+// themselves. It opens as the login did (ConnectionSetup::session()), on
+// whichever of the servers accepts writes by then; the credentials stay in
+// memory, nothing is written anywhere.
 class Reconnector : public QObject
 {
     Q_OBJECT
@@ -25,14 +26,6 @@ public:
     // for the default connection, on the window's thread.
     static bool isLost(const QSqlError &error);
     static bool isLost(const QSqlError &error, const QSqlDatabase &db);
-
-    // The servers the login connected through: a reopen goes to whichever
-    // of them accepts writes by then, as the login did. Only for that
-    // connection's database.
-    static void setServers(const QSqlDatabase &db, const ServerHosts &hosts);
-    // Those servers when db is a connection to that database, else none;
-    // from any thread (the lists' loaders open clones of their own).
-    static ServerHosts serversFor(const QSqlDatabase &db);
 
     // Closes and reopens the default connection, configured again; no
     // question asked. False, with the driver's text, while the server stays

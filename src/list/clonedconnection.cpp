@@ -1,8 +1,6 @@
 #include "clonedconnection.h"
 
-#include "connection/reconnector.h"
-#include "store/connectoptions.h"
-#include "store/serverhosts.h"
+#include "store/connectionsetup.h"
 #include "store/sqlsession.h"
 
 #include <atomic>
@@ -30,11 +28,10 @@ bool ClonedConnection::open(QSqlError *error)
         return false;
     }
     QString setupError;
-    // Through the login's servers when it listed several: the one that
+    // As the login opened its own: through its servers, to the one that
     // accepts writes now, which the clone's own host may no longer be.
-    const ServerHosts servers = Reconnector::serversFor(db);
-    if (!servers.isEmpty()) {
-        if (servers.open(db, ConnectOptions::readWriteTimeoutSeconds, &setupError))
+    if (ConnectionSetup::isSessionOf(db)) {
+        if (ConnectionSetup::session().open(db, &setupError))
             return true;
         *error = QSqlError(QString(), setupError, QSqlError::ConnectionError);
         return false;

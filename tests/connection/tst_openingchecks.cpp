@@ -136,8 +136,9 @@ void TestOpeningChecks::soundFileOpensForWriting()
 {
     QSqlDatabase db = database.db();
     QString refusal;
+    ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
     ModalScript script;
-    QVERIFY(OpeningChecks::run(db, nullptr, &refusal));
+    QVERIFY(OpeningChecks::run(db, &setup, nullptr, &refusal));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY(SessionAccess::canWrite());
 }
@@ -169,8 +170,9 @@ void TestOpeningChecks::lockedFileIsWaitedForWithANotice()
     });
     QSqlDatabase db = database.db();
     QString refusal;
+    ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
     clock.start();
-    QCOMPARE(OpeningChecks::run(db, &window, &refusal), !giveUp);
+    QCOMPARE(OpeningChecks::run(db, &setup, &window, &refusal), !giveUp);
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(shownAfter >= 0 && shownAfter < 1000, qPrintable(QString::number(shownAfter)));
     QCOMPARE(refusal, QString());
@@ -217,7 +219,8 @@ void TestOpeningChecks::damagedFileOpensOnlyToBeRead()
                     }
                 });
     QString refusal;
-    const bool opened = OpeningChecks::run(db, nullptr, &refusal);
+    ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
+    const bool opened = OpeningChecks::run(db, &setup, nullptr, &refusal);
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(told.contains("endommagé") && told.contains("Page"), qPrintable(told));
     QCOMPARE(opened, choice != "annuler");
@@ -243,7 +246,8 @@ void TestOpeningChecks::fileOnAReadOnlyDiskOpensReadOnly()
         db.setDatabaseName(copy);
         QVERIFY(db.open());
         QString refusal;
-        QVERIFY(OpeningChecks::run(db, nullptr, &refusal));
+        ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
+        QVERIFY(OpeningChecks::run(db, &setup, nullptr, &refusal));
         QVERIFY(!SessionAccess::canWrite());
         QVERIFY2(SessionAccess::readOnlyReason().contains("lecture seule"), qPrintable(SessionAccess::readOnlyReason()));
         db.close();
@@ -256,7 +260,8 @@ void TestOpeningChecks::olderDatabaseTakesNoWrite()
     QVERIFY(database.exec("UPDATE cardine_schema SET version = 2"));
     QSqlDatabase db = database.db();
     QString refusal;
-    QVERIFY(OpeningChecks::run(db, nullptr, &refusal));
+    ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
+    QVERIFY(OpeningChecks::run(db, &setup, nullptr, &refusal));
     QVERIFY(!SessionAccess::canWrite());
     QVERIFY(SessionAccess::readOnlyReason().contains("cardine-db upgrade"));
     PersonFields form;

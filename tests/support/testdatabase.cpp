@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
 #include "store/schema.h"
-#include "store/sqlsession.h"
+#include "store/connectionsetup.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,23 +49,23 @@ QString TestDatabase::password()
 
 QSqlDatabase TestDatabase::adminConnection()
 {
-    QSqlDatabase admin = QSqlDatabase::contains(adminConnectionName)
-                             ? QSqlDatabase::database(adminConnectionName, false)
-                             : QSqlDatabase::addDatabase(driver(), adminConnectionName);
-    admin.setHostName(host());
-    if (port() > 0)
-        admin.setPort(port());
-    admin.setUserName(user());
-    admin.setPassword(password());
-    admin.setDatabaseName(driver() == "QPSQL" ? "postgres" : "");
-    return admin;
+    if (QSqlDatabase::contains(adminConnectionName)) {
+        QSqlDatabase admin = QSqlDatabase::database(adminConnectionName, false);
+        if (admin.isOpen())
+            return admin;
+    }
+    // The server's own database: the one made for the test may not exist yet.
+    QString error;
+    if (!setupFor(driver() == "QPSQL" ? "postgres" : "").open(adminConnectionName, &error))
+        qWarning() << "cannot open the server's admin connection:" << error;
+    return QSqlDatabase::database(adminConnectionName, false);
 }
 
 bool TestDatabase::createServerDatabase()
 {
     QSqlDatabase admin = adminConnection();
-    if (!admin.open()) {
-        m_error = admin.lastError().text();
+    if (!admin.isOpen()) {
+        m_error = "cannot reach the server to make the test's database";
         return false;
     }
     QSqlQuery query(admin);
@@ -87,12 +87,26 @@ void TestDatabase::dropServerDatabase()
         return;
     {
         QSqlDatabase admin = adminConnection();
-        if (admin.isOpen() || admin.open())
+        if (admin.isOpen())
             QSqlQuery(admin).exec("DROP DATABASE IF EXISTS " + m_name);
         admin.close();
     }
     QSqlDatabase::removeDatabase(adminConnectionName);
     m_created = false;
+}
+
+ConnectionSetup TestDatabase::setupFor(const QString &databaseName)
+{
+    ConnectionSetup setup;
+    setup.driver = driver();
+    setup.database = databaseName;
+    if (!isSqlite()) {
+        setup.hosts = host();
+        setup.port = port();
+        setup.user = user();
+        setup.password = password();
+    }
+    return setup;
 }
 
 bool TestDatabase::open(bool withSchema)
@@ -102,30 +116,19 @@ bool TestDatabase::open(bool withSchema)
     const QString name = QString("cardine_t%1_%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(counter++);
-    QSqlDatabase db;
     if (isSqlite()) {
         m_name = m_dir.filePath(name + ".sqlite");
-        db = QSqlDatabase::addDatabase(driver());
-        db.setDatabaseName(m_name);
     } else {
         m_name = name;
         if (!createServerDatabase())
             return false;
-        db = QSqlDatabase::addDatabase(driver());
-        db.setHostName(host());
-        if (port() > 0)
-            db.setPort(port());
-        db.setUserName(user());
-        db.setPassword(password());
-        db.setDatabaseName(m_name);
     }
-    if (!db.open()) {
-        m_error = db.lastError().text();
+    // As the login opens the program's own, and as its lists then open theirs.
+    const ConnectionSetup setup = setupFor(m_name);
+    if (!setup.open(QString(), &m_error))
         return false;
-    }
-    if (!SqlSession::configure(db, &m_error))
-        return false;
-    if (withSchema && !Schema::create(db, &m_error))
+    ConnectionSetup::setSession(setup);
+    if (withSchema && !Schema::create(db(), &m_error))
         return false;
     return true;
 }
@@ -168,33 +171,19 @@ bool TestDatabase::clear()
 
 bool TestDatabase::attach(const QString &databaseName, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver());
-    db.setDatabaseName(databaseName);
-    if (!isSqlite()) {
-        db.setHostName(host());
-        if (port() > 0)
-            db.setPort(port());
-        db.setUserName(user());
-        db.setPassword(password());
-    }
-    if (!db.open()) {
-        *error = db.lastError().text();
+    const ConnectionSetup setup = setupFor(databaseName);
+    if (!setup.open(QString(), error))
         return false;
-    }
-    return SqlSession::configure(db, error);
+    ConnectionSetup::setSession(setup);
+    return true;
 }
 
 QSqlDatabase TestDatabase::openOther(const QString &name)
 {
-    QSqlDatabase other = QSqlDatabase::cloneDatabase(QSqlDatabase::database(), name);
-    if (!other.open()) {
-        qWarning() << "cannot open" << name << other.lastError().text();
-        return other;
-    }
     QString error;
-    if (!SqlSession::configure(other, &error))
-        qWarning() << "cannot configure" << name << error;
-    return other;
+    if (!setupFor(QSqlDatabase::database().databaseName()).open(name, &error))
+        qWarning() << "cannot open" << name << error;
+    return QSqlDatabase::database(name, false);
 }
 
 void TestDatabase::closeOther(const QString &name)

@@ -1,6 +1,8 @@
 #ifndef TESTDATABASE_H
 #define TESTDATABASE_H
 
+#include "store/connectionsetup.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,6 +66,9 @@ public:
     // The first value of a query's first row; invalid, with a warning
     // naming the statement, when there is none.
     static QVariant scalar(const QString &statement);
+
+    // How this run's engine is reached, for a database of that name.
+    static ConnectionSetup setupFor(const QString &databaseName);
 
 private:
     bool createServerDatabase();
