@@ -23,21 +23,6 @@ namespace {
 
 std::atomic<int> connectionCounter{0};
 
-QString describe(const QVariant &value)
-{
-    if (value.isNull())
-        return QStringLiteral("NULL");
-    if (value.metaType() == QMetaType::fromType<QDate>())
-        return value.toDate().toString(Qt::ISODate);
-    if (value.metaType() == QMetaType::fromType<QString>()) {
-        QString text = value.toString();
-        if (text.size() > 40)
-            text = text.left(37) + "...";
-        return "'" + text + "'";
-    }
-    return value.toString();
-}
-
 QString failure(const QString &statement, const QSqlError &error)
 {
     return QString("statement failed: %1\n%2").arg(statement, error.text());
@@ -223,12 +208,8 @@ bool DatabaseTool::upgrade(UpgradeReport *report)
     if (ok && report->leftUndone.isEmpty())
         ok = recordVersion(report);
     if (oneTransaction) {
-        if (ok && !m_db.commit()) {
-            m_error = QString("commit failed: %1").arg(m_db.lastError().text());
-            ok = false;
-        }
+        ok = DatabaseMaker::endTransaction(m_db, ok, &m_error);
         if (!ok) {
-            m_db.rollback();
             report->done.clear();
         }
     }
@@ -603,12 +584,7 @@ bool DatabaseTool::rebuildSqliteTable(const Schema::Table &table, const QStringL
             ok = false;
         }
     }
-    if (ok && !m_db.commit()) {
-        m_error = QString("commit failed: %1").arg(m_db.lastError().text());
-        ok = false;
-    }
-    if (!ok)
-        m_db.rollback();
+    ok = DatabaseMaker::endTransaction(m_db, ok, &m_error);
     const QString keep = m_error;
     if (!run("PRAGMA foreign_keys = ON")) {
         m_error = keep.isEmpty() ? m_error : keep + "\n" + m_error;
@@ -625,14 +601,8 @@ bool DatabaseTool::recordVersion(UpgradeReport *report)
     const bool own = engine() != "postgresql" && m_db.transaction();
     bool ok = run(QString("DELETE FROM %1").arg(Schema::versionTable))
               && run(Schema::recordVersionStatement());
-    if (own) {
-        if (ok && !m_db.commit()) {
-            m_error = QString("commit failed: %1").arg(m_db.lastError().text());
-            ok = false;
-        }
-        if (!ok)
-            m_db.rollback();
-    }
+    if (own)
+        ok = DatabaseMaker::endTransaction(m_db, ok, &m_error);
     if (ok)
         report->done << QString("Recorded schema version %1.").arg(Schema::currentVersion);
     return ok;

@@ -43,6 +43,17 @@ DatabaseMaker::DatabaseMaker(const QSqlDatabase &db)
 {
 }
 
+bool DatabaseMaker::endTransaction(QSqlDatabase db, bool ok, QString *error)
+{
+    if (ok && !db.commit()) {
+        *error = QString("commit failed: %1").arg(db.lastError().text());
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
 QString DatabaseMaker::engine() const
 {
     return Schema::engineForDriver(m_db.driverName());
@@ -259,14 +270,8 @@ bool DatabaseMaker::addLocalUser(bool *added)
         m_error = failure("INSERT INTO audit_trail", audit.lastError());
         ok = false;
     }
-    if (own) {
-        if (ok && !m_db.commit()) {
-            m_error = QString("commit failed: %1").arg(m_db.lastError().text());
-            ok = false;
-        }
-        if (!ok)
-            m_db.rollback();
-    }
+    if (own)
+        ok = endTransaction(m_db, ok, &m_error);
     if (!ok)
         return false;
     if (added)

@@ -40,6 +40,11 @@ public:
 
     QString lastError() const { return m_error; }
 
+    // Ends the transaction open on db: commits it when ok, rolls it back
+    // otherwise or when the commit fails (*error then says why). The final
+    // outcome.
+    static bool endTransaction(QSqlDatabase db, bool ok, QString *error);
+
 private:
     bool make(const QList<TableRow> &rows, bool withLocalUser);
     bool canCreate();

@@ -12,6 +12,7 @@
 #include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
+#include "sqlrows.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemView>
@@ -49,31 +50,15 @@ void screenshot(QWidget *widget, const QString &name)
 
 // A connection of the test's own, beside the program's, to check what
 // the program stored.
-QSqlDatabase verifier(const QString &databaseName)
+QSqlDatabase verifier(const QString &databaseName, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(TestDatabase::driver(), "verify");
-    db.setDatabaseName(databaseName);
-    if (!TestDatabase::isSqlite()) {
-        db.setHostName(TestDatabase::host());
-        db.setPort(TestDatabase::port());
-        db.setUserName(TestDatabase::user());
-        db.setPassword(TestDatabase::password());
-    }
-    return db;
+    TestDatabase::setupFor(databaseName).open("verify", error);
+    return QSqlDatabase::database("verify", false);
 }
 
 QStringList rows(QSqlDatabase db, const QString &statement)
 {
-    QSqlQuery query(db);
-    QStringList result;
-    if (!query.exec(statement))
-        return {"error: " + query.lastError().text()};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << query.value(i).toString();
-        result << values.join("|");
-    }
+    QStringList result = queryRows(statement, db);
     result.sort();
     return result;
 }
@@ -259,8 +244,9 @@ void TestEndToEnd::drive(MainWindow *window)
     QTRY_COMPARE(stack->currentIndex(), 0);
     QTRY_COMPARE(protocols->tableModel()->rowCount(), rowsBefore + 1);
 
-    QSqlDatabase check = verifier(db.databaseName());
-    QVERIFY2(check.open(), qPrintable(check.lastError().text()));
+    QString error;
+    QSqlDatabase check = verifier(db.databaseName(), &error);
+    QVERIFY2(check.isOpen(), qPrintable(error));
     const QStringList stored = rows(check, "SELECT id FROM protocoles WHERE nom='" + protocolName + "'");
     QCOMPARE(stored.size(), 1);
     const QString id = stored.first();

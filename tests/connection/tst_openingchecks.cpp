@@ -61,15 +61,20 @@ public:
     }
 };
 
-ModalScript::Match waitNotice()
+// The wait's notice, when it shows: the user gives up (its button), or the
+// other program lets the file go.
+void answerNotice(ModalScript &script, const QElapsedTimer &clock, qint64 *shownAfter, bool giveUp,
+                  FileLocker *locker)
 {
-    return [](QWidget *w) { return w->objectName() == "fileWaitNotice"; };
-}
-
-// As the user does: its button.
-void cancel(QWidget *w)
-{
-    w->findChild<QPushButton *>()->click();
+    script.then("the notice", [](QWidget *w) { return w->objectName() == "fileWaitNotice"; },
+                [&clock, shownAfter, giveUp, locker](QWidget *w) {
+                    *shownAfter = clock.elapsed();
+                    ModalScript::keep(w);
+                    if (giveUp)
+                        w->findChild<QPushButton *>()->click();
+                    else
+                        locker->release();
+                });
 }
 
 // A small tmpfs of the test's own; false where this account may not mount.
@@ -160,14 +165,7 @@ void TestOpeningChecks::lockedFileIsWaitedForWithANotice()
     QElapsedTimer clock;
     qint64 shownAfter = -1;
     ModalScript script;
-    script.then("the notice", waitNotice(), [&](QWidget *w) {
-        shownAfter = clock.elapsed();
-        ModalScript::keep(w);
-        if (giveUp)
-            cancel(w);
-        else
-            locker.release();
-    });
+    answerNotice(script, clock, &shownAfter, giveUp, &locker);
     QSqlDatabase db = database.db();
     QString refusal;
     ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
@@ -297,14 +295,7 @@ void TestOpeningChecks::saveWaitsForAFileAnotherProgramWrites()
     qint64 shownAfter = -1;
     QString told;
     ModalScript script;
-    script.then("the notice", waitNotice(), [&](QWidget *w) {
-        shownAfter = clock.elapsed();
-        ModalScript::keep(w);
-        if (giveUp)
-            cancel(w);
-        else
-            locker.release();
-    });
+    answerNotice(script, clock, &shownAfter, giveUp, &locker);
     if (giveUp)
         script.then("why", [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; }, [&](QWidget *w) {
             told = qobject_cast<QMessageBox *>(w)->informativeText();

@@ -3,6 +3,8 @@
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
+#include "peoplefixture.h"
+#include "sqlrows.h"
 #include "refusedinsert.h"
 #include "store/audittrail.h"
 #include "store/sqlhelper.h"
@@ -22,62 +24,17 @@
 
 namespace {
 
-// Two fields of the directory, each with its state.
-class PersonFields : public FieldListWidget
-{
-public:
-    PersonFields()
-        : FieldListWidget("annuaires")
-    {
-        addField("nom", "nom", new StringFieldWidget);
-        addField("ville", "ville", new StringFieldWidget);
-    }
-};
-
-// The list of people, its rows selectable by id.
-class People : public AnnuaireTableWidget
-{
-public:
-    void select(int id)
-    {
-        waitForLoad(this);
-        auto *view = findChild<QTableView *>("tableView");
-        view->clearSelection();
-        QAbstractItemModel *shown = view->model();
-        for (int row = 0; row < shown->rowCount(); ++row) {
-            if (shown->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
-                view->selectionModel()->select(shown->index(row, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-};
-
-QStringList rows(const QString &statement)
-{
-    QSqlQuery query;
-    QStringList result;
-    if (!query.exec(statement))
-        return {"error: " + query.lastError().text()};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.value(i).isNull() ? QString() : query.value(i).toString());
-        result << values.join('|');
-    }
-    return result;
-}
-
 // action|field|old|new|old state|new state|user|login, in the trail's order.
 QStringList auditRows(int recordId)
 {
-    return rows(QString("SELECT action, field_name, old_value, new_value, old_state, new_state, user_id, user_login "
+    return queryRows(QString("SELECT action, field_name, old_value, new_value, old_state, new_state, user_id, user_login "
                         "FROM audit_trail WHERE table_name='annuaires' AND record_id='%1' ORDER BY id")
                     .arg(recordId));
 }
 
 QStringList storedStates(int recordId)
 {
-    QStringList states = rows(QString("SELECT field_name, state FROM fields WHERE table_name='annuaires' "
+    QStringList states = queryRows(QString("SELECT field_name, state FROM fields WHERE table_name='annuaires' "
                                       "AND field_id='%1'")
                                   .arg(recordId));
     states.sort();
@@ -87,9 +44,9 @@ QStringList storedStates(int recordId)
 // Everything a write may touch, to tell that a refused one left it alone.
 QStringList everything()
 {
-    QStringList all = rows("SELECT id, nom, ville FROM annuaires") + rows("SELECT * FROM fields")
-                      + rows("SELECT table_nom, table_id, utilisateur_id FROM table_monitors")
-                      + rows("SELECT COUNT(*) FROM audit_trail");
+    QStringList all = queryRows("SELECT id, nom, ville FROM annuaires") + queryRows("SELECT * FROM fields")
+                      + queryRows("SELECT table_nom, table_id, utilisateur_id FROM table_monitors")
+                      + queryRows("SELECT COUNT(*) FROM audit_trail");
     all.sort();
     return all;
 }
@@ -300,7 +257,7 @@ void TestAuditTrail::teamAccountNeedsOnlyToAddToTheTrail()
     for (const char *kind : {"insert", "value change of a valid field", "state change only", "tag", "delete"})
         write(kind);
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
-    QCOMPARE(rows("SELECT action FROM audit_trail ORDER BY id"),
+    QCOMPARE(queryRows("SELECT action FROM audit_trail ORDER BY id"),
              QStringList({"insert", "update", "state", "tag", "delete", "delete"}));
 
     // What it may not do to the trail, the server refuses.

@@ -6,6 +6,8 @@
 #include "guitest.h"
 #include "listwait.h"
 #include "otheruser.h"
+#include "peoplefixture.h"
+#include "sqlrows.h"
 #include "store/audittrail.h"
 #include "store/recordwrites.h"
 #include "store/sqlhelper.h"
@@ -23,75 +25,22 @@
 
 namespace {
 
-// The directory's name and town, each with its state.
-class PersonFields : public FieldListWidget
-{
-public:
-    PersonFields()
-        : FieldListWidget("annuaires")
-    {
-        addField("nom", "nom", new StringFieldWidget);
-        addField("ville", "ville", new StringFieldWidget);
-    }
-};
-
-class People : public AnnuaireTableWidget
-{
-public:
-    void select(int id)
-    {
-        waitForLoad(this);
-        auto *view = findChild<QTableView *>("tableView");
-        view->clearSelection();
-        QAbstractItemModel *shown = view->model();
-        for (int row = 0; row < shown->rowCount(); ++row) {
-            if (shown->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
-                view->selectionModel()->select(shown->index(row, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-    bool lists(int id)
-    {
-        waitForLoad(this);
-        for (int row = 0; row < tableModel()->rowCount(); ++row) {
-            if (tableModel()->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
-                return true;
-        }
-        return false;
-    }
-};
-
-QStringList rows(const QString &statement)
-{
-    QSqlQuery query;
-    QStringList result;
-    if (!query.exec(statement))
-        return {"error: " + query.lastError().text()};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.value(i).isNull() ? QString() : query.value(i).toString());
-        result << values.join('|');
-    }
-    return result;
-}
-
 QStringList trail()
 {
-    return rows("SELECT table_name, record_id, action, field_name, old_value, new_value, old_state, new_state, "
+    return queryRows("SELECT table_name, record_id, action, field_name, old_value, new_value, old_state, new_state, "
                 "user_id FROM audit_trail ORDER BY id");
 }
 
 QStringList trailOf(int id)
 {
-    return rows(QString("SELECT action, field_name, old_value, new_value, old_state, new_state FROM audit_trail "
+    return queryRows(QString("SELECT action, field_name, old_value, new_value, old_state, new_state FROM audit_trail "
                         "WHERE table_name='annuaires' AND record_id='%1' ORDER BY id")
                     .arg(id));
 }
 
 QStringList tagsOf(int id)
 {
-    return rows(QString("SELECT utilisateur_id FROM table_monitors WHERE table_nom='annuaires' AND table_id='%1'")
+    return queryRows(QString("SELECT utilisateur_id FROM table_monitors WHERE table_nom='annuaires' AND table_id='%1'")
                     .arg(id));
 }
 
@@ -218,8 +167,8 @@ void TestRecordWrites::saveAsNewAfterAnotherUsersDeleteTakesANewId()
     QVERIFY(form.save());
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(form.record().value("id").toInt(), 4);
-    QCOMPARE(rows("SELECT id, nom, ville FROM annuaires WHERE nom='Blanc'"), QStringList{"4|Blanc|Menton"});
-    QCOMPARE(rows("SELECT COUNT(*) FROM annuaires WHERE id=3"), QStringList{"0"});
+    QCOMPARE(queryRows("SELECT id, nom, ville FROM annuaires WHERE nom='Blanc'"), QStringList{"4|Blanc|Menton"});
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires WHERE id=3"), QStringList{"0"});
     QCOMPARE(trailOf(4).value(0).section('|', 0, 0), QString("insert"));
     QCOMPARE(trailOf(3).size(), 2);
 }
@@ -272,7 +221,7 @@ void TestRecordWrites::writesOnARecordDeletedMeanwhileWriteNothing()
              qPrintable(said));
     QCOMPARE(trail(), before);
     QCOMPARE(tagsOf(2), QStringList());
-    QCOMPARE(rows("SELECT COUNT(*) FROM annuaires WHERE id=2"), QStringList{"0"});
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires WHERE id=2"), QStringList{"0"});
     if (write != "save")
         QVERIFY(!people.lists(2));
 }
@@ -296,7 +245,7 @@ void TestRecordWrites::untagOfATagAlreadyRemovedSaysSo()
     QVERIFY2(said.contains("déjà plus « Martel »"), qPrintable(said));
     QCOMPARE(trail(), before);
     // Once, by the desktop that removed it.
-    QCOMPARE(rows("SELECT COUNT(*) FROM audit_trail WHERE action='untag'"), QStringList{"1"});
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM audit_trail WHERE action='untag'"), QStringList{"1"});
 }
 
 void TestRecordWrites::deleteKeepsWhatTheRecordHeldWhenItWent()
@@ -338,7 +287,7 @@ void TestRecordWrites::theSameChangeByTwoUsersIsNoConflict()
     QVERIFY(form.save());
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QCOMPARE(trailOf(1), QStringList({"update|ville|Lyon|Paris|0|1", "update|nom|Martel|Martel-Roux|1|0"}));
-    QCOMPARE(rows("SELECT nom, ville FROM annuaires WHERE id=1"), QStringList{"Martel-Roux|Paris"});
+    QCOMPARE(queryRows("SELECT nom, ville FROM annuaires WHERE id=1"), QStringList{"Martel-Roux|Paris"});
 }
 
 void TestRecordWrites::trailReplaysToTheTables()
@@ -408,7 +357,7 @@ void TestRecordWrites::trailReplaysToTheTables()
             line << it.value().value(column);
         replayed << line.join('|');
     }
-    QStringList stored = rows("SELECT id, nom, prenom, ville FROM annuaires ORDER BY id");
+    QStringList stored = queryRows("SELECT id, nom, prenom, ville FROM annuaires ORDER BY id");
     for (QString &line : stored)
         line = line.section('|', 0, 0) + "|" + line.section('|', 1);
     replayed.sort();
@@ -423,13 +372,13 @@ void TestRecordWrites::trailReplaysToTheTables()
         }
     }
     QStringList storedStates =
-        rows("SELECT field_id, field_name, state FROM fields WHERE table_name='annuaires' AND state <> 0");
+        queryRows("SELECT field_id, field_name, state FROM fields WHERE table_name='annuaires' AND state <> 0");
     replayedStates.sort();
     storedStates.sort();
     QCOMPARE(storedStates, replayedStates);
 
     QStringList replayedTags = tags.values();
-    QStringList storedTags = rows("SELECT table_id, utilisateur_id FROM table_monitors WHERE table_nom='annuaires'");
+    QStringList storedTags = queryRows("SELECT table_id, utilisateur_id FROM table_monitors WHERE table_nom='annuaires'");
     for (QString &tag : storedTags)
         tag.replace('|', '/');
     replayedTags.sort();

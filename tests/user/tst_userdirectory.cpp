@@ -2,6 +2,7 @@
 #include "list/sqltablemodel.h"
 #include "refusedinsert.h"
 #include "listwait.h"
+#include "sqlrows.h"
 #include "testdatabase.h"
 #include "store/currentuser.h"
 #include "user/userdirectory.h"
@@ -17,17 +18,7 @@ namespace {
 
 QStringList rows(const QString &statement)
 {
-    QSqlQuery query;
-    QStringList result;
-    if (!query.exec(statement))
-        return {"error: " + query.lastError().text()};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.value(i).isNull() ? QString("NULL") : query.value(i).toString());
-        result << values.join('|');
-    }
-    return result;
+    return queryRows(statement, QSqlDatabase::database(), "NULL");
 }
 
 // The directory list, as the current user sees it.
