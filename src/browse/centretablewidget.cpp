@@ -1,6 +1,6 @@
 #include "centretablewidget.h"
 
-#include "forms/fullcentreform.h"
+#include "fullcentreform.h"
 
 CentreTableWidget::CentreTableWidget(QWidget *parent)
     : AbstractFormTableWidget("centres", parent)

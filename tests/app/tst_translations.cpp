@@ -4,7 +4,7 @@
 #include "connection/serversettings.h"
 #include "forms/annuaireform.h"
 #include "forms/formdialog.h"
-#include "forms/fullcentreform.h"
+#include "browse/fullcentreform.h"
 #include "forms/patientform.h"
 #include "forms/promoteurform.h"
 #include "forms/protocoleform.h"

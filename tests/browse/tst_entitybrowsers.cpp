@@ -8,7 +8,7 @@
 #include "list/sqltablemodel.h"
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
-#include "forms/fullcentreform.h"
+#include "browse/fullcentreform.h"
 #include "guitest.h"
 #include "listwait.h"
 #include "testdatabase.h"

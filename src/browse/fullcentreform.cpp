@@ -1,8 +1,8 @@
 #include "fullcentreform.h"
 
-#include "browse/centreannuairetablewidget.h"
-#include "browse/centrepatienttablewidget.h"
-#include "centreform.h"
+#include "centreannuairetablewidget.h"
+#include "centrepatienttablewidget.h"
+#include "forms/centreform.h"
 
 #include <QTabWidget>
 

@@ -6,7 +6,7 @@
 #include "forms/centreform.h"
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
-#include "forms/fullcentreform.h"
+#include "browse/fullcentreform.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
 #include "testdatabase.h"

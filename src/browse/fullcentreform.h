@@ -1,7 +1,7 @@
 #ifndef FULLCENTREFORM_H
 #define FULLCENTREFORM_H
 
-#include "abstractform.h"
+#include "forms/abstractform.h"
 
 class CentreAnnuaireTableWidget;
 class CentreForm;
