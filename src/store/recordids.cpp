@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+
 namespace {
 
 // Table names go into the statements' text (one round trip, no prepared
@@ -25,30 +27,45 @@ QSqlError badName(const QString &table)
 
 } // namespace
 
-bool RecordIds::next(QSqlDatabase db, const QString &table, int *id, QSqlError *error)
+bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *error)
 {
     if (!plainName(table)) {
         *error = badName(table);
         return false;
     }
+    const QString engine = Schema::engineForDriver(db.driverName());
+    const QString highest = QString("COALESCE((SELECT MAX(id) FROM %1), 0)").arg(table);
+    QString statement;
+    if (engine == "mysql") {
+        // No RETURNING on an update: the connection's LAST_INSERT_ID()
+        // carries the value out, read at once.
+        statement = QString("INSERT INTO %1 (table_name, last_id) VALUES ('%2', LAST_INSERT_ID(%3 + 1)) "
+                            "ON DUPLICATE KEY UPDATE last_id = LAST_INSERT_ID(GREATEST(COALESCE(last_id, 0), %3) + 1)")
+                        .arg(tableName, table, highest);
+    } else {
+        const QString larger = engine == "postgresql" ? "GREATEST" : "MAX";
+        statement = QString("INSERT INTO %1 (table_name, last_id) VALUES ('%2', %3 + 1) "
+                            "ON CONFLICT (table_name) DO UPDATE SET last_id = %4(COALESCE(%1.last_id, 0), %3) + 1 "
+                            "RETURNING last_id")
+                        .arg(tableName, table, highest, larger);
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // Both in one round trip; either may be missing (an empty table, a
-    // table no record was ever added to through the counter).
-    const QString statement = QString("SELECT (SELECT MAX(id) FROM %1), (SELECT MAX(last_id) FROM %2 "
-                                      "WHERE table_name = '%1')")
-                                  .arg(table, tableName);
-    if (!query.exec(statement) || !query.next()) {
+    bool ok = query.exec(statement);
+    if (ok && engine == "mysql")
+        ok = query.exec("SELECT LAST_INSERT_ID()");
+    if (!ok || !query.next()) {
         *error = query.lastError();
-        qDebug() << "cannot read the highest id of" << table << error->text();
+        qDebug() << "cannot take an id of" << table << error->text();
         return false;
     }
-    const qlonglong highest = std::max(query.value(0).toLongLong(), query.value(1).toLongLong());
-    if (highest >= std::numeric_limits<int>::max()) {
+    const qlonglong taken = query.value(0).toLongLong();
+    query.finish();
+    if (taken <= 0 || taken > std::numeric_limits<int>::max()) {
         *error = QSqlError(QString("the ids of %1 are used up").arg(table), QString(), QSqlError::StatementError);
         return false;
     }
-    *id = int(highest + 1);
+    *id = int(taken);
     return true;
 }
 

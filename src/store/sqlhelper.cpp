@@ -177,17 +177,10 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
             return false;
         }
     }
-    SqlTransaction *transaction = SqlTransaction::current();
-    if (hasId && !transaction->lockIds(table)) {
-        lastFailure = transaction->lastError();
-        qDebug() << "cannot lock the ids of" << table << lastFailure.text();
-        return false;
-    }
-
     for (int attempt = 1; attempt <= insertAttempts; ++attempt) {
         int id = 0;
         if (hasId) {
-            if (!RecordIds::next(QSqlDatabase::database(), table, &id, &lastFailure))
+            if (!RecordIds::take(QSqlDatabase::database(), table, &id, &lastFailure))
                 return false;
             record.setValue("id", id);
         }
@@ -212,8 +205,6 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
                 fail(release);
                 return false;
             }
-            if (hasId && !RecordIds::record(QSqlDatabase::database(), table, id, &lastFailure))
-                return false;
             if (insertedId)
                 *insertedId = hasId ? id : 0;
             if (own && !own->commit()) {

@@ -7,9 +7,8 @@
 #include <QString>
 
 // Record-level SQL on one table of the default connection. Ids are assigned
-// by the program (RecordIds: above every id the table ever used), read and
-// used under the table's id lock (SqlTransaction::lockIds), so that two
-// clients never pick the same one.
+// by the program (RecordIds: above every id the table ever used), taken in
+// the insert's transaction, so that two clients never pick the same one.
 class SqlHelper : public QObject
 {
     Q_OBJECT

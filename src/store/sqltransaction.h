@@ -26,13 +26,6 @@ public:
     bool commit();
     void rollback();
 
-    // Serialises id allocation on a table among the clients until this
-    // transaction ends: whoever holds it may read the highest id and insert
-    // the next one. PostgreSQL: a transaction-scoped advisory lock; MySQL:
-    // a named lock, released when the transaction ends; SQLite: the write
-    // lock taken at begin already does it. Taken once per table.
-    bool lockIds(const QString &table);
-
     QSqlError lastError() const { return m_error; }
 
     // The innermost open transaction of the program, or null: a statement
@@ -44,13 +37,10 @@ public:
 private:
     bool run(const QString &statement);
     void end();
-    void releaseNamedLocks();
 
     QSqlDatabase m_db;
     QString m_engine;
     bool m_open = false;
-    QStringList m_lockedTables;
-    QStringList m_namedLocks;
     QSqlError m_error;
     SqlTransaction *m_outer = nullptr;
 };

@@ -55,31 +55,28 @@ bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *i
         return false;
     }
     SqlTransaction transaction(m_db);
-    // Two first logins of one name must not make two rows.
-    if (!transaction.isOpen() || !transaction.lockIds("utilisateurs")) {
+    if (!transaction.isOpen()) {
         m_error = transaction.lastError().text();
+        return false;
+    }
+    // The id first: its counter's row keeps a second first login of the
+    // same name waiting until this one is stored, and then finds it.
+    int next = 0;
+    QSqlError failure;
+    if (!RecordIds::take(m_db, "utilisateurs", &next, &failure)) {
+        m_error = failure.text();
         return false;
     }
     if (!find(pseudo, id))
         return false;
     if (*id > 0)
         return true;
-    int next = 0;
-    QSqlError failure;
-    if (!RecordIds::next(m_db, "utilisateurs", &next, &failure)) {
-        m_error = failure.text();
-        return false;
-    }
     QSqlQuery query(m_db);
     query.prepare("INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)");
     query.addBindValue(next);
     query.addBindValue(pseudo);
     if (!query.exec()) {
         m_error = query.lastError().text();
-        return false;
-    }
-    if (!RecordIds::record(m_db, "utilisateurs", next, &failure)) {
-        m_error = failure.text();
         return false;
     }
     AuditTrail audit("utilisateurs", selfMade ? QVariant(next) : QVariant(), actorLogin, m_db);

@@ -1,3 +1,4 @@
+#include "store/recordids.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
 #include "store/sqltransaction.h"
@@ -100,7 +101,7 @@ void TestSqlHelper::insertTakesHighestPlusOne()
 void TestSqlHelper::insertTakesTheIdAfterAnotherClientsInsert_data()
 {
     QTest::addColumn<bool>("otherTakesIdLock");
-    QTest::newRow("another client holding the id lock") << true;
+    QTest::newRow("another client holding the table's id counter") << true;
     QTest::newRow("another program that takes no lock") << false;
 }
 
@@ -120,8 +121,11 @@ void TestSqlHelper::insertTakesTheIdAfterAnotherClientsInsert()
             if (db.open() && SqlSession::configure(db)) {
                 SqlTransaction transaction(db);
                 QSqlQuery query(db);
-                otherOk = transaction.isOpen() && (!otherTakesIdLock || transaction.lockIds("reseaux"))
-                          && query.exec("INSERT INTO reseaux (id, nom) VALUES (2, 'autre poste')");
+                int taken = 2;
+                QSqlError error;
+                otherOk = transaction.isOpen()
+                          && (!otherTakesIdLock || RecordIds::take(db, "reseaux", &taken, &error))
+                          && taken == 2 && query.exec("INSERT INTO reseaux (id, nom) VALUES (2, 'autre poste')");
                 inserted.set_value();
                 QThread::msleep(500);
                 otherOk = otherOk && transaction.commit();
