@@ -1,5 +1,7 @@
 #include "listloader.h"
 
+#include "store/schema.h"
+
 #include "connection/reconnector.h"
 #include "sharedtexts.h"
 
@@ -211,6 +213,17 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, QL
             return Outcome::Failed;
         }
         list.finish();
+        // QMYSQL takes a result the connection lost midway for an empty or
+        // shorter one, without an error: a statement after it tells, and a
+        // list cut short is a failed read, not a shorter list.
+        if (Schema::engineForDriver(db.driverName()) == "mysql") {
+            QSqlQuery check(db);
+            ++m_statements;
+            if (!check.exec("SELECT 1")) {
+                *error = check.lastError();
+                return Outcome::Failed;
+            }
+        }
         if (cancelled(generation))
             return Outcome::Cancelled;
         // Fewer rows than the first screen showed.

@@ -20,6 +20,11 @@ public:
     // For cardine-db, whose statements (an upgrade of a large table) may
     // rightly run long.
     static constexpr int maintenanceReadWriteTimeoutSeconds = 3600;
+    // PostgreSQL: a silent connection is probed after this long, every
+    // interval, and given up after count unanswered probes.
+    static constexpr int keepaliveIdleSeconds = 5;
+    static constexpr int keepaliveIntervalSeconds = 2;
+    static constexpr int keepaliveCount = 3;
 
     // The QSqlDatabase::setConnectOptions() string for a Qt driver name;
     // empty for a driver without a network (QSQLITE) or one not known.

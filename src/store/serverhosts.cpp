@@ -17,9 +17,18 @@ bool isPostgresql(const QSqlDatabase &db)
     return Schema::engineForDriver(db.driverName()) == QLatin1String("postgresql");
 }
 
-// A replica (read_only) takes the connection but refuses the first save;
-// a Galera node outside the cluster's primary component refuses even this
-// read (1047), which is as good an answer.
+// A server variable or status value by name, empty when the server has none.
+QString serverValue(QSqlQuery &query, const QString &statement)
+{
+    if (!query.exec(statement) || !query.next())
+        return QString();
+    return query.value(1).toString();
+}
+
+// A replica (read_only) takes the connection but refuses the first save. A
+// Galera node cut off from the primary component, or still catching up,
+// answers read_only = 0 and takes session settings, then refuses
+// transactions (1047): only a node Synced in the primary component counts.
 bool acceptsWrites(const QSqlDatabase &db, QString *why)
 {
     if (Schema::engineForDriver(db.driverName()) != QLatin1String("mysql"))
@@ -33,7 +42,17 @@ bool acceptsWrites(const QSqlDatabase &db, QString *why)
         *why = QCoreApplication::translate("ServerHosts", "le serveur n'accepte que des lectures (read_only)");
         return false;
     }
-    return true;
+    if (serverValue(query, "SHOW GLOBAL VARIABLES LIKE 'wsrep\\_on'").toUpper() != "ON")
+        return true;
+    const QString ready = serverValue(query, "SHOW GLOBAL STATUS LIKE 'wsrep\\_ready'");
+    const QString component = serverValue(query, "SHOW GLOBAL STATUS LIKE 'wsrep\\_cluster\\_status'");
+    const QString state = serverValue(query, "SHOW GLOBAL STATUS LIKE 'wsrep\\_local\\_state'");
+    if (ready.toUpper() == "ON" && component == "Primary" && state == "4")
+        return true;
+    *why = QCoreApplication::translate("ServerHosts", "le nœud n'est pas synchronisé avec le reste de la grappe "
+                                                      "(wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)")
+               .arg(ready, component, state);
+    return false;
 }
 
 } // namespace
@@ -92,7 +111,11 @@ bool ServerHosts::open(QSqlDatabase db, int readWriteSeconds, QString *error) co
     for (int i = 0; i < tries; ++i) {
         apply(db, i, readWriteSeconds);
         QString why;
-        if (db.open() && SqlSession::configure(db, &why) && acceptsWrites(db, &why))
+        // A maintenance connection's statements may rightly run long.
+        const int statementLimit = readWriteSeconds >= ConnectOptions::maintenanceReadWriteTimeoutSeconds
+                                       ? 0
+                                       : SqlSession::statementSeconds;
+        if (db.open() && SqlSession::configure(db, &why, statementLimit) && acceptsWrites(db, &why))
             return true;
         if (why.isEmpty())
             why = db.lastError().text();

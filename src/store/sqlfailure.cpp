@@ -84,8 +84,11 @@ Cause postgresqlCause(const QSqlError &error)
 Cause mysqlCause(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
-    static const QSet<QString> lost = {"2006", "2013", "2055", "2002", "2003", "1927", "1053"};
-    if (error.type() == QSqlError::ConnectionError || lost.contains(code) || lostByText(error))
+    // 1047: a Galera node that left the primary component, as good as gone:
+    // the next node of the list takes the session.
+    static const QSet<QString> lost = {"2006", "2013", "2055", "2002", "2003", "1927", "1053", "1047"};
+    if (error.type() == QSqlError::ConnectionError || lost.contains(code) || lostByText(error)
+        || error.databaseText().contains("WSREP has not yet prepared node"))
         return SqlFailure::ConnectionLost;
     static const QHash<QString, Cause> causes = {
         // Galera reports a certification conflict as a deadlock.

@@ -244,8 +244,16 @@ bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, b
     }
     *found = query.next();
     *current = query.record();
-    if (!*found)
+    if (!*found) {
         current->clearValues();
+        // QMYSQL reads a result the connection lost as an empty one: a
+        // record is only gone when the connection still answers.
+        QSqlQuery check;
+        if (Schema::engineForDriver(QSqlDatabase::database().driverName()) == "mysql" && !check.exec("SELECT 1")) {
+            fail(check, "cannot read " + table + " " + QString::number(id) + ":");
+            return false;
+        }
+    }
     return true;
 }
 

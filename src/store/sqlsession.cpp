@@ -38,7 +38,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 } // namespace
 
-bool SqlSession::configure(QSqlDatabase db, QString *error)
+bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSeconds)
 {
     QStringList statements;
     const QString engine = Schema::engineForDriver(db.driverName());
@@ -51,9 +51,11 @@ bool SqlSession::configure(QSqlDatabase db, QString *error)
         statements << "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
                       "'STRICT_ALL_TABLES')"
                    << "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"
-                   << QString("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSeconds);
+                   << QString("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSeconds)
+                   << QString("SET SESSION max_statement_time = %1").arg(statementLimitSeconds);
     } else if (engine == "postgresql") {
-        statements << QString("SET lock_timeout = '%1s'").arg(lockWaitSeconds);
+        statements << QString("SET lock_timeout = '%1s'").arg(lockWaitSeconds)
+                   << QString("SET statement_timeout = '%1s'").arg(statementLimitSeconds);
     }
     QSqlQuery query(db);
     for (const QString &statement : statements) {

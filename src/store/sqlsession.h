@@ -21,8 +21,11 @@ public:
     static constexpr int busyTimeoutMs = 10000;
     // Below the read timeout of the connection (ConnectOptions).
     static constexpr int lockWaitSeconds = 8;
+    // Every statement of the program's own connections ends within this,
+    // a lock wait included; 0 leaves them unbounded (cardine-db's upgrades).
+    static constexpr int statementSeconds = 15;
 
-    static bool configure(QSqlDatabase db, QString *error = nullptr);
+    static bool configure(QSqlDatabase db, QString *error = nullptr, int statementLimitSeconds = statementSeconds);
 
     // How long an SQLite connection waits for the file's lock before a
     // statement fails as busy; the window's own waits briefly, then shows

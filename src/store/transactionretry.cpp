@@ -16,9 +16,11 @@ TransactionRetry::TransactionRetry(Waiter *waiter)
 
 bool TransactionRetry::isRetryable(const QSqlError &error)
 {
-    // Only servers roll a transaction back against another's, with codes of
-    // their own that no SQLite code shares.
-    return SqlFailure::cause(error, QString()) == SqlFailure::RolledBack;
+    // Only servers roll a transaction back against another's, or end a lock
+    // wait (55P03, MariaDB's 1205), with codes of their own that no SQLite
+    // code shares: a new run usually gets through.
+    const SqlFailure::Cause cause = SqlFailure::cause(error, QString());
+    return cause == SqlFailure::RolledBack || (cause == SqlFailure::Busy && error.nativeErrorCode() == "55P03");
 }
 
 int TransactionRetry::pauseMs(int failedRuns, double fraction)

@@ -80,6 +80,7 @@ private slots:
     void workGoesOnAfterTheConnectionIsCut();
     void saveWhileTheServerIsDownAsksAndKeepsTheTyping_data();
     void saveWhileTheServerIsDownAsksAndKeepsTheTyping();
+    void aListCutMidwayIsAFailureNeverAShorterList();
 
 private:
     TestDatabase database;
@@ -235,6 +236,42 @@ void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
         browser.tableModel()->reload();
         QVERIFY(waitForLoad(&browser));
         QVERIFY(!failurePanelShown(&browser));
+    }
+}
+
+void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
+{
+    const int rows = 100000;
+    const QString fill = TestDatabase::driver() == "QPSQL"
+                             ? QString("INSERT INTO etablissements (id, nom, adresse) SELECT g, 'n' || g, 'a' "
+                                       "FROM generate_series(3, %1) g")
+                                   .arg(rows)
+                             : QString("INSERT INTO etablissements (id, nom, adresse) SELECT seq, CONCAT('n', seq), 'a' "
+                                       "FROM seq_3_to_%1")
+                                   .arg(rows);
+    QVERIFY2(database.exec(fill), qPrintable(database.lastError()));
+    EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser, 60000));
+    QCOMPARE(browser.tableModel()->rowCount(), rows);
+    // Cut at three moments of the read: its first rows shown, a little later.
+    for (int delayMs : {0, 50, 150}) {
+        browser.tableModel()->reload();
+        QVERIFY(QTest::qWaitFor([&browser] { return browser.tableModel()->rowCount() > 0; }, 20000));
+        QTest::qWait(delayMs);
+        killProgramsConnection();
+        QVERIFY(waitForLoad(&browser, 60000));
+        const bool failed = browser.tableModel()->loadError().type() != QSqlError::NoError;
+        QVERIFY2(failed || browser.tableModel()->rowCount() == rows,
+                 qPrintable(QString("%1 rows shown without a word after a cut %2 ms in")
+                                .arg(browser.tableModel()->rowCount())
+                                .arg(delayMs)));
+        QCOMPARE(failurePanelShown(&browser), failed);
+        // Whatever the cut, the next reload reads the whole list.
+        browser.tableModel()->reload();
+        QVERIFY(waitForLoad(&browser, 60000));
+        QCOMPARE(browser.tableModel()->rowCount(), rows);
+        if (!database.exec("SELECT 1"))
+            QVERIFY(Reconnector::instance()->reopen());
     }
 }
 

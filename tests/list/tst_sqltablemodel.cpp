@@ -551,8 +551,9 @@ void TestSqlTableModel::backgroundLoadFillsRowsThenTagsAndCompletions()
     QVERIFY(loaded.wait(20000));
     QVERIFY(!model.isLoading());
     QCOMPARE(model.loadError().type(), QSqlError::NoError);
-    // One more where the first screen has a statement of its own.
-    QCOMPARE(model.statementsLastLoad(), ListLoader::buffersWholeResult(QSqlDatabase::database()) ? 4 : 3);
+    // Two more where the first screen has a statement of its own and the
+    // driver cannot tell a cut result from a whole one.
+    QCOMPARE(model.statementsLastLoad(), ListLoader::buffersWholeResult(QSqlDatabase::database()) ? 5 : 3);
     SqlTableModel reference("etablissements");
     reference.setQuery(model.queryText());
     QCOMPARE(shownRows(model).keys(), shownRows(reference).keys());

@@ -94,8 +94,8 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void onlyARollbackAgainstAnotherClientRunsAgain_data();
-    void onlyARollbackAgainstAnotherClientRunsAgain();
+    void onlyARollbackOrAnEndedLockWaitRunsAgain_data();
+    void onlyARollbackOrAnEndedLockWaitRunsAgain();
     void pauseGrowsWithJitterUpToItsBound();
     void attemptsAreBounded();
 
@@ -126,7 +126,7 @@ void TestTransactionRetry::cleanupTestCase()
     database.close();
 }
 
-void TestTransactionRetry::onlyARollbackAgainstAnotherClientRunsAgain_data()
+void TestTransactionRetry::onlyARollbackOrAnEndedLockWaitRunsAgain_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("runsAgain");
@@ -134,8 +134,9 @@ void TestTransactionRetry::onlyARollbackAgainstAnotherClientRunsAgain_data()
     QTest::newRow("PostgreSQL deadlock") << "40P01" << true;
     QTest::newRow("MariaDB deadlock, Galera certification") << "1213" << true;
     QTest::newRow("MariaDB lock wait timeout") << "1205" << true;
-    // A lock wait already waited its timeout; the others would fail alike.
-    QTest::newRow("PostgreSQL lock timeout") << "55P03" << false;
+    // A lock wait that ended, as MariaDB's does: another run usually gets
+    // the lock, its holder being done by then.
+    QTest::newRow("PostgreSQL lock timeout") << "55P03" << true;
     QTest::newRow("SQLite busy") << "5" << false;
     QTest::newRow("duplicate key") << "23505" << false;
     QTest::newRow("MariaDB duplicate entry") << "1062" << false;
@@ -144,7 +145,7 @@ void TestTransactionRetry::onlyARollbackAgainstAnotherClientRunsAgain_data()
     QTest::newRow("no code") << "" << false;
 }
 
-void TestTransactionRetry::onlyARollbackAgainstAnotherClientRunsAgain()
+void TestTransactionRetry::onlyARollbackOrAnEndedLockWaitRunsAgain()
 {
     QFETCH(QString, code);
     QFETCH(bool, runsAgain);
