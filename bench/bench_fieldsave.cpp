@@ -63,7 +63,8 @@ class ChoiceFieldWidget : public ModelFieldWidget
 {
 public:
     using ModelFieldWidget::ModelFieldWidget;
-    void refreshChoices() override {}
+    void readChoices() override {}
+    void applyChoices() override {}
 };
 
 // The fields of the protocol form, in its order.

@@ -3,6 +3,7 @@
 
 #include "connection/filewaitnotice.h"
 #include "connection/reconnector.h"
+#include "connection/windowwork.h"
 #include "list/csvexport.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
@@ -490,11 +491,19 @@ void AbstractFormTableWidget::editRecord()
     // like a record whose fields are all blank.
     QSqlRecord record;
     bool found = false;
-    bool read = SqlHelper::readRecord(tableName, id, &record, &found);
-    if (!read && Reconnector::isLost(SqlHelper::lastError()) && Reconnector::instance()->restore(this))
-        read = SqlHelper::readRecord(tableName, id, &record, &found);
+    bool read = false;
+    QSqlError error;
+    const auto readIt = [&] {
+        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+            read = SqlHelper::readRecord(tableName, id, &record, &found);
+            error = SqlHelper::lastError();
+        });
+    };
+    readIt();
+    if (!read && Reconnector::isLost(error) && Reconnector::instance()->restore(this))
+        readIt();
     if (!read) {
-        reportFailure(tr("La fiche n'a pas pu être lue."), SqlHelper::lastError());
+        reportFailure(tr("La fiche n'a pas pu être lue."), error);
         return;
     }
     if (!found) {
@@ -523,9 +532,11 @@ void AbstractFormTableWidget::showList()
     fitColumns();
 }
 
-QString AbstractFormTableWidget::recordName(int id) const
+namespace {
+
+// The columns that name a record of each table, joined by a blank.
+QStringList nameColumnsOf(const QString &table)
 {
-    // The columns that name a record of each table, joined by a blank.
     static const QHash<QString, QStringList> nameColumns = {
         {"promoteurs", {"nom"}},   {"protocoles", {"nom"}},    {"etablissements", {"nom"}},
         {"centres", {"numero"}},   {"patients", {"numero"}},   {"annuaires", {"prenom", "nom"}},
@@ -533,8 +544,15 @@ QString AbstractFormTableWidget::recordName(int id) const
         {"promoteur_types", {"nom"}}, {"phases", {"nom"}},       {"type_essaies", {"nom"}},
         {"reseaux", {"nom"}},         {"thematiques", {"cnu", "nom"}},
     };
+    return nameColumns.value(table);
+}
+
+} // namespace
+
+QString AbstractFormTableWidget::storedName(int id) const
+{
     QStringList parts;
-    const QStringList columns = nameColumns.value(tableName);
+    const QStringList columns = nameColumnsOf(tableName);
     if (!columns.isEmpty()) {
         QSqlQuery query;
         query.setForwardOnly(true);
@@ -548,7 +566,16 @@ QString AbstractFormTableWidget::recordName(int id) const
             }
         }
     }
+    return parts.join(' ');
+}
+
+QString AbstractFormTableWidget::recordName(int id, const QString &stored) const
+{
+    QStringList parts;
+    if (!stored.isEmpty())
+        parts << stored;
     // A record already gone is named as the list still shows it.
+    const QStringList columns = nameColumnsOf(tableName);
     if (parts.isEmpty() && !columns.isEmpty()) {
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->index(row, 0).data(SqlTableModel::IdRole).toString() != QString::number(id))
@@ -617,44 +644,61 @@ void AbstractFormTableWidget::remRecord()
     if (selected.isEmpty())
         return;
 
+    // Read off the window's thread: which are still there, their names and
+    // what refers to them.
+    struct Look {
+        bool gone = false;
+        QString name;
+        QStringList referrers;
+        bool referrersRead = true;
+    };
+    QHash<int, Look> looks;
+    WindowWork::run(window(), tr("Lecture des fiches"), [&] {
+        for (int id : selected) {
+            Look &look = looks[id];
+            QSqlRecord current;
+            bool found = true;
+            look.gone = SqlHelper::readRecord(tableName, id, &current, &found) && !found;
+            if (look.gone)
+                continue;
+            look.name = storedName(id);
+            look.referrersRead = referrers(id, &look.referrers);
+        }
+    });
+
     // A record gone since the list was read is said so, not asked about.
     QList<int> ids;
     QList<int> gone;
     QStringList names;
-    for (int id : selected) {
-        QSqlRecord current;
-        bool found = true;
-        if (SqlHelper::readRecord(tableName, id, &current, &found) && !found)
-            gone << id;
-        else
-            ids << id;
-    }
-    if (!gone.isEmpty())
-        reportGone(gone);
-    if (ids.isEmpty()) {
-        model->refreshRows(idTexts(gone));
-        return;
-    }
-
-    // A record that others still refer to stays: removing it would leave
-    // them pointing at nothing.
     QStringList refused;
-    for (int id : std::as_const(ids)) {
-        const QString name = recordName(id);
+    for (int id : selected) {
+        const Look &look = looks.value(id);
+        if (look.gone) {
+            gone << id;
+            continue;
+        }
+        ids << id;
+        // A record that others still refer to stays: removing it would
+        // leave them pointing at nothing.
+        const QString name = recordName(id, look.name);
         names << name;
-        QStringList lines;
-        if (!referrers(id, &lines))
+        QStringList lines = look.referrers;
+        if (!look.referrersRead)
             lines << tr("ses liens n'ont pas pu être lus");
         if (!lines.isEmpty())
             refused << name + " : " + lines.join(", ");
     }
-    if (!refused.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, tr("supprimer"),
-                        tr("Suppression impossible : d'autres enregistrements y sont liés."),
-                        QMessageBox::Ok, this);
-        box.setInformativeText(refused.join('\n')
-                               + tr("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
-        box.exec();
+    if (!gone.isEmpty())
+        reportGone(gone);
+    if (ids.isEmpty() || !refused.isEmpty()) {
+        if (!refused.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, tr("supprimer"),
+                            tr("Suppression impossible : d'autres enregistrements y sont liés."),
+                            QMessageBox::Ok, this);
+            box.setInformativeText(refused.join('\n')
+                                   + tr("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
+            box.exec();
+        }
         if (!gone.isEmpty())
             model->refreshRows(idTexts(gone));
         return;
@@ -678,8 +722,13 @@ void AbstractFormTableWidget::remRecord()
     FileWaitNotice wait(this);
     RecordWrites writes(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
     QList<int> missing;
-    const RecordWrites::Outcome outcome = writes.remove(ids, &missing);
-    if (outcome == RecordWrites::Outcome::Failed)
+    RecordWrites::Outcome outcome = RecordWrites::Outcome::Failed;
+    const WindowWork::Outcome waited =
+        WindowWork::run(window(), tr("Suppression"), [&] { outcome = writes.remove(ids, &missing); });
+    if (waited == WindowWork::Outcome::GivenUp)
+        QMessageBox::information(this, tr("supprimer"),
+                                 tr("Vous avez cessé d'attendre le serveur : rien n'a été supprimé."));
+    else if (outcome == RecordWrites::Outcome::Failed)
         reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), writes.lastError());
     else if (!missing.isEmpty())
         reportGone(missing);
@@ -725,11 +774,25 @@ void AbstractFormTableWidget::writeTags(bool add)
     }
     FileWaitNotice wait(this);
     RecordWrites writes(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
+    QHash<int, RecordWrites::Outcome> outcomes;
+    QHash<int, QString> names;
+    WindowWork::run(window(), add ? tr("Suivi") : tr("Fin du suivi"), [&] {
+        for (int id : ids) {
+            const RecordWrites::Outcome outcome = add ? writes.tag(id) : writes.untag(id);
+            outcomes.insert(id, outcome);
+            if (outcome == RecordWrites::Outcome::Unchanged && !add && flagged.contains(id))
+                names.insert(id, storedName(id));
+            if (outcome == RecordWrites::Outcome::Failed)
+                break;
+        }
+    });
     QList<int> gone;
     QStringList untagged;
     bool changed = false;
     for (int id : ids) {
-        const RecordWrites::Outcome outcome = add ? writes.tag(id) : writes.untag(id);
+        if (!outcomes.contains(id))
+            break;
+        const RecordWrites::Outcome outcome = outcomes.value(id);
         if (outcome == RecordWrites::Outcome::Failed) {
             reportFailure(add ? tr("Le suivi n'a pas pu être ajouté.") : tr("Le suivi n'a pas pu être retiré."),
                           writes.lastError());
@@ -737,8 +800,8 @@ void AbstractFormTableWidget::writeTags(bool add)
         }
         if (outcome == RecordWrites::Outcome::Missing)
             gone << id;
-        else if (outcome == RecordWrites::Outcome::Unchanged && !add && flagged.contains(id))
-            untagged << recordName(id);
+        else if (names.contains(id))
+            untagged << recordName(id, names.value(id));
         changed = changed || outcome == RecordWrites::Outcome::Done;
     }
     if (!gone.isEmpty())

@@ -95,7 +95,10 @@ private:
     void updateColumnChooser();
     void showForm();
     // "« Essai ONCO-3 »": how the user knows a record in a message.
-    QString recordName(int id) const;
+    QString recordName(int id, const QString &stored = QString()) const;
+    // The record's name as stored, empty when it has none or is gone; reads
+    // the database, off the window's thread.
+    QString storedName(int id) const;
     // What still refers to the record, one line per referring table; empty
     // when nothing does. False when it cannot be read.
     bool referrers(int id, QStringList *lines) const;

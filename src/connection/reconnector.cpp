@@ -1,6 +1,10 @@
 #include "reconnector.h"
 
+#include "reconnectnotice.h"
+#include "windowwork.h"
 #include "store/connectionsetup.h"
+#include "store/connectoptions.h"
+#include "store/serverhosts.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
 
@@ -52,32 +56,43 @@ void Reconnector::markLost()
     emit lost(m_lostAt);
 }
 
-bool Reconnector::reopen(QString *error)
+bool Reconnector::reopen(QString *error, QWidget *window)
 {
     markLost();
-    // database(name, false): a plain database() would reopen it itself and
-    // hide the first failure.
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (!db.isValid()) {
+    QString setupError;
+    bool ok = false;
+    bool valid = true;
+    // Off the window's thread: a server that does not answer takes the
+    // connect timeout, for each server tried.
+    const int servers = std::max<int>(1, ServerHosts(ConnectionSetup::session().hosts).hosts().size());
+    const int boundMs = servers * (ConnectOptions::connectTimeoutSeconds + ConnectOptions::readWriteTimeoutSeconds) * 1000;
+    WindowWork::run(window, tr("Reconnexion au serveur"), [&] {
+        // database(name, false): a plain database() would reopen it itself
+        // and hide the first failure.
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        valid = db.isValid();
+        if (!valid)
+            return;
+        db.close();
+        if (ConnectionSetup::isSessionOf(db))
+            ok = ConnectionSetup::session().open(db, &setupError);
+        else
+            ok = db.open() && SqlSession::configure(db, &setupError);
+        if (!ok) {
+            if (setupError.isEmpty())
+                setupError = db.lastError().text();
+            db.close();
+        }
+    }, boundMs);
+    if (!valid) {
         if (error)
             *error = QStringLiteral("no connection was ever opened");
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    db.close();
-    QString setupError;
-    bool ok = false;
-    if (ConnectionSetup::isSessionOf(db))
-        ok = ConnectionSetup::session().open(db, &setupError);
-    else
-        ok = db.open() && SqlSession::configure(db, &setupError);
-    QApplication::restoreOverrideCursor();
     if (!ok) {
-        const QString text = setupError.isEmpty() ? db.lastError().text() : setupError;
-        qDebug() << "cannot reconnect:" << text;
+        qDebug() << "cannot reconnect:" << setupError;
         if (error)
-            *error = text;
-        db.close();
+            *error = setupError;
         return false;
     }
     m_down = false;
@@ -88,12 +103,25 @@ bool Reconnector::reopen(QString *error)
 bool Reconnector::restore(QWidget *parent)
 {
     QString error;
-    while (!reopen(&error)) {
+    for (;;) {
+        // A failover takes a few seconds: tried again by itself, with a
+        // growing pause, before the user is asked anything.
+        ReconnectNotice notice(parent);
+        int pause = firstPauseMs;
+        while (!reopen(&error, parent)) {
+            if (notice.waitedMs() >= failoverWaitSeconds * 1000)
+                break;
+            if (!notice.wait(pause, QSqlError()))
+                return false;
+            pause = std::min(pause * 2, longestPauseMs);
+        }
+        if (!isDown())
+            return true;
         QMessageBox box(QMessageBox::Warning, tr("connexion"),
                         tr("La connexion au serveur est perdue"), QMessageBox::NoButton,
                         parent);
         box.setInformativeText(tr("Ce qui a été saisi est gardé. Réessayez quand le "
-                                                 "serveur répond de nouveau."));
+                                  "serveur répond de nouveau."));
         box.setDetailedText(error);
         QPushButton *retry = box.addButton(tr("réessayer"), QMessageBox::AcceptRole);
         box.addButton(tr("annuler"), QMessageBox::RejectRole);
@@ -102,5 +130,4 @@ bool Reconnector::restore(QWidget *parent)
         if (box.clickedButton() != retry)
             return false;
     }
-    return true;
 }

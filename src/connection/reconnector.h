@@ -27,15 +27,22 @@ public:
     static bool isLost(const QSqlError &error);
     static bool isLost(const QSqlError &error, const QSqlDatabase &db);
 
-    // Closes and reopens the default connection, configured again; no
-    // question asked. False, with the driver's text, while the server stays
-    // out of reach.
-    bool reopen(QString *error = nullptr);
+    // Closes and reopens the default connection, configured again, off the
+    // window's thread; no question asked. False, with the driver's text,
+    // while the server stays out of reach.
+    bool reopen(QString *error = nullptr, QWidget *window = nullptr);
 
-    // reopen(), and while it fails a box "La connexion au serveur est
-    // perdue" with "réessayer" and "annuler". True once the connection is
-    // back; false when the user gave up.
+    // reopen() again and again while it fails, with a growing pause, for up
+    // to failoverWaitSeconds, showing "reconnecting… (n s)" with a way to
+    // give up; then, once, a box "La connexion au serveur est perdue" with
+    // "réessayer" and "annuler". True once the connection is back; false
+    // when the user gave up.
     bool restore(QWidget *parent);
+
+    // Long enough for a cluster to promote another server.
+    static constexpr int failoverWaitSeconds = 30;
+    static constexpr int firstPauseMs = 250;
+    static constexpr int longestPauseMs = 4000;
 
     bool isDown() const { return m_down; }
     QDateTime lostAt() const { return m_lostAt; }

@@ -1,5 +1,7 @@
 #include "abstractfieldwidget.h"
 
+#include "connection/windowwork.h"
+
 #include <QHBoxLayout>
 
 AbstractFieldWidget::AbstractFieldWidget(QWidget *parent)
@@ -25,4 +27,10 @@ void AbstractFieldWidget::setWidget(QWidget *editor)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(editor);
     widget = editor;
+}
+
+void AbstractFieldWidget::refreshChoices()
+{
+    WindowWork::run(window(), tr("Lecture des choix"), [this] { readChoices(); });
+    applyChoices();
 }

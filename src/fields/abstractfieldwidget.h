@@ -17,8 +17,13 @@ public:
     virtual QVariant value() = 0;
 
     // Reads again what the editor offers (the rows of a choice list) before
-    // a record is loaded: other clients may have added some meanwhile.
-    virtual void refreshChoices() {}
+    // a record is loaded: other clients may have added some meanwhile. In two
+    // steps, so that the read runs off the window's thread (WindowWork):
+    // readChoices() touches no widget, applyChoices() then shows what it
+    // read. refreshChoices() does both.
+    virtual void readChoices() {}
+    virtual void applyChoices() {}
+    void refreshChoices();
     // Why what is typed cannot be stored (text that matches no choice, a
     // number out of range); empty when it can.
     virtual QString inputError() { return QString(); }

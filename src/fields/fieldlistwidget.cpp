@@ -3,6 +3,7 @@
 #include "abstractfieldwidget.h"
 #include "connection/filewaitnotice.h"
 #include "connection/reconnector.h"
+#include "connection/windowwork.h"
 #include "saveconflictdialog.h"
 #include "store/audittrail.h"
 #include "store/schema.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QShortcut>
@@ -156,7 +158,14 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
 
+    readFailureLabel = new QLabel(this);
+    readFailureLabel->setObjectName("readFailureLabel");
+    readFailureLabel->setWordWrap(true);
+    readFailureLabel->setStyleSheet("color: #a00000");
+    readFailureLabel->hide();
+
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(readFailureLabel);
     auto *filters = new QHBoxLayout;
     filters->addWidget(filterEdit);
     filters->addWidget(stateCombo);
@@ -357,15 +366,33 @@ bool FieldListWidget::save()
         return false;
     bool overwrite = false;
     bool reconnected = false;
-    FileWaitNotice wait(this);
-    TransactionRetry retry(&wait);
+    const Typed input = typed();
     for (;;) {
         int id = 0;
         QList<Change> conflicts;
         bool deleted = false;
         // write() leaves with its transaction ended: no lock is held while
-        // a box below waits for the user.
-        const Outcome outcome = write(overwrite, &id, &conflicts, &deleted);
+        // a box below waits for the user. Rolled back against another
+        // client's transaction, it runs again: the next run reads again what
+        // they stored, and shows a conflict as any other.
+        Outcome outcome = Outcome::Refused;
+        FileWaitNotice wait(this);
+        const WindowWork::Outcome waited = WindowWork::run(window(), tr("Enregistrement de la fiche"), [&] {
+            TransactionRetry retry(&wait);
+            do {
+                conflicts.clear();
+                deleted = false;
+                outcome = write(input, overwrite, &id, &conflicts, &deleted);
+            } while (outcome == Outcome::Refused && retry.again(m_failure));
+        });
+        if (waited == WindowWork::Outcome::GivenUp) {
+            QMessageBox::information(this, tr("enregistrer"),
+                                     tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré. "
+                                        "Ce qui a été saisi est gardé."));
+            return false;
+        }
+        if (waited == WindowWork::Outcome::TimedOut && outcome == Outcome::Refused && !m_commitCut)
+            m_failure = QSqlError(tr("le serveur ne répond plus"), QString(), QSqlError::ConnectionError);
         if (outcome == Outcome::Saved) {
             // The form now shows the record as stored, with what others
             // changed in the other columns; a second save updates it. The
@@ -375,10 +402,6 @@ bool FieldListWidget::save()
             m_keepChoices = false;
             return true;
         }
-        // Rolled back against another client's transaction: the next run
-        // reads again what they stored, and shows a conflict as any other.
-        if (outcome == Outcome::Refused && retry.again(m_failure))
-            continue;
         // The transaction was rolled back with the connection, so it runs
         // again as a whole once the connection is back; unless the commit
         // itself was cut, whose outcome only the server knows.
@@ -419,8 +442,21 @@ bool FieldListWidget::save()
     }
 }
 
-FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QList<Change> *conflicts,
-                                                bool *deleted)
+FieldListWidget::Typed FieldListWidget::typed()
+{
+    Typed typed;
+    typed.columns = changedColumns();
+    typed.states = changedStates();
+    typed.record = record();
+    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
+        typed.values.insert(it.key(), it.value()->value());
+        typed.stateOf.insert(it.key(), it.value()->state());
+    }
+    return typed;
+}
+
+FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwrite, int *savedId,
+                                                QList<Change> *conflicts, bool *deleted)
 {
     m_commitCut = false;
     SqlTransaction transaction;
@@ -428,8 +464,8 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
         m_failure = transaction.lastError();
         return Outcome::Refused;
     }
-    QStringList columns = changedColumns();
-    QStringList states = changedStates();
+    QStringList columns = typed.columns;
+    QStringList states = typed.states;
 
     bool insert = !m_stored;
     const int loadedId = m_record.value("id").toInt();
@@ -448,28 +484,28 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
             // What another user stored already as this user typed it is no
             // conflict, and nothing is left to write for it.
             columns.removeIf([&](const QString &name) {
-                return same(current.value(name), fieldWidgets.value(name)->value());
+                return same(current.value(name), typed.values.value(name));
             });
             states.removeIf([&](const QString &name) {
                 const QVariant stored = storedStates.value(name);
-                return !stored.isNull() && stored.toInt() == fieldWidgets.value(name)->state();
+                return !stored.isNull() && stored.toInt() == typed.stateOf.value(name);
             });
         }
         if (!found) {
             *deleted = true;
             for (const QString &name : columns)
-                conflicts->append({name, m_record.value(name), QVariant(), fieldWidgets.value(name)->value()});
+                conflicts->append({name, m_record.value(name), QVariant(), typed.values.value(name)});
         } else {
             for (const QString &name : columns) {
                 if (!same(current.value(name), m_record.value(name)))
                     conflicts->append({name, m_record.value(name), current.value(name),
-                                       fieldWidgets.value(name)->value()});
+                                       typed.values.value(name)});
             }
             for (const QString &name : states) {
                 if (storedStates.value(name) != m_loadedStates.value(name)
                     && !(storedStates.value(name).isNull() && m_loadedStates.value(name).isNull()))
                     conflicts->append({name + stateSuffix, m_loadedStates.value(name),
-                                       storedStates.value(name), fieldWidgets.value(name)->state()});
+                                       storedStates.value(name), typed.stateOf.value(name)});
             }
         }
         if ((*deleted || !conflicts->isEmpty()) && !overwrite)
@@ -481,13 +517,11 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
     int id = loadedId;
     AuditTrail audit(tableName, CurrentUser::id(), CurrentUser::login());
     if (insert) {
-        if (!SqlHelper::insertRecord(tableName, record(), &id)) {
+        if (!SqlHelper::insertRecord(tableName, typed.record, &id)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
         }
-        QMap<QString, int> all;
-        for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
-            all.insert(it.key(), it.value()->state());
+        const QMap<QString, int> &all = typed.stateOf;
         if (!saveStates(id, all, true))
             return Outcome::Refused;
         audit.setRecordId(id);
@@ -497,19 +531,19 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
             if (it.value() != 0)
                 shownStates.insert(it.key(), it.value());
         }
-        audit.addRecord(AuditTrail::Action::Insert, record(), shownStates);
+        audit.addRecord(AuditTrail::Action::Insert, typed.record, shownStates);
     } else {
         // A value that changes takes its verification with it, unless the
         // user set the state in this same edit.
         QMap<QString, int> newStates;
         for (const QString &name : states)
-            newStates.insert(name, fieldWidgets.value(name)->state());
+            newStates.insert(name, typed.stateOf.value(name));
         for (const QString &name : columns) {
             if (!newStates.contains(name) && !storedStates.value(name).isNull()
                 && storedStates.value(name).toInt() == 1)
                 newStates.insert(name, 0);
         }
-        const QSqlRecord full = record();
+        const QSqlRecord &full = typed.record;
         audit.setRecordId(id);
         for (const QString &name : columns) {
             AuditTrail::Entry entry{AuditTrail::Action::Update, name, current.value(name), full.value(name), {}, {}};
@@ -543,7 +577,7 @@ FieldListWidget::Outcome FieldListWidget::write(bool overwrite, int *savedId, QL
     }
     if (!transaction.commit()) {
         m_failure = transaction.lastError();
-        m_commitCut = Reconnector::isLost(m_failure);
+        m_commitCut = Reconnector::isLost(m_failure, transaction.database());
         return Outcome::Refused;
     }
     *savedId = id;
@@ -555,9 +589,27 @@ void FieldListWidget::load(QSqlRecord rec)
     m_record = rec;
     m_stored = !rec.value("id").isNull() && !rec.value("id").toString().trimmed().isEmpty();
     m_shown.clear();
+    // What the record comes with is read off the window's thread: the
+    // editors' choices, the states and who set them.
+    const int id = rec.value("id").toInt();
+    QMap<QString, QVariant> states;
+    QMap<QString, AuditTrail::StateNote> notes;
+    QSqlError statesError;
+    bool statesRead = true;
+    WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+        if (!m_keepChoices) {
+            for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
+                widget->readChoices();
+        }
+        if (m_stored) {
+            statesRead = readStates(id, &states) && AuditTrail::lastStates(tableName, id, &notes, &statesError);
+            if (!statesRead && !statesError.isValid())
+                statesError = m_failure;
+        }
+    });
     if (!m_keepChoices) {
-        for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
-            it.value()->refreshChoices();
+        for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
+            widget->applyChoices();
     }
     for (int i = 0; i < rec.count(); ++i) {
         if (AbstractFieldWidget *widget = fieldWidgets.value(rec.fieldName(i))) {
@@ -567,8 +619,14 @@ void FieldListWidget::load(QSqlRecord rec)
     }
     resetStates();
     m_loadedStates.clear();
-    if (m_stored)
-        loadStates(rec.value("id").toInt());
+    if (m_stored && statesRead)
+        showStates(states, notes);
+    // States that could not be read are not shown as all "to do".
+    showReadFailure(statesRead ? QString()
+                               : tr("Les états des champs n'ont pas pu être lus : %1")
+                                     .arg(SqlFailure::sentence(statesError).isEmpty()
+                                              ? statesError.text()
+                                              : SqlFailure::sentence(statesError)));
     filterState(stateCombo->currentData().toInt());
     if (!filterEdit->text().isEmpty())
         filter(filterEdit->text());
@@ -576,7 +634,28 @@ void FieldListWidget::load(QSqlRecord rec)
 
 void FieldListWidget::load(QString table, int modelId)
 {
-    load(SqlHelper::recordById(table, modelId));
+    QSqlRecord record;
+    bool found = false;
+    bool read = false;
+    QSqlError error;
+    WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+        read = SqlHelper::readRecord(table, modelId, &record, &found);
+        error = SqlHelper::lastError();
+    });
+    // A record that cannot be read is no empty record: the form keeps what
+    // it shows, and says why.
+    if (!read) {
+        const QString sentence = SqlFailure::sentence(error);
+        showReadFailure(tr("La fiche n'a pas pu être relue : %1").arg(sentence.isEmpty() ? error.text() : sentence));
+        return;
+    }
+    load(record);
+}
+
+void FieldListWidget::showReadFailure(const QString &failure)
+{
+    readFailureLabel->setText(failure);
+    readFailureLabel->setVisible(!failure.isEmpty());
 }
 
 void FieldListWidget::load(QString query)
@@ -686,11 +765,9 @@ bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
     return true;
 }
 
-void FieldListWidget::loadStates(int id)
+void FieldListWidget::showStates(const QMap<QString, QVariant> &states,
+                                 const QMap<QString, AuditTrail::StateNote> &notes)
 {
-    QMap<QString, QVariant> states;
-    if (!readStates(id, &states))
-        return;
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
         if (AbstractFieldWidget *widget = fieldWidgets.value(it.key())) {
             widget->setState(it.value().toInt());
@@ -698,10 +775,6 @@ void FieldListWidget::loadStates(int id)
         }
     }
     // Who set each state, and when; a state older than the trail has no note.
-    QMap<QString, AuditTrail::StateNote> notes;
-    QSqlError error;
-    if (!AuditTrail::lastStates(tableName, id, &notes, &error))
-        return;
     for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
         QToolButton *button = stateButtons.value(it.key());
         if (!button || it.value().state != states.value(it.key(), 0).toInt())

@@ -1,6 +1,8 @@
 #ifndef FIELDLISTWIDGET_H
 #define FIELDLISTWIDGET_H
 
+#include "store/audittrail.h"
+
 #include <QMap>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -11,6 +13,7 @@
 
 class AbstractFieldWidget;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QTreeWidget;
@@ -74,8 +77,18 @@ private slots:
 private:
     enum class Outcome { Saved, Refused, Conflict };
     struct Change;
+    // What the user typed, read from the editors before the write runs off
+    // the window's thread.
+    struct Typed {
+        QStringList columns; // changed since the load
+        QStringList states;  // the same
+        QSqlRecord record;   // as it would be stored
+        QMap<QString, QVariant> values;
+        QMap<QString, int> stateOf;
+    };
 
-    Outcome write(bool overwrite, int *savedId, QList<Change> *conflicts, bool *deleted);
+    Typed typed();
+    Outcome write(const Typed &typed, bool overwrite, int *savedId, QList<Change> *conflicts, bool *deleted);
     bool inputAccepted();
     QStringList changedColumns();
     QStringList changedStates();
@@ -83,7 +96,9 @@ private:
     bool saveStates(int id, const QMap<QString, int> &states, bool fresh);
     void reportFailure(const QSqlError &error);
     // The states and, in each state button's tooltip, who set it and when.
-    void loadStates(int id);
+    void showStates(const QMap<QString, QVariant> &states, const QMap<QString, AuditTrail::StateNote> &notes);
+    // Above the fields: what of the record could not be read; none when empty.
+    void showReadFailure(const QString &failure);
     static QString stateHint();
     void resetStates();
     void paintRow(QTreeWidgetItem *item, QToolButton *button, int state);
@@ -101,6 +116,7 @@ private:
     bool m_commitCut = false;            // the connection went during the commit
     bool m_keepChoices = false;          // the reload right after a save
     QTreeWidget *tree;
+    QLabel *readFailureLabel;
     QLineEdit *filterEdit;
     QComboBox *stateCombo;
 };

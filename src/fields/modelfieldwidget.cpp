@@ -79,15 +79,17 @@ ModelFieldWidget::ModelFieldWidget(const QString &select, const QStringList &sep
     });
 }
 
-void ModelFieldWidget::refreshChoices()
+void ModelFieldWidget::readChoices()
 {
+    readRows.clear();
+    readFailure.clear();
     QSqlQuery query;
     query.setForwardOnly(true);
     if (!query.exec(selectStatement)) {
-        qDebug() << query.lastError().text();
+        readFailure = query.lastError().text();
         return;
     }
-    QList<QPair<QString, QVariant>> rows;
+    QList<QPair<QString, QVariant>> &rows = readRows;
     while (query.next()) {
         QString text;
         for (int i = 1; i < query.record().count(); ++i) {
@@ -102,7 +104,7 @@ void ModelFieldWidget::refreshChoices()
     }
     // A result cut short ends next() without a word.
     if (query.lastError().isValid()) {
-        qDebug() << query.lastError().text();
+        readFailure = query.lastError().text();
         return;
     }
     // Engines order rows each their own way without ORDER BY, and sort text
@@ -115,7 +117,16 @@ void ModelFieldWidget::refreshChoices()
         const std::optional<qlonglong> y = integerId(b.second);
         return x && y && *x < *y;
     });
+}
 
+void ModelFieldWidget::applyChoices()
+{
+    // A failed read is no empty list: the entries offered so far stay.
+    combo->setToolTip(readFailure.isEmpty() ? QString()
+                                            : tr("Les choix n'ont pas pu être relus : %1").arg(readFailure));
+    if (!readFailure.isEmpty())
+        return;
+    const QList<QPair<QString, QVariant>> rows = readRows;
     const QVariant current = combo->currentIndex() > 0 ? combo->currentData() : QVariant();
     while (combo->count() > 1)
         combo->removeItem(combo->count() - 1);
@@ -126,7 +137,6 @@ void ModelFieldWidget::refreshChoices()
 
 void ModelFieldWidget::setValue(const QVariant &value)
 {
-    qDebug() << value;
     select(value);
 }
 

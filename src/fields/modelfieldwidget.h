@@ -26,8 +26,9 @@ public:
     ModelFieldWidget(const QString &select, const QStringList &separators, QWidget *parent = nullptr);
 
     // Reads the rows again, keeping the current choice; a failed read keeps
-    // the entries offered so far.
-    void refreshChoices() override;
+    // the entries offered so far and says so on the box.
+    void readChoices() override;
+    void applyChoices() override;
     void setValue(const QVariant &value) override;
     // The id of the entry whose text is typed (case and outer blanks aside),
     // else of the current entry; a null qlonglong for no choice.
@@ -48,6 +49,8 @@ private:
     QString selectStatement;
     QStringList separators;
     QComboBox *combo;
+    QList<QPair<QString, QVariant>> readRows; // the last read's, for applyChoices()
+    QString readFailure;
 };
 
 #endif // MODELFIELDWIDGET_H

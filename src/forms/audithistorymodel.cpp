@@ -1,9 +1,11 @@
 #include "audithistorymodel.h"
 
+#include "connection/windowwork.h"
 #include "store/audittrail.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QWidget>
 
 AuditHistoryModel::AuditHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -12,9 +14,22 @@ AuditHistoryModel::AuditHistoryModel(QObject *parent)
 
 bool AuditHistoryModel::load(const QString &table, int recordId)
 {
+    QList<Row> rows;
+    QString error;
+    bool ok = false;
+    // Read off the window's thread; the rows change once, when read.
+    auto *owner = qobject_cast<QWidget *>(QObject::parent());
+    WindowWork::run(owner ? owner->window() : nullptr, tr("Lecture de l'historique"),
+                    [&] { ok = read(table, recordId, &rows, &error); });
     beginResetModel();
-    m_rows.clear();
-    m_error.clear();
+    m_rows = rows;
+    m_error = error;
+    endResetModel();
+    return ok;
+}
+
+bool AuditHistoryModel::read(const QString &table, int recordId, QList<Row> *rows, QString *error) const
+{
     QSqlQuery query;
     query.setForwardOnly(true);
     QString statement = QString("SELECT changed_at, user_login, user_id, record_id, action, field_name, "
@@ -28,7 +43,7 @@ bool AuditHistoryModel::load(const QString &table, int recordId)
         query.addBindValue(QString::number(recordId));
     const bool ok = query.exec();
     if (!ok) {
-        m_error = tr("L'historique n'a pas pu être lu : %1").arg(query.lastError().text());
+        *error = tr("L'historique n'a pas pu être lu : %1").arg(query.lastError().text());
     } else {
         while (query.next()) {
             Row row;
@@ -43,10 +58,9 @@ bool AuditHistoryModel::load(const QString &table, int recordId)
             row.newValue = query.value(7);
             row.oldState = query.value(8);
             row.newState = query.value(9);
-            m_rows << row;
+            rows->append(row);
         }
     }
-    endResetModel();
     return ok;
 }
 

@@ -47,6 +47,9 @@ private:
         QVariant oldState;
         QVariant newState;
     };
+    // Reads the database, off the window's thread.
+    bool read(const QString &table, int recordId, QList<Row> *rows, QString *error) const;
+
     QList<Row> m_rows;
     QHash<QString, QString> m_labels;
     QString m_error;

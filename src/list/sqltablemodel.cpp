@@ -3,6 +3,7 @@
 #include "store/tabletitles.h"
 
 #include "connection/reconnector.h"
+#include "connection/windowwork.h"
 #include "listloader.h"
 #include "recordmarks.h"
 #include "sharedtexts.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QWidget>
 #include <QThread>
 #include <QThreadPool>
 #include <utility>
@@ -118,6 +120,12 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
     return true;
 }
 
+QWidget *SqlTableModel::window() const
+{
+    auto *widget = qobject_cast<QWidget *>(QObject::parent());
+    return widget ? widget->window() : nullptr;
+}
+
 void SqlTableModel::fail(const QSqlError &error)
 {
     m_error = error;
@@ -149,11 +157,16 @@ void SqlTableModel::setQuery(const QString &query)
     // The load runs on the window's thread: at least the cursor says so.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setOverrideCursor(Qt::BusyCursor);
-    bool ok = query.isEmpty() || read(query, &load, &error);
+    bool ok = query.isEmpty();
+    const auto readAll = [&] {
+        WindowWork::run(window(), tr("Lecture de la liste"), [&] { ok = read(query, &load, &error); });
+    };
+    if (!ok)
+        readAll();
     // A connection the server dropped is reopened once, quietly.
     if (!ok && Reconnector::isLost(error) && Reconnector::instance()->reopen()) {
         load = Load();
-        ok = read(query, &load, &error);
+        readAll();
     }
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::restoreOverrideCursor();
@@ -416,10 +429,14 @@ bool SqlTableModel::refreshRows(const QStringList &requested)
     m_statements = 0;
     Load load;
     QSqlError error;
-    bool ok = readRows(ids, &load, &error);
+    bool ok = false;
+    const auto readSome = [&] {
+        WindowWork::run(window(), tr("Lecture de la liste"), [&] { ok = readRows(ids, &load, &error); });
+    };
+    readSome();
     if (!ok && Reconnector::isLost(error) && Reconnector::instance()->reopen()) {
         load = Load();
-        ok = readRows(ids, &load, &error);
+        readSome();
     }
     if (!ok) {
         if (Reconnector::isLost(error)) {

@@ -17,6 +17,7 @@
 class ListLoader;
 class MarksReader;
 class QThread;
+class QWidget;
 
 // Read-only model of one SELECT, held in memory with, for every row, whether
 // the current user tags the record and how complete its fields are. A load
@@ -116,6 +117,8 @@ signals:
 
 private:
     struct Load;
+    // Where the wait for a read on the window's behalf shows.
+    QWidget *window() const;
     bool read(const QString &query, Load *load, QSqlError *error);
     void fail(const QSqlError &error);
     void cancelLoad();

@@ -2,6 +2,8 @@
 
 #include "databasemaker.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -293,6 +295,38 @@ QStringList Schema::createStatements(const QString &engine)
     for (const Table &table : tables())
         statements << tableStatements(table, engine);
     return statements + versionStatements(engine);
+}
+
+QSqlRecord Schema::emptyRecord(const Table &table)
+{
+    QSqlRecord record;
+    for (const Column &column : table.columns) {
+        QMetaType type;
+        switch (column.kind) {
+        case Kind::Id:
+        case Kind::Integer:
+            type = QMetaType::fromType<int>();
+            break;
+        case Kind::Serial:
+            type = QMetaType::fromType<qlonglong>();
+            break;
+        case Kind::Date:
+            type = QMetaType::fromType<QDate>();
+            break;
+        case Kind::Timestamp:
+            type = QMetaType::fromType<QDateTime>();
+            break;
+        case Kind::Text:
+        case Kind::Key:
+        case Kind::Name:
+            type = QMetaType::fromType<QString>();
+            break;
+        }
+        QSqlField field(column.name, type, table.name);
+        field.clear();
+        record.append(field);
+    }
+    return record;
 }
 
 QStringList Schema::existingTables(const QSqlDatabase &db)

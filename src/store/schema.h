@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,9 @@ public:
     // The version table with its one row.
     static QStringList versionStatements(const QString &engine);
     static QString recordVersionStatement();
+
+    // A record of the table as the program reads it, every field null.
+    static QSqlRecord emptyRecord(const Table &table);
 
     // Tables of the schema that the database already holds.
     static QStringList existingTables(const QSqlDatabase &db);

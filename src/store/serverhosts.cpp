@@ -5,6 +5,9 @@
 #include "sqlsession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,7 +58,57 @@ bool acceptsWrites(const QSqlDatabase &db, QString *why)
     return false;
 }
 
+// When each server last failed to take a session, process-wide: a server
+// that just failed (stopped, frozen, cut off) is tried last next time, so
+// that a failover does not wait on it again first.
+QMutex failuresMutex;
+QHash<QString, qint64> lastFailures;
+
+QString hostKey(const ServerHosts::Host &host)
+{
+    return host.name + ':' + QString::number(host.port);
+}
+
 } // namespace
+
+QList<ServerHosts::Host> ServerHosts::inTryOrder() const
+{
+    QList<Host> ordered = m_hosts;
+    QMutexLocker lock(&failuresMutex);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Host &a, const Host &b) {
+        return lastFailures.value(hostKey(a), 0) < lastFailures.value(hostKey(b), 0);
+    });
+    return ordered;
+}
+
+void ServerHosts::noteFailure(const Host &host)
+{
+    QMutexLocker lock(&failuresMutex);
+    lastFailures.insert(hostKey(host), QDateTime::currentMSecsSinceEpoch());
+}
+
+void ServerHosts::noteSuccess(const Host &host)
+{
+    QMutexLocker lock(&failuresMutex);
+    lastFailures.remove(hostKey(host));
+}
+
+void ServerHosts::noteSkipped(const QSqlDatabase &db, const QList<Host> &order)
+{
+    // libpq took the first host of the list that accepts writes: those
+    // before it are down or standbys, and go last next time.
+    QSqlQuery query(db);
+    if (!query.exec("SELECT inet_server_port()") || !query.next())
+        return;
+    const int port = query.value(0).toInt();
+    for (const Host &host : order) {
+        if (host.port == port || (host.port <= 0 && port == 5432)) {
+            noteSuccess(host);
+            return;
+        }
+        noteFailure(host);
+    }
+}
 
 ServerHosts::ServerHosts(const QString &text)
 {
@@ -75,12 +128,17 @@ ServerHosts::ServerHosts(const QString &text)
 
 void ServerHosts::apply(QSqlDatabase &db, int index, int readWriteSeconds) const
 {
+    applyIn(inTryOrder(), db, index, readWriteSeconds);
+}
+
+void ServerHosts::applyIn(const QList<Host> &hosts, QSqlDatabase &db, int index, int readWriteSeconds) const
+{
     QString options = ConnectOptions::forDriver(db.driverName(), readWriteSeconds);
-    if (isPostgresql(db) && m_hosts.size() > 1) {
+    if (isPostgresql(db) && hosts.size() > 1) {
         QStringList names;
         QStringList ports;
         bool anyPort = false;
-        for (const Host &host : m_hosts) {
+        for (const Host &host : hosts) {
             names << host.name;
             // An empty entry is the default port.
             ports << (host.port > 0 ? QString::number(host.port) : QString());
@@ -91,8 +149,8 @@ void ServerHosts::apply(QSqlDatabase &db, int index, int readWriteSeconds) const
         if (anyPort)
             options += ";port=" + ports.join(',');
         options += ";target_session_attrs=read-write";
-    } else if (!m_hosts.isEmpty()) {
-        const Host &host = m_hosts.at(qBound(0, index, int(m_hosts.size()) - 1));
+    } else if (!hosts.isEmpty()) {
+        const Host &host = hosts.at(qBound(0, index, int(hosts.size()) - 1));
         db.setHostName(host.name);
         db.setPort(host.port);
     } else {
@@ -107,16 +165,25 @@ bool ServerHosts::open(QSqlDatabase db, int readWriteSeconds, QString *error) co
     // libpq tries PostgreSQL's hosts itself, in one open; a file has none.
     const bool inTurn = Schema::engineForDriver(db.driverName()) == QLatin1String("mysql");
     const int tries = inTurn ? qMax(1, int(m_hosts.size())) : 1;
+    const QList<Host> order = inTryOrder();
     QStringList reasons;
     for (int i = 0; i < tries; ++i) {
-        apply(db, i, readWriteSeconds);
+        applyIn(order, db, i, readWriteSeconds);
+        const Host tried = inTurn && !order.isEmpty() ? order.at(qBound(0, i, int(order.size()) - 1)) : Host();
         QString why;
         // A maintenance connection's statements may rightly run long.
         const int statementLimit = readWriteSeconds >= ConnectOptions::maintenanceReadWriteTimeoutSeconds
                                        ? 0
                                        : SqlSession::statementSeconds;
-        if (db.open() && SqlSession::configure(db, &why, statementLimit) && acceptsWrites(db, &why))
+        if (db.open() && SqlSession::configure(db, &why, statementLimit) && acceptsWrites(db, &why)) {
+            if (inTurn)
+                noteSuccess(tried);
+            else if (order.size() > 1)
+                noteSkipped(db, order);
             return true;
+        }
+        if (inTurn)
+            noteFailure(tried);
         if (why.isEmpty())
             why = db.lastError().text();
         db.close();

@@ -37,7 +37,16 @@ public:
     // of them for PostgreSQL, the one of that index otherwise.
     void apply(QSqlDatabase &db, int index, int readWriteSeconds) const;
 
+    // The hosts, those that failed most recently last.
+    QList<Host> inTryOrder() const;
+    static void noteFailure(const Host &host);
+    static void noteSuccess(const Host &host);
+    // After a PostgreSQL open through several hosts: those libpq passed by.
+    static void noteSkipped(const QSqlDatabase &db, const QList<Host> &order);
+
 private:
+    void applyIn(const QList<Host> &hosts, QSqlDatabase &db, int index, int readWriteSeconds) const;
+
     QList<Host> m_hosts;
 };
 

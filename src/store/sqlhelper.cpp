@@ -89,6 +89,10 @@ int SqlHelper::lastId(const QString &table)
 
 QSqlRecord SqlHelper::emptyRecord(const QString &table)
 {
+    // The schema's tables are described: no statement, so none that a lost
+    // connection could answer with a record without fields.
+    if (const Schema::Table *described = Schema::table(table))
+        return Schema::emptyRecord(*described);
     // No row is needed, only the fields: "where 1=0" spares the server from
     // sending the whole table.
     QSqlQuery query;
@@ -159,6 +163,13 @@ bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
 
 bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *insertedId)
 {
+    // A record without fields comes from a read that failed: there is
+    // nothing to store, whatever the engine would make of it.
+    if (record.isEmpty()) {
+        lastFailure = QSqlError(QString("nothing to insert into %1: the record has no field").arg(table), QString(),
+                                QSqlError::StatementError);
+        return false;
+    }
     const bool hasId = record.indexOf("id") >= 0;
     QStringList columns;
     QStringList placeholders;

@@ -12,6 +12,7 @@ namespace {
 
 // Per thread: a worker thread has connections and transactions of its own.
 thread_local SqlTransaction *innermost = nullptr;
+thread_local const std::atomic<bool> *abandoned = nullptr;
 
 } // namespace
 
@@ -63,10 +64,21 @@ void SqlTransaction::end()
         innermost = m_outer;
 }
 
+void SqlTransaction::setAbandonFlag(const std::atomic<bool> *flag)
+{
+    abandoned = flag;
+}
+
 bool SqlTransaction::commit()
 {
     if (!m_open)
         return false;
+    if (abandoned && abandoned->load()) {
+        rollback();
+        m_error = QSqlError(QStringLiteral("the wait for this work was given up: nothing was stored"), QString(),
+                            QSqlError::TransactionError);
+        return false;
+    }
     const bool committed = m_engine == "sqlite" ? run("COMMIT") : m_db.commit();
     if (!committed) {
         if (m_engine != "sqlite")

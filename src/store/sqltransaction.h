@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <atomic>
+
 // One write transaction on a connection, rolled back unless committed.
 // Writes that belong together (a record and the states of its fields) go
 // through one of these, so that they land together or not at all.
@@ -27,12 +29,18 @@ public:
     void rollback();
 
     QSqlError lastError() const { return m_error; }
+    QSqlDatabase database() const { return m_db; }
 
     // The innermost open transaction of the program, or null: a statement
     // that may fail and be retried must then guard itself with a savepoint,
     // since PostgreSQL aborts the whole transaction on the first error.
     static SqlTransaction *current();
     static bool active() { return current() != nullptr; }
+
+    // Whoever waited for the calling thread's work gave up on it
+    // (WindowWork): once *flag is set, its transactions roll back instead of
+    // committing. Null for none.
+    static void setAbandonFlag(const std::atomic<bool> *flag);
 
 private:
     bool run(const QString &statement);

@@ -3,6 +3,7 @@
 
 #include "store/tabletitles.h"
 
+#include "connection/windowwork.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 
@@ -41,21 +42,30 @@ void UserManager::loadFromUserId(int id)
     userId = id;
     QSqlRecord user;
     QSqlRecord person;
-    bool found = false;
+    QList<QPair<QString, qlonglong>> followed;
     QString failure;
-    if (!SqlHelper::readRecord("utilisateurs", id, &user, &found)
-        || (found && !user.value("annuaire_id").isNull()
-            && !SqlHelper::readRecord("annuaires", user.value("annuaire_id").toInt(), &person, &found))) {
-        failure = SqlFailure::sentence(SqlHelper::lastError());
-        if (failure.isEmpty())
-            failure = SqlHelper::lastError().text();
-    }
+    // Read off the window's thread, shown on it.
+    WindowWork::run(window(), tr("Lecture de votre page"), [&] {
+        bool found = false;
+        if (!SqlHelper::readRecord("utilisateurs", id, &user, &found)
+            || (found && !user.value("annuaire_id").isNull()
+                && !SqlHelper::readRecord("annuaires", user.value("annuaire_id").toInt(), &person, &found))) {
+            failure = SqlFailure::sentence(SqlHelper::lastError());
+            if (failure.isEmpty())
+                failure = SqlHelper::lastError().text();
+            return;
+        }
+        readFollowedTables(&followed, &failure);
+    });
     ui->pseudoLabel->setText(user.value("pseudo").toString());
     ui->nomLabel->setText(person.value("nom").toString());
     ui->prenomLabel->setText(person.value("prenom").toString());
-
-    if (failure.isEmpty())
-        loadFollowedTables(&failure);
+    ui->suiviTreeWidget->clear();
+    for (const auto &[table, count] : std::as_const(followed)) {
+        auto *item = new QTreeWidgetItem(ui->suiviTreeWidget);
+        item->setText(0, TableTitles::table(table));
+        item->setText(1, QString::number(count));
+    }
     showFailure(failure);
 }
 
@@ -66,10 +76,8 @@ void UserManager::showFailure(const QString &failure)
     retryButton->setVisible(!failure.isEmpty());
 }
 
-bool UserManager::loadFollowedTables(QString *failure)
+bool UserManager::readFollowedTables(QList<QPair<QString, qlonglong>> *followed, QString *failure) const
 {
-    ui->suiviTreeWidget->clear();
-
     // The alias in double quotes: PostgreSQL refuses a single-quoted one.
     QSqlQuery query;
     query.setForwardOnly(true);
@@ -80,17 +88,13 @@ bool UserManager::loadFollowedTables(QString *failure)
         ok = query.exec();
     }
     if (!ok) {
-        qDebug() << "UserManager: followed tables of user" << userId << query.lastError().text();
         *failure = SqlFailure::sentence(query.lastError());
         if (failure->isEmpty())
             *failure = query.lastError().text();
         return false;
     }
-    while (query.next()) {
-        auto *item = new QTreeWidgetItem(ui->suiviTreeWidget);
-        item->setText(0, TableTitles::table(query.value(0).toString()));
-        // int on one driver, bigint on another.
-        item->setText(1, QString::number(query.value(1).toLongLong()));
-    }
+    // int on one driver, bigint on another.
+    while (query.next())
+        followed->append({query.value(0).toString(), query.value(1).toLongLong()});
     return true;
 }

@@ -27,7 +27,9 @@ public slots:
     void loadFromUserId(int id);
 
 private:
-    bool loadFollowedTables(QString *failure);
+    // The user's tags counted by table; reads the database, off the
+    // window's thread.
+    bool readFollowedTables(QList<QPair<QString, qlonglong>> *followed, QString *failure) const;
     // A page that could not be read says why, with a way to try again,
     // instead of blank names that look like a user without any.
     void showFailure(const QString &failure);

@@ -115,7 +115,8 @@ private:
         QWidget *w = QApplication::activeModalWidget();
         // A widget already told to close is gone at the next event: seeing
         // it again in between is no new dialog.
-        if (!w || !w->isVisible() || w->property(closingProperty).toBool())
+        // The program's own notices of a wait come and go by themselves.
+        if (!w || !w->isVisible() || w->property(closingProperty).toBool() || w->property("cardineWaitNotice").toBool())
             return;
         if (m_steps.isEmpty()) {
             if (m_unexpected.size() > 20)
