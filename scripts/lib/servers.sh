@@ -117,6 +117,8 @@ GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1';
 GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost';
 FLUSH PRIVILEGES;
 SQL
+  # Lets the test of a frozen server stop and resume this one.
+  export CARDINE_TEST_MY_PIDFILE=$tmp/my.pid
   echo "MariaDB on 127.0.0.1:$my_port (pid ${server_pids[-1]})"
 }
 

@@ -9,6 +9,10 @@
 #include "listwait.h"
 #include "testdatabase.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -16,6 +20,9 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -78,8 +85,9 @@ private slots:
 
     void workGoesOnAfterTheConnectionIsCut_data();
     void workGoesOnAfterTheConnectionIsCut();
-    void saveWhileTheServerIsDownAsksAndKeepsTheTyping_data();
-    void saveWhileTheServerIsDownAsksAndKeepsTheTyping();
+    void saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data();
+    void saveWhileTheServerIsDownWaitsAndKeepsTheTyping();
+    void aFrozenServerNeverHoldsTheWindow();
     void aListCutMidwayIsAFailureNeverAShorterList();
 
 private:
@@ -171,16 +179,17 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
              qPrintable(window.statusBar()->currentMessage()));
 }
 
-void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping_data()
+void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data()
 {
-    QTest::addColumn<bool>("giveUp");
-    QTest::newRow("retried once the server is back") << false;
-    QTest::newRow("given up") << true;
+    QTest::addColumn<QString>("then");
+    QTest::newRow("back within the wait") << "back";
+    QTest::newRow("given up while waiting") << "give up";
+    QTest::newRow("still down after the wait: asked once") << "asked";
 }
 
-void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
+void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
 {
-    QFETCH(bool, giveUp);
+    QFETCH(QString, then);
     if (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
         QSKIP("stops the test command's own PostgreSQL server only");
 
@@ -192,8 +201,7 @@ void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
     QVERIFY(pgCtl({"stop", "-m", "fast"}));
     const auto restart = qScopeGuard([] { pgCtl({"restart"}); });
 
-    // While the server is down the box comes back at each try; the list
-    // shows why it is empty rather than no rows.
+    // The list shows why it is empty rather than no rows.
     browser.tableModel()->refresh();
     QVERIFY(failurePanelShown(&browser));
     QCOMPARE(browser.tableModel()->rowCount(), 2);
@@ -204,31 +212,40 @@ void TestReconnect::saveWhileTheServerIsDownAsksAndKeepsTheTyping()
     QVERIFY(browser.tableModel()->loadError().type() != QSqlError::NoError);
     QCOMPARE(browser.tableModel()->rowCount(), 2);
 
-    const QString boxText = QString::fromUtf8("La connexion au serveur est perdue");
-    const auto press = [](const QString &text) {
-        return [text](QWidget *w) {
-            for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons()) {
-                if (button->text() == text)
-                    button->click();
-            }
-        };
-    };
+    // No box while the session is being brought back: a notice that counts
+    // the seconds, which the user may stop.
+    const auto notice = [](QWidget *w) { return w->objectName() == "reconnectNotice"; };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 asked = -1;
     ModalScript script;
-    script.then("the box, server down", messageBoxWithText(boxText), press(QString::fromUtf8("réessayer")));
-    if (giveUp) {
-        script.then("the box again", messageBoxWithText(boxText), press("annuler"));
-    } else {
-        script.then("the box again", messageBoxWithText(boxText), [press](QWidget *w) {
-            QVERIFY(pgCtl({"restart"}));
-            press(QString::fromUtf8("réessayer"))(w);
+    if (then == "back") {
+        script.then("the notice", notice, [](QWidget *w) {
+            ModalScript::keep(w);
+            QVERIFY(pgCtl({"start"}));
         });
+    } else if (then == "give up") {
+        script.then("the notice", notice, [](QWidget *w) { w->findChild<QPushButton *>()->click(); });
+    } else {
+        script.then("the notice", notice, ModalScript::keep);
+        script.then("the box, once the wait is over",
+                    messageBoxWithText(QString::fromUtf8("La connexion au serveur est perdue")), [&](QWidget *w) {
+                        asked = clock.elapsed();
+                        QVERIFY(pgCtl({"start"}));
+                        for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons()) {
+                            if (button->text() == QString::fromUtf8("réessayer"))
+                                button->click();
+                        }
+                    });
     }
-    QCOMPARE(form.save(), !giveUp);
+    QCOMPARE(form.save(), then != "give up");
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    if (then == "asked")
+        QVERIFY2(asked >= Reconnector::failoverWaitSeconds * 1000, qPrintable(QString::number(asked)));
     // What was typed is still there either way.
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString("2 place Carnot, Lille"));
-    if (!giveUp) {
+    if (then != "give up") {
         QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
                  QString("2 place Carnot, Lille"));
         browser.tableModel()->refresh();
@@ -273,6 +290,59 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
         if (!database.exec("SELECT 1"))
             QVERIFY(Reconnector::instance()->reopen());
     }
+}
+
+void TestReconnect::aFrozenServerNeverHoldsTheWindow()
+{
+    // A stopped server process, whose kernel still answers for it: on
+    // PostgreSQL the session's own backend, on MariaDB the whole server
+    // (this test runs alone), for 20 s.
+    qint64 pid = 0;
+    if (TestDatabase::driver() == "QPSQL") {
+        pid = TestDatabase::scalar("SELECT pg_backend_pid()").toLongLong();
+    } else {
+        QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            QSKIP("freezes the test command's own MariaDB server only");
+        pid = pidFile.readAll().trimmed().toLongLong();
+    }
+    QVERIFY(pid > 0);
+    EtablissementForm form;
+    form.show();
+    form.load(SqlHelper::recordById("etablissements", 1));
+    form.fieldListWidget()->setFieldValue("adresse", "12 rue Gelée");
+
+    // How long the window's event loop goes without turning.
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QTimer::singleShot(20000, [pid] { ::kill(pid_t(pid), SIGCONT); });
+    gap.start();
+    probe.start();
+    ModalScript script;
+    script.then("the wait for the server, if any", [](QWidget *w) { return w->objectName() == "reconnectNotice"; },
+                ModalScript::keep);
+    QElapsedTimer clock;
+    clock.start();
+    const bool saved = form.save();
+    probe.stop();
+    QVERIFY2(saved, qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(clock.elapsed() < 45000, qPrintable(QString::number(clock.elapsed())));
+    // Far below a frozen window, with room for a busy machine.
+    QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
+    QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
+    ::kill(pid_t(pid), SIGCONT);
+    thaw.dismiss();
+    QTest::qWait(200);
+    if (!database.exec("SELECT 1"))
+        QVERIFY(Reconnector::instance()->reopen());
+    QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
+             QString::fromUtf8("12 rue Gelée"));
 }
 
 QTEST_MAIN(TestReconnect)

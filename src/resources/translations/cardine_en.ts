@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
     <context>
+        <name>AbstractFieldWidget</name>
+        <message>
+            <source>Lecture des choix</source>
+            <translation>Reading the choices</translation>
+        </message>
+    </context>
+    <context>
         <name>AbstractForm</name>
         <message>
             <source>title</source>
@@ -248,6 +255,30 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</source>
             <translation>You were no longer following %1: nothing was written.</translation>
         </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Reading the record</translation>
+        </message>
+        <message>
+            <source>Lecture des fiches</source>
+            <translation>Reading the records</translation>
+        </message>
+        <message>
+            <source>Suppression</source>
+            <translation>Deleting</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été supprimé.</source>
+            <translation>You stopped waiting for the server: nothing was deleted.</translation>
+        </message>
+        <message>
+            <source>Suivi</source>
+            <translation>Following</translation>
+        </message>
+        <message>
+            <source>Fin du suivi</source>
+            <translation>Unfollowing</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -381,6 +412,10 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>nouvel état</source>
             <translation>new state</translation>
+        </message>
+        <message>
+            <source>Lecture de l'historique</source>
+            <translation>Reading the history</translation>
         </message>
     </context>
     <context>
@@ -560,16 +595,40 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>%1 — %2, %3</source>
             <translation>%1 — %2, %3</translation>
         </message>
+        <message>
+            <source>Enregistrement de la fiche</source>
+            <translation>Saving the record</translation>
+        </message>
+        <message>
+            <source>enregistrer</source>
+            <translation>save</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été enregistré. Ce qui a été saisi est gardé.</source>
+            <translation>You stopped waiting for the server: nothing was saved. What you typed is kept.</translation>
+        </message>
+        <message>
+            <source>le serveur ne répond plus</source>
+            <translation>the server no longer answers</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Reading the record</translation>
+        </message>
+        <message>
+            <source>Les états des champs n'ont pas pu être lus : %1</source>
+            <translation>The field states could not be read: %1</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être relue : %1</source>
+            <translation>The record could not be read again: %1</translation>
+        </message>
     </context>
     <context>
         <name>FileWaitNotice</name>
         <message>
             <source>Fichier occupé</source>
             <translation>File in use</translation>
-        </message>
-        <message>
-            <source>annuler</source>
-            <translation>cancel</translation>
         </message>
         <message>
             <source>Le fichier est en cours d'écriture par un autre programme… (%1 s)
@@ -867,6 +926,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>#%1 (inconnu)</source>
             <translation>#%1 (unknown)</translation>
         </message>
+        <message>
+            <source>Les choix n'ont pas pu être relus : %1</source>
+            <translation>The choices could not be read again: %1</translation>
+        </message>
     </context>
     <context>
         <name>OpeningChecks</name>
@@ -1081,6 +1144,19 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
     </context>
     <context>
+        <name>ReconnectNotice</name>
+        <message>
+            <source>Connexion</source>
+            <translation>Connection</translation>
+        </message>
+        <message>
+            <source>Reconnexion au serveur… (%1 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>Reconnecting to the server… (%1 s)
+What you typed is kept.</translation>
+        </message>
+    </context>
+    <context>
         <name>Reconnector</name>
         <message>
             <source>connexion</source>
@@ -1101,6 +1177,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>annuler</source>
             <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Reconnexion au serveur</source>
+            <translation>Reconnecting to the server</translation>
         </message>
     </context>
     <context>
@@ -1178,6 +1258,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>le serveur n'accepte que des lectures (read_only)</source>
             <translation>the server only accepts reads (read_only)</translation>
+        </message>
+        <message>
+            <source>le nœud n'est pas synchronisé avec le reste de la grappe (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</source>
+            <translation>the node is not in step with the rest of the cluster (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</translation>
         </message>
     </context>
     <context>
@@ -1284,6 +1368,13 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>Ce compte n'a pas le droit de faire cette modification.</source>
             <translation>This account may not make this change.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SqlTableModel</name>
+        <message>
+            <source>Lecture de la liste</source>
+            <translation>Reading the list</translation>
         </message>
     </context>
     <context>
@@ -1633,6 +1724,34 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>Votre page n'a pas pu être lue : %1</source>
             <translation>Your page could not be read: %1</translation>
+        </message>
+        <message>
+            <source>Lecture de votre page</source>
+            <translation>Reading your page</translation>
+        </message>
+    </context>
+    <context>
+        <name>WaitNotice</name>
+        <message>
+            <source>annuler</source>
+            <translation>cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>WindowWork</name>
+        <message>
+            <source>Attente du serveur</source>
+            <translation>Waiting for the server</translation>
+        </message>
+        <message>
+            <source>ne plus attendre</source>
+            <translation>stop waiting</translation>
+        </message>
+        <message>
+            <source>%1… (%2 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>%1… (%2 s)
+What you typed is kept.</translation>
         </message>
     </context>
 </TS>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
     <context>
+        <name>AbstractFieldWidget</name>
+        <message>
+            <source>Lecture des choix</source>
+            <translation>Lecture des choix</translation>
+        </message>
+    </context>
+    <context>
         <name>AbstractForm</name>
         <message>
             <source>title</source>
@@ -248,6 +255,30 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</source>
             <translation>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</translation>
         </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Lecture de la fiche</translation>
+        </message>
+        <message>
+            <source>Lecture des fiches</source>
+            <translation>Lecture des fiches</translation>
+        </message>
+        <message>
+            <source>Suppression</source>
+            <translation>Suppression</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été supprimé.</source>
+            <translation>Vous avez cessé d'attendre le serveur : rien n'a été supprimé.</translation>
+        </message>
+        <message>
+            <source>Suivi</source>
+            <translation>Suivi</translation>
+        </message>
+        <message>
+            <source>Fin du suivi</source>
+            <translation>Fin du suivi</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -381,6 +412,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>nouvel état</source>
             <translation>nouvel état</translation>
+        </message>
+        <message>
+            <source>Lecture de l'historique</source>
+            <translation>Lecture de l'historique</translation>
         </message>
     </context>
     <context>
@@ -560,16 +595,40 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>%1 — %2, %3</source>
             <translation>%1 — %2, %3</translation>
         </message>
+        <message>
+            <source>Enregistrement de la fiche</source>
+            <translation>Enregistrement de la fiche</translation>
+        </message>
+        <message>
+            <source>enregistrer</source>
+            <translation>enregistrer</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été enregistré. Ce qui a été saisi est gardé.</source>
+            <translation>Vous avez cessé d'attendre le serveur : rien n'a été enregistré. Ce qui a été saisi est gardé.</translation>
+        </message>
+        <message>
+            <source>le serveur ne répond plus</source>
+            <translation>le serveur ne répond plus</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Lecture de la fiche</translation>
+        </message>
+        <message>
+            <source>Les états des champs n'ont pas pu être lus : %1</source>
+            <translation>Les états des champs n'ont pas pu être lus : %1</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être relue : %1</source>
+            <translation>La fiche n'a pas pu être relue : %1</translation>
+        </message>
     </context>
     <context>
         <name>FileWaitNotice</name>
         <message>
             <source>Fichier occupé</source>
             <translation>Fichier occupé</translation>
-        </message>
-        <message>
-            <source>annuler</source>
-            <translation>annuler</translation>
         </message>
         <message>
             <source>Le fichier est en cours d'écriture par un autre programme… (%1 s)
@@ -867,6 +926,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>#%1 (inconnu)</source>
             <translation>#%1 (inconnu)</translation>
         </message>
+        <message>
+            <source>Les choix n'ont pas pu être relus : %1</source>
+            <translation>Les choix n'ont pas pu être relus : %1</translation>
+        </message>
     </context>
     <context>
         <name>OpeningChecks</name>
@@ -1081,6 +1144,19 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         </message>
     </context>
     <context>
+        <name>ReconnectNotice</name>
+        <message>
+            <source>Connexion</source>
+            <translation>Connexion</translation>
+        </message>
+        <message>
+            <source>Reconnexion au serveur… (%1 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>Reconnexion au serveur… (%1 s)
+Ce qui a été saisi est gardé.</translation>
+        </message>
+    </context>
+    <context>
         <name>Reconnector</name>
         <message>
             <source>connexion</source>
@@ -1101,6 +1177,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>annuler</source>
             <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Reconnexion au serveur</source>
+            <translation>Reconnexion au serveur</translation>
         </message>
     </context>
     <context>
@@ -1178,6 +1258,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>le serveur n'accepte que des lectures (read_only)</source>
             <translation>le serveur n'accepte que des lectures (read_only)</translation>
+        </message>
+        <message>
+            <source>le nœud n'est pas synchronisé avec le reste de la grappe (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</source>
+            <translation>le nœud n'est pas synchronisé avec le reste de la grappe (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</translation>
         </message>
     </context>
     <context>
@@ -1284,6 +1368,13 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>Ce compte n'a pas le droit de faire cette modification.</source>
             <translation>Ce compte n'a pas le droit de faire cette modification.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SqlTableModel</name>
+        <message>
+            <source>Lecture de la liste</source>
+            <translation>Lecture de la liste</translation>
         </message>
     </context>
     <context>
@@ -1633,6 +1724,34 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>Votre page n'a pas pu être lue : %1</source>
             <translation>Votre page n'a pas pu être lue : %1</translation>
+        </message>
+        <message>
+            <source>Lecture de votre page</source>
+            <translation>Lecture de votre page</translation>
+        </message>
+    </context>
+    <context>
+        <name>WaitNotice</name>
+        <message>
+            <source>annuler</source>
+            <translation>annuler</translation>
+        </message>
+    </context>
+    <context>
+        <name>WindowWork</name>
+        <message>
+            <source>Attente du serveur</source>
+            <translation>Attente du serveur</translation>
+        </message>
+        <message>
+            <source>ne plus attendre</source>
+            <translation>ne plus attendre</translation>
+        </message>
+        <message>
+            <source>%1… (%2 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>%1… (%2 s)
+Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
 </TS>
