@@ -8,9 +8,15 @@
 // _PASSWORD; a HOST listing several servers ("127.0.0.1:3306, 127.0.0.1:3307")
 // is a cluster, whose nodes the clients are spread over. Options:
 // --clients=1,2,4,8 --saves=500 --modes=insert,update
-// --engines=sqlite,postgresql,mariadb --timeout=600 (seconds per run).
+// --engines=sqlite,postgresql,mariadb --timeout=600 (seconds per run);
+// --fault=kill|freeze with --fault-pids=PID,... or --fault-pid-file=FILE,
+// --fault-at=5 (seconds into each run), --fault-seconds=20 (a freeze's
+// length) make a fault for real on the servers' processes. A cluster's
+// clients each list every node, their own first, and follow a node that
+// goes as the program's login does.
 // Prints a row per engine, mode and client count: refused saves, what the
-// database holds against what the clients saved, and saves per second.
+// database holds against what the clients saved (duplicated, misplaced,
+// lost), saves per second and the longest save.
 // Exits 0 whatever the counts; 1 when a run could not be made.
 
 #include "benchdata.h"
@@ -43,6 +49,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/types.h>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -132,7 +140,10 @@ public:
         timer->setInterval(2);
         connect(timer, &QTimer::timeout, this, [this] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
+            // The program's notices of a wait (a server, a failover) go by
+            // themselves: the save goes on behind them.
+            static const QStringList notices = {"windowWorkNotice", "reconnectNotice", "fileWaitNotice"};
+            if (!modal || notices.contains(modal->objectName()))
                 return;
             ++seen;
             if (auto *box = qobject_cast<QMessageBox *>(modal))
@@ -213,8 +224,10 @@ int runChild(int argc, char **argv, const ChildOptions &options)
     if (options.driver != "QSQLITE" && !benchdata::serverFromEnvironment(&server, options.driver))
         return fail("no server in the environment for " + options.driver);
     const benchdata::Target target{options.driver, options.database};
-    // On a cluster the clients are spread over its nodes.
-    server = server.onNode(options.client - 1);
+    // On a cluster the clients are spread over its nodes, each with every
+    // node in its login's list, its own first: a node that goes is left for
+    // the next, as the program does.
+    server = server.throughAllFrom(options.client - 1);
     QString error;
     if (!benchdata::openDefault(target, server, &error))
         return fail("cannot open the database: " + error);
@@ -245,6 +258,8 @@ int runChild(int argc, char **argv, const ChildOptions &options)
     int saved = 0;
     int lastSaved = 0;
     int modals = 0;
+    qint64 longestMs = 0;
+    QElapsedTimer saveTime;
     QJsonArray refused;
     QMap<QString, int> reasons;
     for (int k = 1; k <= options.saves; ++k) {
@@ -258,14 +273,18 @@ int runChild(int argc, char **argv, const ChildOptions &options)
             } else {
                 fillUpdate(list, column, options.client, k);
                 closer.start();
+                saveTime.start();
                 ok = list->save();
+                longestMs = std::max(longestMs, saveTime.elapsed());
                 closer.stop();
             }
         } else {
             list->load(SqlHelper::emptyRecord(table));
             fillInsert(list, options.client, k);
             closer.start();
+            saveTime.start();
             ok = list->save();
+            longestMs = std::max(longestMs, saveTime.elapsed());
             closer.stop();
         }
         modals += closer.seen;
@@ -288,7 +307,7 @@ int runChild(int argc, char **argv, const ChildOptions &options)
         reasonCounts.insert(it.key(), it.value());
     const QJsonObject result{{"client", options.client}, {"saved", saved}, {"lastSaved", lastSaved},
                              {"modals", modals}, {"refused", refused}, {"reasons", reasonCounts},
-                             {"ms", double(elapsed.elapsed())}};
+                             {"ms", double(elapsed.elapsed())}, {"longestMs", double(longestMs)}};
     std::printf("result %s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     benchdata::closeDefault();
@@ -302,6 +321,7 @@ struct ClientResult {
     int saved = 0;
     int lastSaved = 0;
     int modals = 0;
+    qint64 longestMs = 0; // the longest save
     QSet<int> refused;
     QMap<QString, int> reasons;
 };
@@ -310,6 +330,7 @@ struct Check {
     qint64 rowsExpected = 0;
     qint64 rowsFound = 0;
     qint64 distinctIds = 0;
+    int duplicated = 0; // saves stored twice
     int misplaced = 0; // records whose values or field states are not their own
     int lost = 0;      // successful saves the database does not show
     QStringList notes;
@@ -339,6 +360,13 @@ struct Run {
         return total;
     }
     double savesPerSecond() const { return wallSeconds > 0 ? saved() / wallSeconds : 0; }
+    qint64 longestMs() const
+    {
+        qint64 longest = 0;
+        for (const ClientResult &result : results)
+            longest = std::max(longest, result.longestMs);
+        return longest;
+    }
     bool clean() const { return failure.isEmpty() && refused() == 0 && check.misplaced == 0 && check.lost == 0
                                 && check.rowsFound == check.rowsExpected && check.notes.isEmpty(); }
 };
@@ -349,7 +377,31 @@ struct Options {
     QStringList modes = {"insert", "update"};
     QStringList engines = {"sqlite", "postgresql", "mariadb"};
     int timeoutSeconds = 600;
+    // A fault made for real during each run: "kill" or "freeze" the
+    // processes named (by PID, or by the first line of a file read when the
+    // fault comes), faultAt seconds after the clients start.
+    QString fault;
+    QList<qint64> faultPids;
+    QString faultPidFile;
+    int faultAt = 5;
+    int faultSeconds = 20; // how long a freeze lasts
 };
+
+// The processes the fault is made to, as they are when it comes.
+QList<qint64> faultTargets(const Options &options)
+{
+    QList<qint64> pids = options.faultPids;
+    QFile file(options.faultPidFile);
+    if (!options.faultPidFile.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            bool ok = false;
+            const qint64 pid = line.trimmed().toLongLong(&ok);
+            if (ok && pid > 0)
+                pids << pid;
+        }
+    }
+    return pids;
+}
 
 bool exec(const QString &statement, QString *error)
 {
@@ -478,6 +530,7 @@ bool checkInsert(Run &run, QString *error)
     }
     if (!example.isEmpty())
         check.notes << "not its own: " + example;
+    check.duplicated = duplicates;
     if (duplicates > 0)
         check.notes << QString("%1 saves stored twice").arg(duplicates);
     if (storedRefused > 0)
@@ -613,6 +666,11 @@ QString childFailure(const Child &child, const QString &what)
     return text;
 }
 
+QString runLabel(const Run &run)
+{
+    return QString("%1 %2 N=%3").arg(run.engine, run.mode).arg(run.clients);
+}
+
 // Starts the clients, lets them go together once all are ready, and
 // collects what each of them reports.
 void runClients(Run &run, const QString &driver, const QString &database, const Options &options)
@@ -692,10 +750,44 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
     wall.start();
     for (Child &child : children)
         child.process->write("go\n");
+    // The fault, at its second; a frozen process is let go after its time,
+    // and at the latest when the run ends.
+    QList<qint64> frozen;
+    const auto thaw = [&frozen] {
+        for (qint64 pid : std::as_const(frozen))
+            ::kill(pid_t(pid), SIGCONT);
+        frozen.clear();
+    };
+    QTimer fault;
+    fault.setSingleShot(true);
+    QTimer unfreeze;
+    unfreeze.setSingleShot(true);
+    QObject::connect(&unfreeze, &QTimer::timeout, &loop, thaw);
+    QObject::connect(&fault, &QTimer::timeout, &loop, [&] {
+        const QList<qint64> pids = faultTargets(options);
+        QStringList done;
+        for (qint64 pid : pids) {
+            if (::kill(pid_t(pid), options.fault == "kill" ? SIGKILL : SIGSTOP) == 0) {
+                done << QString::number(pid);
+                if (options.fault == "freeze")
+                    frozen << pid;
+            }
+        }
+        note(QString("%1: %2 %3 at %4 s").arg(runLabel(run), options.fault == "kill" ? "killed" : "froze",
+                                              done.isEmpty() ? QString("nothing") : done.join(","))
+                 .arg(wall.elapsed() / 1000.0, 0, 'f', 1));
+        if (options.fault == "freeze")
+            unfreeze.start(options.faultSeconds * 1000);
+    });
+    if (!options.fault.isEmpty())
+        fault.start(options.faultAt * 1000);
     deadline.start(options.timeoutSeconds * 1000);
     while (finishedCount < run.clients && deadline.isActive())
         loop.exec();
     run.wallSeconds = wall.elapsed() / 1000.0;
+    fault.stop();
+    unfreeze.stop();
+    thaw();
     if (finishedCount < run.clients) {
         run.failure = QString("the clients had not finished after %1 s (--timeout)").arg(options.timeoutSeconds);
         stopAll();
@@ -720,6 +812,7 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         client.saved = result.value("saved").toInt();
         client.lastSaved = result.value("lastSaved").toInt();
         client.modals = result.value("modals").toInt();
+        client.longestMs = qint64(result.value("longestMs").toDouble());
         for (const QJsonValue &k : result.value("refused").toArray())
             client.refused.insert(k.toInt());
         const QJsonObject reasons = result.value("reasons").toObject();
@@ -729,10 +822,6 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
     }
 }
 
-QString runLabel(const Run &run)
-{
-    return QString("%1 %2 N=%3").arg(run.engine, run.mode).arg(run.clients);
-}
 
 void measure(Run &run, const QString &driver, const benchdata::Server &server, QTemporaryDir &dir,
              const Options &options)
@@ -797,14 +886,16 @@ QString rowOf(const Run &run, const Options &options)
         return head + "  NOT MEASURED: " + run.failure;
     const Check &check = run.check;
     return head
-           + QString(" %1 %2 %3 %4 %5 %6 %7")
+           + QString(" %1 %2 %3 %4 %5 %6 %7 %8 %9")
                  .arg(run.clients * options.saves, 6)
                  .arg(run.refused(), 7)
                  .arg(QString("%1/%2").arg(check.rowsExpected).arg(check.rowsFound), 11)
                  .arg(check.distinctIds, 6)
+                 .arg(check.duplicated, 4)
                  .arg(check.misplaced, 9)
                  .arg(check.lost, 5)
-                 .arg(run.savesPerSecond(), 8, 'f', 1);
+                 .arg(run.savesPerSecond(), 8, 'f', 1)
+                 .arg(run.longestMs() / 1000.0, 8, 'f', 1);
 }
 
 // One line per engine: what went wrong at which N, and whether more clients
@@ -897,9 +988,25 @@ int runParent(int argc, char **argv)
             options.engines = value.toLower().split(',', Qt::SkipEmptyParts);
         } else if (arg.startsWith("--timeout=")) {
             options.timeoutSeconds = std::max(1, value.toInt());
+        } else if (arg.startsWith("--fault=")) {
+            options.fault = value.toLower();
+            if (options.fault != "kill" && options.fault != "freeze") {
+                note("--fault is kill or freeze");
+                return 1;
+            }
+        } else if (arg.startsWith("--fault-pids=")) {
+            for (const QString &pid : value.split(',', Qt::SkipEmptyParts))
+                options.faultPids << pid.toLongLong();
+        } else if (arg.startsWith("--fault-pid-file=")) {
+            options.faultPidFile = value;
+        } else if (arg.startsWith("--fault-at=")) {
+            options.faultAt = std::max(0, value.toInt());
+        } else if (arg.startsWith("--fault-seconds=")) {
+            options.faultSeconds = std::max(1, value.toInt());
         } else if (!arg.startsWith("--benchmark_")) { // the other benchmarks' flags, from bench.sh
             note("unknown option " + arg + "; options: --clients=1,2,4,8 --saves=500 --modes=insert,update "
-                 "--engines=sqlite,postgresql,mariadb --timeout=600");
+                 "--engines=sqlite,postgresql,mariadb --timeout=600 --fault=kill|freeze "
+                 "--fault-pids=PID,... --fault-pid-file=FILE --fault-at=5 --fault-seconds=20");
             return 1;
         }
     }
@@ -966,9 +1073,10 @@ int runParent(int argc, char **argv)
               "its state not holding its last save)");
     for (const QString &line : std::as_const(notes))
         printLine(line);
-    printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+    printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
                   .arg("engine", -10).arg("mode", -6).arg("N", 2).arg("saves", 6).arg("refused", 7)
-                  .arg("rows", 11).arg("ids", 6).arg("misplaced", 9).arg("lost", 5).arg("saves/s", 8));
+                  .arg("rows", 11).arg("ids", 6).arg("dup", 4).arg("misplaced", 9).arg("lost", 5)
+                  .arg("saves/s", 8).arg("longest", 8));
     bool measuredAll = true;
     for (const Run &run : runs) {
         printLine(rowOf(run, options));
@@ -976,6 +1084,11 @@ int runParent(int argc, char **argv)
     }
     QStringList details;
     for (const Run &run : runs) {
+        QStringList longest;
+        for (const ClientResult &result : run.results)
+            longest << QString::number(result.longestMs / 1000.0, 'f', 1);
+        if (!longest.isEmpty())
+            details << QString("%1: longest save per client (s): %2").arg(runLabel(run), longest.join(" "));
         if (run.refused() > 0)
             details << QString("%1: refused: %2").arg(runLabel(run), reasonsOf(run));
         for (const QString &line : run.check.notes)

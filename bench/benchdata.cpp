@@ -319,6 +319,21 @@ Server Server::onNode(int i) const
     return node;
 }
 
+Server Server::throughAllFrom(int i) const
+{
+    Server all = *this;
+    if (nodes.isEmpty())
+        return all;
+    QStringList hosts;
+    for (int k = 0; k < nodes.size(); ++k) {
+        const auto &node = nodes.at((i + k) % nodes.size());
+        hosts << QString("%1:%2").arg(node.first).arg(node.second);
+    }
+    all.host = hosts.join(", ");
+    all.port = -1;
+    return all;
+}
+
 QString engineLabel(const QString &driver)
 {
     if (driver == "QSQLITE")

@@ -29,6 +29,9 @@ struct Server {
 
     // The same server reached through node i of a cluster (modulo its size).
     Server onNode(int i) const;
+    // Every node of a cluster as one host list, node i first, as a client
+    // whose login lists them all has it; the server itself when not a cluster.
+    Server throughAllFrom(int i) const;
 };
 bool serverFromEnvironment(Server *server, const QString &driver = QStringLiteral("QPSQL"));
 

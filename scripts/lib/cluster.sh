@@ -84,6 +84,132 @@ SQL
   [ "$size" = 3 ] || { echo "the Galera cluster has $size nodes, not 3"; return 1; }
 }
 
+# A PostgreSQL cluster as teams run one: 3 etcd members and 3 PostgreSQL
+# nodes managed by Patroni, with synchronous replication (a commit is on a
+# standby before it is reported, so that a failover loses none). Sets
+# patroni_hosts ("127.0.0.1:p1, 127.0.0.1:p2, 127.0.0.1:p3"), patroni_ports
+# and patroni_api (the REST ports); writes patroni-leader.sh, which prints
+# the PIDs of the current leader's Patroni and postmaster, one a line.
+start_patroni() {
+  local tmp=$servers_tmp bin i
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ -n "$bin" ] || { echo "PostgreSQL binaries not found"; return 1; }
+  command -v patroni >/dev/null && command -v etcd >/dev/null \
+    || { echo "patroni or etcd is not installed (scripts/install-deps.sh cluster)"; return 1; }
+  local client=() peer=() members=() endpoints=()
+  for i in 1 2 3; do
+    client[$i]=$(free_port) && peer[$i]=$(free_port) || return 1
+    members+=("etcd$i=http://127.0.0.1:${peer[$i]}")
+    endpoints+=("127.0.0.1:${client[$i]}")
+  done
+  local cluster
+  cluster=$(IFS=,; echo "${members[*]}")
+  for i in 1 2 3; do
+    mkdir -p "$tmp/etcd$i"
+    [ ${#as_server[@]} -gt 0 ] && chown cardinetest "$tmp/etcd$i"
+    "${as_server[@]}" etcd --name "etcd$i" --data-dir "$tmp/etcd$i/data" \
+        --listen-client-urls "http://127.0.0.1:${client[$i]}" --advertise-client-urls "http://127.0.0.1:${client[$i]}" \
+        --listen-peer-urls "http://127.0.0.1:${peer[$i]}" --initial-advertise-peer-urls "http://127.0.0.1:${peer[$i]}" \
+        --initial-cluster "$cluster" --initial-cluster-state new --initial-cluster-token cardine \
+        >"$tmp/etcd$i/etcd.log" 2>&1 &
+    server_pids+=("$!")
+    server_signals+=(TERM)
+  done
+  wait_for 60 sh -c "curl -sf http://${endpoints[0]}/health | grep -q true" \
+    || { cat "$tmp/etcd1/etcd.log"; return 1; }
+  echo "etcd members on ${endpoints[*]}"
+
+  local hosts=() etcd_hosts
+  etcd_hosts=$(IFS=,; echo "${endpoints[*]}")
+  patroni_ports=() patroni_api=()
+  for i in 1 2 3; do
+    patroni_ports[$i]=$(free_port) && patroni_api[$i]=$(free_port) || return 1
+    hosts+=("127.0.0.1:${patroni_ports[$i]}")
+    local dir=$tmp/patroni$i
+    mkdir -p "$dir"
+    cat > "$dir/patroni.yml" <<YAML
+scope: cardine
+name: node$i
+restapi:
+  listen: 127.0.0.1:${patroni_api[$i]}
+  connect_address: 127.0.0.1:${patroni_api[$i]}
+etcd3:
+  hosts: $etcd_hosts
+bootstrap:
+  dcs:
+    ttl: 10
+    loop_wait: 2
+    retry_timeout: 3
+    maximum_lag_on_failover: 1048576
+    synchronous_mode: true
+    postgresql:
+      use_pg_rewind: true
+      use_slots: true
+      parameters:
+        wal_level: replica
+        hot_standby: "on"
+        wal_log_hints: "on"
+        max_wal_senders: 10
+        max_replication_slots: 10
+        max_connections: 200
+  initdb:
+    - encoding: UTF8
+    - locale: C.UTF-8
+  pg_hba:
+    - local all all trust
+    - host replication $server_user 127.0.0.1/32 scram-sha-256
+    - host all all 127.0.0.1/32 scram-sha-256
+postgresql:
+  listen: 127.0.0.1:${patroni_ports[$i]}
+  connect_address: 127.0.0.1:${patroni_ports[$i]}
+  data_dir: $dir/data
+  bin_dir: $bin
+  pgpass: $dir/pgpass
+  authentication:
+    superuser:
+      username: $server_user
+      password: $server_password
+    replication:
+      username: $server_user
+      password: $server_password
+    rewind:
+      username: $server_user
+      password: $server_password
+  parameters:
+    unix_socket_directories: '$dir'
+YAML
+    [ ${#as_server[@]} -gt 0 ] && chown -R cardinetest "$dir"
+    "${as_server[@]}" patroni "$dir/patroni.yml" >"$dir/patroni.log" 2>&1 &
+    server_pids+=("$!")
+    server_signals+=(TERM)
+    echo "Patroni node $i: PostgreSQL on 127.0.0.1:${patroni_ports[$i]}, REST on ${patroni_api[$i]} (pid ${server_pids[-1]})"
+    # The first node makes the cluster; the others join it as standbys.
+    if [ "$i" = 1 ]; then
+      wait_for 120 sh -c "curl -sf http://127.0.0.1:${patroni_api[1]}/primary >/dev/null" \
+        || { cat "$dir/patroni.log"; return 1; }
+    fi
+  done
+  for i in 2 3; do
+    wait_for 120 sh -c "curl -sf http://127.0.0.1:${patroni_api[$i]}/replica >/dev/null" \
+      || { cat "$tmp/patroni$i/patroni.log"; return 1; }
+  done
+  patroni_hosts="${hosts[0]}, ${hosts[1]}, ${hosts[2]}"
+  # The leader's Patroni and postmaster, for a fault made to them.
+  cat > "$tmp/patroni-leader.sh" <<SCRIPT
+#!/bin/sh
+for i in 1 2 3; do
+  api=\$(sed -n 's/^  listen: 127.0.0.1:\([0-9]*\)$/\1/p' "$tmp/patroni\$i/patroni.yml" | head -n 1)
+  if curl -sf "http://127.0.0.1:\$api/primary" >/dev/null 2>&1; then
+    pgrep -f "patroni $tmp/patroni\$i/patroni.yml" | head -n 1
+    head -n 1 "$tmp/patroni\$i/data/postmaster.pid"
+    exit 0
+  fi
+done
+exit 1
+SCRIPT
+  chmod 755 "$tmp/patroni-leader.sh"
+}
+
 # Sets pg_primary_port and pg_standby_port; exports CARDINE_TEST_PG_PRIMARY_CTL
 # and CARDINE_TEST_PG_STANDBY_CTL, control scripts of each (pg_ctl arguments).
 start_postgresql_pair() {

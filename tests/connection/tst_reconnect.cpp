@@ -222,7 +222,7 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
     if (then == "back") {
         script.then("the notice", notice, [](QWidget *w) {
             ModalScript::keep(w);
-            QVERIFY(pgCtl({"start"}));
+            QVERIFY(pgCtl({"restart"}));
         });
     } else if (then == "give up") {
         script.then("the notice", notice, [](QWidget *w) { w->findChild<QPushButton *>()->click(); });
@@ -231,7 +231,7 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
         script.then("the box, once the wait is over",
                     messageBoxWithText(QString::fromUtf8("La connexion au serveur est perdue")), [&](QWidget *w) {
                         asked = clock.elapsed();
-                        QVERIFY(pgCtl({"start"}));
+                        QVERIFY(pgCtl({"restart"}));
                         for (QAbstractButton *button : qobject_cast<QMessageBox *>(w)->buttons()) {
                             if (button->text() == QString::fromUtf8("réessayer"))
                                 button->click();
