@@ -46,6 +46,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -385,6 +386,7 @@ struct Options {
     QString faultPidFile;
     int faultAt = 5;
     int faultSeconds = 20; // how long a freeze lasts
+    int settleSeconds = 20; // after a fault, before the check
 };
 
 // The processes the fault is made to, as they are when it comes.
@@ -612,35 +614,74 @@ bool checkUpdate(Run &run, QString *error)
     return true;
 }
 
-// What the clients stored, as every other node of a cluster holds it: the
-// rows and field states of node 0, once the node applied what the cluster
-// committed before (wsrep_sync_wait).
-bool checkNodeAgrees(Run &run, const benchdata::Target &target, const benchdata::Server &server, int node,
-                     QString *error)
+// The primary's position in its WAL, for a PostgreSQL cluster's standbys
+// to be waited for; empty elsewhere.
+QString primaryPosition(const benchdata::Target &target, const benchdata::Server &server, QString *error)
+{
+    if (target.driver != "QPSQL" || !benchdata::openDefault(target, server.throughAllFrom(0), error))
+        return QString();
+    QSqlQuery query;
+    const QString lsn = query.exec("SELECT pg_current_wal_lsn()::text") && query.next() ? query.value(0).toString()
+                                                                                           : QString();
+    query.finish();
+    benchdata::closeDefault();
+    return lsn;
+}
+
+// What the clients stored, as every node of a cluster holds it: the rows
+// and field states of the first node that answers, once each node applied
+// what the cluster committed before (Galera's wsrep_sync_wait, a
+// PostgreSQL standby's replay past the primary's position). A node that
+// is gone (a fault killed it) is said so and left out.
+bool checkNodesAgree(Run &run, const benchdata::Target &target, const benchdata::Server &server, QString *error)
 {
     const QString summary = QString("SELECT (SELECT COUNT(*) FROM %1), (SELECT COALESCE(SUM(id), 0) FROM %1), "
                                     "(SELECT COUNT(*) FROM fields), (SELECT COALESCE(SUM(state), 0) FROM fields)")
                                 .arg(table);
-    QStringList seen;
-    for (int i : {0, node}) {
-        if (!benchdata::openDefault(target, server.onNode(i), error))
-            return false;
+    const QString position = primaryPosition(target, server, error);
+    QString reference;
+    int referenceNode = 0;
+    for (int i = 0; i < server.nodes.size(); ++i) {
+        QString why;
+        if (!benchdata::openDefault(target, server.onNode(i), &why)) {
+            run.check.notes << QString("node %1 not checked: %2").arg(i + 1).arg(why.simplified().left(120));
+            continue;
+        }
         QSqlQuery query;
         query.setForwardOnly(true);
-        if (!query.exec("SET SESSION wsrep_sync_wait = 1") || !query.exec(summary) || !query.next()) {
+        bool ok = true;
+        if (target.driver == "QPSQL") {
+            QElapsedTimer waited;
+            waited.start();
+            while (ok && !position.isEmpty() && waited.elapsed() < 30000) {
+                ok = query.exec(QString("SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= '%1'::pg_lsn")
+                                    .arg(position))
+                     && query.next();
+                if (ok && query.value(0).toBool())
+                    break;
+                QThread::msleep(100);
+            }
+        } else {
+            ok = query.exec("SET SESSION wsrep_sync_wait = 1");
+        }
+        if (!ok || !query.exec(summary) || !query.next()) {
             *error = query.lastError().text();
             benchdata::closeDefault();
             return false;
         }
-        seen << QString("%1 rows (ids summing to %2), %3 field states (summing to %4)")
-                    .arg(query.value(0).toLongLong()).arg(query.value(1).toLongLong())
-                    .arg(query.value(2).toLongLong()).arg(query.value(3).toLongLong());
+        const QString seen = QString("%1 rows (ids summing to %2), %3 field states (summing to %4)")
+                                 .arg(query.value(0).toLongLong()).arg(query.value(1).toLongLong())
+                                 .arg(query.value(2).toLongLong()).arg(query.value(3).toLongLong());
         query.finish();
         benchdata::closeDefault();
-    }
-    if (seen.at(0) != seen.at(1)) {
-        ++run.check.misplaced;
-        run.check.notes << QString("node %1 holds %2, node 1 %3").arg(node + 1).arg(seen.at(1), seen.at(0));
+        if (reference.isEmpty()) {
+            reference = seen;
+            referenceNode = i;
+        } else if (seen != reference) {
+            ++run.check.misplaced;
+            run.check.notes << QString("node %1 holds %2, node %3 %4").arg(i + 1).arg(seen).arg(referenceNode + 1)
+                                   .arg(reference);
+        }
     }
     return true;
 }
@@ -786,8 +827,18 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         loop.exec();
     run.wallSeconds = wall.elapsed() / 1000.0;
     fault.stop();
+    const bool faulted = !options.fault.isEmpty();
     unfreeze.stop();
     thaw();
+    // A cluster settles after a fault (a thawed leader demoted and rewound)
+    // before what it holds is read.
+    if (faulted && finishedCount == run.clients) {
+        QTimer settle;
+        settle.setSingleShot(true);
+        QObject::connect(&settle, &QTimer::timeout, &loop, &QEventLoop::quit);
+        settle.start(options.settleSeconds * 1000);
+        loop.exec();
+    }
     if (finishedCount < run.clients) {
         run.failure = QString("the clients had not finished after %1 s (--timeout)").arg(options.timeoutSeconds);
         stopAll();
@@ -837,7 +888,7 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
             return;
     }
     QString error;
-    bool ok = benchdata::openDefault(target, server, &error)
+    bool ok = benchdata::openDefault(target, server.throughAllFrom(0), &error)
               && Schema::create(QSqlDatabase::database(), &error)
               && (run.mode != "update" || createShared(&error));
     // The clients alone while they run.
@@ -845,11 +896,12 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
     if (ok) {
         runClients(run, driver, target.database, options);
         if (run.failure.isEmpty()) {
-            ok = benchdata::openDefault(target, server, &error)
+            // Through every node, to whichever takes writes now.
+            ok = benchdata::openDefault(target, server.throughAllFrom(0), &error)
                  && (run.mode == "update" ? checkUpdate(run, &error) : checkInsert(run, &error));
             benchdata::closeDefault();
-            for (int node = 1; ok && node < server.nodes.size(); ++node)
-                ok = checkNodeAgrees(run, target, server, node, &error);
+            if (ok && server.nodes.size() > 1)
+                ok = checkNodesAgree(run, target, server, &error);
         }
     }
     if (!ok && run.failure.isEmpty())
@@ -1003,6 +1055,8 @@ int runParent(int argc, char **argv)
             options.faultAt = std::max(0, value.toInt());
         } else if (arg.startsWith("--fault-seconds=")) {
             options.faultSeconds = std::max(1, value.toInt());
+        } else if (arg.startsWith("--settle=")) {
+            options.settleSeconds = std::max(0, value.toInt());
         } else if (!arg.startsWith("--benchmark_")) { // the other benchmarks' flags, from bench.sh
             note("unknown option " + arg + "; options: --clients=1,2,4,8 --saves=500 --modes=insert,update "
                  "--engines=sqlite,postgresql,mariadb --timeout=600 --fault=kill|freeze "

@@ -54,8 +54,10 @@ QSqlDatabase openAdmin(const Server &server, QString *error)
         if (admin.isOpen())
             return admin;
     }
+    // A cluster's node that takes writes now: through all of them.
     QString why;
-    if (!setupOf(server, server.driver, server.driver == "QPSQL" ? "postgres" : "").open(name, &why) && error)
+    if (!setupOf(server.throughAllFrom(0), server.driver, server.driver == "QPSQL" ? "postgres" : "").open(name, &why)
+        && error)
         *error = why;
     return QSqlDatabase::database(name, false);
 }

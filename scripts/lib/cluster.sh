@@ -89,7 +89,8 @@ SQL
 # standby before it is reported, so that a failover loses none). Sets
 # patroni_hosts ("127.0.0.1:p1, 127.0.0.1:p2, 127.0.0.1:p3"), patroni_ports
 # and patroni_api (the REST ports); writes patroni-leader.sh, which prints
-# the PIDs of the current leader's Patroni and postmaster, one a line.
+# the PIDs of the current leader's Patroni, postmaster and the postmaster's
+# children, one a line.
 start_patroni() {
   local tmp=$servers_tmp bin i
   bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -201,7 +202,10 @@ for i in 1 2 3; do
   api=\$(sed -n 's/^  listen: 127.0.0.1:\([0-9]*\)$/\1/p' "$tmp/patroni\$i/patroni.yml" | head -n 1)
   if curl -sf "http://127.0.0.1:\$api/primary" >/dev/null 2>&1; then
     pgrep -f "patroni $tmp/patroni\$i/patroni.yml" | head -n 1
-    head -n 1 "$tmp/patroni\$i/data/postmaster.pid"
+    postmaster=\$(head -n 1 "$tmp/patroni\$i/data/postmaster.pid")
+    echo "\$postmaster"
+    # Its backends, walsenders and workers: the whole node stops together.
+    pgrep -P "\$postmaster"
     exit 0
   fi
 done

@@ -2,6 +2,7 @@
 
 #include "store/connectioncut.h"
 #include "store/schema.h"
+#include "store/serverhosts.h"
 #include "store/sqltransaction.h"
 
 #include <QApplication>
@@ -142,8 +143,11 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
             return;
         }
         const qint64 waited = clock.elapsed();
-        if (waited >= boundMs)
+        if (waited >= boundMs && outcome == Outcome::Done) {
+            // The next connection goes to another server first.
+            ServerHosts::noteSilent(db);
             leave(Outcome::TimedOut);
+        }
         if (!notice && waited >= noticeAfterMs) {
             notice = std::make_unique<QProgressDialog>(window);
             notice->setObjectName("windowWorkNotice");

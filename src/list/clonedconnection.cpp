@@ -1,5 +1,6 @@
 #include "clonedconnection.h"
 
+#include "store/connectioncut.h"
 #include "store/connectionsetup.h"
 #include "store/sqlsession.h"
 
@@ -31,8 +32,10 @@ bool ClonedConnection::open(QSqlError *error)
     // As the login opened its own: through its servers, to the one that
     // accepts writes now, which the clone's own host may no longer be.
     if (ConnectionSetup::isSessionOf(db)) {
-        if (ConnectionSetup::session().open(db, &setupError))
+        if (ConnectionSetup::session().open(db, &setupError)) {
+            remember(db);
             return true;
+        }
         *error = QSqlError(QString(), setupError, QSqlError::ConnectionError);
         return false;
     }
@@ -45,11 +48,29 @@ bool ClonedConnection::open(QSqlError *error)
         db.close();
         return false;
     }
+    remember(db);
     return true;
+}
+
+void ClonedConnection::remember(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&m_driverMutex);
+    m_driver = db.driver();
+}
+
+void ClonedConnection::cut()
+{
+    QMutexLocker lock(&m_driverMutex);
+    if (m_driver)
+        ConnectionCut::cut(m_driver);
 }
 
 void ClonedConnection::close()
 {
+    {
+        QMutexLocker lock(&m_driverMutex);
+        m_driver = nullptr;
+    }
     if (!QSqlDatabase::contains(m_name))
         return;
     {

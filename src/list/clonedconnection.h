@@ -2,6 +2,7 @@
 #define CLONEDCONNECTION_H
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -10,6 +11,8 @@
 // options and credentials, copied from the default connection (which keeps
 // them in memory only), opened and configured in the worker's thread, since
 // a connection belongs to the thread that opened it.
+class QSqlDriver;
+
 class ClonedConnection
 {
     Q_DECLARE_TR_FUNCTIONS(ClonedConnection)
@@ -22,9 +25,16 @@ public:
     // In the worker's thread; the next open starts afresh.
     void close();
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+    // From any thread: shuts the connection's socket (ConnectionCut), so
+    // that a statement waiting on a silent server ends at once.
+    void cut();
 
 private:
+    void remember(const QSqlDatabase &db);
+
     QString m_name;
+    QMutex m_driverMutex;
+    const QSqlDriver *m_driver = nullptr; // while open
 };
 
 #endif // CLONEDCONNECTION_H

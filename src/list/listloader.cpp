@@ -31,6 +31,12 @@ bool ListLoader::buffersWholeResult(const QSqlDatabase &db)
     return db.driverName().startsWith(QLatin1String("QMYSQL")) || db.driverName() == QLatin1String("QMARIADB");
 }
 
+void ListLoader::cutConnections()
+{
+    m_connection.cut();
+    m_marks->cutConnection();
+}
+
 void ListLoader::closeConnection()
 {
     m_connection.close();

@@ -40,6 +40,10 @@ public:
     // short statement for the first screen, one statement more.
     static bool buffersWholeResult(const QSqlDatabase &db);
 
+    // From any thread: a load waiting on a silent server ends at once, as
+    // one whose connection was lost; the marks' read too.
+    void cutConnections();
+
 public slots:
     // userId: whose tags the rows show.
     void load(quint64 generation, const QString &query, const QString &tableName, int userId);

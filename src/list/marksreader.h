@@ -33,6 +33,9 @@ public:
     // before it. userId: whose tags.
     std::future<Result> request(quint64 generation, const QString &table, int userId);
 
+    // From any thread (ClonedConnection::cut).
+    void cutConnection() { m_connection.cut(); }
+
 public slots:
     // In the reader's thread, before it ends.
     void closeConnection();

@@ -8,6 +8,7 @@
 #include "recordmarks.h"
 #include "sharedtexts.h"
 #include "store/sqlfailure.h"
+#include "store/sqlsession.h"
 #include "store/currentuser.h"
 
 #include <QApplication>
@@ -29,6 +30,21 @@ SqlTableModel::SqlTableModel(const QString &tableName, QObject *parent)
 {
     m_announceTimer.setInterval(0);
     connect(&m_announceTimer, &QTimer::timeout, this, &SqlTableModel::announceSlice);
+    // A load that hears nothing from its server for a statement's bound is
+    // cut: a stopped server's kernel still answers for it, and the load
+    // would wait for ever. It then fails, or starts again elsewhere.
+    m_watchdog.setInterval(1000);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] {
+        if (!m_loading) {
+            m_watchdog.stop();
+            return;
+        }
+        if (m_sinceProgress.elapsed() < SqlSession::statementSeconds * 1000)
+            return;
+        m_sinceProgress.restart();
+        if (m_loader)
+            m_loader->cutConnections();
+    });
 }
 
 SqlTableModel::~SqlTableModel()
@@ -211,6 +227,11 @@ void SqlTableModel::startLoader()
     m_loader->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_loader.get(), &ListLoader::closeConnection, Qt::DirectConnection);
     connect(m_loader.get(), &ListLoader::rowsRead, this, &SqlTableModel::rowsRead);
+    const auto progress = [this] { m_sinceProgress.restart(); };
+    connect(m_loader.get(), &ListLoader::rowsRead, this, progress);
+    connect(m_loader.get(), &ListLoader::rowsComplete, this, progress);
+    connect(m_loader.get(), &ListLoader::tagsRead, this, progress);
+    connect(m_loader.get(), &ListLoader::completionsRead, this, progress);
     connect(m_loader.get(), &ListLoader::rowsComplete, this, [this](quint64 generation) {
         if (generation == m_generation)
             emit allRowsRead();
@@ -244,6 +265,8 @@ void SqlTableModel::load(const QString &query)
     }
     startLoader();
     m_loading = true;
+    m_sinceProgress.start();
+    m_watchdog.start();
     QMetaObject::invokeMethod(m_loader.get(), "load", Qt::QueuedConnection, Q_ARG(quint64, m_generation),
                               Q_ARG(QString, query), Q_ARG(QString, m_tableName), Q_ARG(int, CurrentUser::id()));
 }

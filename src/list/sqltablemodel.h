@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 
@@ -167,6 +168,8 @@ private:
     };
     std::deque<Announcement> m_announcements;
     QTimer m_announceTimer;
+    QTimer m_watchdog;
+    QElapsedTimer m_sinceProgress;
     QThread *m_thread = nullptr;
     std::unique_ptr<ListLoader> m_loader;
     QThread *m_marksThread = nullptr;

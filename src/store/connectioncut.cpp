@@ -25,12 +25,14 @@ int socketOf(const QSqlDriver *driver)
     void *const connection = *static_cast<void *const *>(handle.constData());
     if (!connection)
         return -1;
-    if (qstrcmp(handle.typeName(), "PGconn*") == 0) {
+    // The typedef's name or the struct's, as the driver registered it.
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0) {
         using Socket = int (*)(const void *);
         static const Socket pqSocket = loaded<Socket>("libpq.so.5", "PQsocket");
         return pqSocket ? pqSocket(connection) : -1;
     }
-    if (qstrcmp(handle.typeName(), "MYSQL*") == 0) {
+    if (qstrcmp(type, "MYSQL*") == 0 || qstrcmp(type, "st_mysql*") == 0) {
         using Socket = int (*)(void *);
         static const Socket mysqlSocket = loaded<Socket>("libmariadb.so.3", "mysql_get_socket");
         return mysqlSocket ? mysqlSocket(connection) : -1;

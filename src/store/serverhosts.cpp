@@ -63,6 +63,7 @@ bool acceptsWrites(const QSqlDatabase &db, QString *why)
 // that a failover does not wait on it again first.
 QMutex failuresMutex;
 QHash<QString, qint64> lastFailures;
+QHash<QString, ServerHosts::Host> connectedHosts; // by connection name
 
 QString hostKey(const ServerHosts::Host &host)
 {
@@ -103,11 +104,31 @@ void ServerHosts::noteSkipped(const QSqlDatabase &db, const QList<Host> &order)
     const int port = query.value(0).toInt();
     for (const Host &host : order) {
         if (host.port == port || (host.port <= 0 && port == 5432)) {
-            noteSuccess(host);
+            noteConnected(db, host);
             return;
         }
         noteFailure(host);
     }
+}
+
+void ServerHosts::noteConnected(const QSqlDatabase &db, const Host &host)
+{
+    noteSuccess(host);
+    QMutexLocker lock(&failuresMutex);
+    connectedHosts.insert(db.connectionName(), host);
+}
+
+void ServerHosts::noteSilent(const QSqlDatabase &db)
+{
+    Host host;
+    {
+        QMutexLocker lock(&failuresMutex);
+        const auto found = connectedHosts.constFind(db.connectionName());
+        if (found == connectedHosts.constEnd())
+            return;
+        host = found.value();
+    }
+    noteFailure(host);
 }
 
 ServerHosts::ServerHosts(const QString &text)
@@ -177,7 +198,7 @@ bool ServerHosts::open(QSqlDatabase db, int readWriteSeconds, QString *error) co
                                        : SqlSession::statementSeconds;
         if (db.open() && SqlSession::configure(db, &why, statementLimit) && acceptsWrites(db, &why)) {
             if (inTurn)
-                noteSuccess(tried);
+                noteConnected(db, tried);
             else if (order.size() > 1)
                 noteSkipped(db, order);
             return true;

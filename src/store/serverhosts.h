@@ -43,6 +43,9 @@ public:
     static void noteSuccess(const Host &host);
     // After a PostgreSQL open through several hosts: those libpq passed by.
     static void noteSkipped(const QSqlDatabase &db, const QList<Host> &order);
+    static void noteConnected(const QSqlDatabase &db, const Host &host);
+    // The server db is connected to stopped answering: tried last next time.
+    static void noteSilent(const QSqlDatabase &db);
 
 private:
     void applyIn(const QList<Host> &hosts, QSqlDatabase &db, int index, int readWriteSeconds) const;

@@ -88,6 +88,7 @@ private slots:
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data();
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping();
     void aFrozenServerNeverHoldsTheWindow();
+    void aListOnAFrozenServerComesBackOrSaysWhy();
     void aListCutMidwayIsAFailureNeverAShorterList();
 
 private:
@@ -332,7 +333,10 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     probe.stop();
     QVERIFY2(saved, qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
-    QVERIFY2(clock.elapsed() < 45000, qPrintable(QString::number(clock.elapsed())));
+    // Left after the statement bound on PostgreSQL, where the server's
+    // postmaster still answers: saved elsewhere before it thaws.
+    const qint64 within = TestDatabase::driver() == "QPSQL" ? 20000 : 45000;
+    QVERIFY2(clock.elapsed() < within, qPrintable(QString::number(clock.elapsed())));
     // Far below a frozen window, with room for a busy machine.
     QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
@@ -343,6 +347,56 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
         QVERIFY(Reconnector::instance()->reopen());
     QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
              QString::fromUtf8("12 rue Gelée"));
+}
+
+void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
+{
+    EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
+    // The list's own connections' server processes stopped (PostgreSQL), or
+    // the whole server (MariaDB, this test running alone), for 25 s.
+    QList<qint64> pids;
+    if (TestDatabase::driver() == "QPSQL") {
+        QSqlQuery query;
+        QVERIFY(query.exec("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                           "AND pid <> pg_backend_pid()"));
+        while (query.next())
+            pids << query.value(0).toLongLong();
+    } else {
+        QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            QSKIP("freezes the test command's own MariaDB server only");
+        pids << pidFile.readAll().trimmed().toLongLong();
+    }
+    QVERIFY(!pids.isEmpty());
+    for (qint64 pid : std::as_const(pids))
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pids] {
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGCONT);
+    });
+    QTimer::singleShot(25000, [pids] {
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGCONT);
+    });
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    gap.start();
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    browser.tableModel()->reload();
+    // Within about a statement's bound: the rows again, or why not.
+    QVERIFY(QTest::qWaitFor([&] { return !browser.tableModel()->isLoading(); }, 40000));
+    probe.stop();
+    QVERIFY2(clock.elapsed() < 24000, qPrintable(QString::number(clock.elapsed())));
+    const bool failed = browser.tableModel()->loadError().type() != QSqlError::NoError;
+    QCOMPARE(failurePanelShown(&browser), failed);
+    QVERIFY(failed || browser.tableModel()->rowCount() == 2);
+    QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
 }
 
 QTEST_MAIN(TestReconnect)
