@@ -332,6 +332,7 @@ struct Check {
     qint64 rowsFound = 0;
     qint64 distinctIds = 0;
     int duplicated = 0; // saves stored twice
+    QStringList info;   // said, but no fault of the clients' (a node a fault killed)
     int misplaced = 0; // records whose values or field states are not their own
     int lost = 0;      // successful saves the database does not show
     QStringList notes;
@@ -644,7 +645,7 @@ bool checkNodesAgree(Run &run, const benchdata::Target &target, const benchdata:
     for (int i = 0; i < server.nodes.size(); ++i) {
         QString why;
         if (!benchdata::openDefault(target, server.onNode(i), &why)) {
-            run.check.notes << QString("node %1 not checked: %2").arg(i + 1).arg(why.simplified().left(120));
+            run.check.info << QString("node %1 not checked: %2").arg(i + 1).arg(why.simplified().left(120));
             continue;
         }
         QSqlQuery query;
@@ -1145,7 +1146,7 @@ int runParent(int argc, char **argv)
             details << QString("%1: longest save per client (s): %2").arg(runLabel(run), longest.join(" "));
         if (run.refused() > 0)
             details << QString("%1: refused: %2").arg(runLabel(run), reasonsOf(run));
-        for (const QString &line : run.check.notes)
+        for (const QString &line : run.check.notes + run.check.info)
             details << QString("%1: %2").arg(runLabel(run), line);
     }
     if (!details.isEmpty()) {

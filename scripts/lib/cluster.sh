@@ -201,7 +201,8 @@ YAML
 for i in 1 2 3; do
   api=\$(sed -n 's/^  listen: 127.0.0.1:\([0-9]*\)$/\1/p' "$tmp/patroni\$i/patroni.yml" | head -n 1)
   if curl -sf "http://127.0.0.1:\$api/primary" >/dev/null 2>&1; then
-    pgrep -f "patroni $tmp/patroni\$i/patroni.yml" | head -n 1
+    # Patroni and the runuser that started it, as a paused machine would be.
+    pgrep -f "patroni $tmp/patroni\$i/patroni.yml"
     postmaster=\$(head -n 1 "$tmp/patroni\$i/data/postmaster.pid")
     echo "\$postmaster"
     # Its backends, walsenders and workers: the whole node stops together.

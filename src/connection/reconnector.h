@@ -42,7 +42,8 @@ public:
     // Long enough for a cluster to promote another server.
     static constexpr int failoverWaitSeconds = 30;
     static constexpr int firstPauseMs = 250;
-    static constexpr int longestPauseMs = 4000;
+    // A promotion is seen within a second.
+    static constexpr int longestPauseMs = 1000;
 
     bool isDown() const { return m_down; }
     QDateTime lostAt() const { return m_lostAt; }

@@ -365,7 +365,7 @@ bool FieldListWidget::save()
     if (!inputAccepted())
         return false;
     bool overwrite = false;
-    bool reconnected = false;
+    int reconnections = 0;
     const Typed input = typed();
     for (;;) {
         int id = 0;
@@ -403,12 +403,30 @@ bool FieldListWidget::save()
             return true;
         }
         // The transaction was rolled back with the connection, so it runs
-        // again as a whole once the connection is back; unless the commit
-        // itself was cut, whose outcome only the server knows.
-        if (outcome == Outcome::Refused && !reconnected && !m_commitCut && Reconnector::isLost(m_failure)) {
-            reconnected = true;
+        // again as a whole once the connection is back (on whichever server
+        // takes writes by then). A cut commit's outcome only the server
+        // knows: what it holds tells whether this save landed.
+        if (outcome == Outcome::Refused && reconnections < maxReconnections && Reconnector::isLost(m_failure)) {
+            ++reconnections;
+            const bool commitCut = m_commitCut;
             if (!Reconnector::instance()->restore(this))
                 return false;
+            if (commitCut) {
+                bool read = false;
+                bool landed = false;
+                WindowWork::run(window(), tr("Enregistrement de la fiche"),
+                                [&] { read = landedAfterCut(input, m_attemptedId, &landed); });
+                if (read && landed) {
+                    m_keepChoices = true;
+                    load(tableName, m_attemptedId);
+                    m_keepChoices = false;
+                    return true;
+                }
+                if (!read) {
+                    reportFailure(m_failure);
+                    return false;
+                }
+            }
             continue;
         }
         if (outcome == Outcome::Refused) {
@@ -575,6 +593,7 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         m_failure = audit.lastError();
         return Outcome::Refused;
     }
+    m_attemptedId = id;
     if (!transaction.commit()) {
         m_failure = transaction.lastError();
         m_commitCut = Reconnector::isLost(m_failure, transaction.database());
@@ -582,6 +601,36 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
     }
     *savedId = id;
     return Outcome::Saved;
+}
+
+bool FieldListWidget::landedAfterCut(const Typed &typed, int id, bool *landed)
+{
+    *landed = false;
+    QSqlRecord stored;
+    bool found = false;
+    if (!SqlHelper::readRecord(tableName, id, &stored, &found)) {
+        m_failure = SqlHelper::lastError();
+        return false;
+    }
+    if (!found)
+        return true;
+    QMap<QString, QVariant> states;
+    if (!readStates(id, &states))
+        return false;
+    // Every value and state this save wrote is there: it landed. A new
+    // record is all of its fields.
+    const QStringList columns = m_stored ? typed.columns : typed.values.keys();
+    for (const QString &name : columns) {
+        if (typed.record.indexOf(name) >= 0 && !same(stored.value(name), typed.record.value(name)))
+            return true;
+    }
+    const QStringList stateNames = m_stored ? typed.states : typed.stateOf.keys();
+    for (const QString &name : stateNames) {
+        if (states.value(name).isNull() || states.value(name).toInt() != typed.stateOf.value(name))
+            return true;
+    }
+    *landed = true;
+    return true;
 }
 
 void FieldListWidget::load(QSqlRecord rec)

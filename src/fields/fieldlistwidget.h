@@ -89,6 +89,12 @@ private:
 
     Typed typed();
     Outcome write(const Typed &typed, bool overwrite, int *savedId, QList<Change> *conflicts, bool *deleted);
+    // After a commit the connection cut: whether the record id holds what
+    // typed wrote. False when it cannot be read.
+    bool landedAfterCut(const Typed &typed, int id, bool *landed);
+    // A failover may take more than one: the first server taken back may
+    // be the one leaving.
+    static constexpr int maxReconnections = 3;
     bool inputAccepted();
     QStringList changedColumns();
     QStringList changedStates();
@@ -114,6 +120,7 @@ private:
     QMap<QString, QVariant> m_loadedStates; // null where no state was stored
     QSqlError m_failure;                 // why the last write was refused
     bool m_commitCut = false;            // the connection went during the commit
+    int m_attemptedId = 0;               // the record the last write stored
     bool m_keepChoices = false;          // the reload right after a save
     QTreeWidget *tree;
     QLabel *readFailureLabel;
