@@ -636,9 +636,8 @@ bool DatabaseTool::seedIdCounters(UpgradeReport *report)
             continue;
         if (!select(QString("SELECT MAX(id) FROM %1").arg(table.name), {}, &rows))
             return false;
+        // Every table has its counter's row, which taking an id locks.
         const qlonglong last = std::max(rows.value(0).value(0).toLongLong(), highest.value(table.name));
-        if (last <= 0)
-            continue;
         QSqlError error;
         if (!RecordIds::record(m_db, table.name, last, &error)) {
             m_error = failure(QString("raising the id counter of %1 to %2").arg(table.name).arg(last), error);

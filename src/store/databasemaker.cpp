@@ -2,9 +2,11 @@
 
 #include "audittrail.h"
 #include "lookupdata.h"
+#include "recordids.h"
 #include "schema.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,6 +43,25 @@ QString failure(const QString &statement, const QSqlError &error)
 DatabaseMaker::DatabaseMaker(const QSqlDatabase &db)
     : m_db(db)
 {
+}
+
+QList<TableRow> DatabaseMaker::counterRows(const QList<TableRow> &rows)
+{
+    // Each table's counter starts at the highest id it is made with; taking
+    // an id locks the row.
+    QHash<QString, qlonglong> highest;
+    for (const TableRow &row : rows) {
+        const qsizetype at = row.columns.indexOf("id");
+        if (at >= 0)
+            highest[row.table] = std::max(highest.value(row.table), row.values.value(at).toLongLong());
+    }
+    QList<TableRow> counters;
+    for (const Schema::Table &table : Schema::tables()) {
+        const Schema::Column *id = table.column("id");
+        if (id && id->kind == Schema::Kind::Id)
+            counters.append({RecordIds::tableName, {"table_name", "last_id"}, {table.name, highest.value(table.name)}});
+    }
+    return counters;
 }
 
 bool DatabaseMaker::endTransaction(QSqlDatabase db, bool ok, QString *error)
@@ -103,13 +124,14 @@ bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser)
     }
     QStringList attempted;
     bool ok = createTables(&attempted);
+    const QList<TableRow> all = rows + counterRows(rows);
     // Outlives the rollback: PostgreSQL refuses to free a prepared statement
     // inside an aborted transaction.
     QSqlQuery insert(m_db);
     // Where DDL committed already, the rows still go in one transaction;
     // dropping the tables undoes them anyway if the engine offers none.
-    const bool inTransaction = transactionalDdl || (ok && !rows.isEmpty() && m_db.transaction());
-    ok = ok && insertRows(insert, rows) && (!withLocalUser || addLocalUser());
+    const bool inTransaction = transactionalDdl || (ok && m_db.transaction());
+    ok = ok && insertRows(insert, all) && (!withLocalUser || addLocalUser());
     if (ok && inTransaction && !m_db.commit()) {
         m_error = QString("commit failed: %1").arg(m_db.lastError().text());
         ok = false;

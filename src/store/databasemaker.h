@@ -47,6 +47,8 @@ public:
 
 private:
     bool make(const QList<TableRow> &rows, bool withLocalUser);
+    // A counter row per table (RecordIds), at the highest id rows give it.
+    static QList<TableRow> counterRows(const QList<TableRow> &rows);
     bool canCreate();
     // Every table whose CREATE was sent, in order, whether or not it came.
     bool createTables(QStringList *attempted);

@@ -33,39 +33,51 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
         *error = badName(table);
         return false;
     }
-    const QString engine = Schema::engineForDriver(db.driverName());
-    const QString highest = QString("COALESCE((SELECT MAX(id) FROM %1), 0)").arg(table);
-    QString statement;
-    if (engine == "mysql") {
-        // No RETURNING on an update: the connection's LAST_INSERT_ID()
-        // carries the value out, read at once.
-        statement = QString("INSERT INTO %1 (table_name, last_id) VALUES ('%2', LAST_INSERT_ID(%3 + 1)) "
-                            "ON DUPLICATE KEY UPDATE last_id = LAST_INSERT_ID(GREATEST(COALESCE(last_id, 0), %3) + 1)")
-                        .arg(tableName, table, highest);
-    } else {
-        const QString larger = engine == "postgresql" ? "GREATEST" : "MAX";
-        statement = QString("INSERT INTO %1 (table_name, last_id) VALUES ('%2', %3 + 1) "
-                            "ON CONFLICT (table_name) DO UPDATE SET last_id = %4(COALESCE(%1.last_id, 0), %3) + 1 "
-                            "RETURNING last_id")
-                        .arg(tableName, table, highest, larger);
-    }
+    const bool sqlite = Schema::engineForDriver(db.driverName()) == "sqlite";
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    bool ok = query.exec(statement);
-    if (ok && engine == "mysql")
-        ok = query.exec("SELECT LAST_INSERT_ID()");
-    if (!ok || !query.next()) {
+    // SQLite's write lock, taken at the transaction's start, covers it all.
+    const QString lock = QString("SELECT last_id FROM %1 WHERE table_name = '%2'%3")
+                             .arg(tableName, table, sqlite ? QString() : QStringLiteral(" FOR UPDATE"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!query.exec(lock)) {
+            *error = query.lastError();
+            qDebug() << "cannot lock the ids of" << table << error->text();
+            return false;
+        }
+        if (query.next())
+            break;
+        query.finish();
+        // A table without its counter's row (a database not made by
+        // cardine-db) gets one, once; another client making it meanwhile
+        // is as good.
+        QSqlQuery make(db);
+        const QString insert = sqlite ? "INSERT OR IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
+                                      : Schema::engineForDriver(db.driverName()) == "mysql"
+                                            ? "INSERT IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
+                                            : "INSERT INTO %1 (table_name, last_id) VALUES ('%2', 0) "
+                                              "ON CONFLICT (table_name) DO NOTHING";
+        if (!make.exec(QString(insert).arg(tableName, table))) {
+            *error = make.lastError();
+            return false;
+        }
+    }
+    const qlonglong counter = query.value(0).toLongLong();
+    query.finish();
+    // Read once the row is locked: a statement's snapshot is taken at its
+    // start, before any wait for the lock.
+    if (!query.exec(QString("SELECT MAX(id) FROM %1").arg(table)) || !query.next()) {
         *error = query.lastError();
-        qDebug() << "cannot take an id of" << table << error->text();
+        qDebug() << "cannot read the highest id of" << table << error->text();
         return false;
     }
-    const qlonglong taken = query.value(0).toLongLong();
+    const qlonglong highest = std::max(counter, query.value(0).toLongLong());
     query.finish();
-    if (taken <= 0 || taken > std::numeric_limits<int>::max()) {
+    if (highest >= std::numeric_limits<int>::max()) {
         *error = QSqlError(QString("the ids of %1 are used up").arg(table), QString(), QSqlError::StatementError);
         return false;
     }
-    *id = int(taken);
+    *id = int(highest + 1);
     return true;
 }
 

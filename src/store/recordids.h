@@ -11,11 +11,14 @@
 // as the highest plus one: the larger of the table's counter and its
 // highest id wins.
 //
-// The counter's row is the lock: taking an id raises it in one statement,
-// inside the caller's transaction, so that another client's take waits for
-// that transaction's end (bounded by the session's lock wait) and a
-// cluster's nodes that took the same one meet at certification. Nothing
-// else is held, and a rollback gives the id back.
+// The counter's row is the lock: taking an id locks it (a locking read,
+// released with the caller's transaction whatever ends it), so that another
+// client's take on the same server waits for that transaction's end,
+// bounded by the session's lock wait; a cluster's nodes that took the same
+// id meet at certification. Taking writes nothing: a rollback gives the id
+// back, and no other node's write is drawn to the row. The counter is
+// raised only where an id leaves the table (a delete), above which it must
+// never be given again.
 class RecordIds
 {
 public:

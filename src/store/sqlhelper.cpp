@@ -57,15 +57,6 @@ QVariant insertValue(const QString &table, const QSqlField &field)
     return QVariant(field.metaType());
 }
 
-bool execQuiet(const QString &statement)
-{
-    QSqlQuery query;
-    if (query.exec(statement))
-        return true;
-    qDebug() << statement << query.lastError().text();
-    return false;
-}
-
 } // namespace
 
 QSqlError SqlHelper::lastError()
@@ -206,13 +197,19 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
         // A refused insert must not take the whole transaction down with it
         // (PostgreSQL would refuse every later statement), so each attempt
         // can be undone on its own.
-        const bool guarded = execQuiet("SAVEPOINT cardine_insert");
+        // A savepoint refused means the transaction is gone (a cluster
+        // node's abort): what followed would run on its own, committed.
+        QSqlQuery savepoint;
+        if (!savepoint.exec("SAVEPOINT cardine_insert")) {
+            fail(savepoint);
+            return false;
+        }
         if (query.exec()) {
             // A cluster node reports a rollback of the whole transaction
             // (a certification conflict) on the next statement, which may
             // be this one: the insert is then gone with everything else.
             QSqlQuery release;
-            if (guarded && !release.exec("RELEASE SAVEPOINT cardine_insert")) {
+            if (!release.exec("RELEASE SAVEPOINT cardine_insert")) {
                 fail(release);
                 return false;
             }
@@ -229,8 +226,11 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
         // it may go on (TransactionRetry), not this insert alone.
         if (TransactionRetry::isRetryable(lastFailure))
             return false;
-        if (guarded)
-            execQuiet("ROLLBACK TO SAVEPOINT cardine_insert");
+        QSqlQuery undo;
+        if (!undo.exec("ROLLBACK TO SAVEPOINT cardine_insert")) {
+            fail(undo);
+            return false;
+        }
         // A writer that takes no id lock may have stored a row under the
         // same id between our read of the highest id and the insert.
         if (hasId && attempt < insertAttempts && rowExists(table, id)) {

@@ -426,6 +426,8 @@ void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
             QCOMPARE(listEntries(observer.db(), table), entriesOf(LookupData::rows(), table));
         else if (file && (table == "utilisateurs" || table == "audit_trail"))
             QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 1LL);
+        else if (table == RecordIds::tableName)
+            QVERIFY(scalar(observer.db(), "SELECT COUNT(*) FROM " + table) > 0);
         else
             QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 0LL);
     }
