@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
 # Cardine on replicated servers, apart from the main test command (it needs
-# galera-4 and takes several minutes): starts a 3-node MariaDB Galera
-# cluster and a PostgreSQL primary with a streaming hot standby on loopback
-# ports, and a single MariaDB server to compare with; then
-#  - the concurrency benchmark on the single server and on the cluster,
-#    its clients spread over the three nodes (--clients=8 --saves=500 by
-#    default; other bench_concurrency options pass through);
-#  - the failover test: a session on the PostgreSQL primary goes on, on the
-#    promoted standby, once the primary is stopped; and one on a Galera node
-#    goes on, on another node, once its node is stopped.
+# galera-4, Patroni and etcd, and takes a quarter of an hour): starts on
+# loopback ports a single MariaDB server to compare with, a 3-node MariaDB
+# Galera cluster, 3 etcd members with 3 PostgreSQL nodes managed by Patroni
+# (synchronous replication) and a PostgreSQL primary with a streaming hot
+# standby; then
+#  - the concurrency benchmark (--clients=8 --saves=500 by default; other
+#    bench_concurrency options pass through) on the single server, then on
+#    each cluster, each client listing every node: --runs=N fault-free runs
+#    (default 1), then a run with a node frozen (Galera: node 1 for 20 s;
+#    Patroni: the leader, Patroni and PostgreSQL, for 30 s), then a run with
+#    a node killed (Galera: node 2; Patroni: the leader). A run passes with
+#    0 refused, 0 lost, duplicated or misplaced, every node identical;
+#  - the failover test: a session goes on on the promoted standby once the
+#    primary is stopped, on another Galera node once its node is stopped,
+#    and on Patroni's new leader once the leader is killed or frozen.
 # Every server is stopped by its PID when the script ends, whatever the
 # outcome. Exits non-zero when a run is not clean. --only=bench or
-# --only=failover runs one part.
+# --only=failover runs one part, --only=galera or --only=patroni the
+# benchmark on one cluster.
 set -uo pipefail
 only=
+runs=1
 bench_args=()
 for arg in "$@"; do
   case $arg in
     --only=*) only=${arg#--only=} ;;
+    --runs=*) runs=${arg#--runs=} ;;
     *) bench_args+=("$arg") ;;
   esac
 done
-[ ${#bench_args[@]} -eq 0 ] && bench_args=(--clients=1,8 --saves=500 --modes=insert,update)
+[ ${#bench_args[@]} -eq 0 ] && bench_args=(--clients=8 --saves=500 --modes=insert,update)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CARDINE_BUILD_DIR:-$root/build}
@@ -35,44 +44,112 @@ mkdir -m 700 "$servers_tmp/runtime"
 export XDG_RUNTIME_DIR=$servers_tmp/runtime
 
 failed=()
+results=()
+wants() { [ -z "$only" ] || [ "$only" = "$1" ] || { [ "$only" = bench ] && [ "$1" != failover ]; }; }
 
-if [ -z "$only" ] || [ "$only" = bench ]; then
+# bench LABEL ENGINE OPTIONS...: one benchmark run, its verdict kept.
+bench() {
+  local label=$1 engine=$2 log
+  shift 2
+  log=$servers_tmp/bench-$(echo "$label" | tr -c 'a-zA-Z0-9\n' '-').txt
+  echo "=== bench_concurrency, $label ==="
+  "$build/bench/bench_concurrency" --engines="$engine" "$@" | tee "$log"
+  local verdict
+  verdict=$(grep -E "^(MariaDB|PostgreSQL)(x[0-9]+)?: " "$log" | tail -n 1)
+  results+=("$label | $verdict | longest: $(grep -o 'longest save per client (s): .*' "$log" | sed 's/.*: //' | tr '\n' '/' )")
+  echo "$verdict" | grep -q ": 0 refused, 0 lost or misplaced at every N" || failed+=("benchmark: $label")
+}
+
+# The cluster back to three members in step before the next run.
+galera_whole() {
+  local i
+  for i in 1 2 3; do
+    wait_for 180 sh -c "mariadb --no-defaults -S '$servers_tmp/galera$i/my.sock' -uroot -N \
+        -e \"SHOW STATUS LIKE 'wsrep_local_state_comment'\" | grep -q Synced" || return 1
+  done
+}
+patroni_whole() {
+  wait_for 180 sh -c "'$servers_tmp/patroni-leader.sh' >/dev/null" || return 1
+  local i
+  for i in 1 2 3; do
+    wait_for 180 sh -c "curl -sf http://127.0.0.1:${patroni_api[$i]}/health >/dev/null" || return 1
+  done
+  # The synchronous standby named again: a commit waits for it.
+  wait_for 180 sh -c "curl -sf http://127.0.0.1:${patroni_api[1]}/cluster | grep -q sync_standby"
+}
+
+if wants bench; then
   [ -x "$build/bench/bench_concurrency" ] || { echo "bench_concurrency was not built (libbenchmark-dev?)"; exit 1; }
   export CARDINE_BENCH_MYSQL_USER=$server_user CARDINE_BENCH_MYSQL_PASSWORD=$server_password
-  if start_mariadb; then
-    echo "=== bench_concurrency, one MariaDB server ==="
-    CARDINE_BENCH_MYSQL_HOST=127.0.0.1 CARDINE_BENCH_MYSQL_PORT=$my_port \
-      "$build/bench/bench_concurrency" --engines=mariadb "${bench_args[@]}" | tee "$servers_tmp/bench-single.txt" \
-      || failed+=("benchmark on one server")
-  else
-    failed+=("MariaDB (did not start)")
+  export CARDINE_BENCH_USER=$server_user CARDINE_BENCH_PASSWORD=$server_password
+  if [ -z "$only" ] || [ "$only" = bench ]; then
+    if start_mariadb; then
+      CARDINE_BENCH_MYSQL_HOST=127.0.0.1 CARDINE_BENCH_MYSQL_PORT=$my_port \
+        bench "one MariaDB server" mariadb "${bench_args[@]}"
+    else
+      failed+=("MariaDB (did not start)")
+    fi
   fi
-  if start_galera; then
-    echo "=== bench_concurrency, Galera cluster of 3 nodes ==="
-    CARDINE_BENCH_MYSQL_HOST=$galera_hosts \
-      "$build/bench/bench_concurrency" --engines=mariadb "${bench_args[@]}" | tee "$servers_tmp/bench-galera.txt" \
-      || failed+=("benchmark on the cluster")
-    grep -q "^MariaDBx3: 0 refused, 0 lost or misplaced at every N" "$servers_tmp/bench-galera.txt" \
-      || failed+=("benchmark on the cluster (refused, lost or misplaced saves)")
-  else
-    failed+=("Galera cluster (did not start)")
+  if wants galera; then
+    if start_galera; then
+      export CARDINE_BENCH_MYSQL_HOST=$galera_hosts
+      for run in $(seq 1 "$runs"); do
+        bench "Galera, no fault, run $run" mariadb "${bench_args[@]}"
+      done
+      bench "Galera, node 1 frozen 20 s" mariadb "${bench_args[@]}" --fault=freeze \
+        --fault-pid-file="$servers_tmp/galera1/my.pid" --fault-seconds=20
+      galera_whole || failed+=("Galera (node 1 did not come back)")
+      bench "Galera, node 2 killed" mariadb "${bench_args[@]}" --fault=kill \
+        --fault-pid-file="$servers_tmp/galera2/my.pid"
+      unset CARDINE_BENCH_MYSQL_HOST
+    else
+      failed+=("Galera cluster (did not start)")
+    fi
+  fi
+  if wants patroni; then
+    if start_patroni; then
+      export CARDINE_BENCH_HOST=$patroni_hosts
+      for run in $(seq 1 "$runs"); do
+        bench "Patroni, no fault, run $run" postgresql "${bench_args[@]}"
+      done
+      for fault in freeze kill; do
+        patroni_whole || failed+=("Patroni (not whole before the $fault)")
+        "$servers_tmp/patroni-leader.sh" --wait > "$servers_tmp/leader.pids"
+        if [ "$fault" = freeze ]; then
+          bench "Patroni, leader frozen 30 s" postgresql "${bench_args[@]}" --fault=freeze \
+            --fault-pid-file="$servers_tmp/leader.pids" --fault-seconds=30 --settle=30
+        else
+          bench "Patroni, leader killed" postgresql "${bench_args[@]}" --fault=kill \
+            --fault-pid-file="$servers_tmp/leader.pids"
+        fi
+      done
+      unset CARDINE_BENCH_HOST
+    else
+      failed+=("Patroni cluster (did not start)")
+    fi
   fi
 fi
 
-if [ -z "$only" ] || [ "$only" = failover ]; then
+if wants failover; then
+  failover_env=(CARDINE_TEST_USER=$server_user CARDINE_TEST_PASSWORD=$server_password QT_QPA_PLATFORM=offscreen)
   [ -n "${galera_hosts:-}" ] || start_galera || failed+=("Galera cluster (did not start)")
+  [ -n "${patroni_hosts:-}" ] || start_patroni || failed+=("Patroni cluster (did not start)")
   if start_postgresql_pair; then
     echo "=== Failover ==="
-    CARDINE_TEST_USER=$server_user CARDINE_TEST_PASSWORD=$server_password QT_QPA_PLATFORM=offscreen \
-    CARDINE_TEST_PG_PRIMARY=127.0.0.1:$pg_primary_port CARDINE_TEST_PG_STANDBY=127.0.0.1:$pg_standby_port \
-    CARDINE_TEST_GALERA_HOSTS=${galera_hosts:-} \
-    CARDINE_TEST_GALERA_CTL=$servers_tmp/galera-stop.sh \
+    env "${failover_env[@]}" \
+      CARDINE_TEST_PG_PRIMARY=127.0.0.1:$pg_primary_port CARDINE_TEST_PG_STANDBY=127.0.0.1:$pg_standby_port \
+      CARDINE_TEST_GALERA_HOSTS=${galera_hosts:-} CARDINE_TEST_GALERA_CTL=$servers_tmp/galera-stop.sh \
+      CARDINE_TEST_PATRONI_HOSTS=${patroni_hosts:-} CARDINE_TEST_PATRONI_FAULT=$servers_tmp/patroni-fault.sh \
       "$build/tests/connection/tst_failover" || failed+=("failover test")
   else
     failed+=("PostgreSQL primary and standby (did not start)")
   fi
 fi
 
+if [ ${#results[@]} -gt 0 ]; then
+  echo "=== Summary ==="
+  printf '%s\n' "${results[@]}"
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
   exit 1

@@ -15,7 +15,7 @@ if [ "$what" = test ] || [ "$what" = bench ] || [ "$what" = cluster ]; then
              python3)
 fi
 if [ "$what" = cluster ]; then
-  packages+=(galera-4 rsync lsof patroni etcd-server curl)
+  packages+=(galera-4 rsync lsof patroni python3-etcd etcd-server curl)
 fi
 
 missing=()

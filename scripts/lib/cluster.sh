@@ -111,7 +111,7 @@ start_patroni() {
     "${as_server[@]}" etcd --name "etcd$i" --data-dir "$tmp/etcd$i/data" \
         --listen-client-urls "http://127.0.0.1:${client[$i]}" --advertise-client-urls "http://127.0.0.1:${client[$i]}" \
         --listen-peer-urls "http://127.0.0.1:${peer[$i]}" --initial-advertise-peer-urls "http://127.0.0.1:${peer[$i]}" \
-        --initial-cluster "$cluster" --initial-cluster-state new --initial-cluster-token cardine \
+        --initial-cluster "$cluster" --initial-cluster-state new --initial-cluster-token cardine --enable-v2=true \
         >"$tmp/etcd$i/etcd.log" 2>&1 &
     server_pids+=("$!")
     server_signals+=(TERM)
@@ -134,7 +134,11 @@ name: node$i
 restapi:
   listen: 127.0.0.1:${patroni_api[$i]}
   connect_address: 127.0.0.1:${patroni_api[$i]}
-etcd3:
+# etcd's v2 API: Patroni 3.0's etcd3 code writes the leader key without
+# comparing, so a frozen leader that thaws takes it back from the one
+# elected meanwhile, whose commits are then rewound away. The v2 code
+# compares and swaps.
+etcd:
   hosts: $etcd_hosts
 bootstrap:
   dcs:
@@ -196,8 +200,17 @@ YAML
   done
   patroni_hosts="${hosts[0]}, ${hosts[1]}, ${hosts[2]}"
   # The leader's Patroni and postmaster, for a fault made to them.
+  # --wait: first, until a synchronous standby is there to take over.
   cat > "$tmp/patroni-leader.sh" <<SCRIPT
 #!/bin/sh
+if [ "\${1:-}" = --wait ]; then
+  n=0
+  until curl -sf "http://127.0.0.1:${patroni_api[1]}/cluster" 2>/dev/null | grep -q sync_standby \\
+     || curl -sf "http://127.0.0.1:${patroni_api[2]}/cluster" 2>/dev/null | grep -q sync_standby \\
+     || curl -sf "http://127.0.0.1:${patroni_api[3]}/cluster" 2>/dev/null | grep -q sync_standby; do
+    n=\$((n + 1)); [ \$n -gt 360 ] && exit 1; sleep 0.5
+  done
+fi
 for i in 1 2 3; do
   api=\$(sed -n 's/^  listen: 127.0.0.1:\([0-9]*\)$/\1/p' "$tmp/patroni\$i/patroni.yml" | head -n 1)
   if curl -sf "http://127.0.0.1:\$api/primary" >/dev/null 2>&1; then
@@ -212,7 +225,19 @@ for i in 1 2 3; do
 done
 exit 1
 SCRIPT
-  chmod 755 "$tmp/patroni-leader.sh"
+  # kill | freeze SECONDS: the leader fails as a machine would, once a
+  # standby is there to take over.
+  cat > "$tmp/patroni-fault.sh" <<SCRIPT
+#!/bin/sh
+pids=\$("$tmp/patroni-leader.sh" --wait) || exit 1
+if [ "\$1" = kill ]; then
+  kill -KILL \$pids
+else
+  kill -STOP \$pids
+  (sleep "\$2"; kill -CONT \$pids) >/dev/null 2>&1 &
+fi
+SCRIPT
+  chmod 755 "$tmp/patroni-leader.sh" "$tmp/patroni-fault.sh"
 }
 
 # Sets pg_primary_port and pg_standby_port; exports CARDINE_TEST_PG_PRIMARY_CTL

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <chrono>
 
@@ -54,13 +55,27 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
     QList<QVariant> ids;
     Outcome outcome = run(generation, query, &ids, &error, &started);
     // A connection the server dropped (a restart, a killed session, an idle
-    // night) is opened again once, quietly, when no row was handed over yet.
-    if (outcome == Outcome::Failed && !started && Reconnector::isLost(error, m_connection.database())) {
+    // night) is opened again quietly, when no row was handed over yet; while
+    // no server of the list takes it (a failover's election), again with a
+    // growing pause, for as long as a save waits.
+    QElapsedTimer waited;
+    waited.start();
+    int pause = 0;
+    while (outcome == Outcome::Failed && !started
+           && (Reconnector::isLost(error, m_connection.database()) || error.type() == QSqlError::ConnectionError)
+           && waited.elapsed() < Reconnector::failoverWaitSeconds * 1000) {
         m_connection.close();
+        if (pause > 0 && !pauseFor(generation, pause))
+            return;
+        pause = pause == 0 ? Reconnector::firstPauseMs : std::min(pause * 2, Reconnector::longestPauseMs);
         error = QSqlError();
         ids.clear();
+        // The marks' read met the same server: it is made again beside.
+        marks = m_marks->request(generation, tableName, userId);
         outcome = run(generation, query, &ids, &error, &started);
     }
+    if (outcome == Outcome::Cancelled)
+        return;
     if (outcome == Outcome::Failed) {
         // The next load starts from a new connection.
         if (Reconnector::isLost(error, m_connection.database()) || error.type() == QSqlError::ConnectionError)
@@ -74,6 +89,18 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
     } else if (outcome == Outcome::Done) {
         emit finished(generation, m_statements);
     }
+}
+
+bool ListLoader::pauseFor(quint64 generation, int ms)
+{
+    QElapsedTimer slept;
+    slept.start();
+    while (slept.elapsed() < ms) {
+        if (cancelled(generation))
+            return false;
+        QThread::msleep(20);
+    }
+    return !cancelled(generation);
 }
 
 ListLoader::Outcome ListLoader::handMarks(quint64 generation, std::future<MarksReader::Result> &pending,

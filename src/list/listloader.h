@@ -67,6 +67,8 @@ private:
     // The rows; ids: each row's record id, in order.
     Outcome run(quint64 generation, const QString &query, QList<QVariant> *ids, QSqlError *error,
                 bool *started);
+    // Sleeps ms, in slices; false when a newer load came meanwhile.
+    bool pauseFor(quint64 generation, int ms);
     Outcome handMarks(quint64 generation, std::future<MarksReader::Result> &pending, const QList<QVariant> &ids,
                       QSqlError *error);
     bool cancelled(quint64 generation) const { return *m_latest != generation; }
