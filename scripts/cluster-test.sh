@@ -45,7 +45,15 @@ export XDG_RUNTIME_DIR=$servers_tmp/runtime
 
 failed=()
 results=()
-wants() { [ -z "$only" ] || [ "$only" = "$1" ] || { [ "$only" = bench ] && [ "$1" != failover ]; }; }
+# wants PART: the part is run (galera and patroni belong to bench).
+wants() {
+  case $only in
+    "") return 0 ;;
+    bench) [ "$1" != failover ] ;;
+    galera | patroni) [ "$1" = bench ] || [ "$1" = "$only" ] ;;
+    *) [ "$1" = "$only" ] ;;
+  esac
+}
 
 # bench LABEL ENGINE OPTIONS...: one benchmark run, its verdict kept.
 bench() {

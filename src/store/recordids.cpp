@@ -65,20 +65,39 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     const qlonglong counter = query.value(0).toLongLong();
     query.finish();
     // Read once the row is locked: a statement's snapshot is taken at its
-    // start, before any wait for the lock.
-    if (!query.exec(QString("SELECT MAX(id) FROM %1").arg(table)) || !query.next()) {
+    // start, before any wait for the lock. A Galera node gives its share of
+    // the ids (the auto-increment step and offset it is set to, one class
+    // of residues per node): the row lock holds on one node only, and two
+    // nodes taking the same id would meet at certification again and again.
+    const bool mysql = Schema::engineForDriver(db.driverName()) == "mysql";
+    const QString highest = mysql ? QString("SELECT MAX(id), @@auto_increment_increment, @@auto_increment_offset FROM %1")
+                                  : QString("SELECT MAX(id) FROM %1");
+    if (!query.exec(highest.arg(table)) || !query.next()) {
         *error = query.lastError();
         qDebug() << "cannot read the highest id of" << table << error->text();
         return false;
     }
-    const qlonglong highest = std::max(counter, query.value(0).toLongLong());
+    const qlonglong above = std::max(counter, query.value(0).toLongLong());
+    const qlonglong step = mysql ? query.value(1).toLongLong() : 1;
+    const qlonglong offset = mysql ? query.value(2).toLongLong() : 1;
     query.finish();
-    if (highest >= std::numeric_limits<int>::max()) {
+    const qlonglong next = nextOf(above, step, offset);
+    if (next > std::numeric_limits<int>::max()) {
         *error = QSqlError(QString("the ids of %1 are used up").arg(table), QString(), QSqlError::StatementError);
         return false;
     }
-    *id = int(highest + 1);
+    *id = int(next);
     return true;
+}
+
+qlonglong RecordIds::nextOf(qlonglong above, qlonglong step, qlonglong offset)
+{
+    if (step <= 1)
+        return above + 1;
+    // The server ignores an offset above the step.
+    const qlonglong residue = (offset > step ? 1 : std::max<qlonglong>(offset, 1)) % step;
+    const qlonglong first = above + 1;
+    return first + ((residue - first % step) % step + step) % step;
 }
 
 bool RecordIds::record(QSqlDatabase db, const QString &table, qlonglong id, QSqlError *error)

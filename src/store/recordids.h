@@ -24,8 +24,13 @@ class RecordIds
 public:
     static constexpr const char *tableName = "cardine_ids";
 
-    // The next id of `table`, taken: the counter holds it from now on.
+    // The next id of `table`, taken: the counter's row stays locked until
+    // the caller's transaction ends.
     static bool take(QSqlDatabase db, const QString &table, int *id, QSqlError *error);
+    // The first id above `above` in the share of a node that gives every
+    // step-th id from offset (MariaDB's auto-increment settings; 1, 1
+    // elsewhere).
+    static qlonglong nextOf(qlonglong above, qlonglong step, qlonglong offset);
     // Raises the table's counter to id, never lowers it.
     static bool record(QSqlDatabase db, const QString &table, qlonglong id, QSqlError *error);
 };

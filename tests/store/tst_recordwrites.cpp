@@ -9,6 +9,7 @@
 #include "peoplefixture.h"
 #include "sqlrows.h"
 #include "store/audittrail.h"
+#include "store/recordids.h"
 #include "store/recordwrites.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
@@ -82,6 +83,8 @@ private slots:
     void deletedIdsAreNeverGivenAgain_data();
     void deletedIdsAreNeverGivenAgain();
     void saveAsNewAfterAnotherUsersDeleteTakesANewId();
+    void aNodeTakesIdsOfItsShare_data();
+    void aNodeTakesIdsOfItsShare();
     void writesOnARecordDeletedMeanwhileWriteNothing_data();
     void writesOnARecordDeletedMeanwhileWriteNothing();
     void untagOfATagAlreadyRemovedSaysSo();
@@ -150,6 +153,37 @@ void TestRecordWrites::deletedIdsAreNeverGivenAgain()
     QCOMPARE(other.send("set nom Autre"), QString("done"));
     QCOMPARE(other.send("save"), QString("saved 5"));
     QCOMPARE(trailOf(3), pastOfThree);
+}
+
+void TestRecordWrites::aNodeTakesIdsOfItsShare_data()
+{
+    QTest::addColumn<qlonglong>("above");
+    QTest::addColumn<qlonglong>("step");
+    QTest::addColumn<qlonglong>("offset");
+    QTest::addColumn<qlonglong>("next");
+    QTest::newRow("one server") << 10LL << 1LL << 1LL << 11LL;
+    QTest::newRow("empty table, node 2 of 3") << 0LL << 3LL << 2LL << 2LL;
+    QTest::newRow("node 1 of 3") << 10LL << 3LL << 1LL << 13LL;
+    QTest::newRow("node 2 of 3, next is its own") << 10LL << 3LL << 2LL << 11LL;
+    QTest::newRow("node 3 of 3") << 10LL << 3LL << 3LL << 12LL;
+    QTest::newRow("node 3 of 3, highest is its own") << 12LL << 3LL << 3LL << 15LL;
+    QTest::newRow("offset above the step is ignored") << 10LL << 3LL << 5LL << 13LL;
+}
+
+void TestRecordWrites::aNodeTakesIdsOfItsShare()
+{
+    QFETCH(qlonglong, above);
+    QFETCH(qlonglong, step);
+    QFETCH(qlonglong, offset);
+    QFETCH(qlonglong, next);
+    QCOMPARE(RecordIds::nextOf(above, step, offset), next);
+    if (TestDatabase::driver() != "QMYSQL" || QByteArray(QTest::currentDataTag()) != "node 2 of 3, next is its own")
+        return;
+    // What a Galera node's session is set to, read by the save itself.
+    QVERIFY(database.exec("SET SESSION auto_increment_increment = 3, auto_increment_offset = 2"));
+    const int id = addPerson("Nouveau");
+    QVERIFY(database.exec("SET SESSION auto_increment_increment = 1, auto_increment_offset = 1"));
+    QCOMPARE(id, int(RecordIds::nextOf(3, 3, 2)));
 }
 
 void TestRecordWrites::saveAsNewAfterAnotherUsersDeleteTakesANewId()
