@@ -50,8 +50,15 @@ bool acceptsWrites(const QSqlDatabase &db, QString *why)
     const QString ready = serverValue(query, "SHOW GLOBAL STATUS LIKE 'wsrep\\_ready'");
     const QString component = serverValue(query, "SHOW GLOBAL STATUS LIKE 'wsrep\\_cluster\\_status'");
     const QString state = serverValue(query, "SHOW GLOBAL STATUS LIKE 'wsrep\\_local\\_state'");
-    if (ready.toUpper() == "ON" && component == "Primary" && state == "4")
-        return true;
+    // The session's reads wait for what the cluster committed before them
+    // (a save on another node, before a failover): a form is never loaded
+    // from a node that has not applied it yet.
+    if (ready.toUpper() == "ON" && component == "Primary" && state == "4") {
+        if (query.exec("SET SESSION wsrep_sync_wait = 1"))
+            return true;
+        *why = query.lastError().text();
+        return false;
+    }
     *why = QCoreApplication::translate("ServerHosts", "le nœud n'est pas synchronisé avec le reste de la grappe "
                                                       "(wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)")
                .arg(ready, component, state);

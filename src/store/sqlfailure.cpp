@@ -87,8 +87,11 @@ Cause mysqlCause(const QSqlError &error)
     // 1047: a Galera node that left the primary component, as good as gone:
     // the next node of the list takes the session.
     static const QSet<QString> lost = {"2006", "2013", "2055", "2002", "2003", "1927", "1053", "1047"};
+    // A commit refused because the node lost the primary component (1180,
+    // "Not connected to Primary Component") is the same.
     if (error.type() == QSqlError::ConnectionError || lost.contains(code) || lostByText(error)
-        || error.databaseText().contains("WSREP has not yet prepared node"))
+        || error.databaseText().contains("WSREP has not yet prepared node")
+        || error.databaseText().contains("Primary Component"))
         return SqlFailure::ConnectionLost;
     static const QHash<QString, Cause> causes = {
         // Galera reports a certification conflict as a deadlock.
