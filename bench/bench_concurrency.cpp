@@ -629,6 +629,38 @@ QString primaryPosition(const benchdata::Target &target, const benchdata::Server
     return lsn;
 }
 
+// Every PostgreSQL standby has replayed the new database and its tables,
+// as a client whose list starts with it opens it; through each node's
+// server database, the new one being there only once replayed.
+bool waitForStandbys(const benchdata::Target &target, const benchdata::Server &server, QString *error)
+{
+    const QString position = primaryPosition(target, server, error);
+    if (position.isEmpty())
+        return error->isEmpty();
+    for (int i = 0; i < server.nodes.size(); ++i) {
+        if (!benchdata::openDefault({target.driver, "postgres"}, server.onNode(i), error))
+            return false;
+        QSqlQuery query;
+        QElapsedTimer waited;
+        waited.start();
+        bool replayed = false;
+        while (!replayed && waited.elapsed() < 30000) {
+            replayed = query.exec(QString("SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= '%1'::pg_lsn")
+                                      .arg(position))
+                       && query.next() && query.value(0).toBool();
+            query.finish();
+            if (!replayed)
+                QThread::msleep(100);
+        }
+        benchdata::closeDefault();
+        if (!replayed) {
+            *error = QString("node %1 did not replay the new database in 30 s").arg(i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
 // What the clients stored, as every node of a cluster holds it: the rows
 // and field states of the first node that answers, once each node applied
 // what the cluster committed before (Galera's wsrep_sync_wait, a
@@ -777,11 +809,17 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         loop.exec();
     waitingForReady = false;
     if (readyCount < run.clients) {
-        for (const Child &child : children) {
-            if (!child.ready) {
-                run.failure = childFailure(child, child.finished ? "a client ended before it was ready"
-                                                                 : "a client was not ready in 120 s");
-                break;
+        // The client that ended says why; the others only waited.
+        const auto ended = std::find_if(children.begin(), children.end(),
+                                        [](const Child &child) { return !child.ready && child.finished; });
+        if (ended != children.end()) {
+            run.failure = childFailure(*ended, "a client ended before it was ready");
+        } else {
+            for (const Child &child : children) {
+                if (!child.ready) {
+                    run.failure = childFailure(child, "a client was not ready in 120 s");
+                    break;
+                }
             }
         }
         stopAll();
@@ -894,6 +932,8 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
               && (run.mode != "update" || createShared(&error));
     // The clients alone while they run.
     benchdata::closeDefault();
+    if (ok && server.nodes.size() > 1)
+        ok = waitForStandbys(target, server, &error);
     if (ok) {
         runClients(run, driver, target.database, options);
         if (run.failure.isEmpty()) {

@@ -120,9 +120,16 @@ if wants bench; then
       for run in $(seq 1 "$runs"); do
         bench "Patroni, no fault, run $run" postgresql "${bench_args[@]}"
       done
+      # The leader as it is when each run's fault comes, not as it was.
+      "$servers_tmp/patroni-leader.sh" > "$servers_tmp/leader.pids"
+      (while :; do
+         "$servers_tmp/patroni-leader.sh" > "$servers_tmp/leader.pids.new" 2>/dev/null \
+           && mv "$servers_tmp/leader.pids.new" "$servers_tmp/leader.pids"
+         sleep 1
+       done) &
+      leader_watch=$!
       for fault in freeze kill; do
         patroni_whole || failed+=("Patroni (not whole before the $fault)")
-        "$servers_tmp/patroni-leader.sh" --wait > "$servers_tmp/leader.pids"
         if [ "$fault" = freeze ]; then
           bench "Patroni, leader frozen 30 s" postgresql "${bench_args[@]}" --fault=freeze \
             --fault-pid-file="$servers_tmp/leader.pids" --fault-seconds=30 --settle=30
@@ -131,6 +138,7 @@ if wants bench; then
             --fault-pid-file="$servers_tmp/leader.pids"
         fi
       done
+      kill "$leader_watch" 2>/dev/null
       unset CARDINE_BENCH_HOST
     else
       failed+=("Patroni cluster (did not start)")

@@ -66,8 +66,8 @@ start_galera() {
       $client --no-defaults -S "$dir/my.sock" -uroot <<SQL || return 1
 CREATE USER '$server_user'@'127.0.0.1' IDENTIFIED BY '$server_password';
 CREATE USER '$server_user'@'localhost' IDENTIFIED BY '$server_password';
-GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1';
-GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost';
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
     fi
@@ -205,15 +205,15 @@ YAML
 #!/bin/sh
 if [ "\${1:-}" = --wait ]; then
   n=0
-  until curl -sf "http://127.0.0.1:${patroni_api[1]}/cluster" 2>/dev/null | grep -q sync_standby \\
-     || curl -sf "http://127.0.0.1:${patroni_api[2]}/cluster" 2>/dev/null | grep -q sync_standby \\
-     || curl -sf "http://127.0.0.1:${patroni_api[3]}/cluster" 2>/dev/null | grep -q sync_standby; do
+  until curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[1]}/cluster" 2>/dev/null | grep -q sync_standby \\
+     || curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[2]}/cluster" 2>/dev/null | grep -q sync_standby \\
+     || curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[3]}/cluster" 2>/dev/null | grep -q sync_standby; do
     n=\$((n + 1)); [ \$n -gt 360 ] && exit 1; sleep 0.5
   done
 fi
 for i in 1 2 3; do
   api=\$(sed -n 's/^  listen: 127.0.0.1:\([0-9]*\)$/\1/p' "$tmp/patroni\$i/patroni.yml" | head -n 1)
-  if curl -sf "http://127.0.0.1:\$api/primary" >/dev/null 2>&1; then
+  if curl -sf --max-time 2 "http://127.0.0.1:\$api/primary" >/dev/null 2>&1; then
     # Patroni and the runuser that started it, as a paused machine would be.
     pgrep -f "patroni $tmp/patroni\$i/patroni.yml"
     postmaster=\$(head -n 1 "$tmp/patroni\$i/data/postmaster.pid")

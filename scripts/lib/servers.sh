@@ -113,8 +113,8 @@ start_mariadb() {
   $client --no-defaults -S "$tmp/my.sock" -uroot <<SQL || return 1
 CREATE USER '$server_user'@'127.0.0.1' IDENTIFIED BY '$server_password';
 CREATE USER '$server_user'@'localhost' IDENTIFIED BY '$server_password';
-GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1';
-GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost';
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
   # Lets the test of a frozen server stop and resume this one.

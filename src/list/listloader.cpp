@@ -1,6 +1,7 @@
 #include "listloader.h"
 
 #include "store/schema.h"
+#include "store/sqlfailure.h"
 
 #include "connection/reconnector.h"
 #include "sharedtexts.h"
@@ -61,8 +62,10 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
     QElapsedTimer waited;
     waited.start();
     int pause = 0;
+    const bool server = Schema::engineForDriver(m_connection.database().driverName()) != "sqlite";
     while (outcome == Outcome::Failed && !started
            && (Reconnector::isLost(error, m_connection.database()) || error.type() == QSqlError::ConnectionError)
+           && (pause == 0 || (server && !SqlFailure::isRefusedForGood(error)))
            && waited.elapsed() < Reconnector::failoverWaitSeconds * 1000) {
         m_connection.close();
         if (pause > 0 && !pauseFor(generation, pause))

@@ -195,3 +195,16 @@ QString SqlFailure::sentence(const QSqlError &error)
     const QString engine = defaultEngine();
     return sentence(cause(error, engine), engine);
 }
+
+bool SqlFailure::isRefusedForGood(const QSqlError &error)
+{
+    // MariaDB: unknown database, access denied. libpq gives its connection
+    // failures no code: its own words (in English, as the driver speaks).
+    static const QSet<QString> codes = {"1044", "1045", "1049", "1698"};
+    if (codes.contains(error.nativeErrorCode()))
+        return true;
+    const QString text = error.text();
+    return text.contains("does not exist") || text.contains("password authentication failed")
+           || text.contains("no pg_hba.conf entry") || text.contains("Unknown database")
+           || text.contains("Access denied");
+}

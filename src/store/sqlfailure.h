@@ -47,6 +47,9 @@ public:
 
     // The engine of the default connection, from the window's thread.
     static QString defaultEngine();
+    // A connection the server refuses for a reason no wait changes (no such
+    // database or account, a wrong password): a failover is not waited for.
+    static bool isRefusedForGood(const QSqlError &error);
 };
 
 #endif // SQLFAILURE_H

@@ -4,9 +4,17 @@
 
 #include <QDebug>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
+
+namespace {
+
+// PostgreSQL's context lines of a row lock wait.
+const QRegularExpression lockWaitContext("while (locking|updating|deleting|inserting index) tuple");
+
+} // namespace
 
 TransactionRetry::TransactionRetry(Waiter *waiter)
     : m_waiter(waiter)
@@ -20,7 +28,12 @@ bool TransactionRetry::isRetryable(const QSqlError &error)
     // wait (55P03, MariaDB's 1205), with codes of their own that no SQLite
     // code shares: a new run usually gets through.
     const SqlFailure::Cause cause = SqlFailure::cause(error, QString());
-    return cause == SqlFailure::RolledBack || (cause == SqlFailure::Busy && error.nativeErrorCode() == "55P03");
+    if (cause == SqlFailure::RolledBack || (cause == SqlFailure::Busy && error.nativeErrorCode() == "55P03"))
+        return true;
+    // The statement's bound met while waiting for row locks that one holder
+    // after another kept (commits waiting for a standby after a failover):
+    // a lock wait as well, though no single one reached lock_timeout.
+    return error.nativeErrorCode() == "57014" && lockWaitContext.match(error.databaseText()).hasMatch();
 }
 
 int TransactionRetry::pauseMs(int failedRuns, double fraction)

@@ -68,8 +68,14 @@ int writesTried()
            - 1;
 }
 
+// "57014 context" is a statement timeout met in a row lock wait.
 QSqlError nativeError(const QString &code)
 {
+    if (code == "57014 context")
+        return QSqlError("driver text",
+                         "ERROR:  canceling statement due to statement timeout\n"
+                         "CONTEXT:  while locking tuple (0,6) in relation \"cardine_ids\"",
+                         QSqlError::StatementError, "57014");
     return QSqlError("driver text", "database text", QSqlError::StatementError, code);
 }
 
@@ -137,6 +143,10 @@ void TestTransactionRetry::onlyARollbackOrAnEndedLockWaitRunsAgain_data()
     // A lock wait that ended, as MariaDB's does: another run usually gets
     // the lock, its holder being done by then.
     QTest::newRow("PostgreSQL lock timeout") << "55P03" << true;
+    // Holders one after another (commits waiting for a standby after a
+    // failover) kept the lock past the statement's bound.
+    QTest::newRow("PostgreSQL statement timeout in a row lock wait") << "57014 context" << true;
+    QTest::newRow("PostgreSQL statement timeout elsewhere") << "57014" << false;
     QTest::newRow("SQLite busy") << "5" << false;
     QTest::newRow("duplicate key") << "23505" << false;
     QTest::newRow("MariaDB duplicate entry") << "1062" << false;
