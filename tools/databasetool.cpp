@@ -8,6 +8,7 @@
 #include "store/lookupdata.h"
 #include "store/recordids.h"
 #include "store/schema.h"
+#include "store/trailguard.h"
 #include "store/sqlsession.h"
 
 #include <QDate>
@@ -115,7 +116,7 @@ bool DatabaseTool::make(bool standard, const QList<TableRow> &rows)
         return false;
     }
     DatabaseMaker maker(m_db);
-    if (standard ? maker.makeNew() : maker.makeWith(rows))
+    if (standard ? maker.makeNew() : maker.makeWith(rows, true))
         return true;
     m_error = maker.lastError();
     return false;
@@ -123,7 +124,18 @@ bool DatabaseTool::make(bool standard, const QList<TableRow> &rows)
 
 QStringList DatabaseTool::missing() const
 {
-    return Schema::missing(m_db);
+    QStringList absent = Schema::missing(m_db);
+    // The guard goes with the trail's table: without the table, upgrade
+    // makes both.
+    if (absent.contains("audit_trail"))
+        return absent;
+    QStringList triggers;
+    QString error;
+    if (!TrailGuard::absent(m_db, &triggers, &error))
+        return absent << QString("the audit trail's guard (cannot be read: %1)").arg(error);
+    for (const QString &name : triggers)
+        absent << QString("trigger %1 on audit_trail (the trail's guard)").arg(name);
+    return absent;
 }
 
 QString DatabaseTool::engine() const
@@ -249,6 +261,20 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
     // Counters start from what the database went through before them.
     if ((version < 3 || created.contains(RecordIds::tableName)) && !seedIdCounters(report))
         return false;
+    // Made again wherever a part is missing or an administrator lifted it.
+    QStringList unguarded;
+    QString why;
+    if (!TrailGuard::absent(m_db, &unguarded, &why)) {
+        m_error = QString("cannot read the audit trail's triggers: %1").arg(why);
+        return false;
+    }
+    if (!unguarded.isEmpty()) {
+        if (!TrailGuard::install(m_db, &m_error))
+            return false;
+        report->done << QString("Made the audit trail's guard (%1): the server sets each row's login and time, "
+                                "and refuses to change or remove a row.")
+                            .arg(TrailGuard::triggerNames(engine()).join(", "));
+    }
     if (engine() == "sqlite") {
         DatabaseMaker maker(m_db);
         bool added = false;

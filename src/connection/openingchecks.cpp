@@ -117,7 +117,7 @@ bool OpeningChecks::checkFile(QSqlDatabase &db, ConnectionSetup *setup, QWidget 
 void OpeningChecks::checkVersion(const QSqlDatabase &db)
 {
     const int version = Schema::version(db);
-    if (version < 0 || version == Schema::currentVersion)
+    if (version < 0 || (version >= Schema::oldestWritableVersion && version <= Schema::currentVersion))
         return;
     if (!SessionAccess::canWrite())
         return;

@@ -8,7 +8,8 @@ class QUrl;
 class QToolButton;
 
 // A web address with a button that opens it in the default browser. Any
-// other kind of link is refused with a word beside the button.
+// other kind of link, a file of this computer among them, is refused with a
+// word beside the button.
 class LinkFieldWidget : public AbstractFieldWidget
 {
     Q_OBJECT
@@ -21,11 +22,11 @@ public:
     QLineEdit *lineEdit() const { return edit; }
     QToolButton *button() const { return openButton; }
 
-    // What the button opens for a typed text: as typed when it names its
-    // scheme, as an http address otherwise; empty for an empty text.
-    static QUrl urlFor(const QString &text);
-    // Only web and mail links are handed to the desktop.
-    static bool isOpenable(const QUrl &url);
+    // What the button hands to the desktop for a typed text: a web address
+    // as typed when it names its scheme, as an http address otherwise; a
+    // mail to the address alone. Empty for an empty text, and for anything
+    // else, refusal then saying why.
+    static QUrl urlToOpen(const QString &text, QString *refusal);
 
 public slots:
     void openLink();

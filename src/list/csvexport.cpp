@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTableView>
 #include <QTime>
@@ -39,11 +40,40 @@ QString CsvExport::cellText(const QVariant &value)
         return value.toTime().toString(Qt::ISODate);
     case QMetaType::QDateTime:
         return value.toDateTime().toString(Qt::ISODate);
-    default:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
         // Numbers in the C locale, whatever the user's: the same digits the
         // database holds.
         return value.toString();
+    default:
+        return inertText(value.toString());
     }
+}
+
+QString CsvExport::inertText(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.front();
+    if (first != u'=' && first != u'+' && first != u'-' && first != u'@' && first != u'\t' && first != u'\r')
+        return text;
+    // Lists show numbers as text, and a phone-like "-5" typed in a text field
+    // is no formula either: a text that reads wholly as a number keeps its
+    // sign, so that a spreadsheet still takes it as that number.
+    static const QRegularExpression number("^[+-]?[0-9]+([.,][0-9]+)?([eE][+-]?[0-9]+)?$");
+    if (number.match(text).hasMatch())
+        return text;
+    // Anything else starting so a spreadsheet takes for a formula, which can
+    // fetch or run something; after an apostrophe it is only text.
+    return QLatin1Char('\'') + text;
 }
 
 QString CsvExport::quoted(const QString &text, QChar separator)
@@ -109,7 +139,7 @@ bool CsvExport::write(const QString &fileName)
     bool written = file.write("\xEF\xBB\xBF", 3) == 3;
     QStringList fields;
     for (int column : columns)
-        fields << quoted(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), m_separator);
+        fields << quoted(cellText(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole)), m_separator);
     written = written && writeLine(fields);
     for (int i = 0; written && i < rows.size(); ++i) {
         fields.clear();

@@ -20,7 +20,8 @@ class QTableView;
 // the accents, quoted as RFC 4180 says (a field holding the separator, a
 // quote, CR or LF is put in quotes, its quotes doubled; lines end with CRLF).
 // Dates are ISO text, numbers are written as the model holds them, NULL is
-// an empty field. The file is replaced only once everything was written.
+// an empty field, a text that a spreadsheet would run as a formula is made
+// plain text. The file is replaced only once everything was written.
 class CsvExport
 {
 public:
@@ -47,6 +48,9 @@ public:
     static QChar defaultSeparator(const QLocale &locale);
     // The text of one cell in the file, before quoting.
     static QString cellText(const QVariant &value);
+    // A text a spreadsheet would not run as a formula: one starting with =,
+    // +, -, @, a tab or CR gets a leading apostrophe.
+    static QString inertText(const QString &text);
     // One field, quoted when it has to be.
     static QString quoted(const QString &text, QChar separator);
 

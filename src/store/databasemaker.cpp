@@ -4,6 +4,7 @@
 #include "lookupdata.h"
 #include "recordids.h"
 #include "schema.h"
+#include "trailguard.h"
 
 #include <QDate>
 #include <QHash>
@@ -82,12 +83,12 @@ QString DatabaseMaker::engine() const
 
 bool DatabaseMaker::makeNew()
 {
-    return make(LookupData::rows(), engine() == "sqlite");
+    return make(LookupData::rows(), engine() == "sqlite", true);
 }
 
-bool DatabaseMaker::makeWith(const QList<TableRow> &rows)
+bool DatabaseMaker::makeWith(const QList<TableRow> &rows, bool guarded)
 {
-    return make(rows, false);
+    return make(rows, false, guarded);
 }
 
 bool DatabaseMaker::canCreate()
@@ -111,7 +112,7 @@ bool DatabaseMaker::canCreate()
     return true;
 }
 
-bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser)
+bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser, bool guarded)
 {
     m_error.clear();
     if (!canCreate())
@@ -132,6 +133,8 @@ bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser)
     // dropping the tables undoes them anyway if the engine offers none.
     const bool inTransaction = transactionalDdl || (ok && m_db.transaction());
     ok = ok && insertRows(insert, all) && (!withLocalUser || addLocalUser());
+    // After the rows, which keep the logins and times they were made with.
+    ok = ok && (!guarded || TrailGuard::install(m_db, &m_error));
     if (ok && inTransaction && !m_db.commit()) {
         m_error = QString("commit failed: %1").arg(m_db.lastError().text());
         ok = false;

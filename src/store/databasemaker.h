@@ -22,12 +22,13 @@ public:
     // Works on a connection opened elsewhere, left open afterwards.
     explicit DatabaseMaker(const QSqlDatabase &db);
 
-    // The tables and the standard choice lists (LookupData), and on SQLite
-    // the file's local user. Refuses, changing nothing, when any table of
-    // the schema exists.
+    // The tables and the standard choice lists (LookupData), on a server
+    // the trail's guard (TrailGuard), on SQLite the file's local user.
+    // Refuses, changing nothing, when any table of the schema exists.
     bool makeNew();
-    // The tables and the given rows only.
-    bool makeWith(const QList<TableRow> &rows);
+    // The tables and the given rows only; guarded: with the trail's guard,
+    // made once the rows are in.
+    bool makeWith(const QList<TableRow> &rows, bool guarded = false);
 
     // The single user of an SQLite file, whose tags, page and history are
     // the program's wherever the file goes (CurrentUser::fallbackId).
@@ -46,7 +47,7 @@ public:
     static bool endTransaction(QSqlDatabase db, bool ok, QString *error);
 
 private:
-    bool make(const QList<TableRow> &rows, bool withLocalUser);
+    bool make(const QList<TableRow> &rows, bool withLocalUser, bool guarded);
     // A counter row per table (RecordIds), at the highest id rows give it.
     static QList<TableRow> counterRows(const QList<TableRow> &rows);
     bool canCreate();

@@ -556,6 +556,9 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()
     QTest::newRow("ftp refused") << false << "ftp://example.org/x" << "" << true;
     QTest::newRow("windows path refused") << false << "C:\\etudes\\a.doc" << "" << true;
     QTest::newRow("no valid address") << false << "http://exa mple.org" << "" << true;
+    QTest::newRow("mailto: the address only") << false << "mailto:a@example.org?attach=/etc/passwd&body=x"
+                                              << "mailto:a@example.org" << false;
+    QTest::newRow("local path refused") << false << "/etc/passwd" << "" << true;
 
     QTest::newRow("empty mail: nothing") << true << "" << "" << false;
     QTest::newRow("mail: the address only") << true << " a.b@example.org " << "mailto:a.b@example.org" << false;

@@ -5,6 +5,7 @@
 #include "store/lookupdata.h"
 #include "store/recordids.h"
 #include "store/schema.h"
+#include "store/trailguard.h"
 #include "store/sqlhelper.h"
 #include "silentserver.h"
 #include "testdatabase.h"
@@ -381,6 +382,7 @@ private slots:
     void upgradeFillsOnlyEmptyListsNothingRefersTo();
     void upgradeAddsTheAuditTrailToAVersionOneDatabase();
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
+    void theServerVouchesForTheTrail();
     void toolListsAndAddsUsers();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRemembersWhatTheLoginCanReach_data();
@@ -697,6 +699,9 @@ void TestCardineDb::checkListsWhatIsMissing()
     QFETCH(QStringList, statements);
     QFETCH(QStringList, missing);
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    // The schema as init makes it, guard included.
+    QString guardError;
+    QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
     for (const QString &statement : statements)
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
 
@@ -1214,6 +1219,9 @@ void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin()
             QSKIP("the server accepts this password");
     }
 
+    // As init leaves a server's database: check finds nothing missing.
+    QString guardError;
+    QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
     QStringList arguments = QStringList{"check"} + serverArguments(m_database.databaseName());
     if (passwordStdin)
         arguments << "--password-stdin";
@@ -1264,11 +1272,122 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
     while (query.next()) {
         ids << query.value(0).toLongLong();
         QCOMPARE(query.value(1).toString(), QString::fromUtf8("après"));
-        QCOMPARE(query.value(2).toString(), QString("cmartel"));
+        // A server's guard, made by the upgrade, sets the session's account.
+        QCOMPARE(query.value(2).toString(), TestDatabase::isSqlite() ? QString("cmartel") : TestDatabase::user());
         QVERIFY(AuditTrail::utcTime(query.value(3)).isValid());
     }
     QCOMPARE(ids.size(), 2);
     QCOMPARE(ids.at(1), ids.at(0) + 1);
+}
+
+namespace {
+
+// A team member's account on the test server, gone with the object; its
+// grants on the trail are wider than they should be, as hand-made ones may.
+class MemberAccount
+{
+public:
+    MemberAccount(QSqlDatabase owner, const QString &databaseName)
+        : m_owner(owner), m_name(QString("cardine_m%1").arg(QCoreApplication::applicationPid()))
+    {
+        const bool postgresql = TestDatabase::driver() == "QPSQL";
+        m_account = postgresql ? m_name : QString("'%1'@'127.0.0.1'").arg(m_name);
+        const QString grant = postgresql ? QString("GRANT SELECT, INSERT, UPDATE, DELETE ON audit_trail TO %1").arg(m_account)
+                                         : QString("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.audit_trail TO %2")
+                                               .arg(databaseName, m_account);
+        QSqlQuery query(m_owner);
+        m_made = query.exec(QString(postgresql ? "CREATE ROLE %1 LOGIN PASSWORD '%2'" : "CREATE USER %1 IDENTIFIED BY '%2'")
+                                .arg(m_account, m_password))
+                 && query.exec(grant);
+        if (!m_made)
+            qWarning() << "cannot make the member account:" << query.lastError().text();
+        m_db = QSqlDatabase::cloneDatabase(m_owner, "cardinedb-member");
+        m_db.setUserName(m_name);
+        m_db.setPassword(m_password);
+        m_made = m_made && m_db.open();
+    }
+    ~MemberAccount()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("cardinedb-member");
+        QSqlQuery query(m_owner);
+        if (TestDatabase::driver() == "QPSQL")
+            query.exec("REVOKE ALL ON audit_trail FROM " + m_account);
+        query.exec(QString(TestDatabase::driver() == "QPSQL" ? "DROP ROLE IF EXISTS %1" : "DROP USER IF EXISTS %1").arg(m_account));
+    }
+    bool isMade() const { return m_made; }
+    QSqlDatabase db() const { return m_db; }
+    QString name() const { return m_name; }
+
+private:
+    QSqlDatabase m_owner;
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_account;
+    const QString m_password = QStringLiteral("member-Pw-2718");
+    bool m_made = false;
+};
+
+} // namespace
+
+void TestCardineDb::theServerVouchesForTheTrail()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("an SQLite file is its writer's: it has no guard");
+    // As version 3 left a database: the upgrade makes the guard.
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    QVERIFY(m_database.exec("UPDATE cardine_schema SET version = 3"));
+    const QStringList arguments = databaseArguments(m_database);
+    Run run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Made the audit trail's guard"), qPrintable(describe(run)));
+
+    MemberAccount member(m_database.db(), m_database.databaseName());
+    QVERIFY(member.isMade());
+    // A forged login and time give way to the session's and the server's.
+    QSqlQuery forged(member.db());
+    QVERIFY_SQL(forged, exec("INSERT INTO audit_trail (table_name, record_id, field_name, action, user_id, "
+                             "user_login, changed_at) VALUES ('protocoles', '1', 'nom', 'update', 1, 'cmartel', "
+                             "'2001-01-01 00:00:00')"));
+    QSqlQuery stored(m_database.db());
+    QVERIFY_SQL(stored, exec("SELECT user_login, changed_at FROM audit_trail WHERE table_name = 'protocoles'"));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), member.name());
+    const QDateTime at = AuditTrail::utcTime(stored.value(1));
+    QVERIFY2(qAbs(at.secsTo(QDateTime::currentDateTimeUtc())) < 300, qPrintable(at.toString(Qt::ISODate)));
+    stored.finish();
+
+    // Neither the member nor the owner changes or removes a row.
+    const QStringList changes = {"UPDATE audit_trail SET user_login = 'cmartel'", "DELETE FROM audit_trail"};
+    for (const QSqlDatabase &db : {member.db(), m_database.db()}) {
+        for (const QString &change : changes) {
+            QSqlQuery query(db);
+            QVERIFY2(!query.exec(change), qPrintable(db.userName() + ": " + change));
+        }
+    }
+    const bool postgresql = TestDatabase::driver() == "QPSQL";
+    if (postgresql) {
+        QSqlQuery query(m_database.db());
+        QVERIFY(!query.exec("TRUNCATE audit_trail"));
+    }
+    QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM audit_trail WHERE table_name = 'protocoles'"), 1LL);
+
+    // An administrator lifts the guard on purpose; check says so, and
+    // upgrade puts it back.
+    QVERIFY(m_database.exec(postgresql ? "ALTER TABLE audit_trail DISABLE TRIGGER audit_trail_kept"
+                                       : "DROP TRIGGER audit_trail_kept_delete"));
+    QVERIFY(m_database.exec("DELETE FROM audit_trail WHERE table_name = 'protocoles'"));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 1 && run.out.contains(postgresql ? "audit_trail_kept" : "audit_trail_kept_delete"),
+             qPrintable(describe(run)));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Made the audit trail's guard"), qPrintable(describe(run)));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QSqlQuery again(member.db());
+    QVERIFY(again.exec("INSERT INTO audit_trail (table_name, record_id, field_name, action) "
+                       "VALUES ('protocoles', '2', 'nom', 'update')"));
+    QVERIFY(!again.exec("DELETE FROM audit_trail"));
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()

@@ -751,6 +751,10 @@ What you typed is kept.</translation>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>“%1” is not a valid address.</translation>
         </message>
+        <message>
+            <source>Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.</source>
+            <translation>This link points to a file on this computer: it is not opened.</translation>
+        </message>
     </context>
     <context>
         <name>ListesTableWidget</name>

@@ -751,6 +751,10 @@ Ce qui a été saisi est gardé.</translation>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>« %1 » n'est pas une adresse valide.</translation>
         </message>
+        <message>
+            <source>Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.</source>
+            <translation>Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.</translation>
+        </message>
     </context>
     <context>
         <name>ListesTableWidget</name>
