@@ -1,6 +1,7 @@
 #include "openingchecks.h"
 
 #include "filewaitnotice.h"
+#include "store/accountrights.h"
 #include "store/connectionsetup.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
@@ -33,7 +34,23 @@ bool OpeningChecks::run(QSqlDatabase &db, ConnectionSetup *setup, QWidget *paren
         SqlSession::setBusyWait(db, SqlSession::windowBusyWaitMs);
     }
     checkVersion(db);
+    checkRights(db);
     return true;
+}
+
+void OpeningChecks::checkRights(const QSqlDatabase &db)
+{
+    if (!SessionAccess::canWrite())
+        return;
+    QStringList missing;
+    QString error;
+    // Not told: the first write says what the server answers.
+    if (!AccountRights::missing(db, &missing, &error) || missing.isEmpty())
+        return;
+    SessionAccess::setReadOnly(QCoreApplication::translate("OpeningChecks", "Votre compte n'a pas les droits "
+                                                                            "d'écriture (%1) : la base est ouverte "
+                                                                            "en lecture seule.")
+                                   .arg(missing.join("; ")));
 }
 
 bool OpeningChecks::waitForFile(QSqlDatabase &db, QWidget *parent, QString *refusal)

@@ -11,7 +11,8 @@ class QWidget;
 // window reads anything: an SQLite file locked by another program is waited
 // for with a notice, a damaged one is refused or opened only to be read, a
 // protected one is opened read-only; a database older or newer than the
-// program takes no write until it is upgraded. Read-only is told to
+// program takes no write until it is upgraded, nor one the account may
+// only read. Read-only is told to
 // SessionAccess, which the screens follow.
 class OpeningChecks
 {
@@ -25,6 +26,8 @@ private:
     static bool waitForFile(QSqlDatabase &db, QWidget *parent, QString *refusal);
     static bool checkFile(QSqlDatabase &db, ConnectionSetup *setup, QWidget *parent, QString *refusal);
     static void checkVersion(const QSqlDatabase &db);
+    // An account without the rights a save needs takes no write either.
+    static void checkRights(const QSqlDatabase &db);
 };
 
 #endif // OPENINGCHECKS_H

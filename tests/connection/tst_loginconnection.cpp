@@ -1,7 +1,10 @@
 #include "connection/logindialog.h"
 #include "connection/reconnector.h"
+#include "store/schema.h"
+#include "store/sessionaccess.h"
 
 #include "guitest.h"
+#include "serveraccount.h"
 #include "silentserver.h"
 #include "testdatabase.h"
 
@@ -44,6 +47,8 @@ private slots:
     void refusedLoginIsReportedAndLeavesDialogOpen();
     void silentServerEndsTheLoginWithTheDriversError();
     void severalServersGoToTheOneThatAnswers();
+    void anAccountThatMayOnlyReadOpensReadOnly_data();
+    void anAccountThatMayOnlyReadOpensReadOnly();
 };
 
 void tst_LoginConnection::initTestCase()
@@ -251,6 +256,52 @@ void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
     QVERIFY(dialog.isVisible());
     QVERIFY(!defaultConnection().isOpen());
 #endif
+}
+
+void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly_data()
+{
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("a reader (SELECT only)") << true;
+    QTest::newRow("a team member (the README's grants)") << false;
+}
+
+void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly()
+{
+    QFETCH(bool, reader);
+    if (TestDatabase::isSqlite())
+        QSKIP("a file has no accounts");
+    QSettings().clear();
+    TestDatabase fixture;
+    QVERIFY2(fixture.open(), qPrintable(fixture.lastError()));
+    QMap<QString, QString> grants;
+    for (const QString &table : Schema::tableNames())
+        grants.insert(table, reader ? "SELECT" : table == "audit_trail" ? "SELECT, INSERT" : "SELECT, INSERT, UPDATE, DELETE");
+    grants.insert(Schema::versionTable, "SELECT");
+    ServerAccount account(fixture.db(), fixture.databaseName(), reader ? "r" : "w", grants);
+    QVERIFY2(account.isMade(), qPrintable(account.error()));
+    QString host = TestDatabase::host();
+    if (TestDatabase::port() > 0)
+        host += ":" + QString::number(TestDatabase::port());
+    storeServer(TestDatabase::driver(), host, fixture.databaseName());
+
+    LoginDialog dialog;
+    dialog.findChild<QLineEdit *>("lineEditUser")->setText(account.name());
+    dialog.findChild<QLineEdit *>("lineEditPass")->setText(account.password());
+    ModalScript none;
+    buttons(dialog)->button(QDialogButtonBox::Ok)->click();
+    QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(SessionAccess::canWrite(), !reader);
+    if (reader) {
+        QVERIFY2(SessionAccess::readOnlyReason().contains("protocoles: INSERT, UPDATE, DELETE"),
+                 qPrintable(SessionAccess::readOnlyReason()));
+        // The server says no as well, whatever asks it.
+        QSqlQuery write(defaultConnection());
+        QVERIFY(!write.exec("INSERT INTO annuaires (id, nom) VALUES (9, 'Roux')"));
+    }
+    defaultConnection().close();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    SessionAccess::allowWrites();
 }
 
 QTEST_MAIN(tst_LoginConnection)

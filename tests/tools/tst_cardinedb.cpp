@@ -7,6 +7,7 @@
 #include "store/schema.h"
 #include "store/trailguard.h"
 #include "store/sqlhelper.h"
+#include "serveraccount.h"
 #include "silentserver.h"
 #include "testdatabase.h"
 
@@ -1280,57 +1281,6 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
     QCOMPARE(ids.at(1), ids.at(0) + 1);
 }
 
-namespace {
-
-// A team member's account on the test server, gone with the object; its
-// grants on the trail are wider than they should be, as hand-made ones may.
-class MemberAccount
-{
-public:
-    MemberAccount(QSqlDatabase owner, const QString &databaseName)
-        : m_owner(owner), m_name(QString("cardine_m%1").arg(QCoreApplication::applicationPid()))
-    {
-        const bool postgresql = TestDatabase::driver() == "QPSQL";
-        m_account = postgresql ? m_name : QString("'%1'@'127.0.0.1'").arg(m_name);
-        const QString grant = postgresql ? QString("GRANT SELECT, INSERT, UPDATE, DELETE ON audit_trail TO %1").arg(m_account)
-                                         : QString("GRANT SELECT, INSERT, UPDATE, DELETE ON `%1`.audit_trail TO %2")
-                                               .arg(databaseName, m_account);
-        QSqlQuery query(m_owner);
-        m_made = query.exec(QString(postgresql ? "CREATE ROLE %1 LOGIN PASSWORD '%2'" : "CREATE USER %1 IDENTIFIED BY '%2'")
-                                .arg(m_account, m_password))
-                 && query.exec(grant);
-        if (!m_made)
-            qWarning() << "cannot make the member account:" << query.lastError().text();
-        m_db = QSqlDatabase::cloneDatabase(m_owner, "cardinedb-member");
-        m_db.setUserName(m_name);
-        m_db.setPassword(m_password);
-        m_made = m_made && m_db.open();
-    }
-    ~MemberAccount()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("cardinedb-member");
-        QSqlQuery query(m_owner);
-        if (TestDatabase::driver() == "QPSQL")
-            query.exec("REVOKE ALL ON audit_trail FROM " + m_account);
-        query.exec(QString(TestDatabase::driver() == "QPSQL" ? "DROP ROLE IF EXISTS %1" : "DROP USER IF EXISTS %1").arg(m_account));
-    }
-    bool isMade() const { return m_made; }
-    QSqlDatabase db() const { return m_db; }
-    QString name() const { return m_name; }
-
-private:
-    QSqlDatabase m_owner;
-    QSqlDatabase m_db;
-    QString m_name;
-    QString m_account;
-    const QString m_password = QStringLiteral("member-Pw-2718");
-    bool m_made = false;
-};
-
-} // namespace
-
 void TestCardineDb::theServerVouchesForTheTrail()
 {
     if (TestDatabase::isSqlite())
@@ -1342,8 +1292,10 @@ void TestCardineDb::theServerVouchesForTheTrail()
     Run run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
     QVERIFY2(run.exitCode == 0 && run.out.contains("Made the audit trail's guard"), qPrintable(describe(run)));
 
-    MemberAccount member(m_database.db(), m_database.databaseName());
-    QVERIFY(member.isMade());
+    // Grants on the trail wider than they should be, as hand-made ones may.
+    ServerAccount member(m_database.db(), m_database.databaseName(), "m",
+                         {{"audit_trail", "SELECT, INSERT, UPDATE, DELETE"}});
+    QVERIFY2(member.isMade(), qPrintable(member.error()));
     // A forged login and time give way to the session's and the server's.
     QSqlQuery forged(member.db());
     QVERIFY_SQL(forged, exec("INSERT INTO audit_trail (table_name, record_id, field_name, action, user_id, "

@@ -981,6 +981,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>La base de données est d'une version plus récente (%1) que celle du programme (%2) : elle est ouverte en lecture seule.</source>
             <translation>The database is of a newer version (%1) than the program (%2): it is open read-only.</translation>
         </message>
+        <message>
+            <source>Votre compte n'a pas les droits d'écriture (%1) : la base est ouverte en lecture seule.</source>
+            <translation>Your account has no right to write (%1): the database is open read-only.</translation>
+        </message>
     </context>
     <context>
         <name>PatientForm</name>

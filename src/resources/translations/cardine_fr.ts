@@ -981,6 +981,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>La base de données est d'une version plus récente (%1) que celle du programme (%2) : elle est ouverte en lecture seule.</source>
             <translation>La base de données est d'une version plus récente (%1) que celle du programme (%2) : elle est ouverte en lecture seule.</translation>
         </message>
+        <message>
+            <source>Votre compte n'a pas les droits d'écriture (%1) : la base est ouverte en lecture seule.</source>
+            <translation>Votre compte n'a pas les droits d'écriture (%1) : la base est ouverte en lecture seule.</translation>
+        </message>
     </context>
     <context>
         <name>PatientForm</name>
