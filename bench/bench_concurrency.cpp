@@ -638,8 +638,11 @@ bool waitForStandbys(const benchdata::Target &target, const benchdata::Server &s
     if (position.isEmpty())
         return error->isEmpty();
     for (int i = 0; i < server.nodes.size(); ++i) {
-        if (!benchdata::openDefault({target.driver, "postgres"}, server.onNode(i), error))
-            return false;
+        // A node a fault took away is not waited for; the clients go on
+        // without it, as the login does.
+        QString why;
+        if (!benchdata::openDefault({target.driver, "postgres"}, server.onNode(i), &why))
+            continue;
         QSqlQuery query;
         QElapsedTimer waited;
         waited.start();

@@ -86,6 +86,27 @@ patroni_whole() {
   wait_for 180 sh -c "curl -sf http://127.0.0.1:${patroni_api[1]}/cluster | grep -q sync_standby"
 }
 
+# The node (1 to 3) whose Patroni leads now.
+patroni_leader_node() {
+  local i
+  for i in 1 2 3; do
+    curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[$i]}/primary" >/dev/null 2>&1 && { echo "$i"; return 0; }
+  done
+  return 1
+}
+restart_patroni_node() {
+  "${as_server[@]}" patroni "$servers_tmp/patroni$1/patroni.yml" >>"$servers_tmp/patroni$1/patroni.log" 2>&1 &
+  server_pids+=("$!")
+  server_signals+=(TERM)
+}
+
+# The modes of the benchmark's arguments, one a word.
+modes=insert,update
+for arg in "${bench_args[@]}"; do
+  case $arg in --modes=*) modes=${arg#--modes=} ;; esac
+done
+modes=${modes//,/ }
+
 if wants bench; then
   [ -x "$build/bench/bench_concurrency" ] || { echo "bench_concurrency was not built (libbenchmark-dev?)"; exit 1; }
   export CARDINE_BENCH_MYSQL_USER=$server_user CARDINE_BENCH_MYSQL_PASSWORD=$server_password
@@ -134,8 +155,15 @@ if wants bench; then
           bench "Patroni, leader frozen 30 s" postgresql "${bench_args[@]}" --fault=freeze \
             --fault-pid-file="$servers_tmp/leader.pids" --fault-seconds=30 --settle=30
         else
-          bench "Patroni, leader killed" postgresql "${bench_args[@]}" --fault=kill \
-            --fault-pid-file="$servers_tmp/leader.pids"
+          # A mode a run: the killed node comes back (Patroni started again
+          # on its data, as a restarted machine) before the next.
+          for mode in $modes; do
+            patroni_whole || failed+=("Patroni (not whole before the kill, $mode)")
+            local_leader=$(patroni_leader_node)
+            bench "Patroni, leader killed, $mode" postgresql "${bench_args[@]}" --modes="$mode" --fault=kill \
+              --fault-pid-file="$servers_tmp/leader.pids"
+            [ -n "$local_leader" ] && restart_patroni_node "$local_leader"
+          done
         fi
       done
       kill "$leader_watch" 2>/dev/null
@@ -154,8 +182,8 @@ if wants failover; then
     echo "=== Failover ==="
     env "${failover_env[@]}" \
       CARDINE_TEST_PG_PRIMARY=127.0.0.1:$pg_primary_port CARDINE_TEST_PG_STANDBY=127.0.0.1:$pg_standby_port \
-      CARDINE_TEST_GALERA_HOSTS=${galera_hosts:-} CARDINE_TEST_GALERA_CTL=$servers_tmp/galera-stop.sh \
-      CARDINE_TEST_PATRONI_HOSTS=${patroni_hosts:-} CARDINE_TEST_PATRONI_FAULT=$servers_tmp/patroni-fault.sh \
+      CARDINE_TEST_GALERA_HOSTS="${galera_hosts:-}" CARDINE_TEST_GALERA_CTL="$servers_tmp/galera-stop.sh" \
+      CARDINE_TEST_PATRONI_HOSTS="${patroni_hosts:-}" CARDINE_TEST_PATRONI_FAULT="$servers_tmp/patroni-fault.sh" \
       "$build/tests/connection/tst_failover" || failed+=("failover test")
   else
     failed+=("PostgreSQL primary and standby (did not start)")

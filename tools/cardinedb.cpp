@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "tools/databasetool.h"
 #include "tools/demodata.h"
+#include "tools/teamroles.h"
 #include "store/lookupdata.h"
 #include "store/schema.h"
 #include "user/userdirectory.h"
@@ -162,6 +163,23 @@ QString helpEpilog()
         "         recorded in the audit trail under the database account. A name\n"
         "         taken already, whatever its case, is left as it is. A first login\n"
         "         on a server adds its own user where the account may.\n"
+        "  team create [--readers]\n"
+        "         On a server, make the team's role (--team-role, cardine_team by\n"
+        "         default) and give it exactly what Cardine needs: read and write the\n"
+        "         data, read and add to the audit trail, read the schema version; no\n"
+        "         sequence, DDL or trail-changing right, and any wider grant taken\n"
+        "         back. --readers also makes cardine_team_readers, which reads\n"
+        "         everything and writes nothing (monitors, a sponsor's viewers).\n"
+        "         Running it again sets the grants back to these.\n"
+        "  team add ACCOUNT [--reader]\n"
+        "         Make an existing database account a member of the team's role (or\n"
+        "         of the readers' with --reader), and of that one only; on\n"
+        "         MariaDB, ACCOUNT is user or user@host (any host when none) and the\n"
+        "         role becomes its default.\n"
+        "  team remove ACCOUNT\n"
+        "         Take the account out of both roles.\n"
+        "         check also reports, for each role that exists, the rights it lacks\n"
+        "         and those it has beyond its need.\n"
         "  remember\n"
         "         Store the driver, host and database as Cardine's server settings\n"
         "         for this user, unless a driver is stored already. A --port is kept\n"
@@ -269,8 +287,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption userOption("user", "User name of the database account.", "user");
     const QCommandLineOption passwordStdinOption(
         "password-stdin", "Read the password from the first line of standard input.");
+    const QCommandLineOption teamRoleOption("team-role", "The team's role for team and check (cardine_team).",
+                                            "role", TeamRoles::defaultTeam);
+    const QCommandLineOption readersOption("readers", "team create: the readers' role too.");
+    const QCommandLineOption readerOption("reader", "team add: into the readers' role.");
     parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption,
-                       passwordStdinOption});
+                       passwordStdinOption, teamRoleOption, readersOption, readerOption});
     parser.addPositionalArgument("command",
                                  "init, demo, check, upgrade, user or remember (see Commands below).",
                                  "init|demo|check|upgrade|user|remember");
@@ -298,13 +320,19 @@ int main(int argc, char *argv[])
     if (positional.isEmpty())
         return usage(QStringLiteral("no command given"));
     const QString command = positional.first();
-    static const QStringList commands = {"init", "demo", "check", "upgrade", "remember", "user"};
+    static const QStringList commands = {"init", "demo", "check", "upgrade", "remember", "user", "team"};
     if (!commands.contains(command))
         return usage(QString("unknown command \"%1\"").arg(command));
     if (command == "user") {
         const QString action = positional.value(1);
         if (!((action == "list" && positional.size() == 2) || (action == "add" && positional.size() == 3)))
             return usage(QStringLiteral("user takes \"list\" or \"add <name>\", got: ")
+                         + positional.mid(1).join(' '));
+    } else if (command == "team") {
+        const QString action = positional.value(1);
+        if (!((action == "create" && positional.size() == 2)
+              || ((action == "add" || action == "remove") && positional.size() == 3)))
+            return usage(QStringLiteral("team takes \"create\", \"add <account>\" or \"remove <account>\", got: ")
                          + positional.mid(1).join(' '));
     } else if (positional.size() != 1) {
         return usage(QStringLiteral("one command only, got: ") + positional.join(' '));
@@ -393,10 +421,32 @@ int main(int argc, char *argv[])
         return Failed;
     }
 
+    if (command == "team") {
+        TeamRoles roles(tool.database(), parser.value(teamRoleOption));
+        QStringList done;
+        const QString action = positional.value(1);
+        const bool ok = action == "create" ? roles.create(parser.isSet(readersOption), &done)
+                        : action == "add"  ? roles.add(positional.value(2), parser.isSet(readerOption), &done)
+                                           : roles.remove(positional.value(2), &done);
+        for (const QString &line : std::as_const(done))
+            out() << line << Qt::endl;
+        if (!ok) {
+            err() << "cardine-db: team " << action << " failed: " << roles.lastError() << Qt::endl;
+            return Failed;
+        }
+        return Success;
+    }
+
     if (command == "check") {
         const QStringList missing = tool.missing();
         const int version = Schema::version(tool.database());
-        if (missing.isEmpty() && version == Schema::currentVersion) {
+        TeamRoles roles(tool.database(), parser.value(teamRoleOption));
+        QStringList wrongRights;
+        if (!roles.check(&wrongRights))
+            wrongRights << "the roles' rights cannot be read: " + roles.lastError();
+        for (const QString &line : std::as_const(wrongRights))
+            out() << "Rights: " << line << Qt::endl;
+        if (missing.isEmpty() && version == Schema::currentVersion && wrongRights.isEmpty()) {
             out() << "All " << Schema::tables().size()
                   << " tables and their columns are present; schema version " << version << "."
                   << Qt::endl;

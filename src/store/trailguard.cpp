@@ -87,11 +87,19 @@ bool TrailGuard::absent(const QSqlDatabase &db, QStringList *names, QString *err
 bool TrailGuard::install(QSqlDatabase db, QString *error)
 {
     QSqlQuery query(db);
+    // PostgreSQL's notices of triggers not there to drop are no news.
+    const bool postgresql = Schema::engineForDriver(db.driverName()) == "postgresql";
+    if (postgresql)
+        query.exec("SET client_min_messages = warning");
+    bool ok = true;
     for (const QString &statement : statements(Schema::engineForDriver(db.driverName()))) {
         if (!query.exec(statement)) {
             *error = QString("%1: %2").arg(statement.left(60), query.lastError().text());
-            return false;
+            ok = false;
+            break;
         }
     }
-    return true;
+    if (postgresql && ok)
+        query.exec("RESET client_min_messages");
+    return ok;
 }

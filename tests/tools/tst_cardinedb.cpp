@@ -1,7 +1,9 @@
+#include "store/accountrights.h"
 #include "store/audittrail.h"
 #include "store/databasemaker.h"
 #include "tools/databasetool.h"
 #include "tools/demodata.h"
+#include "tools/teamroles.h"
 #include "store/lookupdata.h"
 #include "store/recordids.h"
 #include "store/schema.h"
@@ -384,6 +386,7 @@ private slots:
     void upgradeAddsTheAuditTrailToAVersionOneDatabase();
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
     void theServerVouchesForTheTrail();
+    void teamRolesGiveWhatCardineNeedsAndNoMore();
     void toolListsAndAddsUsers();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRemembersWhatTheLoginCanReach_data();
@@ -1340,6 +1343,73 @@ void TestCardineDb::theServerVouchesForTheTrail()
     QVERIFY(again.exec("INSERT INTO audit_trail (table_name, record_id, field_name, action) "
                        "VALUES ('protocoles', '2', 'nom', 'update')"));
     QVERIFY(!again.exec("DELETE FROM audit_trail"));
+}
+
+void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("an SQLite file has no accounts");
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    const bool postgresql = TestDatabase::driver() == "QPSQL";
+    const QString role = QString("cardine_t%1").arg(QCoreApplication::applicationPid());
+    const QStringList arguments = databaseArguments(m_database) + QStringList{"--team-role", role};
+    const auto dropRoles = qScopeGuard([&] {
+        QSqlQuery query(m_database.db());
+        for (const QString &name : {role, role + "_readers"}) {
+            if (postgresql) {
+                for (const QString &table : Schema::tableNames() << Schema::versionTable)
+                    query.exec(QString("REVOKE ALL ON %1 FROM %2").arg(table, name));
+            }
+            query.exec("DROP ROLE IF EXISTS " + name);
+        }
+    });
+    // As init leaves it.
+    QString guardError;
+    QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
+    Run run = runTool(QStringList{"team", "create", "--readers"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Created the role " + role + "_readers"), qPrintable(describe(run)));
+
+    // Accounts with no grant of their own: the roles give them all.
+    ServerAccount member(m_database.db(), m_database.databaseName(), "w", {});
+    ServerAccount reader(m_database.db(), m_database.databaseName(), "r", {});
+    QVERIFY2(member.isMade() && reader.isMade(), qPrintable(member.error() + reader.error()));
+    const QString host = postgresql ? QString() : QStringLiteral("@127.0.0.1");
+    run = runTool(QStringList{"team", "add", member.name() + host} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    run = runTool(QStringList{"team", "add", reader.name() + host, "--reader"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+
+    QStringList missing;
+    QString error;
+    QVERIFY2(AccountRights::missing(member.db(), &missing, &error), qPrintable(error));
+    QCOMPARE(missing, QStringList());
+    QVERIFY(QSqlQuery(member.db()).exec("INSERT INTO annuaires (id, nom) VALUES (7, 'Roux')"));
+    QVERIFY(!QSqlQuery(member.db()).exec("DELETE FROM audit_trail"));
+    QVERIFY2(AccountRights::missing(reader.db(), &missing, &error), qPrintable(error));
+    QVERIFY(missing.contains("annuaires: INSERT, UPDATE, DELETE"));
+    QVERIFY(QSqlQuery(reader.db()).exec("SELECT nom FROM annuaires"));
+    QVERIFY(!QSqlQuery(reader.db()).exec("INSERT INTO annuaires (id, nom) VALUES (8, 'Blanc')"));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+
+    // A grant wider than the need is reported, and create takes it back.
+    const QString trail = postgresql ? QString("audit_trail") : QString("`%1`.audit_trail").arg(m_database.databaseName());
+    QVERIFY(m_database.exec(QString("GRANT DELETE ON %1 TO %2").arg(trail, role)));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 1 && run.out.contains(role + " has more than it needs on audit_trail: DELETE"),
+             qPrintable(describe(run)));
+    run = runTool(QStringList{"team", "create"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+
+    // Out of the team, the account's next session may write nothing (on
+    // MariaDB it may not even open the database).
+    run = runTool(QStringList{"team", "remove", member.name() + host} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    QSqlDatabase again = member.db();
+    again.close();
+    QVERIFY(!again.open() || !QSqlQuery(again).exec("INSERT INTO annuaires (id, nom) VALUES (9, 'Noir')"));
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
