@@ -645,17 +645,27 @@ void FieldListWidget::load(QSqlRecord rec)
     QMap<QString, AuditTrail::StateNote> notes;
     QSqlError statesError;
     bool statesRead = true;
-    WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
-        if (!m_keepChoices) {
-            for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
-                widget->readChoices();
-        }
-        if (m_stored) {
-            statesRead = readStates(id, &states) && AuditTrail::lastStates(tableName, id, &notes, &statesError);
-            if (!statesRead && !statesError.isValid())
-                statesError = m_failure;
-        }
-    });
+    // A connection lost meanwhile (a failover) is brought back and the read
+    // made again: a form whose states are unknown would take the next save
+    // for another user's change.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        states.clear();
+        notes.clear();
+        statesError = QSqlError();
+        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+            if (!m_keepChoices) {
+                for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
+                    widget->readChoices();
+            }
+            if (m_stored) {
+                statesRead = readStates(id, &states) && AuditTrail::lastStates(tableName, id, &notes, &statesError);
+                if (!statesRead && !statesError.isValid())
+                    statesError = m_failure;
+            }
+        });
+        if (statesRead || attempt > 0 || !Reconnector::isLost(statesError) || !Reconnector::instance()->restore(this))
+            break;
+    }
     if (!m_keepChoices) {
         for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
             widget->applyChoices();
@@ -687,10 +697,14 @@ void FieldListWidget::load(QString table, int modelId)
     bool found = false;
     bool read = false;
     QSqlError error;
-    WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
-        read = SqlHelper::readRecord(table, modelId, &record, &found);
-        error = SqlHelper::lastError();
-    });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+            read = SqlHelper::readRecord(table, modelId, &record, &found);
+            error = SqlHelper::lastError();
+        });
+        if (read || attempt > 0 || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
+            break;
+    }
     // A record that cannot be read is no empty record: the form keeps what
     // it shows, and says why.
     if (!read) {

@@ -56,16 +56,17 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
     QList<QVariant> ids;
     Outcome outcome = run(generation, query, &ids, &error, &started);
     // A connection the server dropped (a restart, a killed session, an idle
-    // night) is opened again quietly, when no row was handed over yet; while
-    // no server of the list takes it (a failover's election), again with a
-    // growing pause, for as long as a save waits.
+    // night) is opened again once, quietly, when no row was handed over yet;
+    // while servers answer but none takes writes (a failover's election),
+    // again with a growing pause, for as long as a save waits. A server
+    // gone is said at once.
     QElapsedTimer waited;
     waited.start();
     int pause = 0;
     const bool server = Schema::engineForDriver(m_connection.database().driverName()) != "sqlite";
     while (outcome == Outcome::Failed && !started
            && (Reconnector::isLost(error, m_connection.database()) || error.type() == QSqlError::ConnectionError)
-           && (pause == 0 || (server && !SqlFailure::isRefusedForGood(error)))
+           && (pause == 0 || (server && SqlFailure::isAwaitingWriter(error)))
            && waited.elapsed() < Reconnector::failoverWaitSeconds * 1000) {
         m_connection.close();
         if (pause > 0 && !pauseFor(generation, pause))

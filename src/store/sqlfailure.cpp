@@ -196,15 +196,17 @@ QString SqlFailure::sentence(const QSqlError &error)
     return sentence(cause(error, engine), engine);
 }
 
-bool SqlFailure::isRefusedForGood(const QSqlError &error)
+bool SqlFailure::isAwaitingWriter(const QSqlError &error)
 {
-    // MariaDB: unknown database, access denied. libpq gives its connection
-    // failures no code: its own words (in English, as the driver speaks).
-    static const QSet<QString> codes = {"1044", "1045", "1049", "1698"};
-    if (codes.contains(error.nativeErrorCode()))
-        return true;
+    // libpq's words for a host list without a primary, PostgreSQL's for a
+    // server on its way up; the node check's and Galera's own.
+    static const QStringList signs = {"session is read-only", "hot standby", "is starting up",
+                                      "not yet accepting connections", "read_only", "wsrep_ready",
+                                      "WSREP has not yet prepared node", "Primary Component"};
     const QString text = error.text();
-    return text.contains("does not exist") || text.contains("password authentication failed")
-           || text.contains("no pg_hba.conf entry") || text.contains("Unknown database")
-           || text.contains("Access denied");
+    for (const QString &sign : signs) {
+        if (text.contains(sign))
+            return true;
+    }
+    return false;
 }

@@ -47,9 +47,10 @@ public:
 
     // The engine of the default connection, from the window's thread.
     static QString defaultEngine();
-    // A connection the server refuses for a reason no wait changes (no such
-    // database or account, a wrong password): a failover is not waited for.
-    static bool isRefusedForGood(const QSqlError &error);
+    // Servers that answer but none of which takes writes yet: standbys while
+    // a cluster elects its leader, a server starting up, Galera nodes not in
+    // step. Worth a wait, unlike a server gone.
+    static bool isAwaitingWriter(const QSqlError &error);
 };
 
 #endif // SQLFAILURE_H
