@@ -1353,11 +1353,12 @@ void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     const QString role = QString("cardine_t%1").arg(QCoreApplication::applicationPid());
     const QStringList arguments = databaseArguments(m_database) + QStringList{"--team-role", role};
+    const QStringList tables = Schema::tableNames() << Schema::versionTable;
     const auto dropRoles = qScopeGuard([&] {
         QSqlQuery query(m_database.db());
         for (const QString &name : {role, role + "_readers"}) {
             if (postgresql) {
-                for (const QString &table : Schema::tableNames() << Schema::versionTable)
+                for (const QString &table : tables)
                     query.exec(QString("REVOKE ALL ON %1 FROM %2").arg(table, name));
             }
             query.exec("DROP ROLE IF EXISTS " + name);
