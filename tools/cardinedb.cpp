@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "tools/databasetool.h"
+#include "store/connectionsetup.h"
 #include "tools/demodata.h"
 #include "tools/teamroles.h"
 #include "store/lookupdata.h"
@@ -184,7 +185,8 @@ QString helpEpilog()
         "         Store the driver, host and database as Cardine's server settings\n"
         "         for this user, unless a driver is stored already. A --port is kept\n"
         "         with the host (host:port, [address]:port for IPv6); an SQLite path\n"
-        "         is stored absolute. Opens nothing; the password is never stored.\n"
+        "         is stored absolute, as is a --ca-file, with the --tls choice. Opens\n"
+        "         nothing; the password is never stored.\n"
         "\n"
         "Password:\n"
         "  Never given on the command line. With --password-stdin the first line\n"
@@ -287,12 +289,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption userOption("user", "User name of the database account.", "user");
     const QCommandLineOption passwordStdinOption(
         "password-stdin", "Read the password from the first line of standard input.");
+    const QCommandLineOption tlsOption("tls", "Encryption of a server connection: off, required, or verified "
+                                              "(the server's certificate checked against --ca-file, and its name); "
+                                              "verified when --ca-file is given.",
+                                       "mode");
+    const QCommandLineOption caFileOption("ca-file", "The certificate authority (PEM) a verified server's "
+                                                     "certificate is checked against.",
+                                          "file");
     const QCommandLineOption teamRoleOption("team-role", "The team's role for team and check (cardine_team).",
                                             "role", TeamRoles::defaultTeam);
     const QCommandLineOption readersOption("readers", "team create: the readers' role too.");
     const QCommandLineOption readerOption("reader", "team add: into the readers' role.");
     parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption,
-                       passwordStdinOption, teamRoleOption, readersOption, readerOption});
+                       passwordStdinOption, tlsOption, caFileOption, teamRoleOption, readersOption,
+                       readerOption});
     parser.addPositionalArgument("command",
                                  "init, demo, check, upgrade, user or remember (see Commands below).",
                                  "init|demo|check|upgrade|user|remember");
@@ -343,6 +353,10 @@ int main(int argc, char *argv[])
     settings.host = parser.value(hostOption);
     settings.database = parser.value(databaseOption);
     settings.user = parser.value(userOption);
+    settings.tls = parser.value(tlsOption);
+    settings.caFile = parser.value(caFileOption);
+    if (!settings.tls.isEmpty() && !QStringList{"off", "required", "verified"}.contains(settings.tls))
+        return usage(QString("--tls takes off, required or verified, not %1").arg(settings.tls));
     if (parser.isSet(portOption)) {
         bool ok = false;
         settings.port = parser.value(portOption).toInt(&ok);
@@ -382,6 +396,11 @@ int main(int argc, char *argv[])
         store.setValue("server/driver", settings.driver);
         store.setValue("server/host", host);
         store.setValue("server/databaseName", database);
+        if (!settings.caFile.isEmpty())
+            store.setValue("server/caFile", QFileInfo(settings.caFile).absoluteFilePath());
+        if (!settings.tls.isEmpty() || !settings.caFile.isEmpty())
+            store.setValue("server/tls",
+                           ConnectionSetup::tlsName(ConnectionSetup::tlsFromName(settings.tls, settings.caFile)));
         store.sync();
         if (store.status() != QSettings::NoError) {
             err() << "cardine-db: cannot write " << store.fileName() << Qt::endl;

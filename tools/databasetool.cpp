@@ -77,6 +77,8 @@ bool DatabaseTool::open(const Settings &settings, Access access)
     setup.database = settings.database;
     setup.user = settings.user;
     setup.password = settings.password;
+    setup.caFile = settings.caFile;
+    setup.tls = ConnectionSetup::tlsFromName(settings.tls, settings.caFile);
     // An upgrade of a large table may rightly run long.
     setup.readWriteSeconds = ConnectOptions::maintenanceReadWriteTimeoutSeconds;
     setup.readOnly = sqlite && access == Access::ReadOnly;

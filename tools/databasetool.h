@@ -23,6 +23,8 @@ public:
         QString database; // the file path for QSQLITE
         QString user;
         QString password;
+        QString tls;    // off, required or verified; empty: verified when a CA file is given
+        QString caFile;
     };
 
     // ReadOnly never creates a missing SQLite file.

@@ -67,6 +67,29 @@ wait_for() { # seconds command...
 }
 
 # Sets pg_port.
+# A certificate authority and a server certificate for 127.0.0.1 signed by
+# it, and another authority that signed nothing the servers show; exports
+# CARDINE_TEST_CA_FILE and CARDINE_TEST_OTHER_CA_FILE.
+make_test_certificates() {
+  local dir=$servers_tmp/tls
+  [ -s "$dir/server.pem" ] && return 0
+  mkdir -p "$dir"
+  {
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3 -subj "/CN=Cardine test CA" \
+        -keyout "$dir/ca.key" -out "$dir/ca.pem" &&
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3 -subj "/CN=Another CA" \
+        -keyout "$dir/other-ca.key" -out "$dir/other-ca.pem" &&
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+        -keyout "$dir/server.key" -out "$dir/server.csr" &&
+    printf 'subjectAltName=IP:127.0.0.1\n' > "$dir/server.ext" &&
+    openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
+        -days 3 -extfile "$dir/server.ext" -out "$dir/server.pem"
+  } >"$dir/openssl.log" 2>&1 || { cat "$dir/openssl.log"; return 1; }
+  chmod 600 "$dir/server.key"
+  [ ${#as_server[@]} -gt 0 ] && chown cardinetest "$dir/server.key" "$dir/server.pem"
+  export CARDINE_TEST_CA_FILE=$dir/ca.pem CARDINE_TEST_OTHER_CA_FILE=$dir/other-ca.pem
+}
+
 start_postgresql() {
   local bin tmp=$servers_tmp
   bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -75,8 +98,11 @@ start_postgresql() {
   "${as_server[@]}" "$bin/initdb" -D "$tmp/pg" -U "$server_user" --pwfile="$tmp/pwfile" \
       --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$tmp/initdb.log" 2>&1 \
     || { cat "$tmp/initdb.log"; return 1; }
+  # TLS with a throw-away certificate authority, for the tests of encrypted
+  # connections; clients that ask for none still connect in clear.
+  make_test_certificates || return 1
   "${as_server[@]}" "$bin/pg_ctl" -D "$tmp/pg" -l "$tmp/pg.log" -w -t 60 \
-      -o "-p $pg_port -k $tmp -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start \
+      -o "-p $pg_port -k $tmp -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c ssl=on -c ssl_cert_file=$tmp/tls/server.pem -c ssl_key_file=$tmp/tls/server.key" start \
       >/dev/null || { cat "$tmp/pg.log"; return 1; }
   server_pids+=("$(head -n 1 "$tmp/pg/postmaster.pid")")
   server_signals+=(INT) # fast shutdown

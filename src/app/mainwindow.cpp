@@ -7,6 +7,7 @@
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
 #include "connection/reconnector.h"
+#include "store/connectionsetup.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "ui_mainwindow.h"
@@ -34,6 +35,16 @@ MainWindow::MainWindow(QWidget *parent)
         notice->setStyleSheet("QLabel { background: #fff3b0; color: #5a4500; padding: 2px 6px; }");
         notice->setWordWrap(true);
         ui->statusBar->addPermanentWidget(notice, 1);
+    }
+
+    // Whether what goes to the server can be read on the way, and by whom
+    // the server was vouched for.
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QString encryption = db.isOpen() ? ConnectionSetup::encryption(db, ConnectionSetup::session().tls) : QString();
+    if (!encryption.isEmpty()) {
+        auto *tlsNotice = new QLabel(encryption, this);
+        tlsNotice->setObjectName("tlsNotice");
+        ui->statusBar->addPermanentWidget(tlsNotice);
     }
 
     userManager = new UserManager;

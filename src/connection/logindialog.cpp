@@ -38,6 +38,8 @@ struct Server {
     QString driver;
     QString host;
     QString databaseName;
+    QString tls;
+    QString caFile;
 };
 
 Server storedServer()
@@ -45,7 +47,9 @@ Server storedServer()
     QSettings settings;
     return {settings.value("server/driver").toString(),
             settings.value("server/host").toString(),
-            settings.value("server/databaseName").toString()};
+            settings.value("server/databaseName").toString(),
+            settings.value("server/tls").toString(),
+            settings.value("server/caFile").toString()};
 }
 
 // Connecting blocks the window, up to the drivers' connect timeout.
@@ -132,6 +136,8 @@ void LoginDialog::login()
     setup.driver = server.driver;
     setup.hosts = server.host;
     setup.database = server.databaseName;
+    setup.caFile = server.caFile;
+    setup.tls = ConnectionSetup::tlsFromName(server.tls, server.caFile);
     setup.user = user;
     setup.password = password;
     QString setupError;

@@ -1,5 +1,7 @@
 #include "serversettings.h"
 
+#include "store/connectionsetup.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -30,6 +32,9 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     , databaseNameEdit(new QLineEdit(this))
     , driverCombo(new QComboBox(this))
     , sqliteFileButton(new QToolButton(this))
+    , tlsCombo(new QComboBox(this))
+    , caFileEdit(new QLineEdit(this))
+    , caFileButton(new QToolButton(this))
 {
     setWindowTitle(tr("server"));
     // Wide enough to read the driver names and a file path, which the
@@ -41,6 +46,17 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     databaseNameEdit->setObjectName("databaseNameEdit");
     driverCombo->setObjectName("driverCombo");
     sqliteFileButton->setObjectName("sqliteFileButton");
+    tlsCombo->setObjectName("tlsCombo");
+    caFileEdit->setObjectName("caFileEdit");
+    caFileButton->setObjectName("caFileButton");
+    tlsCombo->addItem(tr("non"), "off");
+    tlsCombo->addItem(tr("exigée"), "required");
+    tlsCombo->addItem(tr("vérifiée (certificat et nom du serveur)"), "verified");
+    tlsCombo->setToolTip(tr("« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un "
+                            "certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom."));
+    caFileEdit->setPlaceholderText(tr("fichier de l'autorité de certification (PEM)"));
+    caFileButton->setText(QStringLiteral("…"));
+    caFileButton->setToolTip(tr("Choisir le fichier de l'autorité de certification"));
 
     sqliteFileButton->setToolTip(tr("Open Sqlite file"));
     hostEdit->setPlaceholderText(tr("serveur, serveur:port, ou plusieurs : db1:5432, db2:5432"));
@@ -60,6 +76,11 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     fileRow->addWidget(databaseNameEdit);
     fileRow->addWidget(sqliteFileButton);
     form->addRow(tr("database name"), fileRow);
+    form->addRow(tr("connexion chiffrée"), tlsCombo);
+    auto *caRow = new QHBoxLayout;
+    caRow->addWidget(caFileEdit);
+    caRow->addWidget(caFileButton);
+    form->addRow(tr("autorité de certification"), caRow);
 
     for (const QString &driver : drivers) {
         const QString logo = logoForDriver(driver);
@@ -71,6 +92,7 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     driverChanged();
     connect(driverCombo, &QComboBox::currentIndexChanged, this, &ServerSettings::driverChanged);
     connect(sqliteFileButton, &QToolButton::clicked, this, &ServerSettings::loadSqliteFile);
+    connect(caFileButton, &QToolButton::clicked, this, &ServerSettings::chooseCaFile);
 }
 
 QString ServerSettings::logoForDriver(const QString &driverName)
@@ -104,6 +126,8 @@ void ServerSettings::save()
     settings.setValue("driver", driverCombo->currentText());
     settings.setValue("host", hostEdit->text());
     settings.setValue("databaseName", databaseNameEdit->text());
+    settings.setValue("tls", tlsCombo->currentData().toString());
+    settings.setValue("caFile", caFileEdit->text().trimmed());
     settings.endGroup();
 }
 
@@ -116,6 +140,9 @@ void ServerSettings::load()
         driverCombo->findText(driver, Qt::MatchExactly | Qt::MatchCaseSensitive));
     hostEdit->setText(settings.value("host").toString());
     databaseNameEdit->setText(settings.value("databaseName").toString());
+    caFileEdit->setText(settings.value("caFile").toString());
+    const auto tls = ConnectionSetup::tlsFromName(settings.value("tls").toString(), caFileEdit->text());
+    tlsCombo->setCurrentIndex(tlsCombo->findData(ConnectionSetup::tlsName(tls)));
     settings.endGroup();
     driverChanged();
 }
@@ -129,6 +156,21 @@ void ServerSettings::driverChanged()
     const bool sqlite = driverCombo->currentText().contains(QLatin1String(sqliteWord));
     sqliteFileButton->setVisible(sqlite);
     hostEdit->setEnabled(!sqlite);
+    tlsCombo->setEnabled(!sqlite);
+    caFileEdit->setEnabled(!sqlite);
+    caFileButton->setEnabled(!sqlite);
+}
+
+void ServerSettings::chooseCaFile()
+{
+    const QString filters = tr("Certificats (*.pem *.crt)") + ";;" + tr("All files (*)");
+    const QString file = QFileDialog::getOpenFileName(this, tr("Choisir le fichier de l'autorité de certification"),
+                                                      QString(), filters);
+    if (file.isEmpty())
+        return;
+    caFileEdit->setText(file);
+    // A CA file chosen is meant to be checked against.
+    tlsCombo->setCurrentIndex(tlsCombo->findData("verified"));
 }
 
 void ServerSettings::loadSqliteFile()

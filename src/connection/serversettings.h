@@ -30,6 +30,7 @@ public slots:
     void load() override;
     void driverChanged();
     void loadSqliteFile();
+    void chooseCaFile();
 
 private:
     QLabel *logoLabel;
@@ -37,6 +38,9 @@ private:
     QLineEdit *databaseNameEdit;
     QComboBox *driverCombo;
     QToolButton *sqliteFileButton;
+    QComboBox *tlsCombo;
+    QLineEdit *caFileEdit;
+    QToolButton *caFileButton;
 };
 
 #endif // SERVERSETTINGS_H

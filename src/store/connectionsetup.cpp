@@ -4,9 +4,12 @@
 #include "serverhosts.h"
 #include "sqlsession.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace {
 
@@ -23,6 +26,26 @@ QString hostsWithPort(const QString &hosts, int port)
         return hosts;
     const QString name = parsed.hosts().constFirst().name;
     return QString(name.contains(':') ? "[%1]:%2" : "%1:%2").arg(name).arg(port);
+}
+
+// What a refused encrypted connection means, before the driver's words.
+QString tlsRefusal(const QString &why)
+{
+    const QString text = why.toLower();
+    QString sentence;
+    if (text.contains("does not match host name") || text.contains("hostname mismatch")
+        || text.contains("host name mismatch"))
+        sentence = QCoreApplication::translate("ConnectionSetup", "Le nom du serveur ne correspond pas à son "
+                                                                  "certificat : la connexion est refusée.");
+    else if (text.contains("certificate verify failed") || text.contains("self-signed certificate")
+             || text.contains("unable to get local issuer"))
+        sentence = QCoreApplication::translate("ConnectionSetup", "Le certificat du serveur n'est pas signé par "
+                                                                  "l'autorité choisie : la connexion est refusée.");
+    else if (text.contains("does not support ssl") || text.contains("ssl is not enabled")
+             || text.contains("server does not support"))
+        sentence = QCoreApplication::translate("ConnectionSetup", "Le serveur ne chiffre pas la connexion : "
+                                                                  "elle est refusée.");
+    return sentence.isEmpty() ? QString() : sentence + "\n";
 }
 
 } // namespace
@@ -63,7 +86,70 @@ bool ConnectionSetup::open(QSqlDatabase db, QString *error) const
         db.close();
         return false;
     }
-    return ServerHosts(hostsWithPort(hosts, port)).open(db, readWriteSeconds, error);
+    QString tlsOptions;
+    if (!ConnectOptions::tlsFor(driver, tls, caFile, &tlsOptions, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (!ServerHosts(hostsWithPort(hosts, port)).open(db, readWriteSeconds, &why, tlsOptions)) {
+        if (error)
+            *error = tls == Tls::Off ? why : tlsRefusal(why) + why;
+        return false;
+    }
+    // MariaDB's driver takes TLS when the server offers it, and goes on
+    // in clear when it does not.
+    if (tls != Tls::Off && Schema::engineForDriver(driver) == "mysql") {
+        QSqlQuery query(db);
+        if (!query.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") || !query.next() || query.value(1).toString().isEmpty()) {
+            if (error)
+                *error = QCoreApplication::translate("ConnectionSetup", "Le serveur ne chiffre pas la connexion : "
+                                                                        "elle est refusée.");
+            query.finish();
+            db.close();
+            return false;
+        }
+    }
+    return true;
+}
+
+ConnectionSetup::Tls ConnectionSetup::tlsFromName(const QString &name, const QString &caFile)
+{
+    if (name == "required")
+        return Tls::Required;
+    if (name == "verified")
+        return Tls::Verified;
+    if (name == "off")
+        return Tls::Off;
+    // Not chosen yet: a CA file given is meant to be checked against.
+    return caFile.isEmpty() ? Tls::Off : Tls::Verified;
+}
+
+QString ConnectionSetup::tlsName(Tls tls)
+{
+    return tls == Tls::Verified ? QStringLiteral("verified") : tls == Tls::Required ? QStringLiteral("required")
+                                                                                      : QStringLiteral("off");
+}
+
+QString ConnectionSetup::encryption(const QSqlDatabase &db, Tls tls)
+{
+    const QString engine = Schema::engineForDriver(db.driverName());
+    if (engine == "sqlite")
+        return QString();
+    QSqlQuery query(db);
+    bool encrypted = false;
+    if (engine == "postgresql")
+        encrypted = query.exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()") && query.next()
+                    && query.value(0).toBool();
+    else
+        encrypted = query.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") && query.next()
+                    && !query.value(1).toString().isEmpty();
+    query.finish();
+    if (!encrypted)
+        return QCoreApplication::translate("ConnectionSetup", "Connexion au serveur non chiffrée");
+    return tls == Tls::Verified
+               ? QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur vérifié")
+               : QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur non vérifié");
 }
 
 void ConnectionSetup::setSession(const ConnectionSetup &setup)

@@ -23,6 +23,15 @@ public:
     QString password;
     int readWriteSeconds = ConnectOptions::readWriteTimeoutSeconds;
     bool readOnly = false; // SQLite: nothing can be written through it
+    // How the connection to a server is encrypted: Off as the driver does
+    // by default, Required (refused unless encrypted), Verified (also the
+    // server's certificate checked against caFile, and its name against
+    // the host). The CA file is a path; no key goes in the settings.
+    using Tls = ConnectOptions::Tls;
+    Tls tls = Tls::Off;
+    QString caFile;
+    static Tls tlsFromName(const QString &name, const QString &caFile);
+    static QString tlsName(Tls tls);
 
     // Adds a connection of that name (the default one when empty),
     // replacing one of the same name, and opens it. False with the reason.
@@ -39,6 +48,9 @@ public:
     static bool isSessionOf(const QSqlDatabase &db);
 
     bool isSqlite() const;
+    // What db's connection is, as the status bar says it: encrypted or not,
+    // and whether the server's certificate was checked.
+    static QString encryption(const QSqlDatabase &db, Tls tls);
 };
 
 #endif // CONNECTIONSETUP_H

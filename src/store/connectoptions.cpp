@@ -2,6 +2,9 @@
 
 #include "schema.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 QString ConnectOptions::forDriver(const QString &driver, int readWriteSeconds)
 {
     const QString engine = Schema::engineForDriver(driver);
@@ -24,4 +27,49 @@ QString ConnectOptions::forDriver(const QString &driver, int readWriteSeconds)
             .arg(connectTimeoutSeconds)
             .arg(readWriteSeconds);
     return QString();
+}
+
+bool ConnectOptions::tlsFor(const QString &driver, Tls tls, const QString &caFile, QString *options, QString *refusal)
+{
+    options->clear();
+    const QString engine = Schema::engineForDriver(driver);
+    if (tls == Tls::Off || (engine != "postgresql" && engine != "mysql"))
+        return true;
+    if (tls == Tls::Verified) {
+        const QFileInfo ca(caFile);
+        if (caFile.isEmpty() || !ca.isFile() || !ca.isReadable()) {
+            *refusal = QCoreApplication::translate("ConnectOptions", "Le fichier de l'autorité de certification "
+                                                                     "« %1 » ne peut pas être lu.")
+                           .arg(caFile);
+            return false;
+        }
+        // The drivers split their options at ';'.
+        if (caFile.contains(u';')) {
+            *refusal = QCoreApplication::translate("ConnectOptions", "Le chemin du fichier de l'autorité de "
+                                                                     "certification ne peut pas contenir « ; ».");
+            return false;
+        }
+    }
+    if (engine == "postgresql") {
+        if (tls == Tls::Required) {
+            *options = QStringLiteral(";sslmode=require");
+        } else {
+            // libpq reads a quoted value whole, spaces included.
+            QString path = QFileInfo(caFile).absoluteFilePath();
+            path.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+            *options = QString(";sslmode=verify-full;sslrootcert='%1'").arg(path);
+        }
+        return true;
+    }
+    // Debian's Qt 6.4 MariaDB driver can ask for TLS and give a CA file,
+    // but not ask the client library to check the server's certificate
+    // with it: "verified" would be a promise it cannot keep.
+    if (tls == Tls::Verified) {
+        *refusal = QCoreApplication::translate("ConnectOptions", "Le pilote MariaDB de cette installation ne "
+                                                                 "sait pas vérifier le certificat du serveur : "
+                                                                 "choisissez « exigée », ou PostgreSQL.");
+        return false;
+    }
+    *options = QStringLiteral(";CLIENT_SSL=1");
+    return true;
 }

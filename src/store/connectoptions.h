@@ -29,6 +29,12 @@ public:
     // The QSqlDatabase::setConnectOptions() string for a Qt driver name;
     // empty for a driver without a network (QSQLITE) or one not known.
     static QString forDriver(const QString &driver, int readWriteSeconds = readWriteTimeoutSeconds);
+    // The options that encrypt a connection as tls asks (ConnectionSetup),
+    // appended to forDriver's; false, with the reason, when it cannot be
+    // done as asked (no CA file to check against, a driver that cannot
+    // check a certificate).
+    enum class Tls { Off, Required, Verified };
+    static bool tlsFor(const QString &driver, Tls tls, const QString &caFile, QString *options, QString *refusal);
 };
 
 #endif // CONNECTOPTIONS_H

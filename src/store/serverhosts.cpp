@@ -188,7 +188,7 @@ void ServerHosts::applyIn(const QList<Host> &hosts, QSqlDatabase &db, int index,
     db.setConnectOptions(options);
 }
 
-bool ServerHosts::open(QSqlDatabase db, int readWriteSeconds, QString *error) const
+bool ServerHosts::open(QSqlDatabase db, int readWriteSeconds, QString *error, const QString &tlsOptions) const
 {
     // libpq tries PostgreSQL's hosts itself, in one open; a file has none.
     const bool inTurn = Schema::engineForDriver(db.driverName()) == QLatin1String("mysql");
@@ -197,6 +197,7 @@ bool ServerHosts::open(QSqlDatabase db, int readWriteSeconds, QString *error) co
     QStringList reasons;
     for (int i = 0; i < tries; ++i) {
         applyIn(order, db, i, readWriteSeconds);
+        db.setConnectOptions(db.connectOptions() + tlsOptions);
         const Host tried = inTurn && !order.isEmpty() ? order.at(qBound(0, i, int(order.size()) - 1)) : Host();
         QString why;
         // A maintenance connection's statements may rightly run long.

@@ -29,9 +29,9 @@ public:
     // Opens db, whose driver, database name, credentials are set, on the
     // first listed server that accepts writes, and configures it
     // (SqlSession). Its connect options are those of ConnectOptions for the
-    // given read and write timeout. False with the reason of every server
-    // tried.
-    bool open(QSqlDatabase db, int readWriteSeconds, QString *error) const;
+    // given read and write timeout, then tlsOptions (ConnectOptions::tlsFor).
+    // False with the reason of every server tried.
+    bool open(QSqlDatabase db, int readWriteSeconds, QString *error, const QString &tlsOptions = QString()) const;
 
     // The QSqlDatabase host, port and connect options for the servers: all
     // of them for PostgreSQL, the one of that index otherwise.

@@ -56,6 +56,8 @@ private slots:
     void loadSelectsOnlyExactStoredDriver();
     void fileChooserFillsDatabaseNameUnlessCancelled_data();
     void fileChooserFillsDatabaseNameUnlessCancelled();
+    void encryptionIsKeptWithItsAuthority_data();
+    void encryptionIsKeptWithItsAuthority();
 };
 
 void tst_ServerSettings::initTestCase()
@@ -184,7 +186,10 @@ void tst_ServerSettings::loadSelectsOnlyExactStoredDriver()
 
     page.save();
     QSettings settings;
-    QCOMPARE(settings.allKeys().size(), 3);
+    // With the encryption as it was: none chosen, no CA file.
+    QCOMPARE(settings.allKeys().size(), 5);
+    QCOMPARE(settings.value("server/tls").toString(), QString("off"));
+    QCOMPARE(settings.value("server/caFile").toString(), QString());
     QCOMPARE(settings.value("server/driver").toString(), shown);
     QCOMPARE(settings.value("server/host").toString(), QString("db.velmar.example"));
     QCOMPARE(settings.value("server/databaseName").toString(), QString("/data/cardine.sqlite"));
@@ -234,6 +239,41 @@ void tst_ServerSettings::fileChooserFillsDatabaseNameUnlessCancelled()
     QCOMPARE(title, QString("Open Sqlite file"));
     QCOMPARE(filters, (QStringList{"Sqlite Files (*.sqlite)", "All files (*)"}));
     QCOMPARE(w.databaseName->text(), choose ? chosen : QString("/data/previous.sqlite"));
+}
+
+void tst_ServerSettings::encryptionIsKeptWithItsAuthority_data()
+{
+    QTest::addColumn<QVariant>("tls");
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("never chosen") << QVariant() << "" << "off";
+    // A CA file given is meant to be checked against.
+    QTest::newRow("never chosen, a CA file given") << QVariant() << "/etc/cardine/ca.pem" << "verified";
+    QTest::newRow("required") << QVariant("required") << "" << "required";
+    QTest::newRow("off although a CA file is given") << QVariant("off") << "/etc/cardine/ca.pem" << "off";
+}
+
+void tst_ServerSettings::encryptionIsKeptWithItsAuthority()
+{
+    QFETCH(QVariant, tls);
+    QFETCH(QString, caFile);
+    QFETCH(QString, shown);
+    {
+        QSettings settings;
+        settings.setValue("server/driver", "QMYSQL");
+        if (tls.isValid())
+            settings.setValue("server/tls", tls);
+        settings.setValue("server/caFile", caFile);
+    }
+    ServerSettings page(QStringList{"QMYSQL", "QSQLITE"});
+    page.load();
+    auto *combo = page.findChild<QComboBox *>("tlsCombo");
+    QVERIFY(combo);
+    QCOMPARE(combo->currentData().toString(), shown);
+    QCOMPARE(page.findChild<QLineEdit *>("caFileEdit")->text(), caFile);
+    page.save();
+    QCOMPARE(QSettings().value("server/tls").toString(), shown);
+    QCOMPARE(QSettings().value("server/caFile").toString(), caFile);
 }
 
 QTEST_MAIN(tst_ServerSettings)

@@ -517,6 +517,48 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>ConnectOptions</name>
+        <message>
+            <source>Le fichier de l'autorité de certification « %1 » ne peut pas être lu.</source>
+            <translation>The certificate authority file “%1” cannot be read.</translation>
+        </message>
+        <message>
+            <source>Le chemin du fichier de l'autorité de certification ne peut pas contenir « ; ».</source>
+            <translation>The path of the certificate authority file cannot contain “;”.</translation>
+        </message>
+        <message>
+            <source>Le pilote MariaDB de cette installation ne sait pas vérifier le certificat du serveur : choisissez « exigée », ou PostgreSQL.</source>
+            <translation>The MariaDB driver of this installation cannot check the server's certificate: choose “required”, or PostgreSQL.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConnectionSetup</name>
+        <message>
+            <source>Le nom du serveur ne correspond pas à son certificat : la connexion est refusée.</source>
+            <translation>The server's name does not match its certificate: the connection is refused.</translation>
+        </message>
+        <message>
+            <source>Le certificat du serveur n'est pas signé par l'autorité choisie : la connexion est refusée.</source>
+            <translation>The server's certificate is not signed by the chosen authority: the connection is refused.</translation>
+        </message>
+        <message>
+            <source>Le serveur ne chiffre pas la connexion : elle est refusée.</source>
+            <translation>The server does not encrypt the connection: it is refused.</translation>
+        </message>
+        <message>
+            <source>Connexion au serveur non chiffrée</source>
+            <translation>Connection to the server not encrypted</translation>
+        </message>
+        <message>
+            <source>Connexion chiffrée, certificat du serveur vérifié</source>
+            <translation>Encrypted connection, server certificate verified</translation>
+        </message>
+        <message>
+            <source>Connexion chiffrée, certificat du serveur non vérifié</source>
+            <translation>Encrypted connection, server certificate not verified</translation>
+        </message>
+    </context>
+    <context>
         <name>CsvExport</name>
         <message>
             <source>Aucune liste à exporter.</source>
@@ -1313,6 +1355,42 @@ What you typed is kept.</translation>
         <message>
             <source>Plusieurs serveurs d'une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
             <translation>Several servers of one replicated database, separated by commas: Cardine connects to the one that accepts writes, and goes back to it when the connection is lost.</translation>
+        </message>
+        <message>
+            <source>non</source>
+            <translation>no</translation>
+        </message>
+        <message>
+            <source>exigée</source>
+            <translation>required</translation>
+        </message>
+        <message>
+            <source>vérifiée (certificat et nom du serveur)</source>
+            <translation>verified (certificate and server name)</translation>
+        </message>
+        <message>
+            <source>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
+            <translation>“required” refuses a server that does not encrypt; “verified” also refuses a certificate not signed by the chosen authority or bearing another name.</translation>
+        </message>
+        <message>
+            <source>fichier de l'autorité de certification (PEM)</source>
+            <translation>certificate authority file (PEM)</translation>
+        </message>
+        <message>
+            <source>Choisir le fichier de l'autorité de certification</source>
+            <translation>Choose the certificate authority file</translation>
+        </message>
+        <message>
+            <source>connexion chiffrée</source>
+            <translation>encrypted connection</translation>
+        </message>
+        <message>
+            <source>autorité de certification</source>
+            <translation>certificate authority</translation>
+        </message>
+        <message>
+            <source>Certificats (*.pem *.crt)</source>
+            <translation>Certificates (*.pem *.crt)</translation>
         </message>
     </context>
     <context>

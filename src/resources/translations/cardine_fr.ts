@@ -517,6 +517,48 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>ConnectOptions</name>
+        <message>
+            <source>Le fichier de l'autorité de certification « %1 » ne peut pas être lu.</source>
+            <translation>Le fichier de l'autorité de certification « %1 » ne peut pas être lu.</translation>
+        </message>
+        <message>
+            <source>Le chemin du fichier de l'autorité de certification ne peut pas contenir « ; ».</source>
+            <translation>Le chemin du fichier de l'autorité de certification ne peut pas contenir « ; ».</translation>
+        </message>
+        <message>
+            <source>Le pilote MariaDB de cette installation ne sait pas vérifier le certificat du serveur : choisissez « exigée », ou PostgreSQL.</source>
+            <translation>Le pilote MariaDB de cette installation ne sait pas vérifier le certificat du serveur : choisissez « exigée », ou PostgreSQL.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConnectionSetup</name>
+        <message>
+            <source>Le nom du serveur ne correspond pas à son certificat : la connexion est refusée.</source>
+            <translation>Le nom du serveur ne correspond pas à son certificat : la connexion est refusée.</translation>
+        </message>
+        <message>
+            <source>Le certificat du serveur n'est pas signé par l'autorité choisie : la connexion est refusée.</source>
+            <translation>Le certificat du serveur n'est pas signé par l'autorité choisie : la connexion est refusée.</translation>
+        </message>
+        <message>
+            <source>Le serveur ne chiffre pas la connexion : elle est refusée.</source>
+            <translation>Le serveur ne chiffre pas la connexion : elle est refusée.</translation>
+        </message>
+        <message>
+            <source>Connexion au serveur non chiffrée</source>
+            <translation>Connexion au serveur non chiffrée</translation>
+        </message>
+        <message>
+            <source>Connexion chiffrée, certificat du serveur vérifié</source>
+            <translation>Connexion chiffrée, certificat du serveur vérifié</translation>
+        </message>
+        <message>
+            <source>Connexion chiffrée, certificat du serveur non vérifié</source>
+            <translation>Connexion chiffrée, certificat du serveur non vérifié</translation>
+        </message>
+    </context>
+    <context>
         <name>CsvExport</name>
         <message>
             <source>Aucune liste à exporter.</source>
@@ -1313,6 +1355,42 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Plusieurs serveurs d'une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</source>
             <translation>Plusieurs serveurs d'une même base répliquée, séparés par des virgules : Cardine se connecte à celui qui accepte les écritures, et y revient quand la connexion est perdue.</translation>
+        </message>
+        <message>
+            <source>non</source>
+            <translation>non</translation>
+        </message>
+        <message>
+            <source>exigée</source>
+            <translation>exigée</translation>
+        </message>
+        <message>
+            <source>vérifiée (certificat et nom du serveur)</source>
+            <translation>vérifiée (certificat et nom du serveur)</translation>
+        </message>
+        <message>
+            <source>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
+            <translation>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</translation>
+        </message>
+        <message>
+            <source>fichier de l'autorité de certification (PEM)</source>
+            <translation>fichier de l'autorité de certification (PEM)</translation>
+        </message>
+        <message>
+            <source>Choisir le fichier de l'autorité de certification</source>
+            <translation>Choisir le fichier de l'autorité de certification</translation>
+        </message>
+        <message>
+            <source>connexion chiffrée</source>
+            <translation>connexion chiffrée</translation>
+        </message>
+        <message>
+            <source>autorité de certification</source>
+            <translation>autorité de certification</translation>
+        </message>
+        <message>
+            <source>Certificats (*.pem *.crt)</source>
+            <translation>Certificats (*.pem *.crt)</translation>
         </message>
     </context>
     <context>
