@@ -387,6 +387,8 @@ private slots:
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
     void theServerVouchesForTheTrail();
     void teamRolesGiveWhatCardineNeedsAndNoMore();
+    void toolConnectsAsEncryptionIsChosen_data();
+    void toolConnectsAsEncryptionIsChosen();
     void toolListsAndAddsUsers();
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRemembersWhatTheLoginCanReach_data();
@@ -1411,6 +1413,37 @@ void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
     QSqlDatabase again = member.db();
     again.close();
     QVERIFY(!again.open() || !QSqlQuery(again).exec("INSERT INTO annuaires (id, nom) VALUES (9, 'Noir')"));
+}
+
+void TestCardineDb::toolConnectsAsEncryptionIsChosen_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("refusal"); // empty: check runs
+    const QString ours = qEnvironmentVariable("CARDINE_TEST_CA_FILE");
+    const QString other = qEnvironmentVariable("CARDINE_TEST_OTHER_CA_FILE");
+    QTest::newRow("required") << QStringList{"--tls", "required"} << "";
+    QTest::newRow("the server's authority") << QStringList{"--ca-file", ours} << "";
+    QTest::newRow("another authority") << QStringList{"--tls", "verified", "--ca-file", other}
+                                       << "n'est pas signé par l'autorité choisie";
+    QTest::newRow("no such choice") << QStringList{"--tls", "maybe"} << "--tls takes off, required or verified";
+}
+
+void TestCardineDb::toolConnectsAsEncryptionIsChosen()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, refusal);
+    // The test command's PostgreSQL offers TLS with its certificates.
+    if (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_CA_FILE"))
+        QSKIP("needs the test command's PostgreSQL and its certificates");
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    QString guardError;
+    QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
+    const Run run = runTool(QStringList{"check"} + databaseArguments(m_database) + options, passwordInput());
+    if (refusal.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    } else {
+        QVERIFY2(run.exitCode != 0 && (run.err + run.out).contains(refusal), qPrintable(describe(run)));
+    }
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
