@@ -147,6 +147,9 @@ QString ConnectionSetup::encryption(const QSqlDatabase &db, Tls tls)
     query.finish();
     if (!encrypted)
         return QCoreApplication::translate("ConnectionSetup", "Connexion au serveur non chiffrée");
+    if (tls == Tls::Verified && engine == "mysql")
+        return QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur signé par "
+                                                              "l'autorité choisie (son nom n'est pas vérifié)");
     return tls == Tls::Verified
                ? QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur vérifié")
                : QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur non vérifié");

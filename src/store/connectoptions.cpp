@@ -61,15 +61,14 @@ bool ConnectOptions::tlsFor(const QString &driver, Tls tls, const QString &caFil
         }
         return true;
     }
-    // Debian's Qt 6.4 MariaDB driver can ask for TLS and give a CA file,
-    // but not ask the client library to check the server's certificate
-    // with it: "verified" would be a promise it cannot keep.
-    if (tls == Tls::Verified) {
-        *refusal = QCoreApplication::translate("ConnectOptions", "Le pilote MariaDB de cette installation ne "
-                                                                 "sait pas vérifier le certificat du serveur : "
-                                                                 "choisissez « exigée », ou PostgreSQL.");
-        return false;
-    }
-    *options = QStringLiteral(";CLIENT_SSL=1");
+    // The MariaDB driver asks for TLS only once one of its SSL options is
+    // given (it ignores CLIENT_SSL): the default cipher list changes
+    // nothing else. With a CA file the client library checks the server's
+    // certificate chain against it, but this driver cannot ask it to check
+    // the name too (ConnectionSetup::encryption says so).
+    if (tls == Tls::Required)
+        *options = QStringLiteral(";SSL_CIPHER=DEFAULT");
+    else
+        *options = QString(";SSL_CA=%1").arg(QFileInfo(caFile).absoluteFilePath());
     return true;
 }

@@ -31,8 +31,7 @@ public:
     static QString forDriver(const QString &driver, int readWriteSeconds = readWriteTimeoutSeconds);
     // The options that encrypt a connection as tls asks (ConnectionSetup),
     // appended to forDriver's; false, with the reason, when it cannot be
-    // done as asked (no CA file to check against, a driver that cannot
-    // check a certificate).
+    // done as asked (no CA file to check against).
     enum class Tls { Off, Required, Verified };
     static bool tlsFor(const QString &driver, Tls tls, const QString &caFile, QString *options, QString *refusal);
 };

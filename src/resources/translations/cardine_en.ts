@@ -526,10 +526,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>Le chemin du fichier de l'autorité de certification ne peut pas contenir « ; ».</source>
             <translation>The path of the certificate authority file cannot contain “;”.</translation>
         </message>
-        <message>
-            <source>Le pilote MariaDB de cette installation ne sait pas vérifier le certificat du serveur : choisissez « exigée », ou PostgreSQL.</source>
-            <translation>The MariaDB driver of this installation cannot check the server's certificate: choose “required”, or PostgreSQL.</translation>
-        </message>
     </context>
     <context>
         <name>ConnectionSetup</name>
@@ -556,6 +552,10 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Connexion chiffrée, certificat du serveur non vérifié</source>
             <translation>Encrypted connection, server certificate not verified</translation>
+        </message>
+        <message>
+            <source>Connexion chiffrée, certificat du serveur signé par l'autorité choisie (son nom n'est pas vérifié)</source>
+            <translation>Encrypted connection, server certificate signed by the chosen authority (its name is not checked)</translation>
         </message>
     </context>
     <context>

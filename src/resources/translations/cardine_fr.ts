@@ -526,10 +526,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>Le chemin du fichier de l'autorité de certification ne peut pas contenir « ; ».</source>
             <translation>Le chemin du fichier de l'autorité de certification ne peut pas contenir « ; ».</translation>
         </message>
-        <message>
-            <source>Le pilote MariaDB de cette installation ne sait pas vérifier le certificat du serveur : choisissez « exigée », ou PostgreSQL.</source>
-            <translation>Le pilote MariaDB de cette installation ne sait pas vérifier le certificat du serveur : choisissez « exigée », ou PostgreSQL.</translation>
-        </message>
     </context>
     <context>
         <name>ConnectionSetup</name>
@@ -556,6 +552,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Connexion chiffrée, certificat du serveur non vérifié</source>
             <translation>Connexion chiffrée, certificat du serveur non vérifié</translation>
+        </message>
+        <message>
+            <source>Connexion chiffrée, certificat du serveur signé par l'autorité choisie (son nom n'est pas vérifié)</source>
+            <translation>Connexion chiffrée, certificat du serveur signé par l'autorité choisie (son nom n'est pas vérifié)</translation>
         </message>
     </context>
     <context>
