@@ -125,9 +125,12 @@ start_mariadb() {
   [ -x /usr/sbin/mariadbd ] && server=/usr/sbin/mariadbd
   "${as_server[@]}" $install --no-defaults --datadir="$tmp/my" --auth-root-authentication-method=normal \
       --skip-test-db >"$tmp/my-install.log" 2>&1 || { cat "$tmp/my-install.log"; return 1; }
+  # TLS as PostgreSQL has it; clients that ask for none go in clear.
+  make_test_certificates || return 1
   "${as_server[@]}" $server --no-defaults --datadir="$tmp/my" --socket="$tmp/my.sock" \
       --port="$my_port" --bind-address=127.0.0.1 --pid-file="$tmp/my.pid" --log-error="$tmp/my.err" \
       --skip-log-bin --innodb-flush-log-at-trx-commit=0 --max-connections=300 \
+      --ssl-cert="$tmp/tls/server.pem" --ssl-key="$tmp/tls/server.key" --ssl-ca="$tmp/tls/ca.pem" \
       >>"$tmp/my.err" 2>&1 &
   # Until the server writes its own PID, stop it through its launcher.
   server_pids+=("$!")

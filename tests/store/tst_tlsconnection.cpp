@@ -1,14 +1,71 @@
-// Encrypted connections to the test run's servers: its PostgreSQL offers
-// TLS with a throw-away authority's certificate (CARDINE_TEST_CA_FILE; an
-// authority that signed nothing, CARDINE_TEST_OTHER_CA_FILE), its MariaDB
-// offers none, so that a server in clear is refused whatever is asked of
-// it. Each choice connects, or is refused with the reason.
+// Encrypted connections to the test run's servers, which offer TLS with a
+// throw-away authority's certificate for 127.0.0.1 (CARDINE_TEST_CA_FILE;
+// an authority that signed nothing, CARDINE_TEST_OTHER_CA_FILE). Each choice
+// connects, or is refused with the reason.
 
 #include "store/connectionsetup.h"
 #include "testdatabase.h"
 
 #include <QSqlDatabase>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A PostgreSQL server as one without TLS answers a client's request for it
+// ("N"), on 127.0.0.1, for one connection. (Qt's network module is not
+// linked into the tests.)
+class ClearPostgresql
+{
+public:
+    ClearPostgresql()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_fd, 4) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([fd = m_fd] {
+            const int client = ::accept(fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            char request[8];
+            if (::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request)
+                ::send(client, "N", 1, 0);
+            // The client gives up; whatever it sends next goes unread.
+            char rest[256];
+            while (::recv(client, rest, sizeof rest, 0) > 0) {
+            }
+            ::close(client);
+        });
+    }
+    ~ClearPostgresql()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int port() const { return m_port; }
+    Q_DISABLE_COPY(ClearPostgresql)
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace
 
 class TestTlsConnection : public QObject
 {
@@ -17,6 +74,7 @@ private slots:
     void initTestCase();
     void eachChoiceConnectsOrSaysWhy_data();
     void eachChoiceConnectsOrSaysWhy();
+    void aServerInClearIsRefusedWhenEncryptionIsRequired();
     void cleanupTestCase();
 
 private:
@@ -46,14 +104,15 @@ void TestTlsConnection::eachChoiceConnectsOrSaysWhy_data()
     const QString clear = "Connexion au serveur non chiffrée";
     const QString notVerified = "Connexion chiffrée, certificat du serveur non vérifié";
     const QString verified = "Connexion chiffrée, certificat du serveur vérifié";
-    const QString noTls = "!Le serveur ne chiffre pas la connexion";
-    // The test run's MariaDB offers no TLS: nothing encrypted is taken.
-    const QString noCheck = noTls;
+    // MariaDB's driver checks the authority, not the name.
+    const QString signedOnly = "Connexion chiffrée, certificat du serveur signé par l'autorité choisie (son nom "
+                               "n'est pas vérifié)";
+    const QString otherAuthority = "!n'est pas signé par l'autorité choisie";
+    // libpq encrypts when the server offers it; MariaDB's client only when asked.
     QTest::newRow("off") << "off" << "none" << "" << notVerified << clear;
-    QTest::newRow("required") << "required" << "none" << "" << notVerified << noTls;
-    QTest::newRow("verified, the server's authority") << "verified" << "ours" << "" << verified << noCheck;
-    QTest::newRow("verified, another authority") << "verified" << "other" << ""
-                                                 << "!n'est pas signé par l'autorité choisie" << noCheck;
+    QTest::newRow("required") << "required" << "none" << "" << notVerified << notVerified;
+    QTest::newRow("verified, the server's authority") << "verified" << "ours" << "" << verified << signedOnly;
+    QTest::newRow("verified, another authority") << "verified" << "other" << "" << otherAuthority << otherAuthority;
     // MariaDB's "localhost" is its local socket, which the run's server has
     // elsewhere: refused too.
     QTest::newRow("verified, the server by another name") << "verified" << "ours" << "localhost"
@@ -92,6 +151,25 @@ void TestTlsConnection::eachChoiceConnectsOrSaysWhy()
         QVERIFY2(opened, qPrintable(error));
         QCOMPARE(ConnectionSetup::encryption(QSqlDatabase::database("tls-test", false), setup.tls), outcome);
     }
+}
+
+void TestTlsConnection::aServerInClearIsRefusedWhenEncryptionIsRequired()
+{
+    // The run's MariaDB offers TLS; its greeting is too long to feign here.
+    if (TestDatabase::driver() != "QPSQL")
+        QSKIP("feigns a PostgreSQL server without TLS");
+    ClearPostgresql server;
+    QVERIFY(server.port() > 0);
+    ConnectionSetup setup = TestDatabase::setupFor(database.databaseName());
+    setup.hosts = QString("127.0.0.1:%1").arg(server.port());
+    setup.port = -1;
+    setup.tls = ConnectionSetup::Tls::Required;
+    QString error;
+    const bool opened = setup.open("tls-clear", &error);
+    QSqlDatabase::database("tls-clear", false).close();
+    QSqlDatabase::removeDatabase("tls-clear");
+    QVERIFY(!opened);
+    QVERIFY2(error.contains("Le serveur ne chiffre pas la connexion"), qPrintable(error));
 }
 
 QTEST_MAIN(TestTlsConnection)
