@@ -41,36 +41,43 @@ bool AccountRights::missing(const QSqlDatabase &db, QStringList *missing, QStrin
         return true;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    for (const Schema::Table &table : Schema::tables()) {
-        const QStringList rights = neededRights(table.name);
-        QStringList lacking;
-        if (engine == "postgresql") {
-            // One round trip per table.
-            QStringList asked;
-            for (const QString &right : rights)
+    const QList<Schema::Table> &tables = Schema::tables();
+    QList<QStringList> lacking(tables.size());
+    if (engine == "postgresql") {
+        // Every right of every table in one round trip.
+        QStringList asked;
+        for (const Schema::Table &table : tables) {
+            for (const QString &right : neededRights(table.name))
                 asked << QString("has_table_privilege('%1', '%2')").arg(table.name, right);
-            if (!query.exec("SELECT " + asked.join(", ")) || !query.next()) {
-                *error = query.lastError().text();
-                return false;
+        }
+        if (!query.exec("SELECT " + asked.join(", ")) || !query.next()) {
+            *error = query.lastError().text();
+            return false;
+        }
+        int column = 0;
+        for (qsizetype t = 0; t < tables.size(); ++t) {
+            for (const QString &right : neededRights(tables.at(t).name)) {
+                if (!query.value(column++).toBool())
+                    lacking[t] << right;
             }
-            for (int i = 0; i < rights.size(); ++i) {
-                if (!query.value(i).toBool())
-                    lacking << rights.at(i);
-            }
-            query.finish();
-        } else {
-            for (const QString &right : rights) {
-                if (query.exec(probe(table, right)))
+        }
+        query.finish();
+    } else {
+        for (qsizetype t = 0; t < tables.size(); ++t) {
+            for (const QString &right : neededRights(tables.at(t).name)) {
+                if (query.exec(probe(tables.at(t), right)))
                     continue;
                 if (SqlFailure::cause(query.lastError(), engine) != SqlFailure::Denied) {
                     *error = query.lastError().text();
                     return false;
                 }
-                lacking << right;
+                lacking[t] << right;
             }
         }
-        if (!lacking.isEmpty())
-            *missing << QString("%1: %2").arg(table.name, lacking.join(", "));
+    }
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        if (!lacking.at(t).isEmpty())
+            *missing << QString("%1: %2").arg(tables.at(t).name, lacking.at(t).join(", "));
     }
     return true;
 }

@@ -33,7 +33,9 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
         *error = badName(table);
         return false;
     }
-    const bool sqlite = Schema::engineForDriver(db.driverName()) == "sqlite";
+    const QString engine = Schema::engineForDriver(db.driverName());
+    const bool sqlite = engine == "sqlite";
+    const bool mysql = engine == "mysql";
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // SQLite's write lock, taken at the transaction's start, covers it all.
@@ -53,8 +55,7 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
         // is as good.
         QSqlQuery make(db);
         const QString insert = sqlite ? "INSERT OR IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
-                                      : Schema::engineForDriver(db.driverName()) == "mysql"
-                                            ? "INSERT IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
+                                      : mysql ? "INSERT IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
                                             : "INSERT INTO %1 (table_name, last_id) VALUES ('%2', 0) "
                                               "ON CONFLICT (table_name) DO NOTHING";
         if (!make.exec(QString(insert).arg(tableName, table))) {
@@ -69,7 +70,6 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     // the ids (the auto-increment step and offset it is set to, one class
     // of residues per node): the row lock holds on one node only, and two
     // nodes taking the same id would meet at certification again and again.
-    const bool mysql = Schema::engineForDriver(db.driverName()) == "mysql";
     const QString highest = mysql ? QString("SELECT MAX(id), @@auto_increment_increment, @@auto_increment_offset FROM %1")
                                   : QString("SELECT MAX(id) FROM %1");
     if (!query.exec(highest.arg(table)) || !query.next()) {

@@ -3,17 +3,14 @@
 // an authority that signed nothing, CARDINE_TEST_OTHER_CA_FILE). Each choice
 // connects, or is refused with the reason.
 
+#include "silentserver.h"
 #include "store/connectionsetup.h"
 #include "testdatabase.h"
 
 #include <QSqlDatabase>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -23,18 +20,10 @@ namespace {
 class ClearPostgresql
 {
 public:
-    ClearPostgresql()
+    ClearPostgresql() : m_fd(listenOnLoopback(&m_port))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(m_fd, 4) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        if (m_fd < 0)
             return;
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([fd = m_fd] {
             const int client = ::accept(fd, nullptr, nullptr);
             if (client < 0)
@@ -51,6 +40,8 @@ public:
     }
     ~ClearPostgresql()
     {
+        if (m_fd < 0)
+            return;
         ::shutdown(m_fd, SHUT_RDWR);
         ::close(m_fd);
         if (m_thread.joinable())
@@ -60,8 +51,8 @@ public:
     Q_DISABLE_COPY(ClearPostgresql)
 
 private:
-    int m_fd = -1;
     int m_port = 0;
+    int m_fd = -1;
     std::thread m_thread;
 };
 

@@ -1288,13 +1288,17 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
 
 void TestCardineDb::theServerVouchesForTheTrail()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file is its writer's: it has no guard");
-    // As version 3 left a database: the upgrade makes the guard.
+    // As version 3 left a database: the upgrade makes the guard on a
+    // server, and on a file records the version alone.
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
     QVERIFY(m_database.exec("UPDATE cardine_schema SET version = 3"));
     const QStringList arguments = databaseArguments(m_database);
     Run run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+    if (TestDatabase::isSqlite()) {
+        QVERIFY2(run.exitCode == 0 && !run.out.contains("guard"), qPrintable(describe(run)));
+        QSKIP("an SQLite file is its writer's: it has no guard");
+    }
     QVERIFY2(run.exitCode == 0 && run.out.contains("Made the audit trail's guard"), qPrintable(describe(run)));
 
     // Grants on the trail wider than they should be, as hand-made ones may.
