@@ -68,7 +68,9 @@ wait_for() { # seconds command...
 
 # Sets pg_port.
 # A certificate authority and a server certificate for 127.0.0.1 signed by
-# it, and another authority that signed nothing the servers show; exports
+# it, and another authority that signed nothing the servers show; the
+# servers listen on 127.0.0.2 too, an address their certificate does not
+# name. Exports
 # CARDINE_TEST_CA_FILE and CARDINE_TEST_OTHER_CA_FILE.
 make_test_certificates() {
   local dir=$servers_tmp/tls
@@ -102,7 +104,7 @@ start_postgresql() {
   # connections; clients that ask for none still connect in clear.
   make_test_certificates || return 1
   "${as_server[@]}" "$bin/pg_ctl" -D "$tmp/pg" -l "$tmp/pg.log" -w -t 60 \
-      -o "-p $pg_port -k $tmp -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c ssl=on -c ssl_cert_file=$tmp/tls/server.pem -c ssl_key_file=$tmp/tls/server.key" start \
+      -o "-p $pg_port -k $tmp -c listen_addresses=127.0.0.1,127.0.0.2 -c fsync=off -c max_connections=200 -c ssl=on -c ssl_cert_file=$tmp/tls/server.pem -c ssl_key_file=$tmp/tls/server.key" start \
       >/dev/null || { cat "$tmp/pg.log"; return 1; }
   server_pids+=("$(head -n 1 "$tmp/pg/postmaster.pid")")
   server_signals+=(INT) # fast shutdown
@@ -128,7 +130,7 @@ start_mariadb() {
   # TLS as PostgreSQL has it; clients that ask for none go in clear.
   make_test_certificates || return 1
   "${as_server[@]}" $server --no-defaults --datadir="$tmp/my" --socket="$tmp/my.sock" \
-      --port="$my_port" --bind-address=127.0.0.1 --pid-file="$tmp/my.pid" --log-error="$tmp/my.err" \
+      --port="$my_port" --bind-address=127.0.0.1,127.0.0.2 --pid-file="$tmp/my.pid" --log-error="$tmp/my.err" \
       --skip-log-bin --innodb-flush-log-at-trx-commit=0 --max-connections=300 \
       --ssl-cert="$tmp/tls/server.pem" --ssl-key="$tmp/tls/server.key" --ssl-ca="$tmp/tls/ca.pem" \
       >>"$tmp/my.err" 2>&1 &

@@ -1,5 +1,6 @@
 #include "connectionsetup.h"
 
+#include "mariadbnamecheck.h"
 #include "schema.h"
 #include "serverhosts.h"
 #include "sqlsession.h"
@@ -33,8 +34,10 @@ QString tlsRefusal(const QString &why)
 {
     const QString text = why.toLower();
     QString sentence;
+    // MariaDB's client checks the chain during the handshake and the name
+    // after it, in words of its own.
     if (text.contains("does not match host name") || text.contains("hostname mismatch")
-        || text.contains("host name mismatch"))
+        || text.contains("host name mismatch") || text.contains("validation of ssl server certificate failed"))
         sentence = QCoreApplication::translate("ConnectionSetup", "Le nom du serveur ne correspond pas à son "
                                                                   "certificat : la connexion est refusée.");
     else if (text.contains("certificate verify failed") || text.contains("self-signed certificate")
@@ -147,7 +150,7 @@ QString ConnectionSetup::encryption(const QSqlDatabase &db, Tls tls)
     query.finish();
     if (!encrypted)
         return QCoreApplication::translate("ConnectionSetup", "Connexion au serveur non chiffrée");
-    if (tls == Tls::Verified && engine == "mysql")
+    if (tls == Tls::Verified && engine == "mysql" && !MariaDbNameCheck::isActive())
         return QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur signé par "
                                                               "l'autorité choisie (son nom n'est pas vérifié)");
     return tls == Tls::Verified

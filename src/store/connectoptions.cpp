@@ -64,8 +64,7 @@ bool ConnectOptions::tlsFor(const QString &driver, Tls tls, const QString &caFil
     // The MariaDB driver asks for TLS only once one of its SSL options is
     // given (it ignores CLIENT_SSL): the default cipher list changes
     // nothing else. With a CA file the client library checks the server's
-    // certificate chain against it, but this driver cannot ask it to check
-    // the name too (ConnectionSetup::encryption says so).
+    // certificate chain against it, and MariaDbNameCheck its name.
     if (tls == Tls::Required)
         *options = QStringLiteral(";SSL_CIPHER=DEFAULT");
     else

@@ -95,19 +95,17 @@ void TestTlsConnection::eachChoiceConnectsOrSaysWhy_data()
     const QString clear = "Connexion au serveur non chiffrée";
     const QString notVerified = "Connexion chiffrée, certificat du serveur non vérifié";
     const QString verified = "Connexion chiffrée, certificat du serveur vérifié";
-    // MariaDB's driver checks the authority, not the name.
-    const QString signedOnly = "Connexion chiffrée, certificat du serveur signé par l'autorité choisie (son nom "
-                               "n'est pas vérifié)";
     const QString otherAuthority = "!n'est pas signé par l'autorité choisie";
     // libpq encrypts when the server offers it; MariaDB's client only when asked.
     QTest::newRow("off") << "off" << "none" << "" << notVerified << clear;
     QTest::newRow("required") << "required" << "none" << "" << notVerified << notVerified;
-    QTest::newRow("verified, the server's authority") << "verified" << "ours" << "" << verified << signedOnly;
+    QTest::newRow("verified, the server's authority") << "verified" << "ours" << "" << verified << verified;
     QTest::newRow("verified, another authority") << "verified" << "other" << "" << otherAuthority << otherAuthority;
-    // MariaDB's "localhost" is its local socket, which the run's server has
-    // elsewhere: refused too.
-    QTest::newRow("verified, the server by another name") << "verified" << "ours" << "localhost"
-                                                          << "!Le nom du serveur ne correspond pas" << "!";
+    // The run's servers listen on 127.0.0.2 too, which their certificate
+    // does not name.
+    const QString otherName = "!Le nom du serveur ne correspond pas";
+    QTest::newRow("verified, the server by another name") << "verified" << "ours" << "127.0.0.2" << otherName
+                                                          << otherName;
     QTest::newRow("verified, no authority") << "verified" << "none" << "" << "!ne peut pas être lu"
                                             << "!ne peut pas être lu";
 }
