@@ -31,6 +31,11 @@ bool FullCentreForm::isModified()
     return centreForm->isModified();
 }
 
+FieldListWidget *FullCentreForm::recordFields() const
+{
+    return centreForm->fieldListWidget();
+}
+
 bool FullCentreForm::closeInnerForms()
 {
     for (AbstractFormTableWidget *table : {static_cast<AbstractFormTableWidget *>(patientTable),

@@ -25,6 +25,7 @@ public:
 
     // The centre's own fields, or a form open in a tab, modified.
     bool isModified() override;
+    FieldListWidget *recordFields() const override;
     bool closeInnerForms() override;
 
 public slots:

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QWidget>
 
+class FieldListWidget;
 class QIcon;
 class QLabel;
 class QVBoxLayout;
@@ -27,6 +28,9 @@ public:
     // left: each modified one asked about, then closed. False when the user
     // chose to stay with one of them.
     virtual bool closeInnerForms() { return true; }
+    // The fields of the record whose history the form offers; none when
+    // the form keeps no history.
+    virtual FieldListWidget *recordFields() const { return nullptr; }
 
 public slots:
     // True when the record was stored.

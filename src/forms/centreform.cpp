@@ -40,10 +40,12 @@ void CentreForm::buildFields()
     auto *signature = new DateFieldWidget;
     auto *selection = new DateFieldWidget;
     auto *ouverture = new DateFieldWidget;
+    auto *fermeture = new DateFieldWidget;
     fieldList->addSection(tr("date"));
     fieldList->addField(tr("date signature"), "date_signature", signature);
     fieldList->addField(tr("date selection"), "date_selection", selection);
     fieldList->addField(tr("date ouverture"), "date_ouverture", ouverture);
+    fieldList->addField(tr("date de fermeture"), "date_reelle_fermeture", fermeture);
 
     fieldList->addSection(tr("commentaire"));
     fieldList->addField(tr("commentaire"), "commentaire", new CommentFieldWidget);

@@ -13,6 +13,7 @@ class FieldListForm : public AbstractForm
 public:
     QString table() const;
     bool isModified() override;
+    FieldListWidget *recordFields() const override { return fieldList; }
 
 public slots:
     bool save() override;

@@ -1,7 +1,6 @@
 #include "formdialog.h"
 
 #include "abstractform.h"
-#include "fieldlistform.h"
 #include "fields/fieldlistwidget.h"
 #include "recordhistorydialog.h"
 #include "store/sessionaccess.h"
@@ -24,7 +23,7 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
     cancelButton->setObjectName("cancelButton");
 
     auto *buttons = new QHBoxLayout;
-    if (qobject_cast<FieldListForm *>(form)) {
+    if (form->recordFields()) {
         auto *historyButton = new QPushButton(tr("historique"));
         historyButton->setObjectName("historyButton");
         historyButton->setToolTip(tr("Qui a modifié cette fiche, quand, et ce qui a changé"));
@@ -78,10 +77,9 @@ void FormDialog::save()
 
 void FormDialog::showHistory()
 {
-    auto *fieldForm = qobject_cast<FieldListForm *>(form);
-    if (!fieldForm)
+    FieldListWidget *fields = form->recordFields();
+    if (!fields)
         return;
-    FieldListWidget *fields = fieldForm->fieldListWidget();
     bool stored = false;
     const int id = fields->record().value("id").toString().toInt(&stored);
     if (!stored || id <= 0) {

@@ -3,8 +3,10 @@
 #include "fields/commentfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/intfieldwidget.h"
+#include "fields/linkfieldwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
+#include "fields/thematiquefieldwidget.h"
 
 ProtocoleForm::ProtocoleForm(QWidget *parent)
     : FieldListForm("protocoles", parent)
@@ -32,9 +34,10 @@ void ProtocoleForm::buildFields()
     fieldList->addField(tr("promoteur"), "promoteur_id", promoteur);
     fieldList->addField(tr("phase"), "phase_id", phase);
     fieldList->addField(tr("type essaie"), "type_essaie_id", typeEssaie);
+    fieldList->addField(tr("thématique"), "thematique", new ThematiqueFieldWidget);
+    fieldList->addField(tr("lien"), "lien", new LinkFieldWidget);
     fieldList->addField(tr("commentaire"), "commentaire", new CommentFieldWidget);
 
-    // thematique and lien have no row: a save writes back what was loaded.
     fieldList->addSection(tr("Suivi"));
     fieldList->addField(tr("duree inclusion"), "duree_inclusion", new IntFieldWidget);
     fieldList->addField(tr("duree suivi"), "duree_suivi", new IntFieldWidget);

@@ -6,9 +6,18 @@
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
 #include "list/sqltablemodel.h"
+#include "fields/datefieldwidget.h"
+#include "fields/fieldlistwidget.h"
+#include "fields/intfieldwidget.h"
+#include "fields/linkfieldwidget.h"
+#include "fields/mailfieldwidget.h"
+#include "fields/stringfieldwidget.h"
+#include "fields/thematiquefieldwidget.h"
 #include "forms/abstractform.h"
+#include "store/sqlhelper.h"
 #include "forms/formdialog.h"
 #include "browse/fullcentreform.h"
+#include "forms/centreform.h"
 #include "guitest.h"
 #include "listwait.h"
 #include "testdatabase.h"
@@ -150,6 +159,8 @@ private slots:
 
     void headersAndForm_data();
     void headersAndForm();
+    void everyListedColumnIsEditedInItsForm_data();
+    void everyListedColumnIsEditedInItsForm();
     void listedRecords_data();
     void listedRecords();
     void missingReferencesShowEmptyCells_data();
@@ -262,6 +273,96 @@ void TestEntityBrowsers::headersAndForm()
     QCOMPARE(visibleHeaders(widget.get()), headers);
     QVERIFY(widget->recordForm());
     QCOMPARE(widget->recordForm()->metaObject()->className(), qPrintable(form));
+}
+
+void TestEntityBrowsers::everyListedColumnIsEditedInItsForm_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QString>("table");
+    // Listed column → the form's field; computed columns map to nothing.
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("directory") << "directory" << "annuaires"
+                               << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"}
+                               << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"};
+    QTest::newRow("sponsors") << "sponsors" << "promoteurs"
+                              << QStringList{"type", "nom", "region", "rue", "code_postal", "ville", "pays",
+                                             "telephone", "fax", "email", "website"}
+                              << QStringList{"promoteur_type_id", "nom", "region", "rue", "code_postal", "ville",
+                                             "pays", "telephone", "fax", "email", "website"};
+    QTest::newRow("protocols") << "protocols" << "protocoles"
+                               << QStringList{"etat", "nom", "titre", "code", "Promoteur", "Phase", "Type",
+                                              "numero_eudract", "numero_chu", "thematique", "lien",
+                                              "duree_total", "prevus", "inclus"}
+                               << QStringList{"etat", "nom", "titre", "code", "promoteur_id", "phase_id",
+                                              "type_essaie_id", "numero_eudract", "numero_chu", "thematique",
+                                              "lien", "duree_total", "", ""};
+    QTest::newRow("centres") << "centres" << "centres"
+                             << QStringList{"numero", "protocole", "etablissement", "nb_patient_prevu", "inclus",
+                                            "objectif", "date_ouverture", "date_reelle_fermeture"}
+                             << QStringList{"numero", "protocole_id", "etablissement_id", "nb_patient_prevu", "",
+                                            "", "date_ouverture", "date_reelle_fermeture"};
+    QTest::newRow("establishments") << "establishments" << "etablissements" << QStringList{"nom", "adresse"}
+                                    << QStringList{"nom", "adresse"};
+    QTest::newRow("patients of a centre") << "patients of a centre" << "patients"
+                                          << QStringList{"numero", "status"} << QStringList{"numero", "status"};
+    // The names are the person's, chosen whole.
+    QTest::newRow("staff of a centre") << "staff of a centre" << "annuaires_centres"
+                                       << QStringList{"nom", "prenom"}
+                                       << QStringList{"annuaire_id", "annuaire_id"};
+}
+
+void TestEntityBrowsers::everyListedColumnIsEditedInItsForm()
+{
+    QFETCH(QString, browser);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, fields);
+
+    const auto widget = buildBrowser(browser);
+    QVERIFY(waitForLoad(widget.get()));
+    QCOMPARE(visibleHeaders(widget.get()), columns);
+    AbstractForm *form = widget->recordForm();
+    if (auto *full = qobject_cast<FullCentreForm *>(form))
+        form = full->informationForm();
+    FieldListWidget *list = form->findChild<FieldListWidget *>();
+    QVERIFY(list);
+
+    // Each typed value goes through its editor, is stored and is listed.
+    const int id = listedIds(widget.get()).constFirst();
+    form->load(SqlHelper::recordById(table, id));
+    QHash<QString, QVariant> typed;
+    for (const QString &field : fields) {
+        if (field.isEmpty())
+            continue;
+        AbstractFieldWidget *editor = list->fieldWidget(field);
+        QVERIFY2(editor, qPrintable(field + " has no editor"));
+        QVariant value;
+        if (dynamic_cast<StringFieldWidget *>(editor) || qobject_cast<ThematiqueFieldWidget *>(editor))
+            value = "saisi " + field;
+        else if (qobject_cast<IntFieldWidget *>(editor))
+            value = 7;
+        else if (qobject_cast<DateFieldWidget *>(editor))
+            value = QDate(2026, 1, 15);
+        else if (qobject_cast<LinkFieldWidget *>(editor))
+            value = "https://example.org/etude";
+        else if (qobject_cast<MailFieldWidget *>(editor))
+            value = "etude@example.org";
+        else
+            continue; // a choice: its list names the chosen record
+        editor->setValue(value);
+        typed.insert(field, value);
+    }
+    QVERIFY(form->save());
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        const QVariant stored =
+            TestDatabase::scalar(QString("SELECT %1 FROM %2 WHERE id=%3").arg(it.key(), table).arg(id));
+        if (it.value().metaType().id() == QMetaType::QDate)
+            QCOMPARE(stored.toString().left(10), it.value().toDate().toString(Qt::ISODate));
+        else
+            QCOMPARE(stored.toString(), it.value().toString());
+    }
 }
 
 void TestEntityBrowsers::listedRecords_data()

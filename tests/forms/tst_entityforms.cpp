@@ -252,14 +252,16 @@ void TestEntityForms::layout_data()
     QTest::newRow("protocol")
         << "ProtocoleForm" << "protocoles" << "Protocoles"
         << QStringList{"", "nom", "code", "titre", "numero_eudract", "numero_chu", "", "etat", "promoteur_id",
-                       "phase_id", "type_essaie_id", "commentaire", "", "duree_inclusion", "duree_suivi",
-                       "duree_total"}
+                       "phase_id", "type_essaie_id", "thematique", "lien", "commentaire", "", "duree_inclusion",
+                       "duree_suivi", "duree_total"}
         << QStringList{"[identification]", "nom", "code", "titre", QString::fromUtf8("n\u00b0 eudract"),
                        QString::fromUtf8("n\u00b0 chu"), "[Caracteristique]", "etat", "promoteur", "phase",
-                       "type essaie", "commentaire", "[Suivi]", "duree inclusion", "duree suivi", "duree total"}
+                       "type essaie", QString::fromUtf8("thématique"), "lien", "commentaire", "[Suivi]",
+                       "duree inclusion", "duree suivi", "duree total"}
         << QStringList{string, string, string, string, string, string, "ModelFieldWidget(promoteurs.nom)",
-                       "ModelFieldWidget(phases.nom)", "ModelFieldWidget(type_essaies.nom)", "CommentFieldWidget",
-                       "IntFieldWidget", "IntFieldWidget", "IntFieldWidget"};
+                       "ModelFieldWidget(phases.nom)", "ModelFieldWidget(type_essaies.nom)",
+                       "ThematiqueFieldWidget", "LinkFieldWidget", "CommentFieldWidget", "IntFieldWidget",
+                       "IntFieldWidget", "IntFieldWidget"};
 
     QTest::newRow("patient")
         << "PatientForm" << "patients" << "Patient"
@@ -283,13 +285,14 @@ void TestEntityForms::layout_data()
     QTest::newRow("centre")
         << "CentreForm" << "centres" << "Centre"
         << QStringList{"", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id", "nb_patient_prevu", "",
-                       "date_signature", "date_selection", "date_ouverture", "", "commentaire"}
+                       "date_signature", "date_selection", "date_ouverture", "date_reelle_fermeture", "",
+                       "commentaire"}
         << QStringList{"[information]", "numero", "etat", "protocole", "etablissement", "reseau",
                        QString::fromUtf8("patients prévus"), "[date]", "date signature", "date selection",
-                       "date ouverture", "[commentaire]", "commentaire"}
+                       "date ouverture", "date de fermeture", "[commentaire]", "commentaire"}
         << QStringList{string, string, "ModelFieldWidget(protocoles.nom)", "ModelFieldWidget(etablissements.nom)",
                        "ModelFieldWidget(reseaux.nom)", "IntFieldWidget", "DateFieldWidget", "DateFieldWidget",
-                       "DateFieldWidget", "CommentFieldWidget"};
+                       "DateFieldWidget", "DateFieldWidget", "CommentFieldWidget"};
 }
 
 void TestEntityForms::layout()

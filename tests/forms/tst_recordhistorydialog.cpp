@@ -1,4 +1,5 @@
 #include "browse/annuairetablewidget.h"
+#include "browse/fullcentreform.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "forms/annuaireform.h"
@@ -72,6 +73,7 @@ private slots:
     void exportReadsBackAsTheSameRows_data();
     void exportReadsBackAsTheSameRows();
     void stateButtonTellsWhoSetTheStateAndWhen();
+    void formShowsTheHistoryOfTheRecordItHolds_data();
     void formShowsTheHistoryOfTheRecordItHolds();
 
 private:
@@ -96,6 +98,7 @@ void TestRecordHistoryDialog::init()
              QString("('annuaires', '1', 'ville', NULL, NULL, 0, -1, 'state', 3, 'bob', '2026-12-21 10:06:00')"),
              // Another table's record of the same number.
              QString("('protocoles', '1', 'nom', NULL, 'PROTO', NULL, NULL, 'insert', 2, 'alice', '2026-12-21 09:00:00')"),
+             QString("('centres', '1', 'numero', NULL, 'C-01', NULL, NULL, 'insert', 2, 'alice', '2026-12-21 09:10:00')"),
              QString("('annuaires', '2', 'nom', 'Roux', NULL, 1, NULL, 'delete', 2, 'alice', '2026-12-21 23:30:00')"),
          })
         QVERIFY2(database.exec(insert + values), qPrintable(database.lastError()));
@@ -103,6 +106,7 @@ void TestRecordHistoryDialog::init()
     QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
     QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"));
     QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')"));
+    QVERIFY(database.exec("INSERT INTO centres (id, numero) VALUES (1, 'C-01')"));
 }
 
 void TestRecordHistoryDialog::cleanupTestCase()
@@ -200,14 +204,33 @@ void TestRecordHistoryDialog::stateButtonTellsWhoSetTheStateAndWhen()
     QCOMPARE(form.stateButton("nom")->toolTip(), QString::fromUtf8("valide — alice, 21/12/2026 10:42"));
 }
 
+void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("expected");
+
+    // The form's own labels name the fields.
+    QTest::newRow("person") << "annuaires"
+                            << QStringList({QString::fromUtf8("nom création"), "ville modification",
+                                            QString::fromUtf8("ville état")});
+    // The centre's form holds its lists in tabs beside its fields.
+    QTest::newRow("centre") << "centres" << QStringList({QString::fromUtf8("numero création")});
+}
+
 void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds()
 {
-    auto *form = new AnnuaireForm;
+    QFETCH(QString, table);
+    QFETCH(QStringList, expected);
+    AbstractForm *form = nullptr;
+    if (table == "centres")
+        form = new FullCentreForm;
+    else
+        form = new AnnuaireForm;
     FormDialog dialog(form);
     auto *button = dialog.findChild<QPushButton *>("historyButton");
     QVERIFY(button);
 
-    form->load(SqlHelper::recordById("annuaires", 1));
+    form->load(SqlHelper::recordById(table, 1));
     QStringList shown;
     ModalScript script;
     script.then("the history", [](QWidget *w) { return qobject_cast<RecordHistoryDialog *>(w); },
@@ -221,12 +244,10 @@ void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds()
                 });
     button->click();
     QVERIFY2(script.done(), qPrintable(script.report()));
-    // The form's own labels name the fields.
-    QCOMPARE(shown, QStringList({QString::fromUtf8("nom création"), "ville modification",
-                                 QString::fromUtf8("ville état")}));
+    QCOMPARE(shown, expected);
 
     // A record not saved yet has none, and the user is told so.
-    form->load(SqlHelper::emptyRecord("annuaires"));
+    form->load(SqlHelper::emptyRecord(table));
     QString told;
     script.then("the notice", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }, [&told](QWidget *w) {
         told = qobject_cast<QMessageBox *>(w)->text();
