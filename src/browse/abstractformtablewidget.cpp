@@ -92,8 +92,12 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
             restorePlace(true);
         }
     });
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    // The proxy drops its rows before the list does: both are counted once
+    // both are done.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         connect(proxy, signal, this, &AbstractFormTableWidget::updateCount);
+        connect(model, signal, this, &AbstractFormTableWidget::updateCount);
+    }
     connect(proxy, &QAbstractItemModel::modelReset, this, &AbstractFormTableWidget::updateCount);
     connect(proxy, &QAbstractItemModel::layoutChanged, this, &AbstractFormTableWidget::updateCount);
 

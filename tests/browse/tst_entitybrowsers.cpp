@@ -23,6 +23,9 @@
 #include "testdatabase.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTableView>
@@ -175,6 +178,8 @@ private slots:
     void removingStaffRemovesTheLinkOnly();
     void tagsGoUnderTheBrowsersTable_data();
     void tagsGoUnderTheBrowsersTable();
+    void countsStayTrue_data();
+    void countsStayTrue();
 
 private:
     TestDatabase database;
@@ -567,6 +572,59 @@ void TestEntityBrowsers::tagsGoUnderTheBrowsersTable()
     widget->addTag();
     QCOMPARE(rowsOf("SELECT table_nom, table_id FROM table_monitors"), QStringList{tag});
     QCOMPARE(taggedIds(widget.get()), QList<int>{id});
+}
+
+void TestEntityBrowsers::countsStayTrue_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("patients of a centre, delete") << "patients of a centre" << "delete" << 9 << "2 / 2" << "1 / 1";
+    QTest::newRow("staff of a centre, delete") << "staff of a centre" << "delete" << 2 << "2 / 2" << "1 / 1";
+    QTest::newRow("sponsors, delete") << "sponsors" << "delete" << 30 << "4 / 4" << "3 / 3";
+    QTest::newRow("patients of a centre, tag") << "patients of a centre" << "tag" << 9 << "2 / 2" << "2 / 2";
+    QTest::newRow("directory, add") << "directory" << "add" << 0 << "3 / 3" << "4 / 4";
+    QTest::newRow("patients of a centre, add") << "patients of a centre" << "add" << 0 << "2 / 2" << "3 / 3";
+}
+
+void TestEntityBrowsers::countsStayTrue()
+{
+    QFETCH(QString, browser);
+    QFETCH(QString, action);
+    QFETCH(int, id);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    const auto widget = buildBrowser(browser);
+    auto *count = widget->findChild<QLabel *>("label");
+    QVERIFY(count);
+    waitForLists(widget.get());
+    QVERIFY2(count->text().endsWith(before), qPrintable(count->text()));
+    if (action == "delete") {
+        selectIds(widget.get(), {id});
+        ModalScript script;
+        script.then("the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+                    [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        widget->remRecord();
+        QVERIFY2(script.done(), qPrintable(script.report()));
+    } else if (action == "tag") {
+        selectIds(widget.get(), {id});
+        widget->addTag();
+    } else {
+        widget->addRecord();
+        AbstractForm *form = widget->openForm();
+        QVERIFY(form);
+        FieldListWidget *list = form->recordFields();
+        list->setFieldValue(list->fieldNames().contains("numero") ? "numero" : "nom", "Nouveau");
+        auto *dialog = qobject_cast<FormDialog *>(form->parentWidget());
+        QVERIFY(dialog);
+        dialog->save();
+    }
+    waitForLists(widget.get());
+    QVERIFY2(count->text().endsWith(after), qPrintable(count->text()));
 }
 
 QTEST_MAIN(TestEntityBrowsers)
