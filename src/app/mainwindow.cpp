@@ -117,9 +117,15 @@ void MainWindow::setCurrentTable()
         return;
     if (!maybeLeaveTable())
         return;
-    // The previous browser is deleted with its filter and selection.
+    // The previous browser is deleted with its selection; its sort and
+    // filter are kept for when it is chosen again.
+    if (auto *previous = qobject_cast<AbstractFormTableWidget *>(centralWidget()); previous && !currentList.isEmpty())
+        listViews.insert(currentList, previous->viewState());
+    currentList = action->objectName();
     // By the action's name: its text is translated.
     AbstractFormTableWidget *browser = createTableWidget(action->objectName().mid(6).toLower());
+    if (const auto kept = listViews.constFind(currentList); kept != listViews.constEnd())
+        browser->setViewState(*kept);
     // The user page counts the user's tags.
     connect(browser, &AbstractFormTableWidget::tagsChanged, userManager,
             [this] { userManager->loadFromUserId(userManager->currentUser()); });

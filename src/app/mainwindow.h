@@ -1,6 +1,9 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "browse/abstractformtablewidget.h"
+
+#include <QHash>
 #include <QMainWindow>
 
 class AbstractFormTableWidget;
@@ -45,6 +48,10 @@ private:
     Ui::MainWindow *ui;
     UserManager *userManager;
     QDockWidget *dock;
+    // Each list's sort and filter, for the session, by the action that
+    // shows it.
+    QString currentList;
+    QHash<QString, AbstractFormTableWidget::ViewState> listViews;
 };
 
 #endif // MAINWINDOW_H

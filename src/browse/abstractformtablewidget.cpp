@@ -250,6 +250,55 @@ void AbstractFormTableWidget::updateColumnChooser()
     blocker.unblock();
     filter(ui->searchLineEdit->text());
     ui->tableView->hideColumn(0);
+    applyPendingView();
+}
+
+AbstractFormTableWidget::ViewState AbstractFormTableWidget::viewState() const
+{
+    if (pendingView)
+        return *pendingView;
+    ViewState state;
+    const QHeaderView *header = ui->tableView->horizontalHeader();
+    const int sorted = header->sortIndicatorSection();
+    // The first column is the id: the list's own order.
+    if (sorted > 0 && sorted < model->fields().count())
+        state.sortColumn = model->fields().fieldName(sorted);
+    state.sortOrder = header->sortIndicatorOrder();
+    state.filterText = ui->searchLineEdit->text();
+    const int column = ui->searchComboBox->currentData().toInt();
+    if (column > 0 && column < model->fields().count())
+        state.filterColumn = model->fields().fieldName(column);
+    state.regularExpression = ui->regexCheckBox->isChecked();
+    return state;
+}
+
+void AbstractFormTableWidget::setViewState(const ViewState &state)
+{
+    pendingView = state;
+    if (!model->fields().isEmpty())
+        applyPendingView();
+}
+
+void AbstractFormTableWidget::applyPendingView()
+{
+    if (!pendingView || model->fields().isEmpty())
+        return;
+    const ViewState state = *pendingView;
+    pendingView.reset();
+    ui->regexCheckBox->setChecked(state.regularExpression);
+    const int filterColumn = state.filterColumn.isEmpty() ? -1 : model->fields().indexOf(state.filterColumn);
+    {
+        const QSignalBlocker blocker(ui->searchComboBox);
+        ui->searchComboBox->setCurrentIndex(qMax(0, ui->searchComboBox->findData(filterColumn)));
+    }
+    // Setting the text filters, on the column just chosen.
+    if (ui->searchLineEdit->text() != state.filterText)
+        ui->searchLineEdit->setText(state.filterText);
+    else
+        filter(state.filterText);
+    const int sortColumn = state.sortColumn.isEmpty() ? 0 : model->fields().indexOf(state.sortColumn);
+    if (sortColumn >= 0)
+        ui->tableView->sortByColumn(sortColumn, state.sortOrder);
 }
 
 void AbstractFormTableWidget::filter(QString text)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class AbstractForm;
 class FormDialog;
 class QLabel;
@@ -42,6 +44,18 @@ public:
     bool maybeLeave();
     // Back to the list, dropping the open form's changes unasked.
     void dropForm();
+
+    // How the user looks at the list: its sort and its filter, columns by
+    // name, so that a list made again for the same table shows the same.
+    struct ViewState {
+        QString sortColumn; // empty: the list's own order
+        Qt::SortOrder sortOrder = Qt::AscendingOrder;
+        QString filterText;
+        QString filterColumn; // empty: every column
+        bool regularExpression = false;
+    };
+    ViewState viewState() const;
+    void setViewState(const ViewState &state);
 
 public slots:
     virtual void addRecord();
@@ -140,6 +154,9 @@ private:
 
     QWidget *failurePanel = nullptr;
     QLabel *failureLabel = nullptr;
+    // Given before the list knew its columns: applied once it does.
+    std::optional<ViewState> pendingView;
+    void applyPendingView();
 };
 
 #endif // ABSTRACTFORMTABLEWIDGET_H

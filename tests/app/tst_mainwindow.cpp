@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QtTest>
 
 #include <functional>
@@ -61,6 +63,7 @@ private slots:
     void leavingAModifiedFormAsks_data();
     void leavingAModifiedFormAsks();
     void userPageCountsFollowTags();
+    void aListKeepsItsSortAndFilterForTheSession();
 
 private:
     TestDatabase db;
@@ -255,6 +258,47 @@ void TestMainWindow::userPageCountsFollowTags()
     view->selectRow(0);
     browser->remTag();
     QCOMPARE(followed(), QString("1"));
+}
+
+void TestMainWindow::aListKeepsItsSortAndFilterForTheSession()
+{
+    QVERIFY(db.exec("DELETE FROM etablissements"));
+    QVERIFY(db.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'b'), "
+                    "(2, 'CHU Sud', 'a'), (3, 'Clinique', 'c')"));
+    MainWindow window;
+    const auto shown = [&window] {
+        auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());
+        waitForLists(browser);
+        return browser;
+    };
+    actionWithText(window, "etablissement")->trigger();
+    AbstractFormTableWidget *browser = shown();
+    auto *view = browser->findChild<QTableView *>("tableView");
+    const int adresse = browser->tableModel()->fields().indexOf("adresse");
+    view->sortByColumn(adresse, Qt::DescendingOrder);
+    auto *columnChoice = browser->findChild<QComboBox *>("searchComboBox");
+    columnChoice->setCurrentIndex(columnChoice->findData(browser->tableModel()->fields().indexOf("nom")));
+    browser->findChild<QLineEdit *>("searchLineEdit")->setText("CHU");
+    waitForLists(browser);
+
+    actionWithText(window, "promoteur")->trigger();
+    shown();
+    actionWithText(window, "etablissement")->trigger();
+    browser = shown();
+    view = browser->findChild<QTableView *>("tableView");
+    QCOMPARE(browser->findChild<QLineEdit *>("searchLineEdit")->text(), QString("CHU"));
+    QCOMPARE(browser->findChild<QComboBox *>("searchComboBox")->currentData().toInt(),
+             browser->tableModel()->fields().indexOf("nom"));
+    QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), adresse);
+    QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    const auto names = [view] {
+        QStringList listed;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            listed << view->model()->index(row, 1).data().toString();
+        return listed;
+    };
+    // The filter passes over the rows in steps.
+    QTRY_COMPARE(names(), QStringList({"CHU Nord", "CHU Sud"}));
 }
 
 QTEST_MAIN(TestMainWindow)
