@@ -13,6 +13,7 @@
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
 #include "list/sqltablemodel.h"
+#include "store/recordnames.h"
 #include "store/recordwrites.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
@@ -21,6 +22,7 @@
 #include "store/tabletitles.h"
 #include "tableitemdelegate.h"
 #include "store/currentuser.h"
+#include "store/logging.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -471,7 +473,7 @@ QList<int> AbstractFormTableWidget::selectedIds() const
         if (ok)
             ids << id;
         else
-            qDebug() << "row without an integer id skipped";
+            qCDebug(browseLog) << "row without an integer id skipped";
     }
     return ids;
 }
@@ -604,22 +606,7 @@ QStringList nameColumnsOf(const QString &table)
 
 QString AbstractFormTableWidget::storedName(int id) const
 {
-    QStringList parts;
-    const QStringList columns = nameColumnsOf(tableName);
-    if (!columns.isEmpty()) {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare("SELECT " + columns.join(", ") + " FROM " + tableName + " WHERE id=?");
-        query.addBindValue(id);
-        if (query.exec() && query.next()) {
-            for (int i = 0; i < columns.size(); ++i) {
-                const QString part = query.value(i).toString().trimmed();
-                if (!part.isEmpty())
-                    parts << part;
-            }
-        }
-    }
-    return parts.join(' ');
+    return RecordNames::of(tableName, id);
 }
 
 QString AbstractFormTableWidget::recordName(int id, const QString &stored) const
@@ -658,25 +645,18 @@ bool AbstractFormTableWidget::referrers(int id, QStringList *lines) const
         {"utilisateurs", QT_TR_NOOP("utilisateur(s)")},
     };
     for (const Schema::Reference &reference : Schema::referencesTo(tableName)) {
-        QSqlQuery query;
-        query.setForwardOnly(true);
-        query.prepare("SELECT id FROM " + reference.table + " WHERE " + reference.column + "=? ORDER BY id");
-        query.addBindValue(id);
-        if (!query.exec()) {
-            qDebug() << "cannot look for references to" << tableName << id << query.lastError().text();
+        QStringList names;
+        int count = 0;
+        if (!RecordNames::referring(reference.table, reference.column, id, 10, &names, &count)) {
+            qCDebug(browseLog) << "cannot look for references to" << tableName << id;
             return false;
         }
-        QStringList ids;
-        while (query.next())
-            ids << query.value(0).toString();
-        if (ids.isEmpty())
+        if (count == 0)
             continue;
-        const QStringList shown = ids.mid(0, 10);
-        lines->append(tr("%1 %2 (n° %3%4)")
-                          .arg(ids.size())
+        lines->append(tr("%1 %2 : %3%4")
+                          .arg(count)
                           .arg(what.contains(reference.table) ? tr(what.value(reference.table)) : TableTitles::table(reference.table),
-                               shown.join(", "),
-                               ids.size() > shown.size() ? ", ..." : ""));
+                               names.join(", "), count > names.size() ? ", ..." : ""));
     }
     return true;
 }

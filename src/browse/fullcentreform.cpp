@@ -3,6 +3,7 @@
 #include "centreannuairetablewidget.h"
 #include "centrepatienttablewidget.h"
 #include "forms/centreform.h"
+#include "store/tabletitles.h"
 
 #include <QTabWidget>
 
@@ -13,7 +14,7 @@ FullCentreForm::FullCentreForm(QWidget *parent)
     patientTable = new CentrePatientTableWidget;
     tabWidget = new QTabWidget;
     centreForm = new CentreForm;
-    setTitle(tr("Centre"));
+    setTitle(TableTitles::form("centres"));
 
     tabWidget->addTab(centreForm, tr("information"));
     tabWidget->addTab(patientTable, tr("patient"));

@@ -7,6 +7,7 @@
 #include "store/serverhosts.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
+#include "store/logging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -90,7 +91,7 @@ bool Reconnector::reopen(QString *error, QWidget *window)
         return false;
     }
     if (!ok) {
-        qDebug() << "cannot reconnect:" << setupError;
+        qCDebug(connectionLog) << "cannot reconnect:" << setupError;
         if (error)
             *error = setupError;
         return false;

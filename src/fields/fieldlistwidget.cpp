@@ -13,6 +13,7 @@
 #include "store/sqltransaction.h"
 #include "store/transactionretry.h"
 #include "store/currentuser.h"
+#include "store/logging.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -726,7 +727,7 @@ void FieldListWidget::load(QString query)
     QSqlQuery sql;
     sql.setForwardOnly(true);
     if (!sql.exec(query))
-        qDebug() << sql.lastError().text();
+        qCDebug(fieldsLog) << sql.lastError().text();
     if (sql.next()) {
         load(sql.record());
         return;
@@ -818,7 +819,7 @@ bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
     query.addBindValue(QString::number(id));
     if (!prepared || !query.exec()) {
         m_failure = query.lastError();
-        qDebug() << "cannot read the field states:" << m_failure.text();
+        qCDebug(fieldsLog) << "cannot read the field states:" << m_failure.text();
         return false;
     }
     // Read to the end first: PostgreSQL drops a forward-only result when
@@ -865,7 +866,7 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
         remove.addBindValue(field);
         if (!prepared || !remove.exec()) {
             m_failure = remove.lastError();
-            qDebug() << "Cannot remove field states:" << m_failure.text();
+            qCDebug(fieldsLog) << "Cannot remove field states:" << m_failure.text();
             return false;
         }
         QSqlQuery tags;
@@ -874,7 +875,7 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
         tags.addBindValue(field);
         if (!prepared || !tags.exec()) {
             m_failure = tags.lastError();
-            qDebug() << "Cannot remove stale tags:" << m_failure.text();
+            qCDebug(fieldsLog) << "Cannot remove stale tags:" << m_failure.text();
             return false;
         }
     } else if (!remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=? AND field_name=?")) {
@@ -894,7 +895,7 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
             remove.bindValue(2, name);
             if (!remove.exec()) {
                 m_failure = remove.lastError();
-                qDebug() << "Cannot remove field state:" << m_failure.text();
+                qCDebug(fieldsLog) << "Cannot remove field state:" << m_failure.text();
                 return false;
             }
         }
@@ -904,7 +905,7 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
         insert.bindValue(3, it.value());
         if (!insert.exec()) {
             m_failure = insert.lastError();
-            qDebug() << "Cannot save field state:" << m_failure.text();
+            qCDebug(fieldsLog) << "Cannot save field state:" << m_failure.text();
             return false;
         }
     }

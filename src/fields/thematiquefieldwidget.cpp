@@ -1,6 +1,7 @@
 #include "thematiquefieldwidget.h"
 
 #include "lineeditwithbutton.h"
+#include "store/logging.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -47,7 +48,7 @@ void ThematiqueFieldWidget::showThematiquesList()
             item->setData(0, Qt::UserRole, query.value(0).toString());
         }
     } else {
-        qDebug() << query.lastError().text();
+        qCDebug(fieldsLog) << query.lastError().text();
     }
     layout->addWidget(tree);
     // No buttons: closing the dialog takes the selection.

@@ -8,7 +8,6 @@
 AnnuaireForm::AnnuaireForm(QWidget *parent)
     : FieldListForm("annuaires", parent)
 {
-    setTitle(tr("annuaire"));
     buildFields();
 }
 

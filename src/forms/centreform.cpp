@@ -10,7 +10,6 @@
 CentreForm::CentreForm(QWidget *parent)
     : FieldListForm("centres", parent)
 {
-    setTitle(tr("Centre"));
     buildFields();
 }
 

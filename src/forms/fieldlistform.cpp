@@ -1,11 +1,13 @@
 #include "fieldlistform.h"
 
 #include "fields/fieldlistwidget.h"
+#include "store/tabletitles.h"
 
 FieldListForm::FieldListForm(const QString &table, QWidget *parent)
     : AbstractForm(parent), fieldList(new FieldListWidget(table))
 {
     setWidget(fieldList);
+    setTitle(TableTitles::form(table));
 }
 
 QString FieldListForm::table() const

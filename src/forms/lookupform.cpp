@@ -7,7 +7,6 @@
 LookupForm::LookupForm(const QString &table, QWidget *parent)
     : FieldListForm(table, parent)
 {
-    setTitle(TableTitles::record(table));
     if (table == "thematiques")
         fieldList->addField(tr("cnu"), "cnu", new StringFieldWidget);
     fieldList->addField(tr("nom"), "nom", new StringFieldWidget);

@@ -9,7 +9,6 @@
 PatientForm::PatientForm(QWidget *parent)
     : FieldListForm("patients", parent)
 {
-    setTitle(tr("Patient"));
     buildFields();
 }
 

@@ -10,7 +10,6 @@
 PromoteurForm::PromoteurForm(QWidget *parent)
     : FieldListForm("promoteurs", parent)
 {
-    setTitle(tr("promoteur"));
     buildFields();
 }
 

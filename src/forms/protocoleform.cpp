@@ -11,7 +11,6 @@
 ProtocoleForm::ProtocoleForm(QWidget *parent)
     : FieldListForm("protocoles", parent)
 {
-    setTitle(tr("Protocoles"));
     buildFields();
 }
 

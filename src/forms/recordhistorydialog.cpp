@@ -2,6 +2,8 @@
 
 #include "audithistorymodel.h"
 #include "list/csvexport.h"
+#include "store/recordnames.h"
+#include "store/tabletitles.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -18,7 +20,7 @@ RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
                                          const QHash<QString, QString> &labels, QWidget *parent)
     : QDialog(parent), m_table(table), m_recordId(recordId)
 {
-    setWindowTitle(tr("historique — %1 n° %2").arg(table).arg(recordId));
+    setWindowTitle(tr("Historique — %1 « %2 »").arg(TableTitles::record(table), RecordNames::of(table, recordId)));
     m_model = new AuditHistoryModel(this);
     m_model->setFieldLabels(labels);
     m_view = new QTableView(this);

@@ -5,6 +5,7 @@
 
 #include "connection/reconnector.h"
 #include "sharedtexts.h"
+#include "store/logging.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ void ListLoader::load(quint64 generation, const QString &query, const QString &t
         outcome = handMarks(generation, marks, ids, &error);
     }
     if (outcome == Outcome::Failed) {
-        qDebug() << "cannot load" << tableName << error.text();
+        qCDebug(listLog) << "cannot load" << tableName << error.text();
         emit failed(generation, error);
     } else if (outcome == Outcome::Done) {
         emit finished(generation, m_statements);

@@ -10,6 +10,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
 #include "store/currentuser.h"
+#include "store/logging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -146,7 +147,7 @@ void SqlTableModel::fail(const QSqlError &error)
 {
     m_error = error;
     // The rows shown stay: a failed read is not an empty table.
-    qDebug() << "cannot load" << m_tableName << error.text();
+    qCDebug(listLog) << "cannot load" << m_tableName << error.text();
     // What it means first, the engine's own words after.
     const QString sentence = SqlFailure::sentence(error);
     emit loadFailed(sentence.isEmpty() ? error.text() : sentence + "\n" + error.text().trimmed());
@@ -467,7 +468,7 @@ bool SqlTableModel::refreshRows(const QStringList &requested)
             return false;
         }
         // A query the engine cannot narrow is read whole.
-        qDebug() << "reloading" << m_tableName << "whole:" << error.text();
+        qCDebug(listLog) << "reloading" << m_tableName << "whole:" << error.text();
         reload();
         return true;
     }

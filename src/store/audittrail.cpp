@@ -1,6 +1,7 @@
 #include "audittrail.h"
 
 #include "schema.h"
+#include "logging.h"
 
 #include <QDate>
 
@@ -156,7 +157,7 @@ bool AuditTrail::write()
         QSqlQuery query(m_db);
         if (!query.prepare(QString("INSERT INTO %1 (%2) VALUES %3").arg(tableName, columns, rows.join(',')))) {
             m_error = query.lastError();
-            qDebug() << "cannot record the change:" << m_error.text();
+            qCDebug(storeLog) << "cannot record the change:" << m_error.text();
             return false;
         }
         for (int i = first; i < first + count; ++i) {
@@ -174,7 +175,7 @@ bool AuditTrail::write()
         }
         if (!query.exec()) {
             m_error = query.lastError();
-            qDebug() << "cannot record the change:" << m_error.text();
+            qCDebug(storeLog) << "cannot record the change:" << m_error.text();
             return false;
         }
     }
@@ -195,7 +196,7 @@ bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, St
     query.addBindValue(QString::number(recordId));
     if (!query.exec()) {
         *error = query.lastError();
-        qDebug() << "cannot read who set the states:" << error->text();
+        qCDebug(storeLog) << "cannot read who set the states:" << error->text();
         return false;
     }
     while (query.next())

@@ -1,6 +1,7 @@
 #include "recordids.h"
 
 #include "schema.h"
+#include "logging.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -44,7 +45,7 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!query.exec(lock)) {
             *error = query.lastError();
-            qDebug() << "cannot lock the ids of" << table << error->text();
+            qCDebug(storeLog) << "cannot lock the ids of" << table << error->text();
             return false;
         }
         if (query.next())
@@ -74,7 +75,7 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
                                   : QString("SELECT MAX(id) FROM %1");
     if (!query.exec(highest.arg(table)) || !query.next()) {
         *error = query.lastError();
-        qDebug() << "cannot read the highest id of" << table << error->text();
+        qCDebug(storeLog) << "cannot read the highest id of" << table << error->text();
         return false;
     }
     const qlonglong above = std::max(counter, query.value(0).toLongLong());
@@ -119,7 +120,7 @@ bool RecordIds::record(QSqlDatabase db, const QString &table, qlonglong id, QSql
     QSqlQuery query(db);
     if (!query.exec(statement)) {
         *error = query.lastError();
-        qDebug() << "cannot record id" << id << "of" << table << error->text();
+        qCDebug(storeLog) << "cannot record id" << id << "of" << table << error->text();
         return false;
     }
     return true;

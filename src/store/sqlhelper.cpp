@@ -4,6 +4,7 @@
 #include "schema.h"
 #include "sqltransaction.h"
 #include "transactionretry.h"
+#include "logging.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -20,7 +21,7 @@ QSqlError lastFailure;
 void fail(const QSqlQuery &query, const QString &what = QString())
 {
     lastFailure = query.lastError();
-    qDebug() << what << lastFailure.text();
+    qCDebug(storeLog) << what << lastFailure.text();
 }
 
 // An id as it goes into statement text: a checked integer, never raw text.
@@ -119,7 +120,7 @@ bool SqlHelper::removeById(const QString &table, int id)
 bool SqlHelper::removeWhere(const QString &table, const QString &condition)
 {
     const QString statement = "delete from " + table + " WHERE " + condition;
-    qDebug() << statement;
+    qCDebug(storeLog) << statement;
     QSqlQuery query;
     if (!query.exec(statement)) {
         fail(query);
@@ -132,7 +133,7 @@ bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
 {
     int id = 0;
     if (!recordId(record, &id)) {
-        qDebug() << QString("cannot update %1: the record has no integer id").arg(table);
+        qCDebug(storeLog) << QString("cannot update %1: the record has no integer id").arg(table);
         return false;
     }
     QStringList assignments;
@@ -193,7 +194,7 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
         }
         for (int i = 0; i < record.count(); ++i)
             query.addBindValue(insertValue(table, record.field(i)));
-        qDebug() << statement;
+        qCDebug(storeLog) << statement;
         // A refused insert must not take the whole transaction down with it
         // (PostgreSQL would refuse every later statement), so each attempt
         // can be undone on its own.
@@ -234,7 +235,7 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
         // A writer that takes no id lock may have stored a row under the
         // same id between our read of the highest id and the insert.
         if (hasId && attempt < insertAttempts && rowExists(table, id)) {
-            qDebug() << QString("id %1 of %2 was taken meanwhile, retrying").arg(id).arg(table);
+            qCDebug(storeLog) << QString("id %1 of %2 was taken meanwhile, retrying").arg(id).arg(table);
             continue;
         }
         return false;

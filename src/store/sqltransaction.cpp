@@ -3,6 +3,7 @@
 #include "schema.h"
 #include "sessionaccess.h"
 #include "sqlsession.h"
+#include "logging.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -34,7 +35,7 @@ SqlTransaction::SqlTransaction(QSqlDatabase db)
         m_outer = innermost;
         innermost = this;
     } else {
-        qDebug() << "cannot begin a transaction:" << m_error.text();
+        qCDebug(storeLog) << "cannot begin a transaction:" << m_error.text();
     }
 }
 
@@ -83,7 +84,7 @@ bool SqlTransaction::commit()
     if (!committed) {
         if (m_engine != "sqlite")
             m_error = m_db.lastError();
-        qDebug() << "cannot commit:" << m_error.text();
+        qCDebug(storeLog) << "cannot commit:" << m_error.text();
         if (m_engine == "sqlite")
             run("ROLLBACK");
         else
@@ -99,6 +100,6 @@ void SqlTransaction::rollback()
         return;
     const bool rolledBack = m_engine == "sqlite" ? run("ROLLBACK") : m_db.rollback();
     if (!rolledBack)
-        qDebug() << "cannot roll back:" << (m_engine == "sqlite" ? m_error : m_db.lastError()).text();
+        qCDebug(storeLog) << "cannot roll back:" << (m_engine == "sqlite" ? m_error : m_db.lastError()).text();
     end();
 }

@@ -20,6 +20,14 @@ const char *const tableNames[] = {
 const QHash<QString, const char *> &recordNames()
 {
     static const QHash<QString, const char *> names = {
+        {"promoteurs", QT_TRANSLATE_NOOP("TableTitles", "promoteur")},
+        {"protocoles", QT_TRANSLATE_NOOP("TableTitles", "protocole")},
+        {"centres", QT_TRANSLATE_NOOP("TableTitles", "centre")},
+        {"patients", QT_TRANSLATE_NOOP("TableTitles", "patient")},
+        {"annuaires", QT_TRANSLATE_NOOP("TableTitles", "personne")},
+        {"annuaires_centres", QT_TRANSLATE_NOOP("TableTitles", "membre du personnel")},
+        {"etablissements", QT_TRANSLATE_NOOP("TableTitles", "établissement")},
+        {"utilisateurs", QT_TRANSLATE_NOOP("TableTitles", "utilisateur")},
         {"promoteur_types", QT_TRANSLATE_NOOP("TableTitles", "type de promoteur")},
         {"phases", QT_TRANSLATE_NOOP("TableTitles", "phase")},
         {"type_essaies", QT_TRANSLATE_NOOP("TableTitles", "type d'essai")},
@@ -85,6 +93,12 @@ QString TableTitles::record(const QString &name)
 {
     const char *source = recordNames().value(name);
     return source ? QCoreApplication::translate("TableTitles", source) : translated(name);
+}
+
+QString TableTitles::form(const QString &name)
+{
+    const QString word = record(name);
+    return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1);
 }
 
 QString TableTitles::column(const QString &name)

@@ -13,6 +13,8 @@ public:
     static QString table(const QString &name);
     // One record of a table, for a form's title: "type de promoteur".
     static QString record(const QString &name);
+    // A record's form title, every form alike: "Type de promoteur".
+    static QString form(const QString &name);
     // A column heading of a list.
     static QString column(const QString &name);
 };

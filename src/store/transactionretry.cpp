@@ -1,6 +1,7 @@
 #include "transactionretry.h"
 
 #include "sqlfailure.h"
+#include "logging.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -57,12 +58,12 @@ bool TransactionRetry::again(const QSqlError &error)
     if (!isRetryable(error))
         return false;
     if (m_attempts >= maxAttempts || m_started.elapsed() >= maxSeconds * 1000) {
-        qDebug() << "transaction rolled back by the server" << m_attempts << "times in" << m_started.elapsed()
+        qCDebug(storeLog) << "transaction rolled back by the server" << m_attempts << "times in" << m_started.elapsed()
                  << "ms, given up:" << error.text();
         return false;
     }
     const int pause = pauseMs(m_attempts, QRandomGenerator::global()->generateDouble());
-    qDebug() << "transaction rolled back by the server, run" << m_attempts + 1 << "in" << pause
+    qCDebug(storeLog) << "transaction rolled back by the server, run" << m_attempts + 1 << "in" << pause
              << "ms:" << error.text();
     QThread::msleep(pause);
     ++m_attempts;

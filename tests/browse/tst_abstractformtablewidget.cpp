@@ -449,9 +449,10 @@ void TestAbstractFormTableWidget::removeRefusesRecordsOthersReferTo()
     browser.remRecord();
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
-    // The one that is referred to is named with what refers to it; nothing
-    // is deleted, not even the free one.
-    QVERIFY2(message.contains("CHU Sud") && message.contains("2 centre(s)") && message.contains("7, 8"),
+    // The one that is referred to is named with what refers to it, each
+    // centre by its number and protocol; nothing is deleted, not even the
+    // free one.
+    QVERIFY2(message.contains("CHU Sud") && message.contains("2 centre(s) : 01 (ONCO-1), 02 (ONCO-1)"),
              qPrintable(message));
     QVERIFY2(!message.contains("Clinique du Lac"), qPrintable(message));
     QCOMPARE(count("SELECT COUNT(*) FROM etablissements"), 5);

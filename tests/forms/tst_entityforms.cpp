@@ -233,7 +233,7 @@ void TestEntityForms::layout_data()
     const QString mail = "MailFieldWidget";
 
     QTest::newRow("directory")
-        << "AnnuaireForm" << "annuaires" << "annuaire"
+        << "AnnuaireForm" << "annuaires" << "Personne"
         << QStringList{"nom", "prenom", "adresse", "code_postal", "ville", "pays", "telephone", "telephone2",
                        "poste", "email", "fax"}
         << QStringList{"nom", "prenom", "adresse", "code postal", "ville", "pays", "telephone principal",
@@ -241,7 +241,7 @@ void TestEntityForms::layout_data()
         << QStringList{string, string, string, string, string, string, string, string, string, mail, string};
 
     QTest::newRow("sponsor")
-        << "PromoteurForm" << "promoteurs" << "promoteur"
+        << "PromoteurForm" << "promoteurs" << "Promoteur"
         << QStringList{"", "nom", "promoteur_type_id", "commentaire", "", "region", "rue", "code_postal", "ville",
                        "pays", "", "telephone", "fax", "email", "website"}
         << QStringList{"[General]", "nom", "type", "commentaire", "[Adresse]", "region", "rue", "code_postal",
@@ -250,7 +250,7 @@ void TestEntityForms::layout_data()
                        string, string, string, string, string, mail, "LinkFieldWidget"};
 
     QTest::newRow("protocol")
-        << "ProtocoleForm" << "protocoles" << "Protocoles"
+        << "ProtocoleForm" << "protocoles" << "Protocole"
         << QStringList{"", "nom", "code", "titre", "numero_eudract", "numero_chu", "", "etat", "promoteur_id",
                        "phase_id", "type_essaie_id", "thematique", "lien", "commentaire", "", "duree_inclusion",
                        "duree_suivi", "duree_total"}
@@ -271,12 +271,12 @@ void TestEntityForms::layout_data()
                                          "ORVELIA C-02 — CHU de Valbreuse)"),
                        string, "IntFieldWidget"};
 
-    QTest::newRow("establishment, untitled")
-        << "EtablissementForm" << "etablissements" << "title"
+    QTest::newRow("establishment")
+        << "EtablissementForm" << "etablissements" << QString::fromUtf8("Établissement")
         << QStringList{"nom", "adresse"} << QStringList{"nom", "adresse"} << QStringList{string, string};
 
-    QTest::newRow("centre staff, untitled")
-        << "CentreAnnuaireForm" << "annuaires_centres" << "title"
+    QTest::newRow("centre staff")
+        << "CentreAnnuaireForm" << "annuaires_centres" << "Membre du personnel"
         << QStringList{"centre_id", "annuaire_id"} << QStringList{"numero du centre", "intervenant"}
         << QStringList{QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
                                          "ORVELIA C-02 — CHU de Valbreuse)"),

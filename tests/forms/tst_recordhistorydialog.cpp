@@ -106,7 +106,8 @@ void TestRecordHistoryDialog::init()
     QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
     QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"));
     QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')"));
-    QVERIFY(database.exec("INSERT INTO centres (id, numero) VALUES (1, 'C-01')"));
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"));
+    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)"));
 }
 
 void TestRecordHistoryDialog::cleanupTestCase()
@@ -119,6 +120,7 @@ void TestRecordHistoryDialog::showsWhatTheTrailHolds_data()
 {
     QTest::addColumn<int>("recordId");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("title");
 
     QTest::newRow("a record") << 1
                               << QStringList{QString::fromUtf8("21/12/2026 10:42|alice|création|Nom||Martel; \"Claire\"||valide"),
@@ -208,19 +210,23 @@ void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("title");
 
     // The form's own labels name the fields.
     QTest::newRow("person") << "annuaires"
                             << QStringList({QString::fromUtf8("nom création"), "ville modification",
-                                            QString::fromUtf8("ville état")});
+                                            QString::fromUtf8("ville état")})
+                            << QString::fromUtf8("Historique — personne « Martel; \"Claire\" »");
     // The centre's form holds its lists in tabs beside its fields.
-    QTest::newRow("centre") << "centres" << QStringList({QString::fromUtf8("numero création")});
+    QTest::newRow("centre") << "centres" << QStringList({QString::fromUtf8("numero création")})
+                            << QString::fromUtf8("Historique — centre « C-01 (ORVELIA) »");
 }
 
 void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds()
 {
     QFETCH(QString, table);
     QFETCH(QStringList, expected);
+    QFETCH(QString, title);
     AbstractForm *form = nullptr;
     if (table == "centres")
         form = new FullCentreForm;
@@ -234,8 +240,9 @@ void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds()
     QStringList shown;
     ModalScript script;
     script.then("the history", [](QWidget *w) { return qobject_cast<RecordHistoryDialog *>(w); },
-                [&shown](QWidget *w) {
+                [&shown, &title](QWidget *w) {
                     auto *history = qobject_cast<RecordHistoryDialog *>(w);
+                    QCOMPARE(history->windowTitle(), title);
                     QAbstractItemModel *model = history->view()->model();
                     for (int row = 0; row < model->rowCount(); ++row)
                         shown << model->index(row, AuditHistoryModel::Field).data().toString() + " "

@@ -1,0 +1,98 @@
+#include "recordnames.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// The record's own words, then what tells it apart from its namesakes,
+// shown in brackets. The table itself is "t".
+struct NameParts {
+    QString from;
+    QStringList own;
+    QStringList context;
+};
+
+NameParts partsOf(const QString &table)
+{
+    static const QHash<QString, NameParts> parts = {
+        {"centres", {"centres t LEFT JOIN protocoles p ON t.protocole_id = p.id", {"t.numero"}, {"p.nom"}}},
+        {"patients", {"patients t LEFT JOIN centres c ON t.centre_id = c.id", {"t.numero"}, {"c.numero"}}},
+        {"annuaires", {"annuaires t", {"t.prenom", "t.nom"}, {}}},
+        {"annuaires_centres",
+         {"annuaires_centres t LEFT JOIN annuaires a ON t.annuaire_id = a.id "
+          "LEFT JOIN centres c ON t.centre_id = c.id",
+          {"a.prenom", "a.nom"},
+          {"c.numero"}}},
+        {"utilisateurs", {"utilisateurs t", {"t.pseudo"}, {}}},
+        {"thematiques", {"thematiques t", {"t.cnu", "t.nom"}, {}}},
+    };
+    const auto found = parts.constFind(table);
+    if (found != parts.constEnd())
+        return *found;
+    return {table + " t", {"t.nom"}, {}};
+}
+
+QString joined(const QSqlQuery &query, int from, int count)
+{
+    QStringList words;
+    for (int i = from; i < from + count; ++i) {
+        const QString word = query.value(i).toString().trimmed();
+        if (!word.isEmpty())
+            words << word;
+    }
+    return words.join(' ');
+}
+
+QString nameOf(const QSqlQuery &query, const NameParts &parts)
+{
+    const QString own = joined(query, 1, int(parts.own.size()));
+    const QString context = joined(query, 1 + int(parts.own.size()), int(parts.context.size()));
+    if (own.isEmpty())
+        return QString();
+    return context.isEmpty() ? own : QString("%1 (%2)").arg(own, context);
+}
+
+QString numbered(qint64 id)
+{
+    return QCoreApplication::translate("RecordNames", "n° %1").arg(id);
+}
+
+} // namespace
+
+QString RecordNames::of(const QString &table, qint64 id, const QSqlDatabase &db)
+{
+    const NameParts parts = partsOf(table);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare("SELECT t.id, " + (parts.own + parts.context).join(", ") + " FROM " + parts.from
+                  + " WHERE t.id = ?");
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return numbered(id);
+    const QString name = nameOf(query, parts);
+    return name.isEmpty() ? numbered(id) : name;
+}
+
+bool RecordNames::referring(const QString &table, const QString &column, qint64 value, int limit,
+                            QStringList *names, int *count, const QSqlDatabase &db)
+{
+    const NameParts parts = partsOf(table);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare("SELECT t.id, " + (parts.own + parts.context).join(", ") + " FROM " + parts.from + " WHERE t."
+                  + column + " = ? ORDER BY t.id");
+    query.addBindValue(value);
+    if (!query.exec())
+        return false;
+    *count = 0;
+    while (query.next()) {
+        if (++*count > limit)
+            continue;
+        const QString name = nameOf(query, parts);
+        *names << (name.isEmpty() ? numbered(query.value(0).toLongLong()) : name);
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+#ifndef RECORDNAMES_H
+#define RECORDNAMES_H
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// A record as its users know it, never by its internal id alone: a
+// centre's number and protocol, a patient's number and centre, a person's
+// names. Read from the database on the caller's thread.
+class RecordNames
+{
+public:
+    // "C-H2-01 (H2TEST)"; "n° 42" when the record has no name or is gone.
+    static QString of(const QString &table, qint64 id, const QSqlDatabase &db = QSqlDatabase::database());
+    // The names of the rows of table whose column holds value, by id, at
+    // most limit of them; false when they cannot be read.
+    static bool referring(const QString &table, const QString &column, qint64 value, int limit, QStringList *names,
+                          int *count, const QSqlDatabase &db = QSqlDatabase::database());
+};
+
+#endif // RECORDNAMES_H
