@@ -10,8 +10,8 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -95,7 +95,7 @@ private slots:
     void choiceBoxRefreshSeesAnotherClient();
     void choiceBoxTypedText_data();
     void choiceBoxTypedText();
-    void dateCanBeClearedAndStartsFromToday();
+    void dateCanBeClearedAndOpensOnThisMonth();
 
     void commentEditorTakesOnlyWhatOkTakes_data();
     void commentEditorTakesOnlyWhatOkTakes();
@@ -435,20 +435,26 @@ void TestFieldWidgets::choiceBoxTypedText()
     QCOMPARE(widget->inputError(), QString());
 }
 
-void TestFieldWidgets::dateCanBeClearedAndStartsFromToday()
+void TestFieldWidgets::dateCanBeClearedAndOpensOnThisMonth()
 {
     DateFieldWidget widget;
     QVERIFY(widget.isEmpty());
-    QCOMPARE(widget.dateEdit()->text().trimmed(), QString());
+    QCOMPARE(widget.lineEdit()->text(), QString());
 
     widget.setValue(QDate(2021, 6, 1));
     QCOMPARE(widget.value(), QVariant(QDate(2021, 6, 1)));
+    QSignalSpy changed(&widget, &AbstractFieldWidget::changed);
     QTest::mouseClick(widget.clearButton(), Qt::LeftButton);
     QCOMPARE(widget.value(), nullDate());
     QVERIFY(widget.value().isNull());
+    QCOMPARE(changed.count(), 1);
 
-    widget.dateEdit()->stepBy(1);
-    QCOMPARE(widget.value(), QVariant(QDate::currentDate()));
+    // The calendar of an empty field opens on the current month.
+    widget.calendarButton()->click();
+    QVERIFY(widget.calendar()->isVisible());
+    QCOMPARE(widget.calendar()->yearShown(), QDate::currentDate().year());
+    QCOMPARE(widget.calendar()->monthShown(), QDate::currentDate().month());
+    QVERIFY(widget.isEmpty());
 }
 
 void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes_data()
