@@ -547,15 +547,16 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()
     QTest::addColumn<bool>("refused");     // the user is told why not
 
     QTest::newRow("empty link: nothing") << false << "  " << "" << false;
-    QTest::newRow("no scheme: http put in front") << false << "example.org/a?x=1" << "http://example.org/a?x=1" << false;
+    QTest::newRow("no scheme: https put in front") << false << "example.org/a?x=1" << "https://example.org/a?x=1"
+                                                   << false;
     QTest::newRow("https as typed") << false << "https://example.org/b" << "https://example.org/b" << false;
     QTest::newRow("http as typed") << false << " http://example.org " << "http://example.org" << false;
     QTest::newRow("scheme in capitals") << false << "HTTPS://example.org" << "https://example.org" << false;
     QTest::newRow("http inside an https link") << false << "https://archive.example/http://example.org"
                                                << "https://archive.example/http://example.org" << false;
-    QTest::newRow("host with a port is no scheme") << false << "localhost:8080/etude" << "http://localhost:8080/etude"
+    QTest::newRow("host with a port is no scheme") << false << "localhost:8080/etude" << "https://localhost:8080/etude"
                                                    << false;
-    QTest::newRow("accents") << false << "example.org/étude" << "http://example.org/%C3%A9tude" << false;
+    QTest::newRow("accents") << false << "example.org/étude" << "https://example.org/%C3%A9tude" << false;
     QTest::newRow("mailto in a link") << false << "mailto:a@example.org" << "mailto:a@example.org" << false;
     QTest::newRow("file refused") << false << "file:///etc/passwd" << "" << true;
     QTest::newRow("javascript refused") << false << "javascript:alert(1)" << "" << true;
