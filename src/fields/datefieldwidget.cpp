@@ -59,12 +59,12 @@ struct Reading {
 Reading read(const QString &typed)
 {
     const QString text = typed.trimmed();
-    static const QRegularExpression iso("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$");
+    static const QRegularExpression iso("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$");
     if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch())
         return {QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()), true};
 
     // Whatever the separators: "15/01/2026", "15.1.26" or "15 01 2026".
-    static const QRegularExpression local("^(\\d+)[\\s./-]+(\\d+)[\\s./-]+(\\d+)[\\s.]*$");
+    static const QRegularExpression local("^([0-9]+)[\\s./-]+([0-9]+)[\\s./-]+([0-9]+)[\\s.]*$");
     if (const QRegularExpressionMatch m = local.match(text); m.hasMatch()) {
         const QString order = fieldOrder();
         const QString day = m.captured(order.indexOf(u'd') + 1);
@@ -95,7 +95,9 @@ DateFieldWidget::DateFieldWidget(QWidget *parent)
     setWidget(edit);
 
     calendarOpener->setArrowType(Qt::DownArrow);
-    calendarOpener->setToolTip(tr("choisir la date dans le calendrier"));
+    // Out of the Tab chain: Alt+Down opens it from the text.
+    calendarOpener->setFocusPolicy(Qt::NoFocus);
+    calendarOpener->setToolTip(tr("choisir la date dans le calendrier (Alt+Bas)"));
     calendarOpener->setObjectName("calendarButton");
     layout()->addWidget(calendarOpener);
     connect(calendarOpener, &QToolButton::clicked, this, &DateFieldWidget::openCalendar);
