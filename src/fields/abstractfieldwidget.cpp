@@ -3,6 +3,7 @@
 #include "connection/windowwork.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 
 AbstractFieldWidget::AbstractFieldWidget(QWidget *parent)
     : QWidget(parent)
@@ -33,4 +34,28 @@ void AbstractFieldWidget::refreshChoices()
 {
     WindowWork::run(window(), tr("Lecture des choix"), [this] { readChoices(); });
     applyChoices();
+}
+
+void AbstractFieldWidget::markInputProblem(const QString &reason)
+{
+    QWidget *target = markedWidget ? markedWidget : widget;
+    if (!target)
+        return;
+    const bool marked = !reason.isEmpty();
+    if (marked && shownProblem.isEmpty())
+        unmarkedToolTip = target->toolTip();
+    if (marked || !shownProblem.isEmpty())
+        target->setToolTip(marked ? reason : unmarkedToolTip);
+    shownProblem = reason;
+    if (target->property("invalidInput").toBool() == marked)
+        return;
+    // The editor's own style sheet, if any, is kept: the rule is added to it.
+    static const QString rule = QStringLiteral("\n*[invalidInput=\"true\"] { border: 2px solid #d32f2f; }");
+    if (marked && !target->styleSheet().contains(rule))
+        target->setStyleSheet(target->styleSheet() + rule);
+    target->setProperty("invalidInput", marked);
+    // Property selectors are only looked at when the widget is polished.
+    target->style()->unpolish(target);
+    target->style()->polish(target);
+    target->update();
 }

@@ -27,6 +27,8 @@ public:
     // Why what is typed cannot be stored (text that matches no choice, a
     // number out of range); empty when it can.
     virtual QString inputError() { return QString(); }
+    // Frames the editor in red, the reason as its tooltip; an empty reason clears the mark.
+    void markInputProblem(const QString &reason);
 
     // Any integer is kept as given, also one read back from the database.
     void setState(int state);
@@ -43,9 +45,15 @@ public slots:
 
 protected:
     void setWidget(QWidget *editor);
+    // The part of the editor that markInputProblem() frames, when the editor
+    // is a container (a line edit and its button).
+    void setMarkedWidget(QWidget *marked) { markedWidget = marked; }
 
 private:
     QWidget *widget = nullptr;
+    QWidget *markedWidget = nullptr;
+    QString shownProblem;
+    QString unmarkedToolTip;
     int m_state = 0;
 };
 

@@ -1,9 +1,13 @@
 #include "lineeditwithbutton.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
+#include <QUrl>
 #include <QWidget>
 
 #include <limits>
@@ -22,4 +26,13 @@ QWidget *lineEditWithButton(const QString &icon, QLineEdit **edit, QToolButton *
     layout->addWidget(*edit);
     layout->addWidget(*button);
     return container;
+}
+
+void openOrTell(const QUrl &url, const QString &failure, QWidget *parent)
+{
+    if (QDesktopServices::openUrl(url))
+        return;
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("openOrTell", "Ouverture impossible"), failure,
+                    QMessageBox::Ok, parent);
+    box.exec();
 }

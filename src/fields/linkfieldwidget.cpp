@@ -3,33 +3,23 @@
 #include "lineeditwithbutton.h"
 #include "mailfieldwidget.h"
 
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 
-LinkFieldWidget::LinkFieldWidget(QWidget *parent)
-    : AbstractFieldWidget(parent)
-{
-    setWidget(lineEditWithButton(":/icons/small/open_link.png", &edit, &openButton));
-    connect(openButton, &QToolButton::clicked, this, &LinkFieldWidget::openLink);
-}
-
-void LinkFieldWidget::setValue(const QVariant &value)
-{
-    edit->setText(value.toString());
-}
-
-QVariant LinkFieldWidget::value()
-{
-    return edit->text();
-}
-
 namespace {
 
-// A file or folder of this computer or of its network, which "http://" put
+// The scheme a link names, matched at its start; none for a bare address.
+QRegularExpressionMatch namedScheme(const QString &link)
+{
+    // "host:8080/path" is a host with its port, not a scheme named "host".
+    static const QRegularExpression scheme("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d+(?:[/?#]|$))");
+    return scheme.match(link);
+}
+
+// A file or folder of this computer or of its network, which "https://" put
 // before it would make a host name. A backslash is no part of a web address
 // typed without its scheme, but of a Windows path.
 bool isLocalPath(const QString &link, bool namesScheme)
@@ -47,9 +37,7 @@ QUrl LinkFieldWidget::urlToOpen(const QString &text, QString *refusal)
     const QString link = text.trimmed();
     if (link.isEmpty())
         return QUrl();
-    // "host:8080/path" is a host with its port, not a scheme named "host".
-    static const QRegularExpression scheme("^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d+(?:[/?#]|$))");
-    const QRegularExpressionMatch named = scheme.match(link);
+    const QRegularExpressionMatch named = namedScheme(link);
     if (isLocalPath(link, named.hasMatch())) {
         *refusal = tr("Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.");
         return QUrl();
@@ -72,12 +60,81 @@ QUrl LinkFieldWidget::urlToOpen(const QString &text, QString *refusal)
             *refusal = tr("Seuls les liens http, https et mailto s'ouvrent depuis ce champ.");
             return QUrl();
         }
-        url = QUrl(named.hasMatch() ? link : "http://" + link, QUrl::TolerantMode);
+        url = QUrl(named.hasMatch() ? link : "https://" + link, QUrl::TolerantMode);
         if (url.isValid() && !url.host().isEmpty())
             return url;
     }
     *refusal = tr("« %1 » n'est pas une adresse valide.").arg(link);
     return QUrl();
+}
+
+QString LinkFieldWidget::normalized(const QString &text)
+{
+    const QString link = text.trimmed();
+    QString refusal;
+    if (link.isEmpty() || namedScheme(link).hasMatch() || urlToOpen(link, &refusal).isEmpty())
+        return link;
+    return "https://" + link;
+}
+
+LinkFieldWidget::LinkFieldWidget(QWidget *parent)
+    : AbstractFieldWidget(parent)
+{
+    setWidget(lineEditWithButton(":/icons/small/open_link.png", &edit, &openButton));
+    setMarkedWidget(edit);
+    connect(openButton, &QToolButton::clicked, this, &LinkFieldWidget::openLink);
+    connect(edit, &QLineEdit::textEdited, this, [this] {
+        if (markReason().isEmpty())
+            markInputProblem(QString());
+        emit changed();
+    });
+    connect(edit, &QLineEdit::editingFinished, this, &LinkFieldWidget::leave);
+}
+
+void LinkFieldWidget::setValue(const QVariant &value)
+{
+    loadedText = value.toString();
+    urlToOpen(loadedText, &storedProblem);
+    if (!storedProblem.isEmpty())
+        storedProblem = tr("%1 Le lien enregistré reste tel quel tant qu'il n'est pas remplacé.").arg(storedProblem);
+    edit->setText(loadedText);
+    markInputProblem(storedProblem);
+}
+
+QVariant LinkFieldWidget::value()
+{
+    return untouched() ? loadedText : normalized(edit->text());
+}
+
+QString LinkFieldWidget::inputError()
+{
+    if (untouched())
+        return QString();
+    const QString reason = markReason();
+    markInputProblem(reason);
+    return reason;
+}
+
+bool LinkFieldWidget::untouched() const
+{
+    return edit->text() == loadedText;
+}
+
+QString LinkFieldWidget::markReason() const
+{
+    if (untouched())
+        return storedProblem;
+    QString refusal;
+    urlToOpen(edit->text(), &refusal);
+    return refusal;
+}
+
+void LinkFieldWidget::leave()
+{
+    // Shown as it will be stored and opened.
+    if (!untouched())
+        edit->setText(normalized(edit->text()));
+    markInputProblem(markReason());
 }
 
 void LinkFieldWidget::openLink()
@@ -89,5 +146,5 @@ void LinkFieldWidget::openLink()
         return;
     }
     if (!url.isEmpty())
-        QDesktopServices::openUrl(url);
+        openOrTell(url, tr("Aucun programme ne peut ouvrir ce lien : %1").arg(url.toDisplayString()), this);
 }

@@ -10,8 +10,8 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -95,7 +95,7 @@ private slots:
     void choiceBoxRefreshSeesAnotherClient();
     void choiceBoxTypedText_data();
     void choiceBoxTypedText();
-    void dateCanBeClearedAndStartsFromToday();
+    void dateCanBeClearedAndOpensOnThisMonth();
 
     void commentEditorTakesOnlyWhatOkTakes_data();
     void commentEditorTakesOnlyWhatOkTakes();
@@ -103,6 +103,10 @@ private slots:
 
     void linkAndMailOpenTheExpectedUrl_data();
     void linkAndMailOpenTheExpectedUrl();
+    void linkAndMailChecks_data();
+    void linkAndMailChecks();
+    void openingWithNoProgramSaysSo_data();
+    void openingWithNoProgramSaysSo();
 
 private:
     TestDatabase db;
@@ -435,20 +439,26 @@ void TestFieldWidgets::choiceBoxTypedText()
     QCOMPARE(widget->inputError(), QString());
 }
 
-void TestFieldWidgets::dateCanBeClearedAndStartsFromToday()
+void TestFieldWidgets::dateCanBeClearedAndOpensOnThisMonth()
 {
     DateFieldWidget widget;
     QVERIFY(widget.isEmpty());
-    QCOMPARE(widget.dateEdit()->text().trimmed(), QString());
+    QCOMPARE(widget.lineEdit()->text(), QString());
 
     widget.setValue(QDate(2021, 6, 1));
     QCOMPARE(widget.value(), QVariant(QDate(2021, 6, 1)));
+    QSignalSpy changed(&widget, &AbstractFieldWidget::changed);
     QTest::mouseClick(widget.clearButton(), Qt::LeftButton);
     QCOMPARE(widget.value(), nullDate());
     QVERIFY(widget.value().isNull());
+    QCOMPARE(changed.count(), 1);
 
-    widget.dateEdit()->stepBy(1);
-    QCOMPARE(widget.value(), QVariant(QDate::currentDate()));
+    // The calendar of an empty field opens on the current month.
+    widget.calendarButton()->click();
+    QVERIFY(widget.calendar()->isVisible());
+    QCOMPARE(widget.calendar()->yearShown(), QDate::currentDate().year());
+    QCOMPARE(widget.calendar()->monthShown(), QDate::currentDate().month());
+    QVERIFY(widget.isEmpty());
 }
 
 void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes_data()
@@ -541,15 +551,16 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()
     QTest::addColumn<bool>("refused");     // the user is told why not
 
     QTest::newRow("empty link: nothing") << false << "  " << "" << false;
-    QTest::newRow("no scheme: http put in front") << false << "example.org/a?x=1" << "http://example.org/a?x=1" << false;
+    QTest::newRow("no scheme: https put in front") << false << "example.org/a?x=1" << "https://example.org/a?x=1"
+                                                   << false;
     QTest::newRow("https as typed") << false << "https://example.org/b" << "https://example.org/b" << false;
     QTest::newRow("http as typed") << false << " http://example.org " << "http://example.org" << false;
     QTest::newRow("scheme in capitals") << false << "HTTPS://example.org" << "https://example.org" << false;
     QTest::newRow("http inside an https link") << false << "https://archive.example/http://example.org"
                                                << "https://archive.example/http://example.org" << false;
-    QTest::newRow("host with a port is no scheme") << false << "localhost:8080/etude" << "http://localhost:8080/etude"
+    QTest::newRow("host with a port is no scheme") << false << "localhost:8080/etude" << "https://localhost:8080/etude"
                                                    << false;
-    QTest::newRow("accents") << false << "example.org/étude" << "http://example.org/%C3%A9tude" << false;
+    QTest::newRow("accents") << false << "example.org/étude" << "https://example.org/%C3%A9tude" << false;
     QTest::newRow("mailto in a link") << false << "mailto:a@example.org" << "mailto:a@example.org" << false;
     QTest::newRow("file refused") << false << "file:///etc/passwd" << "" << true;
     QTest::newRow("javascript refused") << false << "javascript:alert(1)" << "" << true;
@@ -567,6 +578,7 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()
                                                        << false;
     QTest::newRow("mail: # and %") << true << "a#b%20c@example.org" << "mailto:a%23b%2520c@example.org" << false;
     QTest::newRow("mail: accents") << true << "josé@exemple.fr" << "mailto:jos%C3%A9@exemple.fr" << false;
+    QTest::newRow("mail: not an address") << true << "pas une adresse" << "" << true;
 }
 
 void TestFieldWidgets::linkAndMailOpenTheExpectedUrl()
@@ -577,21 +589,160 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl()
     QFETCH(bool, refused);
 
     UrlCatcher catcher;
+    ModalScript noMessage;
     QToolTip::hideText();
+    // The tip goes with the widget.
     if (mail) {
         MailFieldWidget widget;
         widget.setValue(text);
-        widget.findChild<QToolButton *>()->click();
+        widget.button()->click();
+        QCOMPARE(!QToolTip::text().isEmpty(), refused);
     } else {
         LinkFieldWidget widget;
         widget.setValue(text);
         widget.button()->click();
         QCOMPARE(!QToolTip::text().isEmpty(), refused);
     }
+    QVERIFY2(noMessage.unexpected().isEmpty(), qPrintable(noMessage.report()));
     QStringList opened;
     for (const QUrl &url : catcher.urls)
         opened << QString::fromLatin1(url.toEncoded());
     QCOMPARE(opened, expected.isEmpty() ? QStringList() : QStringList{expected});
+}
+
+void TestFieldWidgets::linkAndMailChecks_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<bool>("typed"); // else stored
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("shown");   // once the field is left
+    QTest::addColumn<QString>("problem"); // how the mark starts
+    QTest::addColumn<bool>("refused");
+
+    const QString noFile = QString::fromUtf8("Ce lien désigne un fichier de l'ordinateur");
+    const QString webOnly = QString::fromUtf8("Seuls les liens http, https et mailto");
+    const QString noAddress = QString::fromUtf8("« %1 » n'est pas une adresse électronique");
+
+    QTest::newRow("link: bare domain gets https") << false << true << "eole.example.org" << "https://eole.example.org"
+                                                  << "https://eole.example.org" << "" << false;
+    QTest::newRow("link: http kept, blanks dropped") << false << true << " http://eole.example.org/a "
+                                                     << "http://eole.example.org/a" << "http://eole.example.org/a"
+                                                     << "" << false;
+    QTest::newRow("link: scheme in capitals kept") << false << true << "HTTPS://eole.example.org"
+                                                   << "HTTPS://eole.example.org" << "HTTPS://eole.example.org" << ""
+                                                   << false;
+    QTest::newRow("link: erased") << false << true << "" << "" << "" << "" << false;
+    QTest::newRow("link: file url") << false << true << "file:///etc/passwd" << "file:///etc/passwd"
+                                    << "file:///etc/passwd" << noFile << true;
+    QTest::newRow("link: local path") << false << true << "/etc/passwd" << "/etc/passwd" << "/etc/passwd" << noFile
+                                      << true;
+    QTest::newRow("link: javascript") << false << true << "javascript:alert(1)" << "javascript:alert(1)"
+                                      << "javascript:alert(1)" << webOnly << true;
+    QTest::newRow("link: stored bare domain kept as stored") << false << false << "www.example.org"
+                                                             << "www.example.org" << "www.example.org" << "" << false;
+    QTest::newRow("link: stored file url kept, marked") << false << false << "file:///etc/passwd"
+                                                        << "file:///etc/passwd" << "file:///etc/passwd" << noFile
+                                                        << false;
+
+    QTest::newRow("mail: blanks dropped") << true << true << " a.b@example.org " << "a.b@example.org"
+                                          << "a.b@example.org" << "" << false;
+    QTest::newRow("mail: stored accents") << true << false << "josé@exemple.fr" << "josé@exemple.fr" << "josé@exemple.fr"
+                                   << "" << false;
+    QTest::newRow("mail: erased") << true << true << "" << "" << "" << "" << false;
+    QTest::newRow("mail: words") << true << true << "pas une adresse" << "pas une adresse" << "pas une adresse"
+                                 << noAddress.arg("pas une adresse") << true;
+    QTest::newRow("mail: no domain's dot") << true << true << "a@example" << "a@example" << "a@example"
+                                           << noAddress.arg("a@example") << true;
+    QTest::newRow("mail: two @") << true << true << "a@@example.org" << "a@@example.org" << "a@@example.org"
+                                 << noAddress.arg("a@@example.org") << true;
+    QTest::newRow("mail: stored words kept, marked") << true << false << "pas une adresse" << "pas une adresse"
+                                                     << "pas une adresse" << noAddress.arg("pas une adresse")
+                                                     << false;
+}
+
+void TestFieldWidgets::linkAndMailChecks()
+{
+    QFETCH(bool, mail);
+    QFETCH(bool, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, shown);
+    QFETCH(QString, problem);
+    QFETCH(bool, refused);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    AbstractFieldWidget *widget = mail ? static_cast<AbstractFieldWidget *>(new MailFieldWidget(&window))
+                                       : new LinkFieldWidget(&window);
+    auto *elsewhere = new QLineEdit(&window);
+    layout->addWidget(widget);
+    layout->addWidget(elsewhere);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *edit = widget->findChild<QLineEdit *>();
+    QSignalSpy changed(widget, &AbstractFieldWidget::changed);
+
+    if (typed) {
+        widget->setValue(mail ? "old@example.org" : "https://old.example.org");
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, text);
+        QVERIFY(changed.count() > 0);
+        // Marked once left, not while typing.
+        QVERIFY(!isMarked(edit));
+        elsewhere->setFocus();
+    } else {
+        widget->setValue(text);
+    }
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(widget->value(), QVariant(expected));
+    QCOMPARE(isMarked(edit), !problem.isEmpty());
+    QVERIFY2(problem.isEmpty() ? edit->toolTip().isEmpty() : edit->toolTip().startsWith(problem),
+             qPrintable(edit->toolTip()));
+    const QString error = widget->inputError();
+    QVERIFY2(refused ? error.startsWith(problem) : error.isEmpty(), qPrintable(error));
+    if (!typed)
+        QCOMPARE(changed.count(), 0);
+}
+
+void TestFieldWidgets::openingWithNoProgramSaysSo_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("link") << false << "eole.example.org"
+                          << QString::fromUtf8("Aucun programme ne peut ouvrir ce lien : https://eole.example.org");
+    QTest::newRow("mail") << true << "a.b@example.org"
+                          << QString::fromUtf8("Aucun programme ne peut écrire un courriel à : a.b@example.org");
+}
+
+void TestFieldWidgets::openingWithNoProgramSaysSo()
+{
+    QFETCH(bool, mail);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    // Elsewhere a browser or a mail program could start.
+    if (QGuiApplication::platformName() != "offscreen")
+        QSKIP("only the offscreen platform is sure to open nothing");
+
+    ModalScript script;
+    script.then("no program", messageBoxWithText(message), [](QWidget *w) { ModalScript::close(w); });
+    if (mail) {
+        MailFieldWidget widget;
+        widget.setValue(text);
+        widget.button()->click();
+    } else {
+        LinkFieldWidget widget;
+        widget.setValue(text);
+        widget.button()->click();
+    }
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
 }
 
 QTEST_MAIN(TestFieldWidgets)

@@ -30,10 +30,10 @@ void TestLinkFieldWidget::opensOnlyWhatTheLinkShows_data()
     QTest::addColumn<QString>("refusal");
 
     QTest::newRow("empty") << " " << "" << "";
-    QTest::newRow("www: http put in front") << "www.example.org" << "http://www.example.org" << "";
+    QTest::newRow("www: https put in front") << "www.example.org" << "https://www.example.org" << "";
     QTest::newRow("http") << "http://example.org/a?x=1#b" << "http://example.org/a?x=1#b" << "";
     QTest::newRow("https") << " https://example.org/étude " << "https://example.org/%C3%A9tude" << "";
-    QTest::newRow("host with a port") << "localhost:8080/etude" << "http://localhost:8080/etude" << "";
+    QTest::newRow("host with a port") << "localhost:8080/etude" << "https://localhost:8080/etude" << "";
 
     QTest::newRow("mailto: as typed") << "mailto:a.b@example.org" << "mailto:a.b@example.org" << "";
     QTest::newRow("mailto: attach dropped") << "mailto:a@example.org?attach=/etc/passwd" << "mailto:a@example.org" << "";
