@@ -130,6 +130,7 @@ void MainWindow::setCurrentTable()
     connect(browser, &AbstractFormTableWidget::tagsChanged, userManager,
             [this] { userManager->loadFromUserId(userManager->currentUser()); });
     setCentralWidget(browser);
+    browser->focusList();
 }
 
 bool MainWindow::maybeLeaveTable()

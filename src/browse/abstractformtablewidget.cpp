@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
@@ -111,6 +112,8 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->remTagButton, &QToolButton::clicked, this, &AbstractFormTableWidget::remTag);
     ui->searchComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(ui->searchLineEdit, &QLineEdit::textChanged, this, &AbstractFormTableWidget::filter);
+    connect(ui->searchLineEdit, &QLineEdit::returnPressed, this, &AbstractFormTableWidget::openFromFilter);
+    ui->searchLineEdit->installEventFilter(this);
     connect(ui->regexCheckBox, &QCheckBox::toggled, proxy, &FilterProxyModel::setRegularExpressionMode);
     // An expression that is invalid or too costly is said beside the line,
     // not applied.
@@ -179,6 +182,11 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
         {QKeySequence(Qt::Key_Return), ui->tableView, Qt::WidgetShortcut, &AbstractFormTableWidget::editRecord},
         {QKeySequence(Qt::Key_Enter), ui->tableView, Qt::WidgetShortcut, &AbstractFormTableWidget::editRecord},
         {QKeySequence::Delete, ui->tableView, Qt::WidgetShortcut, &AbstractFormTableWidget::remRecord},
+        // The first and last rows, in the column the user is in.
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), ui->tableView, Qt::WidgetShortcut,
+         &AbstractFormTableWidget::goToFirstRow},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), ui->tableView, Qt::WidgetShortcut,
+         &AbstractFormTableWidget::goToLastRow},
     };
     for (const Key &key : keys) {
         auto *shortcut = new QShortcut(key.keys, key.scope);
@@ -310,6 +318,59 @@ void AbstractFormTableWidget::filter(QString text)
     proxy->setFilterText(text);
 }
 
+void AbstractFormTableWidget::goToRow(int row)
+{
+    if (row < 0 || row >= proxy->rowCount())
+        return;
+    const QModelIndex current = ui->tableView->currentIndex();
+    const int column = current.isValid() ? current.column() : (proxy->columnCount() > 1 ? 1 : 0);
+    const QModelIndex target = proxy->index(row, column);
+    ui->tableView->selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->tableView->scrollTo(target);
+}
+
+void AbstractFormTableWidget::goToFirstRow()
+{
+    goToRow(0);
+}
+
+void AbstractFormTableWidget::goToLastRow()
+{
+    goToRow(proxy->rowCount() - 1);
+}
+
+void AbstractFormTableWidget::focusList()
+{
+    if (!ui->tableView->currentIndex().isValid())
+        goToFirstRow();
+    ui->tableView->setFocus(Qt::OtherFocusReason);
+}
+
+void AbstractFormTableWidget::openFromFilter()
+{
+    // The only match, else the row the user is on.
+    if (proxy->rowCount() == 1)
+        goToFirstRow();
+    if (!ui->tableView->currentIndex().isValid())
+        return;
+    ui->tableView->selectionModel()->select(ui->tableView->currentIndex(),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    editRecord();
+}
+
+bool AbstractFormTableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->searchLineEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down && proxy->rowCount() > 0) {
+            focusList();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void AbstractFormTableWidget::focusFilter()
 {
     ui->searchLineEdit->setFocus(Qt::ShortcutFocusReason);
@@ -387,6 +448,12 @@ void AbstractFormTableWidget::restorePlace(bool withRows)
             rows.select(index, index);
         if (id == currentId && !currentId.isEmpty())
             current = index;
+    }
+    // A list just shown has its first row current, so that the keys reach
+    // the records at once.
+    if (!current.isValid() && rows.isEmpty() && proxy->rowCount() > 0) {
+        current = proxy->index(0, 1 < proxy->columnCount() ? 1 : 0);
+        rows.select(current, current);
     }
     if (current.isValid())
         selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
@@ -501,10 +568,17 @@ void AbstractFormTableWidget::focusFirstField(QWidget *page)
     }
     if (fields) {
         fields->filterLineEdit()->clear();
-        for (const QString &name : fields->fieldNames()) {
-            AbstractFieldWidget *field = fields->fieldWidget(name);
-            QWidget *editor = field ? field->editor() : nullptr;
-            if (editor && editor->isEnabled() && (editor->focusPolicy() & Qt::TabFocus)) {
+        // A new record's fields given in advance (its centre) are passed over.
+        const bool adding = editedId.isEmpty();
+        for (int pass = adding ? 0 : 1; pass < 2; ++pass) {
+            for (const QString &name : fields->fieldNames()) {
+                AbstractFieldWidget *field = fields->fieldWidget(name);
+                QWidget *editor = field ? field->editor() : nullptr;
+                if (!editor || !editor->isEnabled() || !(editor->focusPolicy() & Qt::TabFocus))
+                    continue;
+                const QVariant value = field->value();
+                if (pass == 0 && !value.isNull() && !value.toString().isEmpty())
+                    continue;
                 editor->setFocus(Qt::OtherFocusReason);
                 return;
             }

@@ -74,6 +74,10 @@ public slots:
     void filter(QString filter);
     // The cursor to the filter line, its text selected.
     void focusFilter();
+    // The rows take the keys, the first current when none is.
+    void focusList();
+    void goToFirstRow();
+    void goToLastRow();
 
 signals:
     // The user's tags changed: they tagged, untagged or deleted records.
@@ -84,6 +88,7 @@ protected slots:
     void resetStackedWidget();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // What a new record starts with before its form shows: a list of the
     // rows of one parent sets the parent there. Nothing by default.
     virtual void presetNewRecord(QSqlRecord &) {}
@@ -137,6 +142,8 @@ private:
     void restorePlace(bool rows);
     // After a filter pass, which changes the rows shown after a reload.
     void restoreScroll();
+    void goToRow(int row);
+    void openFromFilter();
     void fitColumns();
     void updateCount();
     void focusFirstField(QWidget *page);

@@ -22,8 +22,10 @@
 #include "listwait.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -180,6 +182,8 @@ private slots:
     void tagsGoUnderTheBrowsersTable();
     void countsStayTrue_data();
     void countsStayTrue();
+    void keysReachTheRecords();
+    void aNewRecordStartsAtItsFirstFieldToFill();
 
 private:
     TestDatabase database;
@@ -625,6 +629,71 @@ void TestEntityBrowsers::countsStayTrue()
     }
     waitForLists(widget.get());
     QVERIFY2(count->text().endsWith(after), qPrintable(count->text()));
+}
+
+void TestEntityBrowsers::keysReachTheRecords()
+{
+    const auto widget = buildBrowser("sponsors");
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowActive(widget.get()));
+    widget->focusList();
+    QTableView *table = view(widget.get());
+    waitForLists(widget.get());
+    // The first row is current as soon as the list is there.
+    QTRY_COMPARE(table->currentIndex().row(), 0);
+    QVERIFY(table->hasFocus());
+    const QAbstractItemModel *shown = table->model();
+    const auto currentId = [table] { return table->currentIndex().data(SqlTableModel::IdRole).toInt(); };
+
+    // Ctrl+End: the last row, in the same column.
+    const int column = table->currentIndex().column();
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(table->currentIndex().row(), shown->rowCount() - 1);
+    QCOMPARE(table->currentIndex().column(), column);
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(table->currentIndex().row(), 0);
+
+    // Down then Enter opens the second record.
+    QTest::keyClick(table, Qt::Key_Down);
+    const int second = currentId();
+    QTest::keyClick(table, Qt::Key_Return);
+    AbstractForm *form = widget->openForm();
+    QVERIFY(form);
+    QCOMPARE(form->recordFields()->record().value("id").toInt(), second);
+    widget->dropForm();
+
+    // Enter in the filter opens its only match; Down goes to the rows.
+    auto *filterLine = widget->findChild<QLineEdit *>("searchLineEdit");
+    widget->focusFilter();
+    QTest::keyClicks(filterLine, "Arcadie");
+    QTRY_COMPARE(shown->rowCount(), 1);
+    QTest::keyClick(filterLine, Qt::Key_Return);
+    form = widget->openForm();
+    QVERIFY(form);
+    QCOMPARE(form->recordFields()->record().value("id").toInt(), 20);
+    widget->dropForm();
+    filterLine->clear();
+    QTRY_VERIFY(shown->rowCount() > 1);
+    widget->focusFilter();
+    QTest::keyClick(filterLine, Qt::Key_Down);
+    QVERIFY(table->hasFocus());
+}
+
+void TestEntityBrowsers::aNewRecordStartsAtItsFirstFieldToFill()
+{
+    // The centre is given in advance: the number is the first to type.
+    const auto widget = buildBrowser("patients of a centre");
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowActive(widget.get()));
+    widget->addRecord();
+    AbstractForm *form = widget->openForm();
+    QVERIFY(form);
+    FieldListWidget *list = form->recordFields();
+    QTRY_VERIFY(QApplication::focusWidget());
+    QVERIFY2(list->fieldWidget("numero")->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(QApplication::focusWidget()->objectName()));
+    QTest::keyClicks(QApplication::focusWidget(), "P-001");
+    QCOMPARE(list->fieldValue("numero").toString(), QString("P-001"));
 }
 
 QTEST_MAIN(TestEntityBrowsers)
