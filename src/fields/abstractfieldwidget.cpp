@@ -3,6 +3,7 @@
 #include "connection/windowwork.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QStyle>
 
 AbstractFieldWidget::AbstractFieldWidget(QWidget *parent)
@@ -38,6 +39,33 @@ void AbstractFieldWidget::refreshChoices()
 
 void AbstractFieldWidget::markInputProblem(const QString &reason)
 {
+    ownProblem = reason;
+    showProblems();
+}
+
+void AbstractFieldWidget::markRuleProblem(const QString &reason)
+{
+    m_ruleProblem = reason;
+    showProblems();
+}
+
+void AbstractFieldWidget::setUnit(const QString &unit)
+{
+    if (unit.isEmpty() || !layout())
+        return;
+    auto *label = new QLabel(unit, this);
+    label->setObjectName("unitLabel");
+    layout()->addWidget(label);
+}
+
+void AbstractFieldWidget::showProblems()
+{
+    QStringList reasons;
+    for (const QString &reason : {ownProblem, m_ruleProblem}) {
+        if (!reason.isEmpty())
+            reasons << reason;
+    }
+    const QString reason = reasons.join('\n');
     QWidget *target = markedWidget ? markedWidget : widget;
     if (!target)
         return;

@@ -29,6 +29,12 @@ public:
     virtual QString inputError() { return QString(); }
     // Frames the editor in red, the reason as its tooltip; an empty reason clears the mark.
     void markInputProblem(const QString &reason);
+    // The same for what the record's rules find (FieldRules), shown after
+    // the editor's own reason and cleared apart from it.
+    void markRuleProblem(const QString &reason);
+    QString ruleProblem() const { return m_ruleProblem; }
+    // What the number or date counts in, beside the editor: "mois".
+    void setUnit(const QString &unit);
 
     // Any integer is kept as given, also one read back from the database.
     void setState(int state);
@@ -52,6 +58,10 @@ protected:
 private:
     QWidget *widget = nullptr;
     QWidget *markedWidget = nullptr;
+    void showProblems();
+
+    QString ownProblem;
+    QString m_ruleProblem;
     QString shownProblem;
     QString unmarkedToolTip;
     int m_state = 0;

@@ -13,6 +13,7 @@
 #include "store/sqltransaction.h"
 #include "store/transactionretry.h"
 #include "store/currentuser.h"
+#include "store/fieldrules.h"
 #include "store/logging.h"
 
 #include <QApplication>
@@ -158,6 +159,12 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         stateCombo->addItem(tr(choice.text), choice.state);
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
+    // A field is checked as the user leaves it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const QString left = fieldHolding(old);
+        if (!left.isEmpty() && fieldHolding(now) != left)
+            checkLeftField(left);
+    });
 
     readFailureLabel = new QLabel(this);
     readFailureLabel->setObjectName("readFailureLabel");
@@ -234,6 +241,7 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
     item->setData(1, Qt::UserRole, name);
     tree->setItemWidget(item, 2, widget);
 
+    widget->setUnit(FieldRules::unit(tableName, name));
     fieldWidgets.insert(name, widget);
     fieldItems.insert(name, item);
     stateButtons.insert(name, button);
@@ -325,6 +333,12 @@ bool FieldListWidget::isModified()
 bool FieldListWidget::inputAccepted()
 {
     QStringList problems;
+    // A rule between two fields is the concern of both.
+    QStringList touched = changedColumns();
+    for (const FieldRule &rule : FieldRules::of(tableName)) {
+        if (touched.contains(rule.other) && !touched.contains(rule.column))
+            touched << rule.column;
+    }
     for (const QString &name : fieldNames()) {
         AbstractFieldWidget *widget = fieldWidgets.value(name);
         if (!widget)
@@ -333,6 +347,11 @@ bool FieldListWidget::inputAccepted()
         if (problem.isEmpty() && beyondColumn(tableName, name, widget->value()))
             problem = tr("la valeur %1 dépasse ce que la base accepte")
                           .arg(widget->value().toString());
+        // What was stored before the rules held is kept when untouched.
+        const QString broken = ruleProblems(name);
+        widget->markRuleProblem(broken);
+        if (problem.isEmpty() && (!m_stored || touched.contains(name)))
+            problem = broken;
         if (!problem.isEmpty())
             problems << tr("« %1 » : %2").arg(label(name), problem);
     }
@@ -342,6 +361,47 @@ bool FieldListWidget::inputAccepted()
     box.setInformativeText(problems.join('\n'));
     box.exec();
     return false;
+}
+
+QString FieldListWidget::ruleProblems(const QString &name)
+{
+    // A column the form does not show keeps what was loaded.
+    const auto value = [this](const QString &column) {
+        AbstractFieldWidget *widget = fieldWidgets.value(column);
+        return widget ? widget->value() : m_record.value(column);
+    };
+    const auto labelOf = [this](const QString &column) { return label(column); };
+    QStringList problems;
+    for (const FieldRule &rule : FieldRules::of(tableName)) {
+        if (rule.column != name)
+            continue;
+        const QString problem = FieldRules::problem(rule, value, labelOf);
+        if (!problem.isEmpty())
+            problems << problem;
+    }
+    return problems.join(tr(" ; "));
+}
+
+void FieldListWidget::checkLeftField(const QString &name)
+{
+    QStringList affected{name};
+    for (const FieldRule &rule : FieldRules::of(tableName)) {
+        if (rule.other == name && !affected.contains(rule.column))
+            affected << rule.column;
+    }
+    for (const QString &column : std::as_const(affected)) {
+        if (AbstractFieldWidget *widget = fieldWidgets.value(column))
+            widget->markRuleProblem(ruleProblems(column));
+    }
+}
+
+QString FieldListWidget::fieldHolding(QWidget *widget) const
+{
+    for (auto it = fieldWidgets.cbegin(); widget && it != fieldWidgets.cend(); ++it) {
+        if (it.value() == widget || it.value()->isAncestorOf(widget))
+            return it.key();
+    }
+    return QString();
 }
 
 void FieldListWidget::reportFailure(const QSqlError &error)
@@ -677,6 +737,8 @@ void FieldListWidget::load(QSqlRecord rec)
             m_shown.insert(rec.fieldName(i), widget->value());
         }
     }
+    for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
+        widget->markRuleProblem(QString());
     resetStates();
     m_loadedStates.clear();
     if (m_stored && statesRead)

@@ -109,6 +109,11 @@ private:
     void resetStates();
     void paintRow(QTreeWidgetItem *item, QToolButton *button, int state);
     QString label(const QString &name) const;
+    // What the record's rules find wrong with one field, as the form holds it.
+    QString ruleProblems(const QString &name);
+    // Marks a field the user left, and those whose rules look at it.
+    void checkLeftField(const QString &name);
+    QString fieldHolding(QWidget *widget) const;
 
     QMap<QString, AbstractFieldWidget *> fieldWidgets;
     QMap<QString, QTreeWidgetItem *> fieldItems;

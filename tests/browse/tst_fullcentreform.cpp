@@ -194,7 +194,11 @@ void TestFullCentreForm::saveStoresOnlyTheCentre()
     // A new centre is inserted under the next id.
     form.load(SqlHelper::emptyRecord("centres"));
     waitForLists(&form);
-    form.informationForm()->fieldListWidget()->setFieldValue("numero", "C-04");
+    FieldListWidget *fields = form.informationForm()->fieldListWidget();
+    fields->setFieldValue("numero", "C-04");
+    // A centre belongs to a protocol and an establishment.
+    fields->setFieldValue("protocole_id", 1);
+    fields->setFieldValue("etablissement_id", 1);
     QVERIFY(form.save());
     QCOMPARE(TestDatabase::scalar("SELECT numero FROM centres WHERE id=4").toString(), QString("C-04"));
     for (const QString &table : others)

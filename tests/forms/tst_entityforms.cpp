@@ -10,10 +10,13 @@
 #include "forms/promoteurform.h"
 #include "forms/protocoleform.h"
 #include "store/sqlhelper.h"
+#include "guitest.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -166,6 +169,9 @@ private slots:
     void centreChoicesTellCentresApart();
     void untouchedSaveLeavesTheRowAsItWas_data();
     void untouchedSaveLeavesTheRowAsItWas();
+    void rulesRefuseWhatCannotBeStored_data();
+    void rulesRefuseWhatCannotBeStored();
+    void aFieldIsMarkedAsTheUserLeavesIt();
 
 private:
     TestDatabase database;
@@ -489,6 +495,95 @@ void TestEntityForms::untouchedSaveLeavesTheRowAsItWas()
     QVERIFY(built.form->save());
     QCOMPARE(rowSnapshot(table, id), before);
     QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM " + table).toInt(), rows);
+}
+
+void TestEntityForms::rulesRefuseWhatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("id"); // 0: a new record
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("refusal");
+
+    const QString required = QString::fromUtf8("à remplir");
+    const QString negative = QString::fromUtf8("ne peut pas être négatif");
+    QTest::newRow("protocol without a name") << "ProtocoleForm" << 1 << "nom" << QVariant("") << "« nom » : " + required;
+    QTest::newRow("negative duration") << "ProtocoleForm" << 1 << "duree_suivi" << QVariant(-3)
+                                       << "« duree suivi » : " + negative;
+    QTest::newRow("negative planned patients") << "CentreForm" << 1 << "nb_patient_prevu" << QVariant(-1)
+                                               << QString::fromUtf8("« patients prévus » : ") + negative;
+    QTest::newRow("centre without a protocol") << "CentreForm" << 1 << "protocole_id" << QVariant()
+                                               << "« protocole » : " + required;
+    QTest::newRow("opened before signed") << "CentreForm" << 1 << "date_ouverture" << QVariant(QDate(2021, 1, 1))
+                                          << QString::fromUtf8("« date ouverture » : ne peut pas précéder "
+                                                               "« date signature »");
+    QTest::newRow("signature moved after the opening")
+        << "CentreForm" << 1 << "date_signature" << QVariant(QDate(2022, 1, 1))
+        << QString::fromUtf8("« date ouverture » : ne peut pas précéder « date signature »");
+    QTest::newRow("closed before opened") << "CentreForm" << 1 << "date_reelle_fermeture"
+                                          << QVariant(QDate(2021, 5, 1))
+                                          << QString::fromUtf8("« date de fermeture » : ne peut pas précéder "
+                                                               "« date ouverture »");
+    QTest::newRow("new patient without a number") << "PatientForm" << 0 << "centre_id" << QVariant(2)
+                                                  << "« numero » : " + required;
+}
+
+void TestEntityForms::rulesRefuseWhatCannotBeStored()
+{
+    QFETCH(QString, form);
+    QFETCH(int, id);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, refusal);
+
+    const BuiltForm built = buildForm(form);
+    const QString table = built.list->table();
+    built.form->load(id ? SqlHelper::recordById(table, id) : SqlHelper::emptyRecord(table));
+    const QStringList before = id ? rowSnapshot(table, id) : QStringList();
+    const int rows = TestDatabase::scalar("SELECT COUNT(*) FROM " + table).toInt();
+    built.list->setFieldValue(field, value);
+
+    QString told;
+    ModalScript script;
+    script.then("the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }, [&told](QWidget *w) {
+        told = qobject_cast<QMessageBox *>(w)->informativeText();
+        ModalScript::close(w);
+    });
+    QVERIFY(!built.form->save());
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(told.contains(refusal), qPrintable(told));
+    // Nothing written.
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM " + table).toInt(), rows);
+    if (id)
+        QCOMPARE(rowSnapshot(table, id), before);
+}
+
+void TestEntityForms::aFieldIsMarkedAsTheUserLeavesIt()
+{
+    ProtocoleForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.load(SqlHelper::recordById("protocoles", 1));
+    FieldListWidget *list = form.fieldListWidget();
+    AbstractFieldWidget *name = list->fieldWidget("nom");
+    auto *edit = name->findChild<QLineEdit *>();
+    edit->setFocus();
+    edit->clear();
+    QCOMPARE(name->ruleProblem(), QString());
+    list->fieldWidget("code")->findChild<QLineEdit *>()->setFocus();
+    QCOMPARE(name->ruleProblem(), QString::fromUtf8("à remplir"));
+    QVERIFY(edit->property("invalidInput").toBool());
+    QVERIFY(edit->toolTip().contains(QString::fromUtf8("à remplir")));
+    // Filled again, the mark goes when the user leaves.
+    edit->setFocus();
+    QTest::keyClicks(edit, "ORVELIA");
+    list->fieldWidget("code")->findChild<QLineEdit *>()->setFocus();
+    QCOMPARE(name->ruleProblem(), QString());
+    QVERIFY(!edit->property("invalidInput").toBool());
+    // Durations say what they count in.
+    auto *unit = list->fieldWidget("duree_total")->findChild<QLabel *>("unitLabel");
+    QVERIFY(unit);
+    QCOMPARE(unit->text(), QString("mois"));
 }
 
 QTEST_MAIN(TestEntityForms)

@@ -1,0 +1,91 @@
+#include "fieldrules.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+
+namespace {
+
+using Kind = FieldRule::Kind;
+
+bool isEmpty(const QVariant &value)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+// A date the form holds, or none: text that is no date is the date
+// field's own concern.
+QDate dateOf(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+const QList<FieldRule> &FieldRules::all()
+{
+    static const QList<FieldRule> rules = {
+        {"protocoles", "nom", Kind::Required, {}},
+        {"protocoles", "duree_inclusion", Kind::NotNegative, {}},
+        {"protocoles", "duree_suivi", Kind::NotNegative, {}},
+        {"protocoles", "duree_total", Kind::NotNegative, {}},
+        {"centres", "protocole_id", Kind::Required, {}},
+        {"centres", "etablissement_id", Kind::Required, {}},
+        {"centres", "nb_patient_prevu", Kind::NotNegative, {}},
+        // A centre is selected, then signs, opens and closes.
+        {"centres", "date_signature", Kind::NotBefore, "date_selection"},
+        {"centres", "date_ouverture", Kind::NotBefore, "date_signature"},
+        {"centres", "date_ouverture", Kind::NotBefore, "date_selection"},
+        {"centres", "date_reelle_fermeture", Kind::NotBefore, "date_ouverture"},
+        {"patients", "numero", Kind::Required, {}},
+        {"patients", "centre_id", Kind::Required, {}},
+    };
+    return rules;
+}
+
+QList<FieldRule> FieldRules::of(const QString &table)
+{
+    QList<FieldRule> rules;
+    for (const FieldRule &rule : all()) {
+        if (rule.table == table)
+            rules << rule;
+    }
+    return rules;
+}
+
+QString FieldRules::unit(const QString &table, const QString &column)
+{
+    if (table == "protocoles" && column.startsWith("duree_"))
+        return QCoreApplication::translate("FieldRules", "mois");
+    return QString();
+}
+
+QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(const QString &)> &value,
+                            const std::function<QString(const QString &)> &label)
+{
+    const QVariant held = value(rule.column);
+    switch (rule.kind) {
+    case Kind::Required:
+        return isEmpty(held) ? QCoreApplication::translate("FieldRules", "à remplir") : QString();
+    case Kind::NotNegative: {
+        bool number = false;
+        const qlonglong n = held.toLongLong(&number);
+        return !isEmpty(held) && number && n < 0
+                   ? QCoreApplication::translate("FieldRules", "ne peut pas être négatif")
+                   : QString();
+    }
+    case Kind::NotBefore: {
+        const QDate date = dateOf(held);
+        const QDate before = dateOf(value(rule.other));
+        if (!date.isValid() || !before.isValid() || date >= before)
+            return QString();
+        return QCoreApplication::translate("FieldRules", "ne peut pas précéder « %1 » (%2)")
+            .arg(label(rule.other), QLocale().toString(before, QLocale::ShortFormat));
+    }
+    }
+    return QString();
+}
