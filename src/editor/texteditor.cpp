@@ -11,7 +11,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QUrl>
 
@@ -25,8 +24,15 @@ constexpr int longLine = 20000;
 // How long lines are cut for showing.
 constexpr int foldWidth = 2000;
 
-const QKeySequence listShortcut(QStringLiteral("Ctrl+Shift+L"));
-const QKeySequence linkShortcut(QStringLiteral("Ctrl+K"));
+QKeySequence listShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
+}
+
+QKeySequence linkShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_K);
+}
 
 constexpr QChar lineSeparator(QChar::LineSeparator);
 constexpr QChar nbsp(QChar::Nbsp);
@@ -481,9 +487,9 @@ bool TextEditor::eventFilter(QObject *watched, QEvent *event)
             button = ui->buttonItalic;
         else if (key->matches(QKeySequence::Underline))
             button = ui->buttonUnderline;
-        else if (pressed == listShortcut)
+        else if (pressed == listShortcut())
             button = ui->buttonBulletList;
-        else if (pressed == linkShortcut)
+        else if (pressed == linkShortcut())
             button = ui->buttonLink;
         if (button) {
             if (event->type() == QEvent::KeyPress && button->isEnabled())
@@ -714,8 +720,8 @@ void TextEditor::describeButtons()
     ui->buttonBold->setToolTip(tr("Gras (%1)").arg(keys(QKeySequence::Bold)));
     ui->buttonItalic->setToolTip(tr("Italique (%1)").arg(keys(QKeySequence::Italic)));
     ui->buttonUnderline->setToolTip(tr("Souligné (%1)").arg(keys(QKeySequence::Underline)));
-    ui->buttonBulletList->setToolTip(tr("Liste à puces (%1)").arg(keys(listShortcut)));
-    ui->buttonLink->setToolTip(tr("Lien sur la sélection (%1)").arg(keys(linkShortcut)));
+    ui->buttonBulletList->setToolTip(tr("Liste à puces (%1)").arg(keys(listShortcut())));
+    ui->buttonLink->setToolTip(tr("Lien sur la sélection (%1)").arg(keys(linkShortcut())));
     ui->buttonAlignLeft->setToolTip(tr("Aligner à gauche"));
     ui->buttonAlignRight->setToolTip(tr("Aligner à droite"));
     ui->buttonAlignCenter->setToolTip(tr("Centrer"));

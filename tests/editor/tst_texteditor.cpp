@@ -451,21 +451,24 @@ void TestTextEditor::linkDialog_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("byKeys");
 
     const QString site = "voir le site";
     const QString linked = "voir le <a href=\"https://example.org\">site</a>";
-    QTest::newRow("on the selection") << site << 8 << 12 << "" << "https://example.org" << false << linked;
+    QTest::newRow("on the selection") << site << 8 << 12 << "" << "https://example.org" << false << linked << false;
     QTest::newRow("typed without scheme") << site << 8 << 12 << "" << "www.example.org" << false
-                                          << "voir le <a href=\"https://www.example.org\">site</a>";
+                                          << "voir le <a href=\"https://www.example.org\">site</a>" << false;
     QTest::newRow("mail address") << "écrire à Marie" << 9 << 14 << "" << " marie@example.org " << false
-                                  << "écrire à <a href=\"mailto:marie@example.org\">Marie</a>";
+                                  << "écrire à <a href=\"mailto:marie@example.org\">Marie</a>" << false;
     QTest::newRow("no selection: the address inserted") << "voir " << 5 << 5 << "" << "https://example.org" << false
-                                                        << "voir <a href=\"https://example.org\">https://example.org</a>";
-    QTest::newRow("script refused") << site << 8 << 12 << "" << "javascript:alert(1)" << true << site;
-    QTest::newRow("file refused") << site << 8 << 12 << "" << "file:///etc/passwd" << true << site;
+                                                        << "voir <a href=\"https://example.org\">https://example.org</a>" << false;
+    QTest::newRow("script refused") << site << 8 << 12 << "" << "javascript:alert(1)" << true << site << false;
+    QTest::newRow("file refused") << site << 8 << 12 << "" << "file:///etc/passwd" << true << site << false;
     QTest::newRow("edited from within") << linked << 10 << 10 << "https://example.org" << "https://example.com" << false
-                                        << "voir le <a href=\"https://example.com\">site</a>";
-    QTest::newRow("emptied: the link removed") << linked << 10 << 10 << "https://example.org" << "" << false << site;
+                                        << "voir le <a href=\"https://example.com\">site</a>" << false;
+    QTest::newRow("emptied: the link removed") << linked << 10 << 10 << "https://example.org" << "" << false << site << false;
+    QTest::newRow("on the selection, by Ctrl+K") << site << 8 << 12 << "" << "https://example.org" << false << linked
+                                                 << true;
 }
 
 void TestTextEditor::linkDialog()
@@ -477,6 +480,7 @@ void TestTextEditor::linkDialog()
     QFETCH(QString, typed);
     QFETCH(bool, refused);
     QFETCH(QString, stored);
+    QFETCH(bool, byKeys);
     TextEditor editor;
     editor.setText(text);
     QTextEdit *edit = textEdit(editor);
@@ -498,7 +502,10 @@ void TestTextEditor::linkDialog()
         });
         dialog->accept();
     });
-    button(editor, "buttonLink")->click();
+    if (byKeys)
+        QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+    else
+        button(editor, "buttonLink")->click();
     QVERIFY(answer.handled());
     QCOMPARE(offeredSeen, offered);
     QCOMPARE(warned, refused);
