@@ -248,8 +248,10 @@ void TestTextEditor::storedFormReadsBackAsItself()
                     cursor.createList(QTextListFormat::ListDisc);
                 else if (block == 1 && cursor.currentList())
                     cursor.currentList()->remove(cursor.block());
-                else if (block == 2)
-                    textEdit(editor)->setTextCursor(cursor), textEdit(editor)->setAlignment(Qt::AlignRight);
+                else if (block == 2) {
+                    textEdit(editor)->setTextCursor(cursor);
+                    textEdit(editor)->setAlignment(Qt::AlignRight);
+                }
                 continue;
             }
             QTextCharFormat format;
