@@ -7,6 +7,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A tool tip is laid out whole each time it shows: a long comment only
+// gives its beginning.
+constexpr int toolTipLength = 2000;
+
+} // namespace
+
 CommentFieldWidget::CommentFieldWidget(QWidget *parent)
     : AbstractFieldWidget(parent), commentButton(new QPushButton(tr("comment"), this))
 {
@@ -24,10 +32,23 @@ QVariant CommentFieldWidget::value()
     return comment;
 }
 
+void CommentFieldWidget::setDialogTitle(const QString &title)
+{
+    m_dialogTitle = title;
+}
+
+QString CommentFieldWidget::dialogTitle() const
+{
+    return m_dialogTitle.isEmpty() ? tr("Commentaire") : m_dialogTitle;
+}
+
 void CommentFieldWidget::showTextEditor()
 {
-    QDialog dialog;
-    dialog.setWindowFlags(dialog.windowFlags() | Qt::Tool);
+    // A child of the form's window: centred and modal over it.
+    QDialog dialog(window());
+    dialog.setWindowTitle(dialogTitle());
+    dialog.setSizeGripEnabled(true);
+    dialog.resize(640, 420);
     auto *layout = new QVBoxLayout(&dialog);
     auto *editor = new TextEditor(&dialog);
     editor->setText(comment);
@@ -37,10 +58,20 @@ void CommentFieldWidget::showTextEditor()
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    editor->setFocus();
     // Only Ok takes the edit: Cancel, Escape and the window's close button
     // leave the comment as it was.
     if (dialog.exec() != QDialog::Accepted)
         return;
-    setValue(editor->toHtml());
-    setToolTip(comment);
+    // Unchanged, the comment stays byte for byte as read: the save then
+    // writes nothing, nor a trail row.
+    const QString edited = editor->text();
+    if (edited == comment)
+        return;
+    setValue(edited);
+    if (comment.size() <= toolTipLength)
+        setToolTip(comment);
+    else
+        setToolTip("<p>" + editor->toPlainText().left(toolTipLength).toHtmlEscaped() + QStringLiteral("…</p>"));
+    emit changed();
 }

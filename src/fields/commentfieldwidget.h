@@ -5,8 +5,8 @@
 
 class QPushButton;
 
-// A formatted comment, kept as the HTML of the text editor and edited in
-// a tool dialog opened from the button.
+// A formatted comment, kept as the small HTML of the text editor (or plain
+// text) and edited in a dialog opened from the button.
 class CommentFieldWidget : public AbstractFieldWidget
 {
     Q_OBJECT
@@ -16,6 +16,11 @@ public:
     void setValue(const QVariant &value) override;
     QVariant value() override;
 
+    // The editor's window title, e.g. "Commentaire — Centre C-H2-01";
+    // "Commentaire" when empty.
+    void setDialogTitle(const QString &title);
+    QString dialogTitle() const;
+
     QPushButton *button() const { return commentButton; }
 
 public slots:
@@ -24,6 +29,7 @@ public slots:
 private:
     QPushButton *commentButton;
     QString comment = QString("");
+    QString m_dialogTitle;
 };
 
 #endif // COMMENTFIELDWIDGET_H

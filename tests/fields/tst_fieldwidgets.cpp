@@ -467,7 +467,7 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("Ok untouched: the plain text comes back as HTML") << "ok" << "" << true;
+    QTest::newRow("Ok untouched: the comment as it was") << "ok" << "" << false;
     QTest::newRow("Ok after typing: the typing taken") << "ok" << " revu" << true;
     QTest::newRow("Cancel: the comment as it was") << "cancel" << " revu" << false;
     QTest::newRow("Escape: the comment as it was") << "escape" << " revu" << false;
@@ -511,8 +511,8 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
         QCOMPARE(widget.toolTip(), QString("before"));
         return;
     }
-    QVERIFY2(value.startsWith("<!DOCTYPE HTML"), qPrintable(value));
-    QVERIFY(value.contains("premier essai" + typed));
+    // Plain text typed on plain text stays plain.
+    QCOMPARE(value, "premier essai" + typed);
     QCOMPARE(widget.toolTip(), value);
 }
 
