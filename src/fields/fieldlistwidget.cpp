@@ -1,6 +1,7 @@
 #include "fieldlistwidget.h"
 
 #include "abstractfieldwidget.h"
+#include "commentfieldwidget.h"
 #include "connection/filewaitnotice.h"
 #include "connection/reconnector.h"
 #include "connection/windowwork.h"
@@ -15,6 +16,8 @@
 #include "store/currentuser.h"
 #include "store/fieldrules.h"
 #include "store/logging.h"
+#include "store/recordnames.h"
+#include "store/tabletitles.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -363,6 +366,12 @@ bool FieldListWidget::inputAccepted()
     return false;
 }
 
+FieldListWidget::~FieldListWidget()
+{
+    // The editors go after the maps that name them, and their focus with them.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 QString FieldListWidget::ruleProblems(const QString &name)
 {
     // A column the form does not show keeps what was loaded.
@@ -702,6 +711,7 @@ void FieldListWidget::load(QSqlRecord rec)
     // What the record comes with is read off the window's thread: the
     // editors' choices, the states and who set them.
     const int id = rec.value("id").toInt();
+    QString recordName;
     QMap<QString, QVariant> states;
     QMap<QString, AuditTrail::StateNote> notes;
     QSqlError statesError;
@@ -719,6 +729,7 @@ void FieldListWidget::load(QSqlRecord rec)
                     widget->readChoices();
             }
             if (m_stored) {
+                recordName = RecordNames::of(tableName, id);
                 statesRead = readStates(id, &states) && AuditTrail::lastStates(tableName, id, &notes, &statesError);
                 if (!statesRead && !statesError.isValid())
                     statesError = m_failure;
@@ -739,6 +750,13 @@ void FieldListWidget::load(QSqlRecord rec)
     }
     for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
         widget->markRuleProblem(QString());
+    // A comment's editor says whose comment it is.
+    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
+        if (auto *comment = qobject_cast<CommentFieldWidget *>(it.value()))
+            comment->setDialogTitle(m_stored ? tr("%1 — %2 « %3 »").arg(label(it.key()), TableTitles::record(tableName),
+                                                                        recordName)
+                                             : tr("%1 — %2 (nouveau)").arg(label(it.key()), TableTitles::record(tableName)));
+    }
     resetStates();
     m_loadedStates.clear();
     if (m_stored && statesRead)

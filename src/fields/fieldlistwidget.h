@@ -36,6 +36,7 @@ public:
     static constexpr int allStates = -2;
 
     explicit FieldListWidget(const QString &table, QWidget *parent = nullptr);
+    ~FieldListWidget() override;
 
     void addSection(const QString &title);
     void addField(const QString &label, const QString &name, AbstractFieldWidget *widget);

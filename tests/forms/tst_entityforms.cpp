@@ -1,4 +1,5 @@
 #include "fields/abstractfieldwidget.h"
+#include "fields/commentfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
@@ -172,6 +173,7 @@ private slots:
     void rulesRefuseWhatCannotBeStored_data();
     void rulesRefuseWhatCannotBeStored();
     void aFieldIsMarkedAsTheUserLeavesIt();
+    void aCommentIsEditedUnderItsRecordsName();
 
 private:
     TestDatabase database;
@@ -584,6 +586,17 @@ void TestEntityForms::aFieldIsMarkedAsTheUserLeavesIt()
     auto *unit = list->fieldWidget("duree_total")->findChild<QLabel *>("unitLabel");
     QVERIFY(unit);
     QCOMPARE(unit->text(), QString("mois"));
+}
+
+void TestEntityForms::aCommentIsEditedUnderItsRecordsName()
+{
+    CentreForm form;
+    form.load(SqlHelper::recordById("centres", 1));
+    auto *comment = qobject_cast<CommentFieldWidget *>(form.fieldListWidget()->fieldWidget("commentaire"));
+    QVERIFY(comment);
+    QCOMPARE(comment->dialogTitle(), QString::fromUtf8("commentaire — centre « C-01 (NEUROPAL) »"));
+    form.load(SqlHelper::emptyRecord("centres"));
+    QCOMPARE(comment->dialogTitle(), QString::fromUtf8("commentaire — centre (nouveau)"));
 }
 
 QTEST_MAIN(TestEntityForms)
