@@ -4,15 +4,16 @@
 #include "store/tabletitles.h"
 
 #include "connection/windowwork.h"
+#include "store/recordnames.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHash>
 #include <QTreeWidgetItem>
 
 UserManager::UserManager(QWidget *parent)
@@ -43,6 +44,7 @@ void UserManager::loadFromUserId(int id)
     QSqlRecord user;
     QSqlRecord person;
     QList<QPair<QString, qlonglong>> followed;
+    QList<Task> tasks;
     QString failure;
     // Read off the window's thread, shown on it.
     WindowWork::run(window(), tr("Lecture de votre page"), [&] {
@@ -55,7 +57,8 @@ void UserManager::loadFromUserId(int id)
                 failure = SqlHelper::lastError().text();
             return;
         }
-        readFollowedTables(&followed, &failure);
+        if (readFollowedTables(&followed, &failure))
+            readTasks(&tasks, &failure);
     });
     ui->pseudoLabel->setText(user.value("pseudo").toString());
     ui->nomLabel->setText(person.value("nom").toString());
@@ -66,6 +69,7 @@ void UserManager::loadFromUserId(int id)
         item->setText(0, TableTitles::table(table));
         item->setText(1, QString::number(count));
     }
+    showTasks(tasks);
     showFailure(failure);
 }
 
@@ -97,4 +101,63 @@ bool UserManager::readFollowedTables(QList<QPair<QString, qlonglong>> *followed,
     while (query.next())
         followed->append({query.value(0).toString(), query.value(1).toLongLong()});
     return true;
+}
+
+bool UserManager::readTasks(QList<Task> *tasks, QString *failure) const
+{
+    // The followed records, each with its fields in error and to do.
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    bool ok = query.prepare(
+        "SELECT m.table_nom, m.table_id, "
+        "SUM(CASE WHEN f.state < 0 THEN 1 ELSE 0 END) AS \"errors\", "
+        "SUM(CASE WHEN f.state = 0 THEN 1 ELSE 0 END) AS \"todo\" "
+        // A record tagged twice counts its fields once.
+        "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors WHERE utilisateur_id = ?) m "
+        "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
+        "GROUP BY m.table_nom, m.table_id "
+        "HAVING SUM(CASE WHEN f.state <= 0 THEN 1 ELSE 0 END) > 0 ORDER BY m.table_nom, m.table_id");
+    if (ok) {
+        query.addBindValue(userId);
+        ok = query.exec();
+    }
+    if (!ok) {
+        *failure = SqlFailure::sentence(query.lastError());
+        if (failure->isEmpty())
+            *failure = query.lastError().text();
+        return false;
+    }
+    while (query.next()) {
+        Task task;
+        task.table = query.value(0).toString();
+        task.id = query.value(1).toLongLong();
+        task.errors = query.value(2).toLongLong();
+        task.todo = query.value(3).toLongLong();
+        tasks->append(task);
+    }
+    query.finish();
+    // A few hundred at most: each named as its users know it.
+    for (Task &task : *tasks)
+        task.name = RecordNames::of(task.table, task.id);
+    return true;
+}
+
+void UserManager::showTasks(const QList<Task> &tasks)
+{
+    ui->tacheTreeWidget->clear();
+    QHash<QString, QTreeWidgetItem *> tables;
+    for (const Task &task : tasks) {
+        QTreeWidgetItem *&table = tables[task.table];
+        if (!table) {
+            table = new QTreeWidgetItem(ui->tacheTreeWidget);
+            table->setText(0, TableTitles::table(task.table));
+            table->setFirstColumnSpanned(true);
+        }
+        auto *item = new QTreeWidgetItem(table);
+        item->setText(0, task.name);
+        item->setText(1, QString::number(task.errors));
+        item->setText(2, QString::number(task.todo));
+    }
+    ui->tacheTreeWidget->expandAll();
+    ui->tacheTreeWidget->resizeColumnToContents(0);
 }

@@ -30,6 +30,16 @@ private:
     // The user's tags counted by table; reads the database, off the
     // window's thread.
     bool readFollowedTables(QList<QPair<QString, qlonglong>> *followed, QString *failure) const;
+    // A followed record with fields still in error or to do.
+    struct Task {
+        QString table;
+        qlonglong id = 0;
+        QString name;
+        qlonglong errors = 0;
+        qlonglong todo = 0;
+    };
+    bool readTasks(QList<Task> *tasks, QString *failure) const;
+    void showTasks(const QList<Task> &tasks);
     // A page that could not be read says why, with a way to try again,
     // instead of blank names that look like a user without any.
     void showFailure(const QString &failure);

@@ -53,6 +53,7 @@ private slots:
     void formHasItsObjectTree_data();
     void formHasItsObjectTree();
     void opensOnFollowedTablesWithFixedGroups();
+    void tasksAreTheFollowedRecordsLeftToFinish();
     void labelsShowUserAndDirectoryEntry_data();
     void labelsShowUserAndDirectoryEntry();
     void followedTablesAreCountedForThatUserOnly_data();
@@ -149,7 +150,7 @@ void TestUserManager::opensOnFollowedTablesWithFixedGroups()
     QStringList tabTexts;
     for (int i = 0; i < tabs->count(); ++i)
         tabTexts << tabs->tabText(i);
-    QCOMPARE(tabTexts, QStringList({"groupes", "suivi", "vos taches"}));
+    QCOMPARE(tabTexts, QStringList({"groupes", "suivi", QString::fromUtf8("vos tâches")}));
     QCOMPARE(tabs->currentWidget()->objectName(), QString("suivi"));
 
     QTreeWidget *tree = suivi(page);
@@ -164,10 +165,34 @@ void TestUserManager::opensOnFollowedTablesWithFixedGroups()
     QCOMPARE(texts(groups->topLevelItem(1)), QStringList({"Alzeimer", "Parkinson", "NeuroVasculaire"}));
 
     auto *tasks = page.findChild<QTreeWidget *>("tacheTreeWidget");
-    QCOMPARE(tasks->columnCount(), 1);
-    QCOMPARE(tasks->headerItem()->text(0), QString("1"));
+    QCOMPARE(tasks->columnCount(), 3);
+    QCOMPARE(tasks->headerItem()->text(1), QString("en erreur"));
     page.loadFromUserId(1);
     QCOMPARE(tasks->topLevelItemCount(), 0);
+}
+
+void TestUserManager::tasksAreTheFollowedRecordsLeftToFinish()
+{
+    // Protocol 4 has a field in error and two to do, 5 is complete; user 2
+    // follows 4 too, and a field of an unfollowed protocol is in error.
+    // User 1 follows 4 twice.
+    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                          "VALUES (7, 'protocoles', '4', 1)"));
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (4, 'ORVELIA'), (5, 'NEUROPAL'), (6, 'CALYPSO')"));
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
+                          "('protocoles', 'nom', '4', -1), ('protocoles', 'code', '4', 0), "
+                          "('protocoles', 'titre', '4', 0), ('protocoles', 'lien', '4', 1), "
+                          "('protocoles', 'nom', '5', 1), ('protocoles', 'nom', '6', -1)"));
+    UserManager page;
+    page.loadFromUserId(1);
+    auto *tasks = page.findChild<QTreeWidget *>("tacheTreeWidget");
+    QCOMPARE(tasks->topLevelItemCount(), 1);
+    QTreeWidgetItem *protocols = tasks->topLevelItem(0);
+    QCOMPARE(protocols->text(0), QString("protocoles"));
+    QCOMPARE(protocols->childCount(), 1);
+    QCOMPARE(protocols->child(0)->text(0), QString("ORVELIA"));
+    QCOMPARE(protocols->child(0)->text(1), QString("1"));
+    QCOMPARE(protocols->child(0)->text(2), QString("2"));
 }
 
 void TestUserManager::labelsShowUserAndDirectoryEntry_data()
