@@ -1008,7 +1008,8 @@ bool AbstractFormTableWidget::exportHistoryTo(const QString &fileName, QChar sep
 
 void AbstractFormTableWidget::exportHistory()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("historique"), "historique-" + tableName + ".csv",
+    QString fileName = QFileDialog::getSaveFileName(this, tr("historique"),
+                                                    CsvExport::proposedFileName({tr("historique"), TableTitles::table(tableName)}),
                                                     tr("CSV (*.csv)"));
     if (fileName.isEmpty())
         return;
@@ -1023,7 +1024,8 @@ void AbstractFormTableWidget::exportRows()
     const QString semicolon = tr("CSV, séparateur « ; » (*.csv)");
     const QString comma = tr("CSV, séparateur « , » (*.csv)");
     QString chosen = preferred == ';' ? semicolon : comma;
-    QString fileName = QFileDialog::getSaveFileName(this, tr("exporter"), tableName + ".csv",
+    QString fileName = QFileDialog::getSaveFileName(this, tr("exporter"),
+                                                    CsvExport::proposedFileName({TableTitles::table(tableName)}),
                                                     preferred == ';' ? semicolon + ";;" + comma
                                                                      : comma + ";;" + semicolon,
                                                     &chosen);

@@ -75,7 +75,8 @@ void RecordHistoryDialog::exportHistory()
 {
     const QChar separator = CsvExport::defaultSeparator(QLocale());
     QString fileName = QFileDialog::getSaveFileName(this, tr("exporter"),
-                                                    QString("historique-%1-%2.csv").arg(m_table).arg(m_recordId),
+                                                    CsvExport::proposedFileName({tr("historique"), TableTitles::record(m_table),
+                                                                                  RecordNames::of(m_table, m_recordId)}),
                                                     tr("CSV (*.csv)"));
     if (fileName.isEmpty())
         return;

@@ -163,3 +163,18 @@ bool CsvExport::write(const QString &fileName)
     }
     return true;
 }
+
+QString CsvExport::proposedFileName(const QStringList &words)
+{
+    QStringList parts;
+    for (QString word : words) {
+        word = word.trimmed();
+        for (QChar &c : word) {
+            if (c.isSpace() || QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32)
+                c = u'-';
+        }
+        if (!word.isEmpty())
+            parts << word;
+    }
+    return (parts.isEmpty() ? QStringLiteral("export") : parts.join(u'-')) + QStringLiteral(".csv");
+}

@@ -46,6 +46,9 @@ public:
     // ";" where the decimal point is a comma (a spreadsheet there reads ","
     // as part of a number), "," elsewhere.
     static QChar defaultSeparator(const QLocale &locale);
+    // The file an export proposes, from words in the interface's language:
+    // characters no file system takes become dashes, ".csv" is added.
+    static QString proposedFileName(const QStringList &words);
     // The text of one cell in the file, before quoting.
     static QString cellText(const QVariant &value);
     // A text a spreadsheet would not run as a formula: one starting with =,

@@ -26,6 +26,8 @@ class TestCsvExport : public QObject
 {
     Q_OBJECT
 private slots:
+    void proposedFileNameIsSafe_data();
+    void proposedFileNameIsSafe();
     void defaultSeparatorFollowsTheDecimalPoint_data();
     void defaultSeparatorFollowsTheDecimalPoint();
     void writesTheListAsShown_data();
@@ -198,6 +200,24 @@ void TestCsvExport::reportsWhatItCannotWrite()
     exporter.setSeparator(',');
     QVERIFY2(exporter.write(path), qPrintable(exporter.errorString()));
     QVERIFY(exporter.errorString().isEmpty());
+}
+
+void TestCsvExport::proposedFileNameIsSafe_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a list") << QStringList{"protocols"} << "protocols.csv";
+    QTest::newRow("a record's history") << QStringList{"historique", "centre", "C-01 (ORVELIA)"}
+                                        << "historique-centre-C-01-(ORVELIA).csv";
+    QTest::newRow("characters no disk takes") << QStringList{"a/b\\c:d*e?f\"g<h>i|j"} << "a-b-c-d-e-f-g-h-i-j.csv";
+    QTest::newRow("nothing") << QStringList{" "} << "export.csv";
+}
+
+void TestCsvExport::proposedFileNameIsSafe()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, name);
+    QCOMPARE(CsvExport::proposedFileName(words), name);
 }
 
 QTEST_MAIN(TestCsvExport)
