@@ -156,10 +156,6 @@
             <translation>user(s)</translation>
         </message>
         <message>
-            <source>%1 %2 (n° %3%4)</source>
-            <translation>%1 %2 (no. %3%4)</translation>
-        </message>
-        <message>
             <source>error</source>
             <translation>Error</translation>
         </message>
@@ -279,13 +275,13 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>Fin du suivi</source>
             <translation>Unfollowing</translation>
         </message>
+        <message>
+            <source>%1 %2 : %3%4</source>
+            <translation>%1 %2: %3%4</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
-        <message>
-            <source>annuaire</source>
-            <translation>directory</translation>
-        </message>
         <message>
             <source>nom</source>
             <translation>name</translation>
@@ -432,10 +428,6 @@ Their field states and follow-ups are deleted with them.</translation>
     <context>
         <name>CentreForm</name>
         <message>
-            <source>Centre</source>
-            <translation>Centre</translation>
-        </message>
-        <message>
             <source>information</source>
             <translation>information</translation>
         </message>
@@ -483,6 +475,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>commentaire</source>
             <translation>comment</translation>
         </message>
+        <message>
+            <source>date de fermeture</source>
+            <translation>closing date</translation>
+        </message>
     </context>
     <context>
         <name>CentreRowsTableWidget</name>
@@ -514,6 +510,10 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Annuler</source>
             <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Commentaire</source>
+            <translation>Comment</translation>
         </message>
     </context>
     <context>
@@ -578,6 +578,26 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>effacer la date</source>
             <translation>clear the date</translation>
+        </message>
+        <message>
+            <source>Une date, par exemple %1 ou %2 ; Alt+Bas ouvre le calendrier</source>
+            <translation>A date, for example %1 or %2; Alt+Down opens the calendar</translation>
+        </message>
+        <message>
+            <source>choisir la date dans le calendrier (Alt+Bas)</source>
+            <translation>pick the date in the calendar (Alt+Down)</translation>
+        </message>
+        <message>
+            <source>la base contient « %1 », qui n'est pas une date : la valeur reste telle quelle tant qu'une date ne la remplace pas</source>
+            <translation>the database holds “%1”, which is not a date: the value stays as it is until a date replaces it</translation>
+        </message>
+        <message>
+            <source>la date %1 n'existe pas</source>
+            <translation>the date %1 does not exist</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une date ; elle s'écrit par exemple %2 ou %3</source>
+            <translation>“%1” is not a date; write it for example as %2 or %3</translation>
         </message>
     </context>
     <context>
@@ -664,6 +684,37 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>La fiche n'a pas pu être relue : %1</source>
             <translation>The record could not be read again: %1</translation>
+        </message>
+        <message>
+            <source> ; </source>
+            <translation>; </translation>
+        </message>
+        <message>
+            <source>%1 — %2 « %3 »</source>
+            <translation>%1 — %2 “%3”</translation>
+        </message>
+        <message>
+            <source>%1 — %2 (nouveau)</source>
+            <translation>%1 — %2 (new)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldRules</name>
+        <message>
+            <source>mois</source>
+            <translation>months</translation>
+        </message>
+        <message>
+            <source>à remplir</source>
+            <translation>must be filled in</translation>
+        </message>
+        <message>
+            <source>ne peut pas être négatif</source>
+            <translation>cannot be negative</translation>
+        </message>
+        <message>
+            <source>ne peut pas précéder « %1 » (%2)</source>
+            <translation>cannot come before “%1” (%2)</translation>
         </message>
     </context>
     <context>
@@ -763,10 +814,6 @@ What you typed is kept.</translation>
             <source>annuaire</source>
             <translation>directory</translation>
         </message>
-        <message>
-            <source>Centre</source>
-            <translation>Centre</translation>
-        </message>
     </context>
     <context>
         <name>IntFieldWidget</name>
@@ -796,6 +843,14 @@ What you typed is kept.</translation>
         <message>
             <source>Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.</source>
             <translation>This link points to a file on this computer: it is not opened.</translation>
+        </message>
+        <message>
+            <source>%1 Le lien enregistré reste tel quel tant qu'il n'est pas remplacé.</source>
+            <translation>%1 The stored link stays as it is until it is replaced.</translation>
+        </message>
+        <message>
+            <source>Aucun programme ne peut ouvrir ce lien : %1</source>
+            <translation>No program can open this link: %1</translation>
         </message>
     </context>
     <context>
@@ -905,6 +960,21 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>nom</source>
             <translation>name</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailFieldWidget</name>
+        <message>
+            <source>%1 L'adresse enregistrée reste telle quelle tant qu'elle n'est pas remplacée.</source>
+            <translation>%1 The stored address stays as it is until it is replaced.</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une adresse électronique (nom@domaine.fr, sans espace).</source>
+            <translation>“%1” is not an e-mail address (name@domain.org, without spaces).</translation>
+        </message>
+        <message>
+            <source>Aucun programme ne peut écrire un courriel à : %1</source>
+            <translation>No program can write an e-mail to: %1</translation>
         </message>
     </context>
     <context>
@@ -1031,10 +1101,6 @@ Create a new, empty Cardine database at this location, or go back to the server 
     <context>
         <name>PatientForm</name>
         <message>
-            <source>Patient</source>
-            <translation>Patient</translation>
-        </message>
-        <message>
             <source>appartient au centre</source>
             <translation>belongs to the centre</translation>
         </message>
@@ -1057,10 +1123,6 @@ Create a new, empty Cardine database at this location, or go back to the server 
     </context>
     <context>
         <name>PromoteurForm</name>
-        <message>
-            <source>promoteur</source>
-            <translation>sponsor</translation>
-        </message>
         <message>
             <source>General</source>
             <translation>General</translation>
@@ -1125,10 +1187,6 @@ Create a new, empty Cardine database at this location, or go back to the server 
     <context>
         <name>ProtocoleForm</name>
         <message>
-            <source>Protocoles</source>
-            <translation>Protocols</translation>
-        </message>
-        <message>
             <source>identification</source>
             <translation>identification</translation>
         </message>
@@ -1192,6 +1250,14 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>duree total</source>
             <translation>total duration</translation>
         </message>
+        <message>
+            <source>thématique</source>
+            <translation>themes</translation>
+        </message>
+        <message>
+            <source>lien</source>
+            <translation>link</translation>
+        </message>
     </context>
     <context>
         <name>ReconnectNotice</name>
@@ -1236,10 +1302,6 @@ What you typed is kept.</translation>
     <context>
         <name>RecordHistoryDialog</name>
         <message>
-            <source>historique — %1 n° %2</source>
-            <translation>History — %1 no. %2</translation>
-        </message>
-        <message>
             <source>exporter</source>
             <translation>Export</translation>
         </message>
@@ -1250,6 +1312,21 @@ What you typed is kept.</translation>
         <message>
             <source>CSV (*.csv)</source>
             <translation>CSV (*.csv)</translation>
+        </message>
+        <message>
+            <source>Historique — %1 « %2 »</source>
+            <translation>History — %1 “%2”</translation>
+        </message>
+        <message>
+            <source>historique</source>
+            <translation>history</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordNames</name>
+        <message>
+            <source>n° %1</source>
+            <translation>no. %1</translation>
         </message>
     </context>
     <context>
@@ -1707,20 +1784,116 @@ What you typed is kept.</translation>
             <source>cnu</source>
             <translation>CNU</translation>
         </message>
+        <message>
+            <source>promoteur</source>
+            <translation>sponsor</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>patient</source>
+            <translation>patient</translation>
+        </message>
+        <message>
+            <source>personne</source>
+            <translation>person</translation>
+        </message>
+        <message>
+            <source>membre du personnel</source>
+            <translation>staff member</translation>
+        </message>
+        <message>
+            <source>établissement</source>
+            <translation>establishment</translation>
+        </message>
+        <message>
+            <source>utilisateur</source>
+            <translation>user</translation>
+        </message>
     </context>
     <context>
         <name>TextEditor</name>
-        <message>
-            <source>Form</source>
-            <translation>Form</translation>
-        </message>
         <message>
             <source>...</source>
             <translation>...</translation>
         </message>
         <message>
-            <source>choose color</source>
-            <translation>choose colour</translation>
+            <source>Commentaire</source>
+            <translation>Comment</translation>
+        </message>
+        <message>
+            <source>G</source>
+            <translation>B</translation>
+        </message>
+        <message>
+            <source>I</source>
+            <translation>I</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>U</translation>
+        </message>
+        <message>
+            <source>•</source>
+            <translation>•</translation>
+        </message>
+        <message>
+            <source>Lien</source>
+            <translation>Link</translation>
+        </message>
+        <message>
+            <source>Adresse du lien (http, https ou mailto), vide pour l'ôter :</source>
+            <translation>Link address (http, https or mailto), empty to remove it:</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une adresse http, https ou mailto.</source>
+            <translation>“%1” is not an http, https or mailto address.</translation>
+        </message>
+        <message>
+            <source>Gras (%1)</source>
+            <translation>Bold (%1)</translation>
+        </message>
+        <message>
+            <source>Italique (%1)</source>
+            <translation>Italic (%1)</translation>
+        </message>
+        <message>
+            <source>Souligné (%1)</source>
+            <translation>Underline (%1)</translation>
+        </message>
+        <message>
+            <source>Liste à puces (%1)</source>
+            <translation>Bulleted list (%1)</translation>
+        </message>
+        <message>
+            <source>Lien sur la sélection (%1)</source>
+            <translation>Link on the selection (%1)</translation>
+        </message>
+        <message>
+            <source>Aligner à gauche</source>
+            <translation>Align left</translation>
+        </message>
+        <message>
+            <source>Aligner à droite</source>
+            <translation>Align right</translation>
+        </message>
+        <message>
+            <source>Centrer</source>
+            <translation>Centre</translation>
+        </message>
+        <message>
+            <source>Justifier</source>
+            <translation>Justify</translation>
+        </message>
+        <message>
+            <source>Ce commentaire est très long : il est montré en texte brut, sans mise en forme.</source>
+            <translation>This comment is very long: it is shown as plain text, without formatting.</translation>
+        </message>
+        <message>
+            <source>Une de ses lignes dépasse %1 caractères : il ne peut pas être modifié ici, et ses longues lignes sont coupées à l'affichage.</source>
+            <translation>One of its lines is longer than %1 characters: it cannot be edited here, and its long lines are cut on screen.</translation>
         </message>
     </context>
     <context>
@@ -1800,10 +1973,6 @@ What you typed is kept.</translation>
             <translation>count</translation>
         </message>
         <message>
-            <source>vos taches</source>
-            <translation>your tasks</translation>
-        </message>
-        <message>
             <source>réessayer</source>
             <translation>try again</translation>
         </message>
@@ -1814,6 +1983,26 @@ What you typed is kept.</translation>
         <message>
             <source>Lecture de votre page</source>
             <translation>Reading your page</translation>
+        </message>
+        <message>
+            <source>vos tâches</source>
+            <translation>your tasks</translation>
+        </message>
+        <message>
+            <source>Les fiches que vous suivez dont des champs sont en erreur ou à faire</source>
+            <translation>The records you follow whose fields are in error or still to do</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>record</translation>
+        </message>
+        <message>
+            <source>en erreur</source>
+            <translation>in error</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
         </message>
     </context>
     <context>
@@ -1838,6 +2027,13 @@ What you typed is kept.</translation>
 Ce qui a été saisi est gardé.</source>
             <translation>%1… (%2 s)
 What you typed is kept.</translation>
+        </message>
+    </context>
+    <context>
+        <name>openOrTell</name>
+        <message>
+            <source>Ouverture impossible</source>
+            <translation>Cannot open</translation>
         </message>
     </context>
 </TS>

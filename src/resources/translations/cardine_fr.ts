@@ -156,10 +156,6 @@
             <translation>utilisateur(s)</translation>
         </message>
         <message>
-            <source>%1 %2 (n° %3%4)</source>
-            <translation>%1 %2 (n° %3%4)</translation>
-        </message>
-        <message>
             <source>error</source>
             <translation>Erreur</translation>
         </message>
@@ -279,13 +275,13 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>Fin du suivi</source>
             <translation>Fin du suivi</translation>
         </message>
+        <message>
+            <source>%1 %2 : %3%4</source>
+            <translation>%1 %2 : %3%4</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
-        <message>
-            <source>annuaire</source>
-            <translation>annuaire</translation>
-        </message>
         <message>
             <source>nom</source>
             <translation>nom</translation>
@@ -432,10 +428,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
     <context>
         <name>CentreForm</name>
         <message>
-            <source>Centre</source>
-            <translation>Centre</translation>
-        </message>
-        <message>
             <source>information</source>
             <translation>information</translation>
         </message>
@@ -483,6 +475,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>commentaire</source>
             <translation>commentaire</translation>
         </message>
+        <message>
+            <source>date de fermeture</source>
+            <translation>date de fermeture</translation>
+        </message>
     </context>
     <context>
         <name>CentreRowsTableWidget</name>
@@ -514,6 +510,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Annuler</source>
             <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Commentaire</source>
+            <translation>Commentaire</translation>
         </message>
     </context>
     <context>
@@ -578,6 +578,26 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>effacer la date</source>
             <translation>effacer la date</translation>
+        </message>
+        <message>
+            <source>Une date, par exemple %1 ou %2 ; Alt+Bas ouvre le calendrier</source>
+            <translation>Une date, par exemple %1 ou %2 ; Alt+Bas ouvre le calendrier</translation>
+        </message>
+        <message>
+            <source>choisir la date dans le calendrier (Alt+Bas)</source>
+            <translation>choisir la date dans le calendrier (Alt+Bas)</translation>
+        </message>
+        <message>
+            <source>la base contient « %1 », qui n'est pas une date : la valeur reste telle quelle tant qu'une date ne la remplace pas</source>
+            <translation>la base contient « %1 », qui n'est pas une date : la valeur reste telle quelle tant qu'une date ne la remplace pas</translation>
+        </message>
+        <message>
+            <source>la date %1 n'existe pas</source>
+            <translation>la date %1 n'existe pas</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une date ; elle s'écrit par exemple %2 ou %3</source>
+            <translation>« %1 » n'est pas une date ; elle s'écrit par exemple %2 ou %3</translation>
         </message>
     </context>
     <context>
@@ -664,6 +684,37 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>La fiche n'a pas pu être relue : %1</source>
             <translation>La fiche n'a pas pu être relue : %1</translation>
+        </message>
+        <message>
+            <source> ; </source>
+            <translation> ; </translation>
+        </message>
+        <message>
+            <source>%1 — %2 « %3 »</source>
+            <translation>%1 — %2 « %3 »</translation>
+        </message>
+        <message>
+            <source>%1 — %2 (nouveau)</source>
+            <translation>%1 — %2 (nouveau)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldRules</name>
+        <message>
+            <source>mois</source>
+            <translation>mois</translation>
+        </message>
+        <message>
+            <source>à remplir</source>
+            <translation>à remplir</translation>
+        </message>
+        <message>
+            <source>ne peut pas être négatif</source>
+            <translation>ne peut pas être négatif</translation>
+        </message>
+        <message>
+            <source>ne peut pas précéder « %1 » (%2)</source>
+            <translation>ne peut pas précéder « %1 » (%2)</translation>
         </message>
     </context>
     <context>
@@ -763,10 +814,6 @@ Ce qui a été saisi est gardé.</translation>
             <source>annuaire</source>
             <translation>annuaire</translation>
         </message>
-        <message>
-            <source>Centre</source>
-            <translation>Centre</translation>
-        </message>
     </context>
     <context>
         <name>IntFieldWidget</name>
@@ -796,6 +843,14 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.</source>
             <translation>Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.</translation>
+        </message>
+        <message>
+            <source>%1 Le lien enregistré reste tel quel tant qu'il n'est pas remplacé.</source>
+            <translation>%1 Le lien enregistré reste tel quel tant qu'il n'est pas remplacé.</translation>
+        </message>
+        <message>
+            <source>Aucun programme ne peut ouvrir ce lien : %1</source>
+            <translation>Aucun programme ne peut ouvrir ce lien : %1</translation>
         </message>
     </context>
     <context>
@@ -905,6 +960,21 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>nom</source>
             <translation>nom</translation>
+        </message>
+    </context>
+    <context>
+        <name>MailFieldWidget</name>
+        <message>
+            <source>%1 L'adresse enregistrée reste telle quelle tant qu'elle n'est pas remplacée.</source>
+            <translation>%1 L'adresse enregistrée reste telle quelle tant qu'elle n'est pas remplacée.</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une adresse électronique (nom@domaine.fr, sans espace).</source>
+            <translation>« %1 » n'est pas une adresse électronique (nom@domaine.fr, sans espace).</translation>
+        </message>
+        <message>
+            <source>Aucun programme ne peut écrire un courriel à : %1</source>
+            <translation>Aucun programme ne peut écrire un courriel à : %1</translation>
         </message>
     </context>
     <context>
@@ -1031,10 +1101,6 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
     <context>
         <name>PatientForm</name>
         <message>
-            <source>Patient</source>
-            <translation>Patient</translation>
-        </message>
-        <message>
             <source>appartient au centre</source>
             <translation>appartient au centre</translation>
         </message>
@@ -1057,10 +1123,6 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
     </context>
     <context>
         <name>PromoteurForm</name>
-        <message>
-            <source>promoteur</source>
-            <translation>promoteur</translation>
-        </message>
         <message>
             <source>General</source>
             <translation>Général</translation>
@@ -1125,10 +1187,6 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
     <context>
         <name>ProtocoleForm</name>
         <message>
-            <source>Protocoles</source>
-            <translation>Protocoles</translation>
-        </message>
-        <message>
             <source>identification</source>
             <translation>identification</translation>
         </message>
@@ -1192,6 +1250,14 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>duree total</source>
             <translation>durée totale</translation>
         </message>
+        <message>
+            <source>thématique</source>
+            <translation>thématique</translation>
+        </message>
+        <message>
+            <source>lien</source>
+            <translation>lien</translation>
+        </message>
     </context>
     <context>
         <name>ReconnectNotice</name>
@@ -1236,10 +1302,6 @@ Ce qui a été saisi est gardé.</translation>
     <context>
         <name>RecordHistoryDialog</name>
         <message>
-            <source>historique — %1 n° %2</source>
-            <translation>Historique — %1 n° %2</translation>
-        </message>
-        <message>
             <source>exporter</source>
             <translation>Exporter</translation>
         </message>
@@ -1250,6 +1312,21 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>CSV (*.csv)</source>
             <translation>CSV (*.csv)</translation>
+        </message>
+        <message>
+            <source>Historique — %1 « %2 »</source>
+            <translation>Historique — %1 « %2 »</translation>
+        </message>
+        <message>
+            <source>historique</source>
+            <translation>historique</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordNames</name>
+        <message>
+            <source>n° %1</source>
+            <translation>n° %1</translation>
         </message>
     </context>
     <context>
@@ -1707,20 +1784,116 @@ Ce qui a été saisi est gardé.</translation>
             <source>cnu</source>
             <translation>cnu</translation>
         </message>
+        <message>
+            <source>promoteur</source>
+            <translation>promoteur</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>patient</source>
+            <translation>patient</translation>
+        </message>
+        <message>
+            <source>personne</source>
+            <translation>personne</translation>
+        </message>
+        <message>
+            <source>membre du personnel</source>
+            <translation>membre du personnel</translation>
+        </message>
+        <message>
+            <source>établissement</source>
+            <translation>établissement</translation>
+        </message>
+        <message>
+            <source>utilisateur</source>
+            <translation>utilisateur</translation>
+        </message>
     </context>
     <context>
         <name>TextEditor</name>
-        <message>
-            <source>Form</source>
-            <translation>Fiche</translation>
-        </message>
         <message>
             <source>...</source>
             <translation>...</translation>
         </message>
         <message>
-            <source>choose color</source>
-            <translation>choisir la couleur</translation>
+            <source>Commentaire</source>
+            <translation>Commentaire</translation>
+        </message>
+        <message>
+            <source>G</source>
+            <translation>G</translation>
+        </message>
+        <message>
+            <source>I</source>
+            <translation>I</translation>
+        </message>
+        <message>
+            <source>S</source>
+            <translation>S</translation>
+        </message>
+        <message>
+            <source>•</source>
+            <translation>•</translation>
+        </message>
+        <message>
+            <source>Lien</source>
+            <translation>Lien</translation>
+        </message>
+        <message>
+            <source>Adresse du lien (http, https ou mailto), vide pour l'ôter :</source>
+            <translation>Adresse du lien (http, https ou mailto), vide pour l'ôter :</translation>
+        </message>
+        <message>
+            <source>« %1 » n'est pas une adresse http, https ou mailto.</source>
+            <translation>« %1 » n'est pas une adresse http, https ou mailto.</translation>
+        </message>
+        <message>
+            <source>Gras (%1)</source>
+            <translation>Gras (%1)</translation>
+        </message>
+        <message>
+            <source>Italique (%1)</source>
+            <translation>Italique (%1)</translation>
+        </message>
+        <message>
+            <source>Souligné (%1)</source>
+            <translation>Souligné (%1)</translation>
+        </message>
+        <message>
+            <source>Liste à puces (%1)</source>
+            <translation>Liste à puces (%1)</translation>
+        </message>
+        <message>
+            <source>Lien sur la sélection (%1)</source>
+            <translation>Lien sur la sélection (%1)</translation>
+        </message>
+        <message>
+            <source>Aligner à gauche</source>
+            <translation>Aligner à gauche</translation>
+        </message>
+        <message>
+            <source>Aligner à droite</source>
+            <translation>Aligner à droite</translation>
+        </message>
+        <message>
+            <source>Centrer</source>
+            <translation>Centrer</translation>
+        </message>
+        <message>
+            <source>Justifier</source>
+            <translation>Justifier</translation>
+        </message>
+        <message>
+            <source>Ce commentaire est très long : il est montré en texte brut, sans mise en forme.</source>
+            <translation>Ce commentaire est très long : il est montré en texte brut, sans mise en forme.</translation>
+        </message>
+        <message>
+            <source>Une de ses lignes dépasse %1 caractères : il ne peut pas être modifié ici, et ses longues lignes sont coupées à l'affichage.</source>
+            <translation>Une de ses lignes dépasse %1 caractères : il ne peut pas être modifié ici, et ses longues lignes sont coupées à l'affichage.</translation>
         </message>
     </context>
     <context>
@@ -1800,10 +1973,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>nombre</translation>
         </message>
         <message>
-            <source>vos taches</source>
-            <translation>vos tâches</translation>
-        </message>
-        <message>
             <source>réessayer</source>
             <translation>réessayer</translation>
         </message>
@@ -1814,6 +1983,26 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Lecture de votre page</source>
             <translation>Lecture de votre page</translation>
+        </message>
+        <message>
+            <source>vos tâches</source>
+            <translation>vos tâches</translation>
+        </message>
+        <message>
+            <source>Les fiches que vous suivez dont des champs sont en erreur ou à faire</source>
+            <translation>Les fiches que vous suivez dont des champs sont en erreur ou à faire</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>fiche</translation>
+        </message>
+        <message>
+            <source>en erreur</source>
+            <translation>en erreur</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>à faire</translation>
         </message>
     </context>
     <context>
@@ -1838,6 +2027,13 @@ Ce qui a été saisi est gardé.</translation>
 Ce qui a été saisi est gardé.</source>
             <translation>%1… (%2 s)
 Ce qui a été saisi est gardé.</translation>
+        </message>
+    </context>
+    <context>
+        <name>openOrTell</name>
+        <message>
+            <source>Ouverture impossible</source>
+            <translation>Ouverture impossible</translation>
         </message>
     </context>
 </TS>
