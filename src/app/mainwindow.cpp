@@ -19,6 +19,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLocale>
 #include <QSqlDatabase>
 
@@ -71,9 +72,15 @@ MainWindow::MainWindow(QWidget *parent)
                                             QLocale().toString(when.time(), QLocale::ShortFormat)));
     });
 
+    // The lists are also Ctrl+1 to Ctrl+6, in the toolbar's order.
+    int key = Qt::Key_1;
     for (QAction *action : {ui->actionPromoteur, ui->actionProtocole, ui->actionCentre, ui->actionAnnuaire,
-                            ui->actionEtablissement, ui->actionListes})
+                            ui->actionEtablissement, ui->actionListes}) {
         connect(action, &QAction::triggered, this, &MainWindow::setCurrentTable);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
+        action->setToolTip(QString("%1 (%2)").arg(action->text(),
+                                                  action->shortcut().toString(QKeySequence::NativeText)));
+    }
     // Shown once complete: a window manager may take a later change of the
     // window's contents for a new size and drop the maximised state.
     showMaximized();

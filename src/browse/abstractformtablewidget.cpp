@@ -931,8 +931,8 @@ void AbstractFormTableWidget::resetStackedWidget()
     if (dialog && dialog->result() == QDialog::Accepted) {
         // The form holds the record as stored, with the id an add gave it.
         QString saved;
-        if (auto *fields = qobject_cast<FieldListForm *>(form))
-            saved = fields->fieldListWidget()->record().value("id").toString();
+        if (FieldListWidget *fields = form ? form->recordFields() : nullptr)
+            saved = fields->record().value("id").toString();
         if (saved.isEmpty() || saved == "0")
             saved = editedId;
         selectAfterLoad = saved;

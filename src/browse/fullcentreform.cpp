@@ -5,7 +5,11 @@
 #include "forms/centreform.h"
 #include "store/tabletitles.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTabWidget>
+
+#include <utility>
 
 FullCentreForm::FullCentreForm(QWidget *parent)
     : AbstractForm(parent)
@@ -20,6 +24,23 @@ FullCentreForm::FullCentreForm(QWidget *parent)
     tabWidget->addTab(patientTable, tr("patient"));
     tabWidget->addTab(annuaireTable, tr("annuaire"));
     setWidget(tabWidget);
+    // Ctrl+Tab goes to the next tab also from a list, which keeps Tab.
+    for (const auto &[keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto *shortcut = new QShortcut(keys, tabWidget);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            const int count = tabWidget->count();
+            tabWidget->setCurrentIndex((tabWidget->currentIndex() + step + count) % count);
+        });
+    }
+    // A tab's list takes the keys as soon as it is chosen.
+    connect(tabWidget, &QTabWidget::currentChanged, this, [this] {
+        if (auto *list = qobject_cast<AbstractFormTableWidget *>(tabWidget->currentWidget()))
+            list->focusList();
+    });
 }
 
 bool FullCentreForm::isModified()

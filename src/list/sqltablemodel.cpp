@@ -512,8 +512,14 @@ bool SqlTableModel::refreshRows(const QStringList &requested)
         if (!placed.contains(row))
             added << row;
     }
+    // An empty list has no columns either: its first rows bring them, which
+    // views only take from a reset.
+    const bool firstRows = m_rows == 0 && !added.isEmpty();
+    if (firstRows)
+        beginResetModel();
     if (!added.isEmpty()) {
-        beginInsertRows(QModelIndex(), m_rows, m_rows + int(added.size()) - 1);
+        if (!firstRows)
+            beginInsertRows(QModelIndex(), m_rows, m_rows + int(added.size()) - 1);
         for (int from : std::as_const(added)) {
             for (int column = 0; column < m_columns; ++column)
                 m_values.append(load.values.at(qsizetype(from) * m_columns + column));
@@ -521,8 +527,11 @@ bool SqlTableModel::refreshRows(const QStringList &requested)
             completions.append(load.completions.at(from));
         }
         m_rows += int(added.size());
-        endInsertRows();
+        if (!firstRows)
+            endInsertRows();
     }
+    if (firstRows)
+        endResetModel();
     m_error = QSqlError();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "connection/logindialog.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
+#include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
@@ -16,6 +17,7 @@
 #include "testdatabase.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -82,6 +84,7 @@ private slots:
 
 private:
     void drive(MainWindow *window);
+    void walkByKeyboard(MainWindow *window, QSqlDatabase check);
     AbstractFormTableWidget *openTable(MainWindow *window, const QString &text);
     void selectRow(AbstractFormTableWidget *browser, int column, const QString &text);
 
@@ -254,7 +257,7 @@ void TestEndToEnd::drive(MainWindow *window)
                                            "AND field_id='" + id + "' AND state<>0");
     QCOMPARE(states, QStringList({"code|1", "nom|1", "titre|-1"}));
     QCOMPARE(rows(check, "SELECT COUNT(*) FROM fields WHERE table_name='protocoles' AND field_id='" + id + "'"),
-             QStringList{"13"});
+             QStringList{"15"});
 
     // Tagged from the list.
     selectRow(protocols, 2, protocolName);
@@ -295,8 +298,130 @@ void TestEndToEnd::drive(MainWindow *window)
     QVERIFY(patients->tableModel()->rowCount() > 0);
     screenshot(window, "centre-patients");
     click(centres->findChild<FormDialog *>()->findChild<QPushButton *>("cancelButton", Qt::FindDirectChildrenOnly));
+    QTRY_VERIFY(!centres->openForm());
+
+    walkByKeyboard(window, check);
     check.close();
     driven = true;
+}
+
+namespace {
+
+// Keys go where the program put the focus, as a user's would.
+QWidget *focused()
+{
+    QWidget *widget = QApplication::focusWidget();
+    return widget ? widget : QApplication::activeWindow();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(focused(), Qt::Key(key), modifiers);
+    QTest::qWait(20);
+}
+
+void type(const QString &text)
+{
+    QTest::keyClicks(focused(), text);
+    QTest::qWait(20);
+}
+
+// The list shown in front: the window's, or the one of a centre's tab.
+AbstractFormTableWidget *listAround(QWidget *widget)
+{
+    while (widget && !qobject_cast<AbstractFormTableWidget *>(widget))
+        widget = widget->parentWidget();
+    return qobject_cast<AbstractFormTableWidget *>(widget);
+}
+
+// Ctrl+N, the fields typed Tab after Tab from the first one the form puts
+// the cursor in, Ctrl+S; true once the form has closed on a save.
+bool addByKeyboard(const QStringList &fields, const QStringList &states = {})
+{
+    AbstractFormTableWidget *list = listAround(focused());
+    if (!list || !waitForLists(list))
+        return false;
+    press(Qt::Key_N, Qt::ControlModifier);
+    if (!QTest::qWaitFor([list] { return list->openForm() != nullptr; }, 5000))
+        return false;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            press(Qt::Key_Tab);
+        type(fields.at(i));
+        // F2 turns the field's state, as often as asked.
+        for (int turn = 0; turn < states.value(i).toInt(); ++turn)
+            press(Qt::Key_F2);
+    }
+    press(Qt::Key_S, Qt::ControlModifier);
+    return QTest::qWaitFor([list] { return !list->openForm(); }, 10000) && waitForLists(list);
+}
+
+} // namespace
+
+void TestEndToEnd::walkByKeyboard(MainWindow *window, QSqlDatabase check)
+{
+    // What the demo holds, as its choices show it.
+    const QString establishment = rows(check, "SELECT nom FROM etablissements WHERE id = "
+                                              "(SELECT MIN(id) FROM etablissements)").value(0);
+    const QString person = rows(check, "SELECT nom, prenom FROM annuaires WHERE id = "
+                                       "(SELECT MIN(id) FROM annuaires)").value(0).replace('|', ' ');
+    QVERIFY(!establishment.isEmpty() && !person.isEmpty());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    // A sponsor: Ctrl+1 shows the sponsors, their list has the keys.
+    press(Qt::Key_1, Qt::ControlModifier);
+    QTRY_VERIFY(qobject_cast<AbstractFormTableWidget *>(window->centralWidget()));
+    QTRY_VERIFY(listAround(focused()) == window->centralWidget());
+    QVERIFY(addByKeyboard({"Promoteur Clavier"}));
+
+    // A protocol, its name valid and its code in error.
+    press(Qt::Key_2, Qt::ControlModifier);
+    QTRY_VERIFY(listAround(focused()) == window->centralWidget());
+    QVERIFY(addByKeyboard({"KEYSTUDY", "K-1"}, {"1", "2"}));
+
+    // A centre of that protocol, in an establishment of the demo.
+    press(Qt::Key_3, Qt::ControlModifier);
+    QTRY_VERIFY(listAround(focused()) == window->centralWidget());
+    QVERIFY(addByKeyboard({"C-K-01", "actif", "KEYSTUDY", establishment}));
+
+    // Found again through the filter, opened with Enter.
+    auto *centres = qobject_cast<AbstractFormTableWidget *>(window->centralWidget());
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("C-K-01");
+    QTRY_COMPARE(centres->findChild<QTableView *>("tableView")->model()->rowCount(), 1);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(centres->openForm());
+    auto *tabs = centres->openForm()->findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QTRY_VERIFY(tabs->isVisible());
+
+    // Two patients in its patients' tab, a member of staff in the next.
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_COMPARE(tabs->currentIndex(), 1);
+    QTRY_VERIFY(listAround(focused()) == tabs->currentWidget());
+    QVERIFY(addByKeyboard({"P-K-001"}));
+    QVERIFY(addByKeyboard({"P-K-002"}));
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_COMPARE(tabs->currentIndex(), 2);
+    QTRY_VERIFY(listAround(focused()) == tabs->currentWidget());
+    QVERIFY(addByKeyboard({person}));
+    screenshot(window, "keyboard-walk");
+    press(Qt::Key_Escape);
+
+    const QString sponsor = rows(check, "SELECT COUNT(*) FROM promoteurs WHERE nom = 'Promoteur Clavier'").value(0);
+    QCOMPARE(sponsor, QString("1"));
+    const QString protocol = rows(check, "SELECT id FROM protocoles WHERE nom = 'KEYSTUDY'").value(0);
+    QVERIFY(!protocol.isEmpty());
+    QCOMPARE(rows(check, "SELECT field_name, state FROM fields WHERE table_name = 'protocoles' AND field_id = '"
+                         + protocol + "' AND state <> 0"),
+             QStringList({"code|-1", "nom|1"}));
+    const QString centre = rows(check, "SELECT id FROM centres WHERE numero = 'C-K-01' AND protocole_id = "
+                                       + protocol).value(0);
+    QVERIFY(!centre.isEmpty());
+    QCOMPARE(rows(check, "SELECT numero FROM patients WHERE centre_id = " + centre),
+             QStringList({"P-K-001", "P-K-002"}));
+    QCOMPARE(rows(check, "SELECT COUNT(*) FROM annuaires_centres WHERE centre_id = " + centre), QStringList{"1"});
 }
 
 int main(int argc, char **argv)

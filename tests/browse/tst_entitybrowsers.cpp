@@ -183,6 +183,7 @@ private slots:
     void countsStayTrue_data();
     void countsStayTrue();
     void keysReachTheRecords();
+    void anEmptyListKeepsItsIdHiddenWhenItsFirstRowComes();
     void aNewRecordStartsAtItsFirstFieldToFill();
 
 private:
@@ -677,6 +678,25 @@ void TestEntityBrowsers::keysReachTheRecords()
     widget->focusFilter();
     QTest::keyClick(filterLine, Qt::Key_Down);
     QVERIFY(table->hasFocus());
+}
+
+void TestEntityBrowsers::anEmptyListKeepsItsIdHiddenWhenItsFirstRowComes()
+{
+    // As a new centre's tab: no centre, then the centre saved, then a
+    // member added through the form.
+    CentreAnnuaireTableWidget staff;
+    staff.setCentreId(0);
+    QVERIFY(waitForLoad(&staff));
+    staff.setCentreId(4);
+    QVERIFY(waitForLoad(&staff));
+    QCOMPARE(staff.tableModel()->rowCount(), 0);
+    staff.addRecord();
+    FieldListWidget *fields = staff.openForm()->recordFields();
+    fields->setFieldValue("annuaire_id", 2);
+    qobject_cast<FormDialog *>(staff.openForm()->parentWidget())->save();
+    QVERIFY(waitForLoad(&staff));
+    QCOMPARE(staff.tableModel()->rowCount(), 1);
+    QVERIFY(view(&staff)->isColumnHidden(0));
 }
 
 void TestEntityBrowsers::aNewRecordStartsAtItsFirstFieldToFill()

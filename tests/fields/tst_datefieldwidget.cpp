@@ -297,6 +297,10 @@ void TestDateFieldWidget::calendarOpensOnTheTypedDateAndFillsTheField()
 
 void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne()
 {
+    // The servers' date columns hold dates only; an SQLite file holds any
+    // text another program wrote.
+    if (!TestDatabase::isSqlite())
+        QSKIP("only an SQLite file can hold text in a date column");
     QLocale::setDefault(QLocale("fr_FR"));
     QVERIFY2(db.clear(), qPrintable(db.lastError()));
     QVERIFY2(db.execWithoutReferences(
