@@ -133,9 +133,10 @@ void MainWindow::setCurrentTable()
     AbstractFormTableWidget *browser = createTableWidget(action->objectName().mid(6).toLower());
     if (const auto kept = listViews.constFind(currentList); kept != listViews.constEnd())
         browser->setViewState(*kept);
-    // The user page counts the user's tags.
-    connect(browser, &AbstractFormTableWidget::tagsChanged, userManager,
-            [this] { userManager->loadFromUserId(userManager->currentUser()); });
+    // The user page counts the user's tags and what they still have to do.
+    const auto reloadUserPage = [this] { userManager->loadFromUserId(userManager->currentUser()); };
+    connect(browser, &AbstractFormTableWidget::tagsChanged, userManager, reloadUserPage);
+    connect(browser, &AbstractFormTableWidget::recordSaved, userManager, reloadUserPage);
     setCentralWidget(browser);
     browser->focusList();
 }

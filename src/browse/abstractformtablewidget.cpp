@@ -937,6 +937,7 @@ void AbstractFormTableWidget::resetStackedWidget()
             saved = editedId;
         selectAfterLoad = saved;
         selectNewAfterLoad = saved.isEmpty();
+        emit recordSaved();
     }
     ui->stackedWidget->setCurrentIndex(0);
     if (dialog) {

@@ -82,6 +82,8 @@ public slots:
 signals:
     // The user's tags changed: they tagged, untagged or deleted records.
     void tagsChanged();
+    // A record was saved through the form: its fields' states may have changed.
+    void recordSaved();
 
 protected slots:
     void setQuery(QString query);

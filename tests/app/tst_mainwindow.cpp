@@ -6,7 +6,9 @@
 #include "browse/protocoletablewidget.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
+#include "forms/abstractform.h"
 #include "forms/fieldlistform.h"
+#include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
 #include "testdatabase.h"
@@ -22,6 +24,7 @@
 #include <QTreeWidget>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -64,6 +67,7 @@ private slots:
     void leavingAModifiedFormAsks();
     void userPageCountsFollowTags();
     void aListKeepsItsSortAndFilterForTheSession();
+    void tasksFollowASavedState();
 
 private:
     TestDatabase db;
@@ -299,6 +303,33 @@ void TestMainWindow::aListKeepsItsSortAndFilterForTheSession()
     };
     // The filter passes over the rows in steps.
     QTRY_COMPARE(names(), QStringList({"CHU Nord", "CHU Sud"}));
+}
+
+void TestMainWindow::tasksFollowASavedState()
+{
+    QVERIFY(db.exec("DELETE FROM table_monitors"));
+    QVERIFY(db.exec("DELETE FROM fields"));
+    QVERIFY(db.exec("DELETE FROM etablissements"));
+    QVERIFY(db.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')"));
+    MainWindow window;
+    actionWithText(window, "etablissement")->trigger();
+    auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());
+    waitForLists(browser);
+    auto *view = browser->findChild<QTableView *>("tableView");
+    view->selectRow(0);
+    browser->addTag();
+    auto *tasks = window.userPage()->findChild<QTreeWidget *>("tacheTreeWidget");
+    QCOMPARE(tasks->topLevelItemCount(), 0);
+
+    // The name marked in error and saved: the record is a task at once.
+    browser->editRecord();
+    FieldListWidget *fields = browser->openForm()->recordFields();
+    fields->stateButton("nom")->click();
+    fields->stateButton("nom")->click();
+    qobject_cast<FormDialog *>(browser->openForm()->parentWidget())->save();
+    QTRY_COMPARE(tasks->topLevelItemCount(), 1);
+    QCOMPARE(tasks->topLevelItem(0)->child(0)->text(0), QString("CHU Nord"));
+    QCOMPARE(tasks->topLevelItem(0)->child(0)->text(1), QString("1"));
 }
 
 QTEST_MAIN(TestMainWindow)
