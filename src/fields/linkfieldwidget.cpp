@@ -3,7 +3,6 @@
 #include "lineeditwithbutton.h"
 #include "mailfieldwidget.h"
 
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QToolTip>
@@ -78,63 +77,21 @@ QString LinkFieldWidget::normalized(const QString &text)
 }
 
 LinkFieldWidget::LinkFieldWidget(QWidget *parent)
-    : AbstractFieldWidget(parent)
+    : CheckedLineFieldWidget(":/icons/small/open_link.png", parent)
 {
-    setWidget(lineEditWithButton(":/icons/small/open_link.png", &edit, &openButton));
-    setMarkedWidget(edit);
-    connect(openButton, &QToolButton::clicked, this, &LinkFieldWidget::openLink);
-    connect(edit, &QLineEdit::textEdited, this, [this] {
-        if (markReason().isEmpty())
-            markInputProblem(QString());
-        emit changed();
-    });
-    connect(edit, &QLineEdit::editingFinished, this, &LinkFieldWidget::leave);
+    connect(button(), &QToolButton::clicked, this, &LinkFieldWidget::openLink);
 }
 
-void LinkFieldWidget::setValue(const QVariant &value)
+QString LinkFieldWidget::problemOf(const QString &text) const
 {
-    loadedText = value.toString();
-    urlToOpen(loadedText, &storedProblem);
-    if (!storedProblem.isEmpty())
-        storedProblem = tr("%1 Le lien enregistré reste tel quel tant qu'il n'est pas remplacé.").arg(storedProblem);
-    edit->setText(loadedText);
-    markInputProblem(storedProblem);
-}
-
-QVariant LinkFieldWidget::value()
-{
-    return untouched() ? loadedText : normalized(edit->text());
-}
-
-QString LinkFieldWidget::inputError()
-{
-    if (untouched())
-        return QString();
-    const QString reason = markReason();
-    markInputProblem(reason);
-    return reason;
-}
-
-bool LinkFieldWidget::untouched() const
-{
-    return edit->text() == loadedText;
-}
-
-QString LinkFieldWidget::markReason() const
-{
-    if (untouched())
-        return storedProblem;
     QString refusal;
-    urlToOpen(edit->text(), &refusal);
+    urlToOpen(text, &refusal);
     return refusal;
 }
 
-void LinkFieldWidget::leave()
+QString LinkFieldWidget::keptNote(const QString &problem) const
 {
-    // Shown as it will be stored and opened.
-    if (!untouched())
-        edit->setText(normalized(edit->text()));
-    markInputProblem(markReason());
+    return tr("%1 Le lien enregistré reste tel quel tant qu'il n'est pas remplacé.").arg(problem);
 }
 
 void LinkFieldWidget::openLink()
@@ -142,7 +99,7 @@ void LinkFieldWidget::openLink()
     QString refusal;
     const QUrl url = urlToOpen(value().toString(), &refusal);
     if (!refusal.isEmpty()) {
-        QToolTip::showText(openButton->mapToGlobal(openButton->rect().bottomLeft()), refusal, openButton);
+        QToolTip::showText(button()->mapToGlobal(button()->rect().bottomLeft()), refusal, button());
         return;
     }
     if (!url.isEmpty())

@@ -1,30 +1,19 @@
 #ifndef LINKFIELDWIDGET_H
 #define LINKFIELDWIDGET_H
 
-#include "abstractfieldwidget.h"
+#include "checkedlinefieldwidget.h"
 
-class QLineEdit;
 class QUrl;
-class QToolButton;
 
 // A web address with a button that opens it in the default browser. Any
 // other kind of link, a file of this computer among them, is marked and
 // refused on save, and the button only says why it does not open it. A
 // stored link is kept as it came until the user types over it.
-class LinkFieldWidget : public AbstractFieldWidget
+class LinkFieldWidget : public CheckedLineFieldWidget
 {
     Q_OBJECT
 public:
     explicit LinkFieldWidget(QWidget *parent = nullptr);
-
-    void setValue(const QVariant &value) override;
-    // Typed text as normalized() makes it; left as loaded, the stored text.
-    QVariant value() override;
-    // Only for what the user typed.
-    QString inputError() override;
-
-    QLineEdit *lineEdit() const { return edit; }
-    QToolButton *button() const { return openButton; }
 
     // What the button hands to the desktop for a typed text: a web address
     // as typed when it names its scheme, as an https address otherwise; a
@@ -38,15 +27,10 @@ public:
 public slots:
     void openLink();
 
-private:
-    bool untouched() const;
-    QString markReason() const;
-    void leave();
-
-    QLineEdit *edit;
-    QToolButton *openButton;
-    QString loadedText;
-    QString storedProblem;
+protected:
+    QString problemOf(const QString &text) const override;
+    QString storedForm(const QString &text) const override { return normalized(text); }
+    QString keptNote(const QString &problem) const override;
 };
 
 #endif // LINKFIELDWIDGET_H

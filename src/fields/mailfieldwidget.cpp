@@ -2,49 +2,20 @@
 
 #include "lineeditwithbutton.h"
 
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 
 MailFieldWidget::MailFieldWidget(QWidget *parent)
-    : AbstractFieldWidget(parent)
+    : CheckedLineFieldWidget(":/icons/small/send_mail.png", parent)
 {
-    setWidget(lineEditWithButton(":/icons/small/send_mail.png", &edit, &sendButton));
-    setMarkedWidget(edit);
-    connect(sendButton, &QToolButton::clicked, this, &MailFieldWidget::sendMail);
-    connect(edit, &QLineEdit::textEdited, this, [this] {
-        if (markReason().isEmpty())
-            markInputProblem(QString());
-        emit changed();
-    });
-    connect(edit, &QLineEdit::editingFinished, this, &MailFieldWidget::leave);
+    connect(button(), &QToolButton::clicked, this, &MailFieldWidget::sendMail);
 }
 
-void MailFieldWidget::setValue(const QVariant &value)
+QString MailFieldWidget::keptNote(const QString &problem) const
 {
-    loadedText = value.toString();
-    storedProblem = addressProblem(loadedText);
-    if (!storedProblem.isEmpty())
-        storedProblem = tr("%1 L'adresse enregistrée reste telle quelle tant qu'elle n'est pas remplacée.")
-                            .arg(storedProblem);
-    edit->setText(loadedText);
-    markInputProblem(storedProblem);
-}
-
-QVariant MailFieldWidget::value()
-{
-    return untouched() ? loadedText : edit->text().trimmed();
-}
-
-QString MailFieldWidget::inputError()
-{
-    if (untouched())
-        return QString();
-    const QString reason = markReason();
-    markInputProblem(reason);
-    return reason;
+    return tr("%1 L'adresse enregistrée reste telle quelle tant qu'elle n'est pas remplacée.").arg(problem);
 }
 
 QUrl MailFieldWidget::urlFor(const QString &address)
@@ -67,28 +38,11 @@ QString MailFieldWidget::addressProblem(const QString &address)
     return tr("« %1 » n'est pas une adresse électronique (nom@domaine.fr, sans espace).").arg(to);
 }
 
-bool MailFieldWidget::untouched() const
-{
-    return edit->text() == loadedText;
-}
-
-QString MailFieldWidget::markReason() const
-{
-    return untouched() ? storedProblem : addressProblem(edit->text());
-}
-
-void MailFieldWidget::leave()
-{
-    if (!untouched())
-        edit->setText(edit->text().trimmed());
-    markInputProblem(markReason());
-}
-
 void MailFieldWidget::sendMail()
 {
     const QString address = value().toString().trimmed();
     if (const QString problem = addressProblem(address); !problem.isEmpty()) {
-        QToolTip::showText(sendButton->mapToGlobal(sendButton->rect().bottomLeft()), problem, sendButton);
+        QToolTip::showText(button()->mapToGlobal(button()->rect().bottomLeft()), problem, button());
         return;
     }
     const QUrl url = urlFor(address);

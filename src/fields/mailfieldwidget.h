@@ -1,29 +1,18 @@
 #ifndef MAILFIELDWIDGET_H
 #define MAILFIELDWIDGET_H
 
-#include "abstractfieldwidget.h"
+#include "checkedlinefieldwidget.h"
 
-class QLineEdit;
-class QToolButton;
 class QUrl;
 
 // An e-mail address with a button that starts a mail to it. An address of
 // the wrong form is marked and refused on save; a stored one is kept as it
 // came until the user types over it.
-class MailFieldWidget : public AbstractFieldWidget
+class MailFieldWidget : public CheckedLineFieldWidget
 {
     Q_OBJECT
 public:
     explicit MailFieldWidget(QWidget *parent = nullptr);
-
-    void setValue(const QVariant &value) override;
-    // Typed text trimmed; left as loaded, the stored text.
-    QVariant value() override;
-    // Only for what the user typed.
-    QString inputError() override;
-
-    QLineEdit *lineEdit() const { return edit; }
-    QToolButton *button() const { return sendButton; }
 
     // A mail to exactly the given address, nothing else in it; empty for an
     // empty address.
@@ -35,15 +24,11 @@ public:
 public slots:
     void sendMail();
 
-private:
-    bool untouched() const;
-    QString markReason() const;
-    void leave();
-
-    QLineEdit *edit;
-    QToolButton *sendButton;
-    QString loadedText;
-    QString storedProblem;
+protected:
+    QString problemOf(const QString &text) const override { return addressProblem(text); }
+    // Typed text trimmed.
+    QString storedForm(const QString &text) const override { return text.trimmed(); }
+    QString keptNote(const QString &problem) const override;
 };
 
 #endif // MAILFIELDWIDGET_H

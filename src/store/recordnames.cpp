@@ -55,6 +55,12 @@ QString nameOf(const QSqlQuery &query, const NameParts &parts)
     return context.isEmpty() ? own : QString("%1 (%2)").arg(own, context);
 }
 
+// The record's id, then its name parts, from its table and what names it.
+QString selectedNames(const NameParts &parts)
+{
+    return "SELECT t.id, " + (parts.own + parts.context).join(", ") + " FROM " + parts.from;
+}
+
 QString numbered(qint64 id)
 {
     return QCoreApplication::translate("RecordNames", "n° %1").arg(id);
@@ -67,8 +73,7 @@ QString RecordNames::of(const QString &table, qint64 id, const QSqlDatabase &db)
     const NameParts parts = partsOf(table);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare("SELECT t.id, " + (parts.own + parts.context).join(", ") + " FROM " + parts.from
-                  + " WHERE t.id = ?");
+    query.prepare(selectedNames(parts) + " WHERE t.id = ?");
     query.addBindValue(id);
     if (!query.exec() || !query.next())
         return numbered(id);
@@ -82,8 +87,7 @@ bool RecordNames::referring(const QString &table, const QString &column, qint64 
     const NameParts parts = partsOf(table);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare("SELECT t.id, " + (parts.own + parts.context).join(", ") + " FROM " + parts.from + " WHERE t."
-                  + column + " = ? ORDER BY t.id");
+    query.prepare(selectedNames(parts) + " WHERE t." + column + " = ? ORDER BY t.id");
     query.addBindValue(value);
     if (!query.exec())
         return false;

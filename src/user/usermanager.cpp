@@ -80,23 +80,28 @@ void UserManager::showFailure(const QString &failure)
     retryButton->setVisible(!failure.isEmpty());
 }
 
+bool UserManager::runForUser(QSqlQuery &query, const QString &statement, QString *failure) const
+{
+    query.setForwardOnly(true);
+    if (query.prepare(statement)) {
+        query.addBindValue(userId);
+        if (query.exec())
+            return true;
+    }
+    *failure = SqlFailure::sentence(query.lastError());
+    if (failure->isEmpty())
+        *failure = query.lastError().text();
+    return false;
+}
+
 bool UserManager::readFollowedTables(QList<QPair<QString, qlonglong>> *followed, QString *failure) const
 {
     // The alias in double quotes: PostgreSQL refuses a single-quoted one.
     QSqlQuery query;
-    query.setForwardOnly(true);
-    bool ok = query.prepare("SELECT table_nom, count(id) AS \"count\" from table_monitors "
-                            "WHERE utilisateur_id=? GROUP BY table_nom");
-    if (ok) {
-        query.addBindValue(userId);
-        ok = query.exec();
-    }
-    if (!ok) {
-        *failure = SqlFailure::sentence(query.lastError());
-        if (failure->isEmpty())
-            *failure = query.lastError().text();
+    if (!runForUser(query, "SELECT table_nom, count(id) AS \"count\" from table_monitors "
+                           "WHERE utilisateur_id=? GROUP BY table_nom",
+                    failure))
         return false;
-    }
     // int on one driver, bigint on another.
     while (query.next())
         followed->append({query.value(0).toString(), query.value(1).toLongLong()});
@@ -107,8 +112,7 @@ bool UserManager::readTasks(QList<Task> *tasks, QString *failure) const
 {
     // The followed records, each with its fields in error and to do.
     QSqlQuery query;
-    query.setForwardOnly(true);
-    bool ok = query.prepare(
+    const bool ok = runForUser(query,
         "SELECT m.table_nom, m.table_id, "
         "SUM(CASE WHEN f.state < 0 THEN 1 ELSE 0 END) AS \"errors\", "
         "SUM(CASE WHEN f.state = 0 THEN 1 ELSE 0 END) AS \"todo\" "
@@ -116,17 +120,10 @@ bool UserManager::readTasks(QList<Task> *tasks, QString *failure) const
         "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors WHERE utilisateur_id = ?) m "
         "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
         "GROUP BY m.table_nom, m.table_id "
-        "HAVING SUM(CASE WHEN f.state <= 0 THEN 1 ELSE 0 END) > 0 ORDER BY m.table_nom, m.table_id");
-    if (ok) {
-        query.addBindValue(userId);
-        ok = query.exec();
-    }
-    if (!ok) {
-        *failure = SqlFailure::sentence(query.lastError());
-        if (failure->isEmpty())
-            *failure = query.lastError().text();
+        "HAVING SUM(CASE WHEN f.state <= 0 THEN 1 ELSE 0 END) > 0 ORDER BY m.table_nom, m.table_id",
+        failure);
+    if (!ok)
         return false;
-    }
     while (query.next()) {
         Task task;
         task.table = query.value(0).toString();

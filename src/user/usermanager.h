@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QSqlQuery;
 class QPushButton;
 
 namespace Ui {
@@ -29,6 +30,8 @@ public slots:
 private:
     // The user's tags counted by table; reads the database, off the
     // window's thread.
+    // The statement, its one bound value the user's id; false with why.
+    bool runForUser(QSqlQuery &query, const QString &statement, QString *failure) const;
     bool readFollowedTables(QList<QPair<QString, qlonglong>> *followed, QString *failure) const;
     // A followed record with fields still in error or to do.
     struct Task {
