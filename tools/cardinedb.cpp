@@ -129,11 +129,11 @@ QString helpEpilog()
         "Commands:\n"
         "  init   Create Cardine's tables, indexes and references in the database,\n"
         "         with a standard set in the choice lists: sponsor types, phases\n"
-        "         (Phase I to Phase IV, Non applicable), trial types and themes (CNU\n"
-        "         sections); networks stay empty. The lists are edited in the\n"
-        "         program's \"listes\" screen. Refuses, and changes nothing, when the\n"
-        "         database holds any of the tables already (for a database of an\n"
-        "         earlier version, see upgrade).\n"
+        "         (Phase I to Phase IV, Non applicable), trial types, themes (CNU\n"
+        "         sections) and patient statuses; networks stay empty. The lists are\n"
+        "         edited in the program's \"listes\" screen. Refuses, and changes\n"
+        "         nothing, when the database holds any of the tables already (for a\n"
+        "         database of an earlier version, see upgrade).\n"
         "  demo   As init, then fill every table with invented demo data (networks,\n"
         "         sponsors, protocols, centres, patients, staff, user 1, tags and\n"
         "         field states).\n"
@@ -155,8 +155,12 @@ QString helpEpilog()
         "         version is not recorded; fix them and run upgrade again. A choice\n"
         "         list with no entry, which no row refers to, gets init's standard\n"
         "         set when upgrade makes its table or brings the database from an\n"
-        "         earlier version; a list with any entry is left as it is. Running\n"
-        "         it on an up-to-date database changes nothing.\n"
+        "         earlier version; a list with any entry is left as it is. A list\n"
+        "         made for numbers rows held before it existed (the patients'\n"
+        "         statuses) gets one entry per number, \"statut N\", to rename in\n"
+        "         \"listes\". The team's roles (--team-role) that exist get their\n"
+        "         rights on every table it makes. Running it on an up-to-date\n"
+        "         database changes nothing.\n"
         "  user list\n"
         "         List the program's users (utilisateurs): id, name, directory entry.\n"
         "  user add NAME\n"
@@ -296,7 +300,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption caFileOption("ca-file", "The certificate authority (PEM) a verified server's "
                                                      "certificate is checked against.",
                                           "file");
-    const QCommandLineOption teamRoleOption("team-role", "The team's role for team and check (cardine_team).",
+    const QCommandLineOption teamRoleOption("team-role", "The team's role for team, check and upgrade (cardine_team).",
                                             "role", TeamRoles::defaultTeam);
     const QCommandLineOption readersOption("readers", "team create: the readers' role too.");
     const QCommandLineOption readerOption("reader", "team add: into the readers' role.");
@@ -509,6 +513,21 @@ int main(int argc, char *argv[])
             err() << "cardine-db: upgrade failed: " << tool.lastError() << Qt::endl;
         if (!ok)
             return Failed;
+        // Without them the team's accounts could not read the new tables.
+        TeamRoles roles(tool.database(), parser.value(teamRoleOption));
+        QStringList granted;
+        const bool grantedAll = roles.grantMadeTables(report.created, &granted);
+        for (const QString &line : std::as_const(granted))
+            out() << line << Qt::endl;
+        if (!grantedAll) {
+            err() << "cardine-db: upgrade made " << report.created.join(", ")
+                  << " but could not give the team's roles their rights on them: " << roles.lastError() << Qt::endl
+                  << "Run cardine-db team create (with --readers if the readers' role exists) as an account that "
+                     "may grant them."
+                  << Qt::endl;
+            return Failed;
+        }
+        report.done << granted;
         if (report.done.isEmpty())
             out() << settings.database << " is already up to date (schema version "
                   << Schema::currentVersion << ")." << Qt::endl;

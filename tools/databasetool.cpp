@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -225,6 +226,7 @@ bool DatabaseTool::upgrade(UpgradeReport *report)
         ok = DatabaseMaker::endTransaction(m_db, ok, &m_error);
         if (!ok) {
             report->done.clear();
+            report->created.clear();
         }
     }
     return ok && report->leftUndone.isEmpty();
@@ -250,6 +252,7 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
         }
         report->done << QString("Created table %1.").arg(table.name);
         created << table.name;
+        report->created << table.name;
     }
     if (!present.contains(Schema::versionTable)) {
         if (!run(Schema::versionStatements(engine()).constFirst()))
@@ -260,6 +263,12 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
     // list is the team's choice.
     if (!fillEmptyLookups(older ? LookupData::tables() : created, insert, report))
         return false;
+    // A list made now for numbers rows held already: each number becomes an
+    // entry, so that nothing stored changes meaning or is refused.
+    for (const QString &table : std::as_const(created)) {
+        if (LookupData::tables().contains(table) && !nameStoredIds(table, insert, report))
+            return false;
+    }
     // Counters start from what the database went through before them.
     if ((version < 3 || created.contains(RecordIds::tableName)) && !seedIdCounters(report))
         return false;
@@ -351,6 +360,41 @@ bool DatabaseTool::fillEmptyLookups(const QStringList &tables, QSqlQuery &insert
                             .arg(table)
                             .arg(rows.size());
     }
+    return true;
+}
+
+bool DatabaseTool::nameStoredIds(const QString &table, QSqlQuery &insert, UpgradeReport *report)
+{
+    QList<QVariantList> found;
+    QList<qlonglong> ids;
+    for (const Schema::Reference &reference : Schema::referencesTo(table)) {
+        if (!select(QString("SELECT DISTINCT %2 FROM %1 WHERE %2 IS NOT NULL").arg(reference.table, reference.column),
+                    {}, &found))
+            return false;
+        for (const QVariantList &row : std::as_const(found)) {
+            // Anything else is left to the reference's own report.
+            bool number = false;
+            const qlonglong id = row.value(0).toString().toLongLong(&number);
+            if (number && !ids.contains(id))
+                ids << id;
+        }
+    }
+    if (ids.isEmpty())
+        return true;
+    std::sort(ids.begin(), ids.end());
+    QList<TableRow> rows;
+    for (qlonglong id : std::as_const(ids))
+        rows << TableRow{table, {"id", "nom"}, {id, LookupData::unnamed(table, id)}};
+    DatabaseMaker maker(m_db);
+    if (!maker.insertRows(insert, rows)) {
+        m_error = maker.lastError();
+        return false;
+    }
+    report->done << QString("Made the list %1 from the %2 value(s) rows hold (%3): rename them in \"listes\".")
+                        .arg(table)
+                        .arg(ids.size())
+                        .arg(LookupData::unnamed(table, ids.first())
+                             + (ids.size() > 1 ? " … " + LookupData::unnamed(table, ids.last()) : QString()));
     return true;
 }
 

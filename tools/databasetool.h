@@ -55,6 +55,7 @@ public:
     struct UpgradeReport {
         QStringList done;       // one line per change, in the order made
         QStringList leftUndone; // one line per reference that rows would break
+        QStringList created;    // the tables made, which no role has rights on yet
     };
 
     // Brings a database made by an earlier version (or lacking parts of the
@@ -87,6 +88,9 @@ private:
     // Those of tables that are lookup lists without any entry, and that no
     // row refers to, get the standard ones.
     bool fillEmptyLookups(const QStringList &tables, QSqlQuery &insert, UpgradeReport *report);
+    // Gives every id the rows hold in their references to `table` an entry
+    // named by LookupData::unnamed.
+    bool nameStoredIds(const QString &table, QSqlQuery &insert, UpgradeReport *report);
     bool addMissingColumns(const Schema::Table &table, UpgradeReport *report);
     bool widenTextColumns(const Schema::Table &table, UpgradeReport *report);
     bool addReferences(const Schema::Table &table, UpgradeReport *report);

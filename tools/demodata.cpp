@@ -480,7 +480,8 @@ void addPatients(Builder &b, const QList<CentreRow> &centres, QList<int> *patien
                    {"numero", QString("%1-%2-%3")
                                   .arg(QString::fromUtf8(protocol.name), centre.numero)
                                   .arg(n, 3, 10, QChar('0'))},
-                   {"status", isClosed ? 3 : b.between(0, 3)}});
+                   {"status", isClosed ? lookup("statuts_patient", "Fin d'étude")
+                                       : QVariant(b.between(1, 3))}});
             *patientIds << id;
         }
     }

@@ -95,17 +95,37 @@ bool TeamRoles::roleExists(const QString &role, bool *exists)
     return true;
 }
 
-bool TeamRoles::grantTables(const QString &role, bool reader, QStringList *done)
+bool TeamRoles::grantTables(const QString &role, bool reader, const QStringList &tables, QStringList *done)
 {
     const bool postgresql = engine() == "postgresql";
-    for (const QString &table : tables()) {
+    for (const QString &table : tables) {
         const QString on = postgresql ? table : QString("`%1`.%2").arg(m_db.databaseName(), table);
         if (!run(QString("REVOKE ALL PRIVILEGES ON %1 FROM %2").arg(on, role), true)
             || !run(QString("GRANT %1 ON %2 TO %3").arg(neededRights(table, reader).join(", "), on, role)))
             return false;
     }
-    done->append(QString("Granted %1 its rights on the %2 tables of %3.")
-                     .arg(role).arg(tables().size()).arg(m_db.databaseName()));
+    done->append(tables.size() == 1 ? QString("Granted %1 its rights on %2 in %3.").arg(role, tables.first(), m_db.databaseName())
+                                    : QString("Granted %1 its rights on the %2 tables of %3.")
+                                          .arg(role).arg(tables.size()).arg(m_db.databaseName()));
+    return true;
+}
+
+bool TeamRoles::grantMadeTables(const QStringList &tables, QStringList *done)
+{
+    m_error.clear();
+    if (engine() == "sqlite" || tables.isEmpty())
+        return true;
+    if (!plainRole(m_team)) {
+        m_error = QString("not a role name (lower-case letters, digits, _): %1").arg(m_team);
+        return false;
+    }
+    for (const auto &[role, reader] : QList<QPair<QString, bool>>{{teamRole(), false}, {readerRole(), true}}) {
+        bool exists = false;
+        if (!roleExists(role, &exists))
+            return false;
+        if (exists && !grantTables(role, reader, tables, done))
+            return false;
+    }
     return true;
 }
 
@@ -132,7 +152,7 @@ bool TeamRoles::create(bool readers, QStringList *done)
                 return false;
             done->append(QString("Created the role %1.").arg(role));
         }
-        if (!grantTables(role, reader, done))
+        if (!grantTables(role, reader, tables(), done))
             return false;
     }
     return true;

@@ -27,6 +27,9 @@ public:
     // Makes an existing account a member of one role, out of the other.
     bool add(const QString &account, bool reader, QStringList *done);
     bool remove(const QString &account, QStringList *done);
+    // Gives each role that exists its rights on tables an upgrade made, and
+    // nothing else; on SQLite, nothing to do.
+    bool grantMadeTables(const QStringList &tables, QStringList *done);
     // For each role that exists, the rights it lacks and those it has
     // beyond its need; empty when both are as create() makes them.
     bool check(QStringList *problems);
@@ -38,7 +41,7 @@ public:
 
 private:
     bool roleExists(const QString &role, bool *exists);
-    bool grantTables(const QString &role, bool reader, QStringList *done);
+    bool grantTables(const QString &role, bool reader, const QStringList &tables, QStringList *done);
     bool rightsOf(const QString &role, const QString &table, QStringList *rights);
     QString account(const QString &name) const;
     bool run(const QString &statement, bool noGrantIsFine = false);

@@ -671,7 +671,7 @@ QStringList nameColumnsOf(const QString &table)
         {"centres", {"numero"}},   {"patients", {"numero"}},   {"annuaires", {"prenom", "nom"}},
         {"utilisateurs", {"pseudo"}},
         {"promoteur_types", {"nom"}}, {"phases", {"nom"}},       {"type_essaies", {"nom"}},
-        {"reseaux", {"nom"}},         {"thematiques", {"cnu", "nom"}},
+        {"reseaux", {"nom"}},         {"thematiques", {"cnu", "nom"}}, {"statuts_patient", {"nom"}},
     };
     return nameColumns.value(table);
 }

@@ -17,6 +17,7 @@ ListesTableWidget::ListesTableWidget(QWidget *parent)
     chooser->addItem(tr("types d'essai"), "type_essaies");
     chooser->addItem(tr("réseaux"), "reseaux");
     chooser->addItem(tr("thématiques"), "thematiques");
+    chooser->addItem(tr("statuts de patient"), "statuts_patient");
 
     auto *row = new QHBoxLayout;
     auto *label = new QLabel(tr("liste"), this);

@@ -12,6 +12,9 @@ struct Entry {
 struct List {
     const char *table;
     QList<Entry> entries;
+    // The name of an entry made for an id rows held before the list
+    // existed; %1 is the id.
+    const char *unnamed = "%1";
 };
 
 // A French clinical-research office's usual wording. Trial types follow the
@@ -34,6 +37,11 @@ const QList<List> &lists()
           {nullptr, "Observationnel"},
           {nullptr, "Recherche sur données existantes"}}},
         {"reseaux", {}},
+        // Where a patient stands in a study, from screening to the end.
+        {"statuts_patient",
+         {{nullptr, "Pré-inclus"}, {nullptr, "Inclus"}, {nullptr, "En suivi"},
+          {nullptr, "Fin d'étude"}, {nullptr, "Sorti d'étude"}},
+         "statut %1"},
         {"thematiques",
          {{"44-04", "Nutrition"},
           {"45-03", "Maladies infectieuses"},
@@ -100,4 +108,13 @@ int LookupData::id(const QString &table, const QString &name)
             return row.values.first().toInt();
     }
     return 0;
+}
+
+QString LookupData::unnamed(const QString &table, qlonglong id)
+{
+    for (const List &list : lists()) {
+        if (table == QLatin1String(list.table))
+            return QString::fromUtf8(list.unnamed).arg(id);
+    }
+    return QString::number(id);
 }

@@ -17,11 +17,13 @@ public:
     // The version this description makes; recorded in the database by
     // create() and upgrade(). A database without the record is version 0:
     // made before versions existed (text columns as TEXT, no references);
-    // 3 added the id counters, 4 the trail's guard on servers.
-    static constexpr int currentVersion = 4;
-    // The oldest version the program writes to as it should (new records
-    // need the id counters); the guard of 4 is the server's side alone.
-    static constexpr int oldestWritableVersion = 3;
+    // 3 added the id counters, 4 the trail's guard on servers, 5 the
+    // patient statuses' list.
+    static constexpr int currentVersion = 5;
+    // The oldest version the program writes to as it should: new records
+    // need the id counters of 3, patients the status list of 5; the guard
+    // of 4 is the server's side alone.
+    static constexpr int oldestWritableVersion = 5;
 
     enum class Kind {
         Id,      // the integer key, assigned by the program

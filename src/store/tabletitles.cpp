@@ -14,7 +14,7 @@ const char *const tableNames[] = {
     QT_TRANSLATE_NOOP("TableTitles", "etablissements"),  QT_TRANSLATE_NOOP("TableTitles", "utilisateurs"),
     QT_TRANSLATE_NOOP("TableTitles", "promoteur_types"), QT_TRANSLATE_NOOP("TableTitles", "phases"),
     QT_TRANSLATE_NOOP("TableTitles", "type_essaies"),    QT_TRANSLATE_NOOP("TableTitles", "reseaux"),
-    QT_TRANSLATE_NOOP("TableTitles", "thematiques"),
+    QT_TRANSLATE_NOOP("TableTitles", "thematiques"),     QT_TRANSLATE_NOOP("TableTitles", "statuts_patient"),
 };
 
 const QHash<QString, const char *> &recordNames()
@@ -33,6 +33,7 @@ const QHash<QString, const char *> &recordNames()
         {"type_essaies", QT_TRANSLATE_NOOP("TableTitles", "type d'essai")},
         {"reseaux", QT_TRANSLATE_NOOP("TableTitles", "réseau")},
         {"thematiques", QT_TRANSLATE_NOOP("TableTitles", "thématique")},
+        {"statuts_patient", QT_TRANSLATE_NOOP("TableTitles", "statut de patient")},
     };
     return names;
 }

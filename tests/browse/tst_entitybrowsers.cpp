@@ -223,6 +223,8 @@ void TestEntityBrowsers::init()
         "INSERT INTO centres (id, numero, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
         "(1, 'C-01', 1, 5, 40), (2, 'C-02', 2, 6, 12), (3, 'C-03', NULL, 5, 3), (4, 'C-04', 1, NULL, 1), "
         "(5, 'C-05', 2, 6, NULL)",
+        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+        "(3, 'Fin d''étude')",
         "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0), "
         "(3, 3, 'P-301', 0), (4, 3, 'P-302', 0), (5, 3, 'P-303', 0), (6, 4, 'P-401', 0), (7, 4, 'P-402', 0), "
         "(8, 5, 'P-501', 0), (9, 1, 'P-102', 0)",

@@ -101,6 +101,8 @@ void TestFullCentreForm::init()
         "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
         "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
         "(1, 'C-01', 'actif', 1, 1, 40), (2, 'C-02', 'actif', 1, 1, 12), (3, 'C-03', 'clos', 1, 1, 5)",
+        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+        "(3, 'Fin d''étude')",
         "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 1, 'P-102', 0), "
         "(3, 2, 'P-201', 2), (4, NULL, 'P-sans-centre', 0)",
         "INSERT INTO annuaires (id, nom, prenom) VALUES (1, 'Martel', 'Claire'), (2, 'Roux', 'Paul'), "
@@ -151,8 +153,8 @@ void TestFullCentreForm::tabsListTheLoadedCentresRows()
         QStringList staff;
     };
     const QList<Step> steps{
-        {1, {"1|P-101|1", "2|P-102|0"}, {"7|Martel|Claire", "8|Roux|Paul"}},
-        {2, {"3|P-201|2"}, {"9|Nguyen|Linh"}},
+        {1, {"1|P-101|Inclus", "2|P-102|Pré-inclus"}, {"7|Martel|Claire", "8|Roux|Paul"}},
+        {2, {"3|P-201|En suivi"}, {"9|Nguyen|Linh"}},
         {0, {}, {}},
         {3, {}, {"10|Martel|Claire"}},
     };

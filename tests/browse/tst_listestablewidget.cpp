@@ -128,6 +128,8 @@ void TestListesTableWidget::init()
              "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')",
              "INSERT INTO centres (id, numero, protocole_id, etablissement_id, reseau_id) "
              "VALUES (1, '01', 1, 1, 1)",
+             "INSERT INTO statuts_patient (id, nom) VALUES (1, 'Inclus'), (2, 'Sorti d''étude')",
+             "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-001', 1)",
              "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"})
         QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
 }
@@ -161,6 +163,7 @@ void TestListesTableWidget::eachListShowsItsEntriesAndAddsOne_data()
                               << QString::fromUtf8("Réseau Nord") << "";
     QTest::newRow("themes") << QString::fromUtf8("thématiques") << "thematiques"
                             << QString::fromUtf8("Cancérologie") << "49-01";
+    QTest::newRow("patient statuses") << "statuts de patient" << "statuts_patient" << "Inclus" << "";
 }
 
 void TestListesTableWidget::eachListShowsItsEntriesAndAddsOne()
@@ -204,6 +207,7 @@ void TestListesTableWidget::deleteIsRefusedWhileUsedAndAskedOtherwise_data()
     QTest::newRow("trial types") << "types d'essai" << "type_essaies" << "protocole";
     QTest::newRow("networks") << QString::fromUtf8("réseaux") << "reseaux" << "centre";
     QTest::newRow("themes") << QString::fromUtf8("thématiques") << "thematiques" << "";
+    QTest::newRow("patient statuses") << "statuts de patient" << "statuts_patient" << "patient";
 }
 
 void TestListesTableWidget::deleteIsRefusedWhileUsedAndAskedOtherwise()

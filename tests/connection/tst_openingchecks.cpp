@@ -2,6 +2,7 @@
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
+#include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlsession.h"
 #include "testdatabase.h"
@@ -255,7 +256,8 @@ void TestOpeningChecks::fileOnAReadOnlyDiskOpensReadOnly()
 
 void TestOpeningChecks::olderDatabaseTakesNoWrite()
 {
-    QVERIFY(database.exec("UPDATE cardine_schema SET version = 2"));
+    // The newest version still too old to write to.
+    QVERIFY(database.exec(QString("UPDATE cardine_schema SET version = %1").arg(Schema::oldestWritableVersion - 1)));
     QSqlDatabase db = database.db();
     QString refusal;
     ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());

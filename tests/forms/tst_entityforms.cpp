@@ -217,6 +217,8 @@ void TestEntityForms::init()
         "date_selection, date_ouverture, commentaire, nb_patient_prevu, date_reelle_fermeture) VALUES "
         "(1, 'C-01', 'actif', 2, 6, 9, '2021-03-04', NULL, '2021-06-01', '<p>visite</p>', 40, '2024-12-31'), "
         "(2, 'C-02', 'clos', 1, 5, 8, NULL, NULL, NULL, '', NULL, NULL)",
+        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+        "(3, 'Fin d''étude')",
         "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 2, 'P-201', 3)",
         "INSERT INTO annuaires (id, nom, prenom, adresse, code_postal, ville, pays, telephone, telephone2, poste, "
         "fax, email) VALUES (1, 'Martel', 'Claire', '4 rue Haute', '38470', 'Valbreuse', 'France', "
@@ -277,7 +279,7 @@ void TestEntityForms::layout_data()
         << QStringList{"[appartient au centre]", "numero centre", "[patient]", "numero", "status"}
         << QStringList{QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
                                          "ORVELIA C-02 — CHU de Valbreuse)"),
-                       string, "IntFieldWidget"};
+                       string, "ModelFieldWidget(statuts_patient.nom)"};
 
     QTest::newRow("establishment")
         << "EtablissementForm" << "etablissements" << QString::fromUtf8("Établissement")

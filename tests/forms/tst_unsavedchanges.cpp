@@ -148,6 +148,8 @@ void TestUnsavedChanges::init()
         "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
         "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id) VALUES "
         "(1, 'C-01', 'actif', 1, 1), (2, 'C-02', 'actif', 1, 1)",
+        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+        "(3, 'Fin d''étude')",
         "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0)",
     };
     for (const QString &statement : statements)

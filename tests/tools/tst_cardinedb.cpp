@@ -112,12 +112,16 @@ QStringList versionZeroStatements()
     return statements;
 }
 
+// Rows of tables the database lacks are left out.
 bool insertRows(QSqlDatabase db, const QList<DemoData::Row> &rows)
 {
+    const QStringList present = Schema::existingTables(db);
     if (!db.transaction())
         return false;
     QSqlQuery query(db);
     for (const DemoData::Row &row : rows) {
+        if (!present.contains(row.table))
+            continue;
         query.prepare(QString("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(row.table, row.columns.join(", "),
                                QStringList(row.columns.size(), "?").join(", ")));
@@ -178,14 +182,14 @@ int nextInsertedId(const QSqlDatabase &db, const QString &table)
     return id;
 }
 
-QStringList contents(const QSqlDatabase &db)
+// Every row of the tables present but `left`. The id counters are the
+// program's bookkeeping, which an upgrade sets (their own test).
+QStringList contents(const QSqlDatabase &db, const QStringList &left = {})
 {
     QStringList lines;
-    // Rows only: a table an upgrade adds holds none yet. The id counters
-    // are the program's bookkeeping, which an upgrade sets (their own test).
     const QStringList present = Schema::existingTables(db);
     for (const Schema::Table &table : Schema::tables()) {
-        if (!present.contains(table.name) || table.name == RecordIds::tableName)
+        if (!present.contains(table.name) || table.name == RecordIds::tableName || left.contains(table.name))
             continue;
         QSqlQuery query(db);
         if (!query.exec("SELECT " + table.columnNames().join(", ") + " FROM " + table.name)) {
@@ -387,6 +391,7 @@ private slots:
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
     void theServerVouchesForTheTrail();
     void teamRolesGiveWhatCardineNeedsAndNoMore();
+    void upgradeGivesTheTeamTheListsItMakes();
     void toolConnectsAsEncryptionIsChosen_data();
     void toolConnectsAsEncryptionIsChosen();
     void toolListsAndAddsUsers();
@@ -877,6 +882,17 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
     for (const QString &statement : schema + orphans)
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
     QVERIFY(insertRows(m_database.db(), DemoData::rows()));
+    // The statuses patients held as bare numbers become the entries of
+    // their new list.
+    const QStringList madeLists = {"statuts_patient"};
+    QStringList statuses;
+    {
+        QSqlQuery query(m_database.db());
+        QVERIFY_SQL(query, exec("SELECT DISTINCT status FROM patients WHERE status IS NOT NULL ORDER BY status"));
+        while (query.next())
+            statuses << QString("%1 | statut %1").arg(query.value(0).toInt());
+    }
+    QVERIFY(statuses.size() > 1);
     // Values an SQLite table copy must keep as they are.
     if (TestDatabase::isSqlite())
         QVERIFY(m_database.exec("UPDATE protocoles SET duree_total = 9007199254740993, "
@@ -890,15 +906,16 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
                                   .arg(Schema::currentVersion)),
              qPrintable(describe(run)));
 
-    QStringList before = contents(m_database.db());
+    QStringList before = contents(m_database.db(), madeLists);
     run = runTool(QStringList{"upgrade"} + arguments, input);
     QVERIFY(run.finished);
+    QVERIFY2(run.out.contains("Made the list statuts_patient"), qPrintable(describe(run)));
     if (!report.isEmpty()) {
         // Orphans are reported and kept; the rest of the upgrade is done.
         QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
         for (const QString &line : report)
             QVERIFY2(run.err.contains(line), qPrintable(describe(run)));
-        QCOMPARE(contents(m_database.db()), before);
+        QCOMPARE(contents(m_database.db(), madeLists), before);
         QCOMPARE(Schema::version(m_database.db()), 0);
         {
             const QSqlDatabase other = TestDatabase::openOther("cardinedb-other");
@@ -909,18 +926,19 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
 
         for (const QString &statement : fix)
             QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
-        before = contents(m_database.db());
+        before = contents(m_database.db(), madeLists);
         run = runTool(QStringList{"upgrade"} + arguments, input);
     }
     QVERIFY2(run.exitCode == 0 && run.out.contains(QString("Recorded schema version %1").arg(Schema::currentVersion)),
              qPrintable(describe(run)));
-    QCOMPARE(contents(m_database.db()), before);
+    QCOMPARE(contents(m_database.db(), madeLists), before);
     QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+    QCOMPARE(listEntries(m_database.db(), "statuts_patient"), statuses);
 
     run = runTool(QStringList{"upgrade"} + arguments, input);
     QVERIFY2(run.exitCode == 0 && run.out.contains("already up to date"), qPrintable(describe(run)));
     QVERIFY2(!run.out.contains("Created") && !run.out.contains("Added"), qPrintable(describe(run)));
-    QCOMPARE(contents(m_database.db()), before);
+    QCOMPARE(contents(m_database.db(), madeLists), before);
     run = runTool(QStringList{"check"} + arguments, input);
     QVERIFY2(run.exitCode == 0 && !run.out.contains("upgrade"), qPrintable(describe(run)));
 
@@ -988,7 +1006,7 @@ void TestCardineDb::upgradeFillsOnlyEmptyListsNothingRefersTo()
     QCOMPARE(listEntries(db, "phases"), QStringList{"1 | Phase pilote"});
     QCOMPARE(listEntries(db, "type_essaies"), QStringList());
     QCOMPARE(listEntries(db, "reseaux"), QStringList());
-    for (const QString &table : {"promoteur_types", "thematiques"}) {
+    for (const QString &table : {"promoteur_types", "thematiques", "statuts_patient"}) {
         QCOMPARE(listEntries(db, table), entriesOf(LookupData::rows(), table));
         QVERIFY2(report.done.join('\n').contains("Filled the empty list " + table),
                  qPrintable(report.done.join('\n')));
@@ -1417,6 +1435,72 @@ void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
     QSqlDatabase again = member.db();
     again.close();
     QVERIFY(!again.open() || !QSqlQuery(again).exec("INSERT INTO annuaires (id, nom) VALUES (9, 'Noir')"));
+}
+
+void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("an SQLite file has no accounts");
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    const bool postgresql = TestDatabase::driver() == "QPSQL";
+    const QString role = QString("cardine_u%1").arg(QCoreApplication::applicationPid());
+    const QStringList arguments = databaseArguments(m_database) + QStringList{"--team-role", role};
+    const QStringList tables = Schema::tableNames() << Schema::versionTable;
+    const auto dropRoles = qScopeGuard([&] {
+        QSqlQuery query(m_database.db());
+        for (const QString &name : {role, role + "_readers"}) {
+            if (postgresql) {
+                for (const QString &table : tables)
+                    query.exec(QString("REVOKE ALL ON %1 FROM %2").arg(table, name));
+            }
+            query.exec("DROP ROLE IF EXISTS " + name);
+        }
+    });
+    QString guardError;
+    QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
+    Run run = runTool(QStringList{"team", "create", "--readers"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    ServerAccount member(m_database.db(), m_database.databaseName(), "w", {});
+    QVERIFY2(member.isMade(), qPrintable(member.error()));
+    const QString host = postgresql ? QString() : QStringLiteral("@127.0.0.1");
+    run = runTool(QStringList{"team", "add", member.name() + host} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+
+    // As version 4 left it: statuses were bare numbers, the team had no
+    // right on a list that did not exist (MariaDB keeps a dropped table's
+    // grants, so they go first).
+    const QString list = postgresql ? QString("statuts_patient")
+                                    : QString("`%1`.statuts_patient").arg(m_database.databaseName());
+    for (const QString &statement :
+         {QString("REVOKE ALL PRIVILEGES ON %1 FROM %2").arg(list, role),
+          QString("REVOKE ALL PRIVILEGES ON %1 FROM %2_readers").arg(list, role),
+          QString(postgresql ? "ALTER TABLE patients DROP CONSTRAINT fk_patients_status"
+                             : "ALTER TABLE patients DROP FOREIGN KEY fk_patients_status"),
+          QString("DROP TABLE statuts_patient"), QString("UPDATE cardine_schema SET version = 4"),
+          QString("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"),
+          QString("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')"),
+          QString("INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)"),
+          QString("INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-1', 5), (2, 1, 'P-2', 2), "
+                  "(3, 1, 'P-3', NULL), (4, 1, 'P-4', 5)")})
+        QVERIFY2(m_database.exec(statement), qPrintable(statement + ": " + m_database.lastError()));
+
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    for (const QString &granted : {role, role + "_readers"})
+        QVERIFY2(run.out.contains(QString("Granted %1 its rights on statuts_patient").arg(granted)),
+                 qPrintable(describe(run)));
+    QCOMPARE(listEntries(m_database.db(), "statuts_patient"), QStringList({"2 | statut 2", "5 | statut 5"}));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+
+    // The team names the statuses; a status in use stays.
+    QStringList missing;
+    QString error;
+    QVERIFY2(AccountRights::missing(member.db(), &missing, &error), qPrintable(error));
+    QCOMPARE(missing, QStringList());
+    QVERIFY(QSqlQuery(member.db()).exec("UPDATE statuts_patient SET nom = 'Inclus' WHERE id = 2"));
+    QVERIFY(deleteIsRefused(member.db(), "statuts_patient", 5));
+    QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM patients WHERE status = 5"), 2LL);
 }
 
 void TestCardineDb::toolConnectsAsEncryptionIsChosen_data()

@@ -883,6 +883,10 @@ What you typed is kept.</translation>
             <source>listes</source>
             <translation>lists</translation>
         </message>
+        <message>
+            <source>statuts de patient</source>
+            <translation>patient statuses</translation>
+        </message>
     </context>
     <context>
         <name>LoginDialog</name>
@@ -1811,6 +1815,14 @@ What you typed is kept.</translation>
         <message>
             <source>utilisateur</source>
             <translation>user</translation>
+        </message>
+        <message>
+            <source>statuts_patient</source>
+            <translation>patient statuses</translation>
+        </message>
+        <message>
+            <source>statut de patient</source>
+            <translation>patient status</translation>
         </message>
     </context>
     <context>

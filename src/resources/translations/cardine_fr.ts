@@ -883,6 +883,10 @@ Ce qui a été saisi est gardé.</translation>
             <source>listes</source>
             <translation>listes</translation>
         </message>
+        <message>
+            <source>statuts de patient</source>
+            <translation>statuts de patient</translation>
+        </message>
     </context>
     <context>
         <name>LoginDialog</name>
@@ -1811,6 +1815,14 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>utilisateur</source>
             <translation>utilisateur</translation>
+        </message>
+        <message>
+            <source>statuts_patient</source>
+            <translation>statuts_patient</translation>
+        </message>
+        <message>
+            <source>statut de patient</source>
+            <translation>statut de patient</translation>
         </message>
     </context>
     <context>
