@@ -126,6 +126,7 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
     clock.start();
     Outcome outcome = Outcome::Done;
     std::unique_ptr<QProgressDialog> notice;
+    const bool withWidgets = qobject_cast<QApplication *>(app) != nullptr;
     QTimer tick;
     tick.setInterval(50);
     // Given up or silent for too long: the socket shut, the piece ends at
@@ -148,7 +149,8 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
             ServerHosts::noteSilent(db);
             leave(Outcome::TimedOut);
         }
-        if (!notice && waited >= noticeAfterMs) {
+        // A process without widgets (a tool, a bench) waits unseen.
+        if (!notice && waited >= noticeAfterMs && withWidgets) {
             notice = std::make_unique<QProgressDialog>(window);
             notice->setObjectName("windowWorkNotice");
             notice->setProperty("cardineWaitNotice", true);
