@@ -2,6 +2,7 @@
 
 #include "connection/windowwork.h"
 #include "store/audittrail.h"
+#include "store/sqlstatement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,11 +38,10 @@ bool AuditHistoryModel::read(const QString &table, int recordId, QList<Row> *row
                             .arg(AuditTrail::tableName);
     if (recordId >= 0)
         statement += " AND record_id=?";
-    query.prepare(statement + " ORDER BY id");
-    query.addBindValue(table);
+    QVariantList values{table};
     if (recordId >= 0)
-        query.addBindValue(QString::number(recordId));
-    const bool ok = query.exec();
+        values << QString::number(recordId);
+    const bool ok = SqlStatement::exec(query, statement + " ORDER BY id", values);
     if (!ok) {
         *error = tr("L'historique n'a pas pu être lu : %1").arg(query.lastError().text());
     } else {

@@ -1,5 +1,7 @@
 #include "recordmarks.h"
 
+#include "store/sqlstatement.h"
+
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -36,10 +38,7 @@ bool RecordMarks::readTags(QSqlDatabase db, const QString &table, int userId, co
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(tagStatement() + restriction("table_id", only));
-    query.addBindValue(table);
-    query.addBindValue(userId);
-    if (!query.exec()) {
+    if (!SqlStatement::exec(query, tagStatement() + restriction("table_id", only), {table, userId})) {
         *error = query.lastError();
         return false;
     }
@@ -60,9 +59,7 @@ bool RecordMarks::readCompletions(QSqlDatabase db, const QString &table, const Q
         statement.replace(" GROUP BY", restriction("field_id", only) + " GROUP BY");
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(statement);
-    query.addBindValue(table);
-    if (!query.exec()) {
+    if (!SqlStatement::exec(query, statement, {table})) {
         *error = query.lastError();
         return false;
     }

@@ -1,7 +1,9 @@
 #include "audittrail.h"
 
-#include "schema.h"
 #include "logging.h"
+#include "schema.h"
+#include "sqlsession.h"
+#include "sqlstatement.h"
 
 #include <QDate>
 
@@ -19,7 +21,8 @@ const QString columns = QStringLiteral(
     "table_name, record_id, field_name, old_value, new_value, old_state, new_state, action, "
     "user_id, user_login, changed_at");
 
-// Far below every engine's limit on bound values (SQLite's 32766 the lowest).
+// Far below every engine's limit on bound values (SQLite's 32766 the lowest)
+// and on a statement's length.
 constexpr int rowsPerStatement = 500;
 
 QVariant nullText()
@@ -142,59 +145,62 @@ QString AuditTrail::nowExpression() const
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now')");
 }
 
-bool AuditTrail::write()
+bool AuditTrail::write(QMap<QString, StateNote> *notes)
 {
     m_error = QSqlError();
     const QString now = nowExpression();
     const QString row = "(?,?,?,?,?,?,?,?,?,?," + now + ")";
     const QVariant login = m_login.isEmpty() ? nullText() : QVariant(m_login);
     const QVariant userId = m_userId.isNull() ? nullNumber() : QVariant(m_userId.toInt());
+    // The server stamps each row (and on servers names its login): what it
+    // stored comes back with the insert, not from a read after it.
+    const bool returns = notes && SqlSession::insertReturns(m_db);
     for (int first = 0; first < m_entries.size(); first += rowsPerStatement) {
         const int count = std::min<int>(rowsPerStatement, m_entries.size() - first);
         QStringList rows;
-        for (int i = 0; i < count; ++i)
-            rows << row;
-        QSqlQuery query(m_db);
-        if (!query.prepare(QString("INSERT INTO %1 (%2) VALUES %3").arg(tableName, columns, rows.join(',')))) {
-            m_error = query.lastError();
-            qCDebug(storeLog) << "cannot record the change:" << m_error.text();
-            return false;
-        }
+        QVariantList values;
         for (int i = first; i < first + count; ++i) {
             const Entry &entry = m_entries.at(i);
-            query.addBindValue(m_table);
-            query.addBindValue(QString::number(m_recordId));
-            query.addBindValue(entry.field.isEmpty() ? nullText() : QVariant(entry.field));
-            query.addBindValue(valueText(entry.oldValue));
-            query.addBindValue(valueText(entry.newValue));
-            query.addBindValue(stateValue(entry.oldState));
-            query.addBindValue(stateValue(entry.newState));
-            query.addBindValue(actionKey(entry.action));
-            query.addBindValue(userId);
-            query.addBindValue(login);
+            rows << row;
+            values << m_table << QString::number(m_recordId)
+                   << (entry.field.isEmpty() ? nullText() : QVariant(entry.field)) << valueText(entry.oldValue)
+                   << valueText(entry.newValue) << stateValue(entry.oldState) << stateValue(entry.newState)
+                   << actionKey(entry.action) << userId << login;
         }
-        if (!query.exec()) {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        QString statement = QString("INSERT INTO %1 (%2) VALUES %3").arg(tableName, columns, rows.join(','));
+        if (returns)
+            statement += " RETURNING field_name, new_state, user_login, changed_at";
+        if (!SqlStatement::exec(query, statement, values)) {
             m_error = query.lastError();
             qCDebug(storeLog) << "cannot record the change:" << m_error.text();
             return false;
         }
+        // In the order written: a field's last row is its note.
+        while (returns && query.next()) {
+            if (!query.value(0).isNull() && !query.value(1).isNull())
+                notes->insert(query.value(0).toString(),
+                              {query.value(1).toInt(), query.value(2).toString(), utcTime(query.value(3))});
+        }
     }
+    if (notes && !returns && !m_entries.isEmpty())
+        return lastStates(m_table, m_recordId, notes, &m_error, m_db);
     return true;
 }
 
 bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
-                            QSqlError *error)
+                            QSqlError *error, QSqlDatabase db)
 {
-    QSqlQuery query;
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     // The newest row per field that set a state, by the trail's own order.
-    query.prepare(QString("SELECT field_name, new_state, user_login, changed_at FROM %1 WHERE id IN "
-                          "(SELECT MAX(id) FROM %1 WHERE table_name=? AND record_id=? "
-                          "AND new_state IS NOT NULL AND field_name IS NOT NULL GROUP BY field_name)")
-                      .arg(tableName));
-    query.addBindValue(table);
-    query.addBindValue(QString::number(recordId));
-    if (!query.exec()) {
+    if (!SqlStatement::exec(query,
+                            QString("SELECT field_name, new_state, user_login, changed_at FROM %1 WHERE id IN "
+                                    "(SELECT MAX(id) FROM %1 WHERE table_name=? AND record_id=? "
+                                    "AND new_state IS NOT NULL AND field_name IS NOT NULL GROUP BY field_name)")
+                                .arg(tableName),
+                            {table, QString::number(recordId)})) {
         *error = query.lastError();
         qCDebug(storeLog) << "cannot read who set the states:" << error->text();
         return false;

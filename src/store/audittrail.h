@@ -44,9 +44,18 @@ public:
     QList<Entry> entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
 
+    // Who set each field's state of a record last, and when.
+    struct StateNote {
+        int state = 0;
+        QString login;
+        QDateTime when; // UTC
+    };
+
     // Every entry, in as few statements as the engines take, in the
     // transaction the caller holds open. Nothing to write is no failure.
-    bool write();
+    // notes, when given, receives who set each state written, and when, as
+    // the server stored it.
+    bool write(QMap<QString, StateNote> *notes = nullptr);
     QSqlError lastError() const { return m_error; }
 
     // The key stored in the action column, and back (false for another).
@@ -57,14 +66,8 @@ public:
     // A changed_at value as the driver gives it, as a UTC time.
     static QDateTime utcTime(const QVariant &value);
 
-    // Who set each field's state of a record last, and when.
-    struct StateNote {
-        int state = 0;
-        QString login;
-        QDateTime when; // UTC
-    };
     static bool lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
-                           QSqlError *error);
+                           QSqlError *error, QSqlDatabase db = QSqlDatabase::database());
 
 private:
     QString nowExpression() const;

@@ -1,8 +1,11 @@
 #include "recordnames.h"
 
+#include "sqlstatement.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 namespace {
@@ -13,19 +16,23 @@ struct NameParts {
     QString from;
     QStringList own;
     QStringList context;
+    QStringList keys; // the record's columns the context is found by
 };
 
 NameParts partsOf(const QString &table)
 {
     static const QHash<QString, NameParts> parts = {
-        {"centres", {"centres t LEFT JOIN protocoles p ON t.protocole_id = p.id", {"t.numero"}, {"p.nom"}}},
-        {"patients", {"patients t LEFT JOIN centres c ON t.centre_id = c.id", {"t.numero"}, {"c.numero"}}},
+        {"centres",
+         {"centres t LEFT JOIN protocoles p ON t.protocole_id = p.id", {"t.numero"}, {"p.nom"}, {"protocole_id"}}},
+        {"patients",
+         {"patients t LEFT JOIN centres c ON t.centre_id = c.id", {"t.numero"}, {"c.numero"}, {"centre_id"}}},
         {"annuaires", {"annuaires t", {"t.prenom", "t.nom"}, {}}},
         {"annuaires_centres",
          {"annuaires_centres t LEFT JOIN annuaires a ON t.annuaire_id = a.id "
           "LEFT JOIN centres c ON t.centre_id = c.id",
           {"a.prenom", "a.nom"},
-          {"c.numero"}}},
+          {"c.numero"},
+          {"annuaire_id", "centre_id"}}},
         {"utilisateurs", {"utilisateurs t", {"t.pseudo"}, {}}},
         {"thematiques", {"thematiques t", {"t.cnu", "t.nom"}, {}}},
     };
@@ -73,9 +80,7 @@ QString RecordNames::of(const QString &table, qint64 id, const QSqlDatabase &db)
     const NameParts parts = partsOf(table);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(selectedNames(parts) + " WHERE t.id = ?");
-    query.addBindValue(id);
-    if (!query.exec() || !query.next())
+    if (!SqlStatement::exec(query, selectedNames(parts) + " WHERE t.id = ?", {id}) || !query.next())
         return numbered(id);
     const QString name = nameOf(query, parts);
     return name.isEmpty() ? numbered(id) : name;
@@ -87,9 +92,7 @@ bool RecordNames::referring(const QString &table, const QString &column, qint64 
     const NameParts parts = partsOf(table);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(selectedNames(parts) + " WHERE t." + column + " = ? ORDER BY t.id");
-    query.addBindValue(value);
-    if (!query.exec())
+    if (!SqlStatement::exec(query, selectedNames(parts) + " WHERE t." + column + " = ? ORDER BY t.id", {value}))
         return false;
     *count = 0;
     while (query.next()) {
@@ -99,4 +102,34 @@ bool RecordNames::referring(const QString &table, const QString &column, qint64 
         *names << (name.isEmpty() ? numbered(query.value(0).toLongLong()) : name);
     }
     return true;
+}
+
+bool RecordNames::fromRecord(const QString &table, const QSqlRecord &record, QString *name)
+{
+    const NameParts parts = partsOf(table);
+    if (!parts.context.isEmpty())
+        return false;
+    QStringList words;
+    for (const QString &column : parts.own) {
+        const QString field = column.mid(column.indexOf('.') + 1);
+        if (record.indexOf(field) < 0)
+            return false;
+        const QString word = record.value(field).toString().trimmed();
+        if (!word.isEmpty())
+            words << word;
+    }
+    *name = words.isEmpty() ? numbered(record.value("id").toLongLong()) : words.join(' ');
+    return true;
+}
+
+bool RecordNames::dependsOn(const QString &table, const QString &column)
+{
+    const NameParts parts = partsOf(table);
+    if (parts.keys.contains(column))
+        return true;
+    for (const QString &own : parts.own) {
+        if (own.mid(own.indexOf('.') + 1) == column)
+            return true;
+    }
+    return false;
 }

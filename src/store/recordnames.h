@@ -2,6 +2,7 @@
 #define RECORDNAMES_H
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QStringList>
 
 // A record as its users know it, never by its internal id alone: a
@@ -16,6 +17,11 @@ public:
     // most limit of them; false when they cannot be read.
     static bool referring(const QString &table, const QString &column, qint64 value, int limit, QStringList *names,
                           int *count, const QSqlDatabase &db = QSqlDatabase::database());
+    // The name from the record's own columns, as of() reads it; false when
+    // the table's names need another table (a centre's protocol).
+    static bool fromRecord(const QString &table, const QSqlRecord &record, QString *name);
+    // Whether a change of column may change the record's name.
+    static bool dependsOn(const QString &table, const QString &column);
 };
 
 #endif // RECORDNAMES_H

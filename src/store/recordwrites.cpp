@@ -3,6 +3,7 @@
 #include "audittrail.h"
 #include "recordids.h"
 #include "sqlhelper.h"
+#include "sqlstatement.h"
 #include "sqltransaction.h"
 
 #include <QDebug>
@@ -58,10 +59,8 @@ bool RecordWrites::readStates(int id, QMap<QString, QVariant> *states)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    const bool prepared = query.prepare("SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?");
-    query.addBindValue(m_table);
-    query.addBindValue(QString::number(id));
-    if (!prepared || !query.exec()) {
+    if (!SqlStatement::exec(query, "SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?",
+                            {m_table, QString::number(id)})) {
         m_error = query.lastError();
         return false;
     }
@@ -131,11 +130,11 @@ bool RecordWrites::countTags(int id, qlonglong *count)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    bool ok = query.prepare("SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? AND utilisateur_id=?");
-    query.addBindValue(m_table);
-    query.addBindValue(QString::number(id));
-    query.addBindValue(m_userId.toInt());
-    ok = ok && query.exec() && query.next();
+    const bool ok = SqlStatement::exec(query,
+                                       "SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? "
+                                       "AND utilisateur_id=?",
+                                       {m_table, QString::number(id), m_userId.toInt()})
+                    && query.next();
     if (!ok) {
         m_error = query.lastError();
         return false;

@@ -2,6 +2,7 @@
 
 #include "recordids.h"
 #include "schema.h"
+#include "sqlstatement.h"
 #include "sqltransaction.h"
 #include "transactionretry.h"
 #include "logging.h"
@@ -137,16 +138,14 @@ bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
         return false;
     }
     QStringList assignments;
-    for (int i = 0; i < record.count(); ++i)
-        assignments << record.fieldName(i) + "=:" + record.fieldName(i);
+    QVariantList values;
+    for (int i = 0; i < record.count(); ++i) {
+        assignments << record.fieldName(i) + "=?";
+        values << record.value(i);
+    }
     QSqlQuery query;
-    // A failed prepare must not reach exec(): QMYSQL would then send the
-    // text itself, outside a transaction the server already rolled back.
-    const bool prepared =
-        query.prepare("UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id));
-    for (int i = 0; i < record.count(); ++i)
-        query.bindValue(i, record.value(i));
-    if (!prepared || !query.exec()) {
+    if (!SqlStatement::exec(query, "UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id),
+                            values)) {
         fail(query);
         return false;
     }
@@ -169,8 +168,12 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
         columns << record.fieldName(i);
         placeholders << "?";
     }
+    // PostgreSQL ends the whole transaction on a refused statement: an id
+    // taken meanwhile must come back as no row instead. MySQL and SQLite
+    // undo the refused statement alone.
+    const bool postgresql = Schema::engineForDriver(QSqlDatabase::database().driverName()) == "postgresql";
     const QString statement = "INSERT INTO " + table + " (" + columns.join(",") + ") VALUES ("
-                              + placeholders.join(",") + ")";
+                              + placeholders.join(",") + ")" + (postgresql && hasId ? " ON CONFLICT DO NOTHING" : "");
 
     std::optional<SqlTransaction> own;
     if (!SqlTransaction::active()) {
@@ -187,33 +190,13 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
                 return false;
             record.setValue("id", id);
         }
-        QSqlQuery query;
-        if (!query.prepare(statement)) {
-            fail(query);
-            return false;
-        }
+        QVariantList values;
         for (int i = 0; i < record.count(); ++i)
-            query.addBindValue(insertValue(table, record.field(i)));
+            values << insertValue(table, record.field(i));
         qCDebug(storeLog) << statement;
-        // A refused insert must not take the whole transaction down with it
-        // (PostgreSQL would refuse every later statement), so each attempt
-        // can be undone on its own.
-        // A savepoint refused means the transaction is gone (a cluster
-        // node's abort): what followed would run on its own, committed.
-        QSqlQuery savepoint;
-        if (!savepoint.exec("SAVEPOINT cardine_insert")) {
-            fail(savepoint);
-            return false;
-        }
-        if (query.exec()) {
-            // A cluster node reports a rollback of the whole transaction
-            // (a certification conflict) on the next statement, which may
-            // be this one: the insert is then gone with everything else.
-            QSqlQuery release;
-            if (!release.exec("RELEASE SAVEPOINT cardine_insert")) {
-                fail(release);
-                return false;
-            }
+        QSqlQuery query;
+        const bool stored = SqlStatement::exec(query, statement, values);
+        if (stored && query.numRowsAffected() != 0) {
             if (insertedId)
                 *insertedId = hasId ? id : 0;
             if (own && !own->commit()) {
@@ -222,15 +205,12 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
             }
             return true;
         }
-        fail(query);
-        // The server ended the whole transaction: only a new run of all of
-        // it may go on (TransactionRetry), not this insert alone.
-        if (TransactionRetry::isRetryable(lastFailure))
-            return false;
-        QSqlQuery undo;
-        if (!undo.exec("ROLLBACK TO SAVEPOINT cardine_insert")) {
-            fail(undo);
-            return false;
+        if (!stored) {
+            fail(query);
+            // The server ended the whole transaction: only a new run of all
+            // of it may go on (TransactionRetry), not this insert alone.
+            if (TransactionRetry::isRetryable(lastFailure))
+                return false;
         }
         // A writer that takes no id lock may have stored a row under the
         // same id between our read of the highest id and the insert.
@@ -238,24 +218,68 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
             qCDebug(storeLog) << QString("id %1 of %2 was taken meanwhile, retrying").arg(id).arg(table);
             continue;
         }
+        if (stored)
+            lastFailure = QSqlError(QString("%1 refused the row under id %2").arg(table).arg(id), QString(),
+                                    QSqlError::StatementError);
         return false;
     }
     return false;
 }
 
+QSqlRecord SqlHelper::asStored(const QString &table, QSqlRecord record)
+{
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        if (field.isNull() && field.metaType().id() == QMetaType::QString && Schema::isTextColumn(table, field.name()))
+            record.setValue(i, QString(""));
+    }
+    return record;
+}
+
 namespace {
 
-bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, bool *found)
+// The columns the joined read of the states adds to the record's own.
+const QString stateField = QStringLiteral("cardine_state_field");
+const QString stateValue = QStringLiteral("cardine_state");
+
+bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, bool *found,
+                 QMap<QString, QVariant> *states)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    const QString suffix = lock ? " FOR UPDATE" : "";
-    if (!query.exec("SELECT * FROM " + table + " WHERE id=" + quotedId(id) + suffix)) {
+    const bool postgresql = Schema::engineForDriver(QSqlDatabase::database().driverName()) == "postgresql";
+    // PostgreSQL locks no row of the outer join's nullable side.
+    const QString suffix = !lock ? QString() : postgresql && states ? QStringLiteral(" FOR UPDATE OF t")
+                                                                     : QStringLiteral(" FOR UPDATE");
+    const QString select =
+        states ? QString("SELECT t.*, f.field_name AS %1, f.state AS %2 FROM %3 t LEFT JOIN fields f "
+                         "ON f.table_name = '%3' AND f.field_id = %4 WHERE t.id=%4")
+                     .arg(stateField, stateValue, table, quotedId(id))
+               : "SELECT * FROM " + table + " WHERE id=" + quotedId(id);
+    if (!query.exec(select + suffix)) {
         fail(query, "cannot read " + table + " " + QString::number(id) + ":");
         return false;
     }
-    *found = query.next();
-    *current = query.record();
+    *found = false;
+    QSqlRecord read = query.record();
+    // Read to the end first: PostgreSQL drops a forward-only result when
+    // anything else runs meanwhile.
+    while (query.next()) {
+        if (!*found)
+            read = query.record();
+        *found = true;
+        if (states && !query.value(stateField).isNull())
+            states->insert(query.value(stateField).toString(), query.value(stateValue).toInt());
+    }
+    if (query.lastError().isValid()) {
+        fail(query, "cannot read " + table + " " + QString::number(id) + ":");
+        return false;
+    }
+    if (states) {
+        read.remove(read.indexOf(stateValue));
+        read.remove(read.indexOf(stateField));
+    }
+    *current = read;
     if (!*found) {
         current->clearValues();
         // QMYSQL reads a result the connection lost as an empty one: a
@@ -271,16 +295,17 @@ bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, b
 
 } // namespace
 
-bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bool *found)
+bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bool *found,
+                           QMap<QString, QVariant> *states)
 {
     // SQLite has no row locks: the write lock taken at begin covers it.
     const bool server = Schema::engineForDriver(QSqlDatabase::database().driverName()) != "sqlite";
-    return fetchRecord(table, id, server && SqlTransaction::active(), current, found);
+    return fetchRecord(table, id, server && SqlTransaction::active(), current, found, states);
 }
 
 bool SqlHelper::readRecord(const QString &table, int id, QSqlRecord *current, bool *found)
 {
-    return fetchRecord(table, id, false, current, found);
+    return fetchRecord(table, id, false, current, found, nullptr);
 }
 
 bool SqlHelper::saveRecord(const QString &table, QSqlRecord record, int *savedId)

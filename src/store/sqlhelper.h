@@ -1,6 +1,7 @@
 #ifndef SQLHELPER_H
 #define SQLHELPER_H
 
+#include <QMap>
 #include <QObject>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -32,10 +33,17 @@ public:
     // locks it until the transaction ends, so that no other client's save
     // of the same record can interleave with ours. False on a failed read;
     // *found tells whether the row exists.
-    static bool lockRecord(const QString &table, int id, QSqlRecord *current, bool *found);
+    // states, when given, receives the record's field states (field name
+    // to state) from the same read: one round trip, the states read as
+    // they stand once the row is locked.
+    static bool lockRecord(const QString &table, int id, QSqlRecord *current, bool *found,
+                           QMap<QString, QVariant> *states = nullptr);
     // The same read without a lock, for a caller that must tell a missing
     // row from a failed read (recordById cannot).
     static bool readRecord(const QString &table, int id, QSqlRecord *current, bool *found);
+
+    // The record as an insert stores it: a missing text is an empty one.
+    static QSqlRecord asStored(const QString &table, QSqlRecord record);
 
     // The error of the last failed operation of this class.
     static QSqlError lastError();

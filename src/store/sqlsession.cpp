@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -36,6 +37,9 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+const char *const returningProperty = "cardineInsertReturns";
+const char *const statementSecondsProperty = "cardineStatementSeconds";
+
 } // namespace
 
 bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSeconds)
@@ -65,6 +69,17 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
             return false;
         }
     }
+    bool returns = engine == "postgresql" || (engine == "sqlite" && sqlite3_libversion_number() >= 3035000);
+    if (engine == "mysql") {
+        static const QRegularExpression release("^(\\d+)\\.(\\d+)");
+        const QString version = query.exec("SELECT VERSION()") && query.next() ? query.value(0).toString() : QString();
+        const QRegularExpressionMatch match = release.match(version);
+        returns = version.contains("MariaDB", Qt::CaseInsensitive) && match.hasMatch()
+                  && match.captured(1).toInt() * 100 + match.captured(2).toInt() >= 1005;
+        query.finish();
+    }
+    db.driver()->setProperty(returningProperty, returns);
+    db.driver()->setProperty(statementSecondsProperty, statementLimitSeconds);
     // After the pragma, which stays the fallback.
     if (engine == "sqlite") {
         setBusyWait(db, busyTimeoutMs);
@@ -80,4 +95,17 @@ void SqlSession::setBusyWait(QSqlDatabase db, int ms)
 {
     if (sqlite3 *handle = sqliteHandle(db))
         sqlite3_busy_handler(handle, waitBriefly, reinterpret_cast<void *>(quintptr(std::max(0, ms))));
+}
+
+QString SqlSession::beginStatement(const QSqlDatabase &db)
+{
+    const QVariant seconds = db.driver() ? db.driver()->property(statementSecondsProperty) : QVariant();
+    return QString("BEGIN; SET LOCAL lock_timeout = '%1s'; SET LOCAL statement_timeout = '%2s'")
+        .arg(lockWaitSeconds)
+        .arg(seconds.isValid() ? seconds.toInt() : statementSeconds);
+}
+
+bool SqlSession::insertReturns(const QSqlDatabase &db)
+{
+    return db.driver() && db.driver()->property(returningProperty).toBool();
 }

@@ -32,6 +32,16 @@ public:
     // the wait (TransactionRetry::Waiter) and lets the user give up.
     static void setBusyWait(QSqlDatabase db, int ms);
     static constexpr int windowBusyWaitMs = 500;
+
+    // What begins a transaction on a PostgreSQL connection: its bounds set
+    // with SET LOCAL, in the same round trip, since a pooler in transaction
+    // mode gives each transaction whichever server connection is free and
+    // the session's own SET may be on another one.
+    static QString beginStatement(const QSqlDatabase &db);
+    // Whether INSERT ... RETURNING works on the connection (PostgreSQL,
+    // MariaDB from 10.5, SQLite from 3.35; not MySQL); known once
+    // configure() ran, false before.
+    static bool insertReturns(const QSqlDatabase &db);
 };
 
 #endif // SQLSESSION_H

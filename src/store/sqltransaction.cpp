@@ -26,6 +26,8 @@ SqlTransaction::SqlTransaction(QSqlDatabase db)
         m_error = QSqlError(SessionAccess::readOnlyReason(), QString(), QSqlError::TransactionError);
     } else if (m_engine == "sqlite") {
         m_open = run("BEGIN IMMEDIATE");
+    } else if (m_engine == "postgresql") {
+        m_open = run(SqlSession::beginStatement(m_db));
     } else {
         m_open = m_db.transaction();
         if (!m_open)

@@ -4,6 +4,7 @@
 #include "store/audittrail.h"
 #include "store/recordids.h"
 #include "store/schema.h"
+#include "store/sqlstatement.h"
 #include "store/sqltransaction.h"
 
 #include <QCoreApplication>
@@ -35,9 +36,8 @@ bool UserDirectory::find(const QString &pseudo, int *id)
     *id = 0;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare("SELECT MIN(id) FROM utilisateurs WHERE LOWER(pseudo) = LOWER(?)");
-    query.addBindValue(pseudo);
-    if (!query.exec() || !query.next()) {
+    if (!SqlStatement::exec(query, "SELECT MIN(id) FROM utilisateurs WHERE LOWER(pseudo) = LOWER(?)", {pseudo})
+        || !query.next()) {
         m_error = query.lastError().text();
         return false;
     }
@@ -72,10 +72,7 @@ bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *i
     if (*id > 0)
         return true;
     QSqlQuery query(m_db);
-    query.prepare("INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)");
-    query.addBindValue(next);
-    query.addBindValue(pseudo);
-    if (!query.exec()) {
+    if (!SqlStatement::exec(query, "INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)", {next, pseudo})) {
         m_error = query.lastError().text();
         return false;
     }

@@ -7,6 +7,7 @@
 #include "store/recordnames.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
+#include "store/sqlstatement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -83,11 +84,8 @@ void UserManager::showFailure(const QString &failure)
 bool UserManager::runForUser(QSqlQuery &query, const QString &statement, QString *failure) const
 {
     query.setForwardOnly(true);
-    if (query.prepare(statement)) {
-        query.addBindValue(userId);
-        if (query.exec())
-            return true;
-    }
+    if (SqlStatement::exec(query, statement, {userId}))
+        return true;
     *failure = SqlFailure::sentence(query.lastError());
     if (failure->isEmpty())
         *failure = query.lastError().text();

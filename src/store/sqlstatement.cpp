@@ -1,0 +1,53 @@
+#include "sqlstatement.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+
+QString SqlStatement::literal(const QSqlDriver *driver, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    QSqlField field(QString(), value.metaType());
+    field.setValue(value);
+    return driver->formatValue(field);
+}
+
+QString SqlStatement::inlined(const QSqlDriver *driver, const QString &text, const QVariantList &values)
+{
+    QString out;
+    out.reserve(text.size() + values.size() * 8);
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+            out += c;
+        } else if (c == u'?' && next < values.size()) {
+            out += literal(driver, values.at(next++));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool SqlStatement::exec(QSqlQuery &query, const QString &text, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return query.exec(text);
+    const QSqlDriver *driver = query.driver();
+    const QSqlDriver::DbmsType type = driver ? driver->dbmsType() : QSqlDriver::UnknownDbms;
+    if (type == QSqlDriver::PostgreSQL || type == QSqlDriver::MySqlServer)
+        return query.exec(inlined(driver, text, values));
+    // A failed prepare must not reach exec(): the error is the prepare's.
+    if (!query.prepare(text))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}

@@ -1,0 +1,120 @@
+#include "store/sqlsession.h"
+#include "store/sqlstatement.h"
+#include "store/sqltransaction.h"
+#include "testdatabase.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+// Statements with values go out in one round trip, with no named statement
+// left on the server: what a pooler in transaction mode needs.
+class TestSqlStatement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void valuesArriveAsTyped_data();
+    void valuesArriveAsTyped();
+    void noNamedStatementStaysOnTheServer();
+    void aTransactionCarriesItsOwnBounds();
+
+private:
+    TestDatabase database;
+};
+
+void TestSqlStatement::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestSqlStatement::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+}
+
+void TestSqlStatement::cleanupTestCase()
+{
+    database.close();
+}
+
+void TestSqlStatement::valuesArriveAsTyped_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("text with a question mark") << "nom" << QVariant(QString("pourquoi ? et '?'"));
+    QTest::newRow("text that closes a literal") << "nom" << QVariant(QString("x', NULL); DELETE FROM protocoles; --"));
+    QTest::newRow("backslashes") << "nom" << QVariant(QString("\\' \\\\ \\n"));
+    QTest::newRow("empty text") << "nom" << QVariant(QString(""));
+    QTest::newRow("null text") << "nom" << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("negative number") << "duree_total" << QVariant(-12);
+    QTest::newRow("null number") << "duree_total" << QVariant(QMetaType::fromType<int>());
+}
+
+void TestSqlStatement::valuesArriveAsTyped()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QSqlQuery query(database.db());
+    // A question mark inside a literal of the text is no placeholder.
+    QVERIFY2(SqlStatement::exec(query, QString("INSERT INTO protocoles (id, code, %1) VALUES (?, '?', ?)").arg(column),
+                                {7, value}),
+             qPrintable(query.lastError().text()));
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), 1);
+    QCOMPARE(TestDatabase::scalar("SELECT code FROM protocoles WHERE id = 7").toString(), QString("?"));
+    const QVariant stored = TestDatabase::scalar(QString("SELECT %1 FROM protocoles WHERE id = 7").arg(column));
+    QCOMPARE(stored.isNull(), value.isNull());
+    if (!value.isNull())
+        QCOMPARE(stored.toString(), value.toString());
+
+    QVERIFY2(SqlStatement::exec(query, "SELECT id FROM protocoles WHERE code = ? AND id = ?", {"?", 7}),
+             qPrintable(query.lastError().text()));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 7);
+}
+
+void TestSqlStatement::noNamedStatementStaysOnTheServer()
+{
+    if (TestDatabase::driver() != "QPSQL")
+        QSKIP("PostgreSQL's named statements are the ones a pooler loses");
+    QSqlQuery query(database.db());
+    QVERIFY(SqlStatement::exec(query, "SELECT COUNT(*) FROM protocoles WHERE nom = ? OR id = ?", {"ONCO", 3}));
+    QVERIFY(query.next());
+    // Asked while the query above still holds whatever it made.
+    QSqlQuery prepared(database.db());
+    QVERIFY(prepared.exec("SELECT COUNT(*) FROM pg_prepared_statements"));
+    QVERIFY(prepared.next());
+    QCOMPARE(prepared.value(0).toInt(), 0);
+}
+
+void TestSqlStatement::aTransactionCarriesItsOwnBounds()
+{
+    if (TestDatabase::driver() != "QPSQL")
+        QSKIP("only PostgreSQL is behind a pooler that shares server connections");
+    // As a pooler may hand over a server connection whose session never
+    // heard this client's settings.
+    QSqlQuery reset(database.db());
+    QVERIFY(reset.exec("SET lock_timeout = 0"));
+    QVERIFY(reset.exec("SET statement_timeout = 0"));
+    {
+        SqlTransaction transaction(database.db());
+        QVERIFY2(transaction.isOpen(), qPrintable(transaction.lastError().text()));
+        QCOMPARE(TestDatabase::scalar("SHOW lock_timeout").toString(), QString("%1s").arg(SqlSession::lockWaitSeconds));
+        QCOMPARE(TestDatabase::scalar("SHOW statement_timeout").toString(),
+                 QString("%1s").arg(SqlSession::statementSeconds));
+        QSqlQuery write(database.db());
+        QVERIFY(write.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ONCO')"));
+        QVERIFY2(transaction.commit(), qPrintable(transaction.lastError().text()));
+    }
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), 1);
+    // SET LOCAL ends with the transaction.
+    QCOMPARE(TestDatabase::scalar("SHOW lock_timeout").toString(), QString("0"));
+}
+
+QTEST_GUILESS_MAIN(TestSqlStatement)
+#include "tst_sqlstatement.moc"
