@@ -11,6 +11,7 @@
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
+#include "store/sqlstatement.h"
 #include "store/sqltransaction.h"
 #include "store/transactionretry.h"
 #include "store/currentuser.h"
@@ -441,6 +442,7 @@ bool FieldListWidget::save()
         int id = 0;
         QList<Change> conflicts;
         bool deleted = false;
+        Written written;
         // write() leaves with its transaction ended: no lock is held while
         // a box below waits for the user. Rolled back against another
         // client's transaction, it runs again: the next run reads again what
@@ -452,7 +454,7 @@ bool FieldListWidget::save()
             do {
                 conflicts.clear();
                 deleted = false;
-                outcome = write(input, overwrite, &id, &conflicts, &deleted);
+                outcome = write(input, overwrite, &id, &conflicts, &deleted, &written);
             } while (outcome == Outcome::Refused && retry.again(m_failure));
         });
         if (waited == WindowWork::Outcome::GivenUp) {
@@ -468,7 +470,7 @@ bool FieldListWidget::save()
             // changed in the other columns; a second save updates it. The
             // choices were read at the load: the save changed none.
             m_keepChoices = true;
-            load(tableName, id);
+            showRecord(written.record, written.name, written.states, written.notes, true, QSqlError());
             m_keepChoices = false;
             return true;
         }
@@ -544,9 +546,10 @@ FieldListWidget::Typed FieldListWidget::typed()
 }
 
 FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwrite, int *savedId,
-                                                QList<Change> *conflicts, bool *deleted)
+                                                QList<Change> *conflicts, bool *deleted, Written *written)
 {
     m_commitCut = false;
+    *written = Written();
     SqlTransaction transaction;
     if (!transaction.isOpen()) {
         m_failure = transaction.lastError();
@@ -561,13 +564,12 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
     QMap<QString, QVariant> storedStates;
     if (m_stored) {
         bool found = false;
-        if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found)) {
+        // The states too, also for changed values: their stored
+        // verification may drop.
+        if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found, &storedStates)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
         }
-        // Also for changed values: their stored verification may drop.
-        if (found && (!states.isEmpty() || !columns.isEmpty()) && !readStates(loadedId, &storedStates))
-            return Outcome::Refused;
         if (found) {
             // What another user stored already as this user typed it is no
             // conflict, and nothing is left to write for it.
@@ -620,6 +622,10 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
                 shownStates.insert(it.key(), it.value());
         }
         audit.addRecord(AuditTrail::Action::Insert, typed.record, shownStates);
+        written->record = SqlHelper::asStored(tableName, typed.record);
+        written->record.setValue("id", id);
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            written->states.insert(it.key(), it.value());
     } else {
         // A value that changes takes its verification with it, unless the
         // user set the state in this same edit.
@@ -658,10 +664,43 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         }
         if (!saveStates(id, newStates, false))
             return Outcome::Refused;
+        written->record = current;
+        for (const QString &name : columns)
+            written->record.setValue(name, full.value(name));
+        written->states = storedStates;
+        for (auto it = newStates.cbegin(); it != newStates.cend(); ++it)
+            written->states.insert(it.key(), it.value());
     }
-    if (!audit.write()) {
+    // Who set the states this save leaves alone is known from the load,
+    // unless another user changed one of them meanwhile.
+    bool notesKnown = insert || !m_stored;
+    if (!notesKnown) {
+        notesKnown = true;
+        written->notes = m_notes;
+        for (auto it = storedStates.cbegin(); it != storedStates.cend(); ++it) {
+            if (!typed.states.contains(it.key()) && !same(it.value(), m_loadedStates.value(it.key())))
+                notesKnown = false;
+        }
+    }
+    QMap<QString, AuditTrail::StateNote> notes;
+    if (!audit.write(&notes)) {
         m_failure = audit.lastError();
         return Outcome::Refused;
+    }
+    if (!notesKnown) {
+        written->notes.clear();
+        if (!AuditTrail::lastStates(tableName, id, &written->notes, &m_failure))
+            return Outcome::Refused;
+    }
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+        written->notes.insert(it.key(), it.value());
+    // The name from the record itself where it can be; a name that needs
+    // another table is read again only when this save may have changed it.
+    if (!RecordNames::fromRecord(tableName, written->record, &written->name)) {
+        const bool renamed = insert || std::any_of(columns.cbegin(), columns.cend(), [this](const QString &name) {
+                                 return RecordNames::dependsOn(tableName, name);
+                             });
+        written->name = renamed || m_recordName.isEmpty() ? RecordNames::of(tableName, id) : m_recordName;
     }
     m_attemptedId = id;
     if (!transaction.commit()) {
@@ -738,6 +777,19 @@ void FieldListWidget::load(QSqlRecord rec)
         if (statesRead || attempt > 0 || !Reconnector::isLost(statesError) || !Reconnector::instance()->restore(this))
             break;
     }
+    showRecord(rec, recordName, states, notes, statesRead, statesError);
+}
+
+void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordName,
+                                 const QMap<QString, QVariant> &states,
+                                 const QMap<QString, AuditTrail::StateNote> &notes, bool statesRead,
+                                 const QSqlError &statesError)
+{
+    m_record = rec;
+    m_stored = !rec.value("id").isNull() && !rec.value("id").toString().trimmed().isEmpty();
+    m_shown.clear();
+    m_recordName = recordName;
+    m_notes = statesRead ? notes : QMap<QString, AuditTrail::StateNote>();
     if (!m_keepChoices) {
         for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
             widget->applyChoices();
@@ -892,12 +944,8 @@ bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    // A failed prepare must not reach exec(): QMYSQL would then send the
-    // text itself, outside a transaction the server already rolled back.
-    const bool prepared = query.prepare("SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?");
-    query.addBindValue(tableName);
-    query.addBindValue(QString::number(id));
-    if (!prepared || !query.exec()) {
+    if (!SqlStatement::exec(query, "SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?",
+                            {tableName, QString::number(id)})) {
         m_failure = query.lastError();
         qCDebug(fieldsLog) << "cannot read the field states:" << m_failure.text();
         return false;
@@ -936,56 +984,63 @@ QString FieldListWidget::stateHint()
 
 bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool fresh)
 {
-    QSqlQuery remove;
+    if (states.isEmpty() && !fresh)
+        return true;
+    const QString field = QString::number(id);
+    const QString engine = Schema::engineForDriver(QSqlDatabase::database().driverName());
     // A new record starts clean: whatever another program left under its
-    // id (states, tags) belonged to a record that is gone.
-    if (fresh) {
-        const QString field = QString::number(id);
-        bool prepared = remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=?");
-        remove.addBindValue(tableName);
-        remove.addBindValue(field);
-        if (!prepared || !remove.exec()) {
-            m_failure = remove.lastError();
-            qCDebug(fieldsLog) << "Cannot remove field states:" << m_failure.text();
-            return false;
-        }
-        QSqlQuery tags;
-        prepared = tags.prepare("DELETE FROM table_monitors WHERE table_nom=? AND table_id=?");
-        tags.addBindValue(tableName);
-        tags.addBindValue(field);
-        if (!prepared || !tags.exec()) {
-            m_failure = tags.lastError();
-            qCDebug(fieldsLog) << "Cannot remove stale tags:" << m_failure.text();
-            return false;
-        }
-    } else if (!remove.prepare("DELETE FROM fields WHERE table_name=? AND field_id=? AND field_name=?")) {
-        m_failure = remove.lastError();
-        return false;
-    }
-    QSqlQuery insert;
-    if (!insert.prepare("INSERT INTO fields (table_name,field_name,field_id,state) VALUES (?,?,?,?)")) {
-        m_failure = insert.lastError();
-        return false;
-    }
+    // id (states, tags) belonged to a record that is gone. Otherwise only
+    // the states written go first.
+    QStringList names;
+    QVariantList removed{tableName, field};
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        const QString &name = it.key();
-        if (!fresh) {
-            remove.bindValue(0, tableName);
-            remove.bindValue(1, QString::number(id));
-            remove.bindValue(2, name);
-            if (!remove.exec()) {
-                m_failure = remove.lastError();
-                qCDebug(fieldsLog) << "Cannot remove field state:" << m_failure.text();
-                return false;
-            }
+        names << "?";
+        removed << it.key();
+    }
+    QString remove = "DELETE FROM fields WHERE table_name=? AND field_id=?";
+    if (!fresh)
+        remove += " AND field_name IN (" + names.join(',') + ")";
+    else
+        removed = {tableName, field};
+    const QString untag = "DELETE FROM table_monitors WHERE table_nom=? AND table_id=?";
+    QStringList rows;
+    QVariantList values;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        rows << "(?,?,?,?)";
+        values << tableName << it.key() << field << it.value();
+    }
+    const QString insert = "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + rows.join(',');
+
+    // One round trip where the engine takes it: PostgreSQL's deletes ride
+    // along with the insert, MariaDB removes from both tables at once.
+    QList<QPair<QString, QVariantList>> statements;
+    if (engine == "postgresql" && !states.isEmpty()) {
+        QString text = "WITH gone AS (" + remove + ")";
+        QVariantList all = removed;
+        if (fresh) {
+            text += ", untagged AS (" + untag + ")";
+            all << tableName << field;
         }
-        insert.bindValue(0, tableName);
-        insert.bindValue(1, name);
-        insert.bindValue(2, QString::number(id));
-        insert.bindValue(3, it.value());
-        if (!insert.exec()) {
-            m_failure = insert.lastError();
-            qCDebug(fieldsLog) << "Cannot save field state:" << m_failure.text();
+        statements.append({text + " " + insert, all + values});
+    } else {
+        if (fresh && engine == "mysql")
+            statements.append({"DELETE f, m FROM (SELECT 1 AS one) anchor "
+                               "LEFT JOIN fields f ON f.table_name=? AND f.field_id=? "
+                               "LEFT JOIN table_monitors m ON m.table_nom=? AND m.table_id=?",
+                               {tableName, field, tableName, field}});
+        else {
+            statements.append({remove, removed});
+            if (fresh)
+                statements.append({untag, {tableName, field}});
+        }
+        if (!states.isEmpty())
+            statements.append({insert, values});
+    }
+    for (const auto &[text, bound] : std::as_const(statements)) {
+        QSqlQuery query;
+        if (!SqlStatement::exec(query, text, bound)) {
+            m_failure = query.lastError();
+            qCDebug(fieldsLog) << "Cannot save field states:" << m_failure.text();
             return false;
         }
     }

@@ -88,8 +88,21 @@ private:
         QMap<QString, int> stateOf;
     };
 
+    // The record as the save left it, from what it wrote and what the
+    // server sent back: the form shows it without reading it again.
+    struct Written {
+        QSqlRecord record;
+        QString name;
+        QMap<QString, QVariant> states;
+        QMap<QString, AuditTrail::StateNote> notes;
+    };
+
     Typed typed();
-    Outcome write(const Typed &typed, bool overwrite, int *savedId, QList<Change> *conflicts, bool *deleted);
+    Outcome write(const Typed &typed, bool overwrite, int *savedId, QList<Change> *conflicts, bool *deleted,
+                  Written *written);
+    // What load() shows once the record's states and name are read.
+    void showRecord(const QSqlRecord &rec, const QString &recordName, const QMap<QString, QVariant> &states,
+              const QMap<QString, AuditTrail::StateNote> &notes, bool statesRead, const QSqlError &statesError);
     // After a commit the connection cut: whether the record id holds what
     // typed wrote. False when it cannot be read.
     bool landedAfterCut(const Typed &typed, int id, bool *landed);
@@ -128,6 +141,8 @@ private:
     bool m_commitCut = false;            // the connection went during the commit
     int m_attemptedId = 0;               // the record the last write stored
     bool m_keepChoices = false;          // the reload right after a save
+    QString m_recordName;                // as shown in the comments' titles
+    QMap<QString, AuditTrail::StateNote> m_notes; // who set the loaded states
     QTreeWidget *tree;
     QLabel *readFailureLabel;
     QLineEdit *filterEdit;

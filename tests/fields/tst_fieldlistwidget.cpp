@@ -145,6 +145,8 @@ private slots:
     void untouchedSaveWritesNothing();
     void anotherClientMeanwhile_data();
     void anotherClientMeanwhile();
+    void aSavedFormShowsWhatALoadWouldRead_data();
+    void aSavedFormShowsWhatALoadWouldRead();
     void refusedSaveChangesNothing_data();
     void refusedSaveChangesNothing();
     void untouchedColumnsKeepWhatWasStored_data();
@@ -333,6 +335,76 @@ void TestFieldListWidget::anotherClientMeanwhile()
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
     QCOMPARE(TestDatabase::scalar(check).toString(), expected);
     QCOMPARE(list.fieldValue(myField).toString(), formShows);
+}
+
+namespace {
+
+// Every field as the form shows it: value, state and who set the state.
+QStringList shownFields(DirectoryList &list)
+{
+    QStringList shown;
+    for (const auto &field : directoryFields) {
+        const QString &name = field.second;
+        shown << QString("%1=%2|%3|%4")
+                     .arg(name, list.fieldValue(name).toString())
+                     .arg(list.fieldWidget(name)->state())
+                     .arg(list.stateButton(name)->toolTip());
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestFieldListWidget::aSavedFormShowsWhatALoadWouldRead_data()
+{
+    QTest::addColumn<int>("loadedId"); // 0: a new record
+    QTest::addColumn<QString>("theirs"); // another client's write after our load
+    QTest::addColumn<QString>("state");  // the field whose state we set
+
+    QTest::newRow("a new record") << 0 << QString() << "nom";
+    QTest::newRow("one field changed") << 1 << QString() << QString();
+    QTest::newRow("a field and its state") << 1 << QString() << "ville";
+    QTest::newRow("another client changed another field")
+        << 1 << "UPDATE annuaires SET prenom = 'Sienne' WHERE id = 1" << "nom";
+    QTest::newRow("another client set another state")
+        << 1 << "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'pays', '1', 2)"
+        << "ville";
+}
+
+void TestFieldListWidget::aSavedFormShowsWhatALoadWouldRead()
+{
+    QFETCH(int, loadedId);
+    QFETCH(QString, theirs);
+    QFETCH(QString, state);
+    DirectoryList list;
+    list.load(loadedId ? SqlHelper::recordById("annuaires", loadedId) : SqlHelper::emptyRecord("annuaires"));
+    list.setFieldValue("ville", "Grenoble");
+    if (!state.isEmpty())
+        list.click(state);
+    if (!theirs.isEmpty()) {
+        QSqlDatabase other = TestDatabase::openOther("other");
+        QVERIFY_SQL(QSqlQuery(other), exec(theirs));
+        TestDatabase::closeOther("other");
+    }
+    QVERIFY(list.save());
+    QVERIFY(!list.isModified());
+    const int id = loadedId ? loadedId : 3;
+
+    // The save showed the record from what it wrote, not from a new read.
+    DirectoryList fresh;
+    fresh.load("annuaires", id);
+    QCOMPARE(shownFields(list), shownFields(fresh));
+
+    // What it shows is what the next save starts from: untouched, it
+    // writes nothing; one more change writes that change alone.
+    const qlonglong trail = TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong();
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong(), trail);
+    list.setFieldValue("fax", "04 76 00 00 00");
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong(), trail + 1);
+    QCOMPARE(TestDatabase::scalar(QString("SELECT ville FROM annuaires WHERE id = %1").arg(id)).toString(),
+             QString("Grenoble"));
 }
 
 void TestFieldListWidget::refusedSaveChangesNothing_data()
