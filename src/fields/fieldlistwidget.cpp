@@ -47,21 +47,25 @@ namespace {
 
 const int columnCount = 3;
 
-// How a state paints its row; other states leave the row as it was.
-bool statePainting(int state, QColor *color, QString *icon)
+// How a state paints its row; other states leave the row as it was. The
+// icons are read once: each field of each load paints one.
+bool statePainting(int state, QColor *color, QIcon *icon)
 {
+    static const QIcon valid(":/icons/small/valid.png");
+    static const QIcon todo(":/icons/small/todo.png");
+    static const QIcon error(":/icons/small/error.png");
     switch (state) {
     case 1:
         *color = QColor(0, 255, 0, 50);
-        *icon = ":/icons/small/valid.png";
+        *icon = valid;
         return true;
     case 0:
         *color = QColor(255, 255, 0, 50);
-        *icon = ":/icons/small/todo.png";
+        *icon = todo;
         return true;
     case -1:
         *color = QColor(255, 0, 0, 50);
-        *icon = ":/icons/small/error.png";
+        *icon = error;
         return true;
     default:
         return false;
@@ -796,7 +800,10 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
     }
     for (int i = 0; i < rec.count(); ++i) {
         if (AbstractFieldWidget *widget = fieldWidgets.value(rec.fieldName(i))) {
-            widget->setValue(rec.value(i));
+            // After a save most editors show what was stored already; setting
+            // a text again lays it out again.
+            if (!m_keepChoices || !same(widget->value(), rec.value(i)))
+                widget->setValue(rec.value(i));
             m_shown.insert(rec.fieldName(i), widget->value());
         }
     }
@@ -911,12 +918,12 @@ void FieldListWidget::stateChoiceMade(int index)
 void FieldListWidget::paintRow(QTreeWidgetItem *item, QToolButton *button, int state)
 {
     QColor color;
-    QString icon;
+    QIcon icon;
     if (!statePainting(state, &color, &icon))
         return;
     for (int column = 0; column < columnCount; ++column)
         item->setBackground(column, color);
-    button->setIcon(QIcon(icon));
+    button->setIcon(icon);
 }
 
 void FieldListWidget::resetStates()
