@@ -682,7 +682,8 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         notesKnown = true;
         written->notes = m_notes;
         for (auto it = storedStates.cbegin(); it != storedStates.cend(); ++it) {
-            if (!typed.states.contains(it.key()) && !same(it.value(), m_loadedStates.value(it.key())))
+            if (fieldWidgets.contains(it.key()) && !typed.states.contains(it.key())
+                && !same(it.value(), m_loadedStates.value(it.key())))
                 notesKnown = false;
         }
     }

@@ -140,9 +140,14 @@ bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
     QStringList assignments;
     QVariantList values;
     for (int i = 0; i < record.count(); ++i) {
+        // The id is where the row is, not a change.
+        if (record.fieldName(i) == "id")
+            continue;
         assignments << record.fieldName(i) + "=?";
         values << record.value(i);
     }
+    if (assignments.isEmpty())
+        return true;
     QSqlQuery query;
     if (!SqlStatement::exec(query, "UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id),
                             values)) {
