@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -379,6 +380,7 @@ struct CentreRow {
     int establishment; // index into establishments
     QString numero;
     bool recruiting;
+    QDate opening; // null until the centre opens
 };
 
 QList<CentreRow> addStudies(Builder &b)
@@ -414,7 +416,9 @@ QList<CentreRow> addStudies(Builder &b)
                {"duree_total", protocol.inclusionMonths + protocol.followUpMonths},
                {"thematique", QString::fromUtf8(protocol.themes)},
                {"lien", QString("https://essais-cliniques.example.org/%1")
-                            .arg(asciiLower(QString::fromUtf8(protocol.name)))}});
+                            .arg(asciiLower(QString::fromUtf8(protocol.name)))},
+               {"nb_patient_cible", 5 * protocol.centres * b.between(1, 3)},
+               {"date_debut_inclusion", QDate(protocol.year, 7, 1)}});
 
         // Each centre of a protocol sits in a different establishment.
         QList<int> places;
@@ -443,6 +447,8 @@ QList<CentreRow> addStudies(Builder &b)
         const bool signedUp = open || (!isPreparing && b.chance(50));
         const QString state = isClosed ? "Fermé" : open ? "Ouvert" : signedUp ? "Signé" : "En sélection";
         centre.recruiting = open;
+        if (open)
+            centre.opening = opening;
         b.add("centres",
               {{"id", centre.id},
                {"numero", centre.numero},
@@ -463,7 +469,9 @@ QList<CentreRow> addStudies(Builder &b)
     return centres;
 }
 
-// Status: 0 pre-inclusion, 1 included, 2 in follow-up, 3 left the study.
+// Patients consent through the protocol's inclusion period, each centre at
+// its own pace, are included within three weeks, and a few leave early; a
+// closed protocol's have all ended their follow-up.
 void addPatients(Builder &b, const QList<CentreRow> &centres, QList<int> *patientIds)
 {
     int id = 0;
@@ -473,15 +481,36 @@ void addPatients(Builder &b, const QList<CentreRow> &centres, QList<int> *patien
         const Protocol &protocol = protocols[centre.protocol - 1];
         const bool isClosed = qstrcmp(protocol.state, closed) == 0;
         const int count = b.between(2, 9);
+        const int period = 30 * std::max(protocol.inclusionMonths, 6);
+        QList<int> days;
+        for (int n = 0; n < count; ++n)
+            days << b.between(0, period * b.between(60, 140) / 100);
+        std::sort(days.begin(), days.end());
         for (int n = 1; n <= count; ++n) {
+            const QDate consent = centre.opening.addDays(days.at(n - 1));
+            const bool screening = !isClosed && n == count && b.chance(40);
+            const QDate inclusion = screening ? QDate() : consent.addDays(b.between(0, 21));
+            const bool left = !screening && b.chance(10);
+            const char *status = screening ? "Pré-inclusion"
+                                 : isClosed && !left ? "Terminé"
+                                 : left ? "Sorti prématurément"
+                                 : b.chance(50) ? "Inclus" : "En suivi";
+            const QDate end = left ? inclusion.addDays(b.between(30, 300))
+                              : isClosed ? inclusion.addMonths(std::max(protocol.followUpMonths, 1))
+                                         : QDate();
             b.add("patients",
                   {{"id", ++id},
                    {"centre_id", centre.id},
                    {"numero", QString("%1-%2-%3")
                                   .arg(QString::fromUtf8(protocol.name), centre.numero)
                                   .arg(n, 3, 10, QChar('0'))},
-                   {"status", isClosed ? lookup("statuts_patient", "Fin d'étude")
-                                       : QVariant(b.between(1, 3))}});
+                   {"status", lookup("statuts_patient", status)},
+                   {"date_consentement", consent},
+                   {"date_inclusion", inclusion.isValid() ? QVariant(inclusion) : noDate},
+                   {"date_fin", end.isValid() ? QVariant(end) : noDate},
+                   {"motif_fin", left ? QVariant(QString::fromUtf8("Retrait du consentement"))
+                                 : isClosed ? QVariant(QString::fromUtf8("Fin du suivi"))
+                                            : noText}});
             *patientIds << id;
         }
     }

@@ -1,6 +1,7 @@
 #include "protocoleform.h"
 
 #include "fields/commentfieldwidget.h"
+#include "fields/datefieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/intfieldwidget.h"
 #include "fields/linkfieldwidget.h"
@@ -41,4 +42,6 @@ void ProtocoleForm::buildFields()
     fieldList->addField(tr("duree inclusion"), "duree_inclusion", new IntFieldWidget);
     fieldList->addField(tr("duree suivi"), "duree_suivi", new IntFieldWidget);
     fieldList->addField(tr("duree total"), "duree_total", new IntFieldWidget);
+    fieldList->addField(tr("patients attendus"), "nb_patient_cible", new IntFieldWidget);
+    fieldList->addField(tr("début des inclusions"), "date_debut_inclusion", new DateFieldWidget);
 }

@@ -41,8 +41,13 @@ const QList<FieldRule> &FieldRules::all()
         {"centres", "date_ouverture", Kind::NotBefore, "date_signature"},
         {"centres", "date_ouverture", Kind::NotBefore, "date_selection"},
         {"centres", "date_reelle_fermeture", Kind::NotBefore, "date_ouverture"},
+        {"protocoles", "nb_patient_cible", Kind::NotNegative, {}},
         {"patients", "numero", Kind::Required, {}},
         {"patients", "centre_id", Kind::Required, {}},
+        // A patient consents, is included, then ends the study.
+        {"patients", "date_inclusion", Kind::NotBefore, "date_consentement"},
+        {"patients", "date_fin", Kind::NotBefore, "date_inclusion"},
+        {"patients", "date_fin", Kind::NotBefore, "date_consentement"},
     };
     return rules;
 }

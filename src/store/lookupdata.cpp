@@ -39,8 +39,8 @@ const QList<List> &lists()
         {"reseaux", {}},
         // Where a patient stands in a study, from screening to the end.
         {"statuts_patient",
-         {{nullptr, "Pré-inclus"}, {nullptr, "Inclus"}, {nullptr, "En suivi"},
-          {nullptr, "Fin d'étude"}, {nullptr, "Sorti d'étude"}},
+         {{nullptr, "Pré-inclusion"}, {nullptr, "Inclus"}, {nullptr, "En suivi"},
+          {nullptr, "Terminé"}, {nullptr, "Sorti prématurément"}},
          "statut %1"},
         {"thematiques",
          {{"44-04", "Nutrition"},

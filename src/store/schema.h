@@ -18,7 +18,8 @@ public:
     // create() and upgrade(). A database without the record is version 0:
     // made before versions existed (text columns as TEXT, no references);
     // 3 added the id counters, 4 the trail's guard on servers, 5 the
-    // patient statuses' list.
+    // patient statuses' list, the patients' dates and the protocols'
+    // recruitment targets.
     static constexpr int currentVersion = 5;
     // The oldest version the program writes to as it should: new records
     // need the id counters of 3, patients the status list of 5; the guard

@@ -263,23 +263,28 @@ void TestEntityForms::layout_data()
         << "ProtocoleForm" << "protocoles" << "Protocole"
         << QStringList{"", "nom", "code", "titre", "numero_eudract", "numero_chu", "", "etat", "promoteur_id",
                        "phase_id", "type_essaie_id", "thematique", "lien", "commentaire", "", "duree_inclusion",
-                       "duree_suivi", "duree_total"}
+                       "duree_suivi", "duree_total", "nb_patient_cible", "date_debut_inclusion"}
         << QStringList{"[identification]", "nom", "code", "titre", QString::fromUtf8("n\u00b0 eudract"),
                        QString::fromUtf8("n\u00b0 chu"), "[Caracteristique]", "etat", "promoteur", "phase",
                        "type essaie", QString::fromUtf8("thématique"), "lien", "commentaire", "[Suivi]",
-                       "duree inclusion", "duree suivi", "duree total"}
+                       "duree inclusion", "duree suivi", "duree total", "patients attendus",
+                       QString::fromUtf8("début des inclusions")}
         << QStringList{string, string, string, string, string, string, "ModelFieldWidget(promoteurs.nom)",
                        "ModelFieldWidget(phases.nom)", "ModelFieldWidget(type_essaies.nom)",
                        "ThematiqueFieldWidget", "LinkFieldWidget", "CommentFieldWidget", "IntFieldWidget",
-                       "IntFieldWidget", "IntFieldWidget"};
+                       "IntFieldWidget", "IntFieldWidget", "IntFieldWidget", "DateFieldWidget"};
 
     QTest::newRow("patient")
         << "PatientForm" << "patients" << "Patient"
-        << QStringList{"", "centre_id", "", "numero", "status"}
-        << QStringList{"[appartient au centre]", "numero centre", "[patient]", "numero", "status"}
+        << QStringList{"", "centre_id", "", "numero", "status", "", "date_consentement", "date_inclusion",
+                       "date_fin", "motif_fin"}
+        << QStringList{"[appartient au centre]", "numero centre", "[patient]", "numero", "status", "[parcours]",
+                       "date de consentement", "date d'inclusion", QString::fromUtf8("date de fin d'étude"),
+                       QString::fromUtf8("motif de fin d'étude")}
         << QStringList{QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
                                          "ORVELIA C-02 — CHU de Valbreuse)"),
-                       string, "ModelFieldWidget(statuts_patient.nom)"};
+                       string, "ModelFieldWidget(statuts_patient.nom)", "DateFieldWidget", "DateFieldWidget",
+                       "DateFieldWidget", string};
 
     QTest::newRow("establishment")
         << "EtablissementForm" << "etablissements" << QString::fromUtf8("Établissement")

@@ -249,13 +249,14 @@ void TestSqlHelper::updateWritesNullForNullValues()
 void TestSqlHelper::recordByMissingIdHasFieldsAndNulls()
 {
     const QSqlRecord record = SqlHelper::recordById("patients", 99);
-    QCOMPARE(record.count(), 4);
-    for (const char *name : {"id", "centre_id", "numero", "status"}) {
+    QCOMPARE(record.count(), 8);
+    for (const char *name : {"id", "centre_id", "numero", "status", "date_consentement", "date_inclusion",
+                             "date_fin", "motif_fin"}) {
         QVERIFY2(record.contains(name), name);
         QVERIFY(record.value(name).isNull());
     }
     const QSqlRecord empty = SqlHelper::emptyRecord("patients");
-    QCOMPARE(empty.count(), 4);
+    QCOMPARE(empty.count(), 8);
     for (int i = 0; i < empty.count(); ++i)
         QCOMPARE(empty.fieldName(i), record.fieldName(i));
 }

@@ -13,6 +13,7 @@
 #include "silentserver.h"
 #include "testdatabase.h"
 
+#include <QHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -112,7 +113,7 @@ QStringList versionZeroStatements()
     return statements;
 }
 
-// Rows of tables the database lacks are left out.
+// Rows of tables the database lacks are left out, and columns it lacks.
 bool insertRows(QSqlDatabase db, const QList<DemoData::Row> &rows)
 {
     const QStringList present = Schema::existingTables(db);
@@ -122,11 +123,19 @@ bool insertRows(QSqlDatabase db, const QList<DemoData::Row> &rows)
     for (const DemoData::Row &row : rows) {
         if (!present.contains(row.table))
             continue;
+        const QSqlRecord columns = db.record(row.table);
+        QStringList names;
+        QVariantList values;
+        for (int i = 0; i < row.columns.size(); ++i) {
+            if (columns.indexOf(row.columns.at(i)) < 0)
+                continue;
+            names << row.columns.at(i);
+            values << row.values.at(i);
+        }
         query.prepare(QString("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(row.table, row.columns.join(", "),
-                               QStringList(row.columns.size(), "?").join(", ")));
-        for (int i = 0; i < row.values.size(); ++i)
-            query.bindValue(i, row.values.at(i));
+                          .arg(row.table, names.join(", "), QStringList(names.size(), "?").join(", ")));
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
         if (!query.exec()) {
             qWarning() << row.table << query.lastError().text();
             db.rollback();
@@ -182,23 +191,38 @@ int nextInsertedId(const QSqlDatabase &db, const QString &table)
     return id;
 }
 
-// Every row of the tables present but `left`. The id counters are the
-// program's bookkeeping, which an upgrade sets (their own test).
-QStringList contents(const QSqlDatabase &db, const QStringList &left = {})
+// Every row of the tables present but `left`, in the columns of `shape`
+// (filled with the columns present when empty: an upgrade's new columns
+// hold nothing yet). The id counters are the program's bookkeeping, which
+// an upgrade sets (their own test).
+QStringList contents(const QSqlDatabase &db, const QStringList &left = {},
+                     QHash<QString, QStringList> *shape = nullptr)
 {
     QStringList lines;
     const QStringList present = Schema::existingTables(db);
     for (const Schema::Table &table : Schema::tables()) {
         if (!present.contains(table.name) || table.name == RecordIds::tableName || left.contains(table.name))
             continue;
+        QStringList names;
+        if (shape && shape->contains(table.name)) {
+            names = shape->value(table.name);
+        } else {
+            const QSqlRecord columns = db.record(table.name);
+            for (const QString &name : table.columnNames()) {
+                if (columns.indexOf(name) >= 0)
+                    names << name;
+            }
+            if (shape)
+                shape->insert(table.name, names);
+        }
         QSqlQuery query(db);
-        if (!query.exec("SELECT " + table.columnNames().join(", ") + " FROM " + table.name)) {
+        if (!query.exec("SELECT " + names.join(", ") + " FROM " + table.name)) {
             lines << table.name + ": " + query.lastError().text();
             continue;
         }
         while (query.next()) {
             QStringList values;
-            for (int i = 0; i < table.columns.size(); ++i) {
+            for (int i = 0; i < names.size(); ++i) {
                 const QVariant value = query.value(i);
                 values << (value.isNull() ? QStringLiteral("NULL")
                                           : text(value) + "/" + value.typeName());
@@ -885,6 +909,7 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
     // The statuses patients held as bare numbers become the entries of
     // their new list.
     const QStringList madeLists = {"statuts_patient"};
+    QHash<QString, QStringList> shape;
     QStringList statuses;
     {
         QSqlQuery query(m_database.db());
@@ -906,7 +931,7 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
                                   .arg(Schema::currentVersion)),
              qPrintable(describe(run)));
 
-    QStringList before = contents(m_database.db(), madeLists);
+    QStringList before = contents(m_database.db(), madeLists, &shape);
     run = runTool(QStringList{"upgrade"} + arguments, input);
     QVERIFY(run.finished);
     QVERIFY2(run.out.contains("Made the list statuts_patient"), qPrintable(describe(run)));
@@ -915,7 +940,7 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
         QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
         for (const QString &line : report)
             QVERIFY2(run.err.contains(line), qPrintable(describe(run)));
-        QCOMPARE(contents(m_database.db(), madeLists), before);
+        QCOMPARE(contents(m_database.db(), madeLists, &shape), before);
         QCOMPARE(Schema::version(m_database.db()), 0);
         {
             const QSqlDatabase other = TestDatabase::openOther("cardinedb-other");
@@ -926,19 +951,19 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
 
         for (const QString &statement : fix)
             QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
-        before = contents(m_database.db(), madeLists);
+        before = contents(m_database.db(), madeLists, &shape);
         run = runTool(QStringList{"upgrade"} + arguments, input);
     }
     QVERIFY2(run.exitCode == 0 && run.out.contains(QString("Recorded schema version %1").arg(Schema::currentVersion)),
              qPrintable(describe(run)));
-    QCOMPARE(contents(m_database.db(), madeLists), before);
+    QCOMPARE(contents(m_database.db(), madeLists, &shape), before);
     QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
     QCOMPARE(listEntries(m_database.db(), "statuts_patient"), statuses);
 
     run = runTool(QStringList{"upgrade"} + arguments, input);
     QVERIFY2(run.exitCode == 0 && run.out.contains("already up to date"), qPrintable(describe(run)));
     QVERIFY2(!run.out.contains("Created") && !run.out.contains("Added"), qPrintable(describe(run)));
-    QCOMPARE(contents(m_database.db(), madeLists), before);
+    QCOMPARE(contents(m_database.db(), madeLists, &shape), before);
     run = runTool(QStringList{"check"} + arguments, input);
     QVERIFY2(run.exitCode == 0 && !run.out.contains("upgrade"), qPrintable(describe(run)));
 

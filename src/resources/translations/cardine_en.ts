@@ -1124,6 +1124,26 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>status</source>
             <translation>status</translation>
         </message>
+        <message>
+            <source>parcours</source>
+            <translation>course</translation>
+        </message>
+        <message>
+            <source>date de consentement</source>
+            <translation>consent date</translation>
+        </message>
+        <message>
+            <source>date d'inclusion</source>
+            <translation>inclusion date</translation>
+        </message>
+        <message>
+            <source>date de fin d'étude</source>
+            <translation>end-of-study date</translation>
+        </message>
+        <message>
+            <source>motif de fin d'étude</source>
+            <translation>end-of-study reason</translation>
+        </message>
     </context>
     <context>
         <name>PromoteurForm</name>
@@ -1261,6 +1281,14 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>lien</source>
             <translation>link</translation>
+        </message>
+        <message>
+            <source>patients attendus</source>
+            <translation>target patients</translation>
+        </message>
+        <message>
+            <source>début des inclusions</source>
+            <translation>inclusions start</translation>
         </message>
     </context>
     <context>

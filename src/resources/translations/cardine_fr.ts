@@ -1124,6 +1124,26 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>status</source>
             <translation>statut</translation>
         </message>
+        <message>
+            <source>parcours</source>
+            <translation>parcours</translation>
+        </message>
+        <message>
+            <source>date de consentement</source>
+            <translation>date de consentement</translation>
+        </message>
+        <message>
+            <source>date d'inclusion</source>
+            <translation>date d'inclusion</translation>
+        </message>
+        <message>
+            <source>date de fin d'étude</source>
+            <translation>date de fin d'étude</translation>
+        </message>
+        <message>
+            <source>motif de fin d'étude</source>
+            <translation>motif de fin d'étude</translation>
+        </message>
     </context>
     <context>
         <name>PromoteurForm</name>
@@ -1261,6 +1281,14 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>lien</source>
             <translation>lien</translation>
+        </message>
+        <message>
+            <source>patients attendus</source>
+            <translation>patients attendus</translation>
+        </message>
+        <message>
+            <source>début des inclusions</source>
+            <translation>début des inclusions</translation>
         </message>
     </context>
     <context>
