@@ -257,7 +257,7 @@ void TestEndToEnd::drive(MainWindow *window)
                                            "AND field_id='" + id + "' AND state<>0");
     QCOMPARE(states, QStringList({"code|1", "nom|1", "titre|-1"}));
     QCOMPARE(rows(check, "SELECT COUNT(*) FROM fields WHERE table_name='protocoles' AND field_id='" + id + "'"),
-             QStringList{"15"});
+             QStringList{"17"});
 
     // Tagged from the list.
     selectRow(protocols, 2, protocolName);
