@@ -15,5 +15,6 @@ void BoolFieldWidget::setValue(const QVariant &value)
 
 QVariant BoolFieldWidget::value()
 {
-    return box->checkState() != Qt::Unchecked;
+    // Stored in an integer column: PostgreSQL takes no true or false there.
+    return int(box->checkState() != Qt::Unchecked);
 }

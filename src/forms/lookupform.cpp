@@ -1,5 +1,6 @@
 #include "lookupform.h"
 
+#include "fields/boolfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "store/tabletitles.h"
 #include "fields/stringfieldwidget.h"
@@ -10,4 +11,6 @@ LookupForm::LookupForm(const QString &table, QWidget *parent)
     if (table == "thematiques")
         fieldList->addField(tr("cnu"), "cnu", new StringFieldWidget);
     fieldList->addField(tr("nom"), "nom", new StringFieldWidget);
+    if (table == "statuts_patient")
+        fieldList->addField(tr("sortie prématurée"), "arret", new BoolFieldWidget);
 }

@@ -7,7 +7,11 @@ namespace {
 struct Entry {
     const char *cnu; // thematiques only
     const char *name;
+    bool early = false; // statuts_patient: the patient left the study early
 };
+
+// The lists whose entries say whether they end a patient's study early.
+const char *const statusList = "statuts_patient";
 
 struct List {
     const char *table;
@@ -40,7 +44,7 @@ const QList<List> &lists()
         // Where a patient stands in a study, from screening to the end.
         {"statuts_patient",
          {{nullptr, "Pré-inclusion"}, {nullptr, "Inclus"}, {nullptr, "En suivi"},
-          {nullptr, "Terminé"}, {nullptr, "Sorti prématurément"}},
+          {nullptr, "Terminé"}, {nullptr, "Sorti prématurément", true}},
          "statut %1"},
         {"thematiques",
          {{"44-04", "Nutrition"},
@@ -84,6 +88,10 @@ QList<TableRow> LookupData::rows(const QString &table)
             if (entry.cnu) {
                 row.columns << "cnu";
                 row.values << QString::fromUtf8(entry.cnu);
+            }
+            if (table == QLatin1String(statusList)) {
+                row.columns << "arret";
+                row.values << int(entry.early);
             }
             row.columns << "nom";
             row.values << QString::fromUtf8(entry.name);

@@ -88,7 +88,8 @@ const QList<Schema::Table> &Schema::tables()
           date("date_signature"), date("date_selection"), date("date_ouverture"),
           text("commentaire"), number("nb_patient_prevu"), date("date_reelle_fermeture")},
          {}},
-        {"statuts_patient", {id(), text("nom")}, {}},
+        // arret: 1 for a status that ends a patient's study early.
+        {"statuts_patient", {id(), text("nom"), number("arret")}, {}},
         {"patients",
          {id(), ref("centre_id", "centres"), text("numero"), ref("status", "statuts_patient"),
           date("date_consentement"), date("date_inclusion"), date("date_fin"), text("motif_fin")},

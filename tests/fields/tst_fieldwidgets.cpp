@@ -210,8 +210,8 @@ void TestFieldWidgets::valueRoundTrips_data()
     QTest::newRow("mail") << mail << QVariant("a.b@example.org") << QVariant("a.b@example.org");
     QTest::newRow("themes: set value reads back") << theme << QVariant("neurologie,rhumatologie")
                                                   << QVariant("neurologie,rhumatologie");
-    QTest::newRow("bool: true") << check << QVariant(1) << QVariant(true);
-    QTest::newRow("bool: false") << check << QVariant(0) << QVariant(false);
+    QTest::newRow("bool: true") << check << QVariant(1) << QVariant(1);
+    QTest::newRow("bool: false") << check << QVariant(0) << QVariant(0);
 }
 
 void TestFieldWidgets::valueRoundTrips()

@@ -168,9 +168,12 @@ QStringList entriesOf(const QList<DemoData::Row> &rows, const QString &table)
     for (const DemoData::Row &row : rows) {
         if (row.table != table)
             continue;
+        // The columns listEntries() reads.
         QStringList values;
-        for (const QVariant &value : row.values)
-            values << text(value);
+        for (int i = 0; i < row.columns.size(); ++i) {
+            if (QStringList{"id", "cnu", "nom"}.contains(row.columns.at(i)))
+                values << text(row.values.at(i));
+        }
         lines << values.join(" | ");
     }
     return lines;

@@ -965,6 +965,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>nom</source>
             <translation>name</translation>
         </message>
+        <message>
+            <source>sortie prématurée</source>
+            <translation>early exit</translation>
+        </message>
     </context>
     <context>
         <name>MailFieldWidget</name>

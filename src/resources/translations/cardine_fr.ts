@@ -965,6 +965,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>nom</source>
             <translation>nom</translation>
         </message>
+        <message>
+            <source>sortie prématurée</source>
+            <translation>sortie prématurée</translation>
+        </message>
     </context>
     <context>
         <name>MailFieldWidget</name>
