@@ -9,7 +9,7 @@ set -euo pipefail
 what=${1:-run}
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools
           libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libgl-dev libsqlite3-dev libicu-dev libmariadb-dev
-          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
+          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev)
 if [ "$what" = test ] || [ "$what" = bench ] || [ "$what" = cluster ]; then
   packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth openbox fonts-dejavu-core
              python3 openssl)

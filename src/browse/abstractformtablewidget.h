@@ -100,6 +100,9 @@ protected:
     // Takes ownership of the form that add and edit show.
     void setForm(AbstractForm *form);
 
+    // Checked integer ids of the selected rows, in selection order.
+    QList<int> selectedIds() const;
+
     Ui::AbstractFormTableWidget *ui;
     SqlTableModel *model;
     FilterProxyModel *proxy;
@@ -107,8 +110,6 @@ protected:
     QString tableName;
 
 private:
-    // Checked integer ids of the selected rows, in selection order.
-    QList<int> selectedIds() const;
     static QStringList idTexts(const QList<int> &ids);
     // Makes the record's row the selected and current one, in sight.
     void selectRecord(QString id);

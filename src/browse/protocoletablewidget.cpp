@@ -1,6 +1,12 @@
 #include "protocoletablewidget.h"
+#include "ui_abstractformtablewidget.h"
 
 #include "forms/protocoleform.h"
+#include "recruitment/recruitmentview.h"
+
+#include <QBoxLayout>
+#include <QMessageBox>
+#include <QToolButton>
 
 ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent)
     : AbstractFormTableWidget("protocoles", parent)
@@ -18,4 +24,31 @@ ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent)
              "JOIN centres c ON pa.centre_id = c.id GROUP BY c.protocole_id) inclus "
              "ON inclus.protocole_id = p.id "
              "ORDER BY p.id");
+
+    auto *recruitment = new QToolButton(ui->page1);
+    recruitment->setObjectName("recruitmentButton");
+    recruitment->setText(tr("recrutement"));
+    recruitment->setToolTip(tr("Les inclusions du protocole choisi au fil du temps, centre par centre, "
+                               "face à ce qui était prévu"));
+    for (QBoxLayout *row : ui->page1->findChildren<QBoxLayout *>()) {
+        const int at = row->indexOf(ui->exportButton);
+        if (at >= 0) {
+            row->insertWidget(at, recruitment);
+            break;
+        }
+    }
+    connect(recruitment, &QToolButton::clicked, this, &ProtocoleTableWidget::showRecruitment);
+}
+
+void ProtocoleTableWidget::showRecruitment()
+{
+    const QList<int> ids = selectedIds();
+    if (ids.isEmpty()) {
+        QMessageBox::information(this, tr("recrutement"), tr("Choisissez d'abord un protocole dans la liste."));
+        return;
+    }
+    RecruitmentView view(this);
+    // A read that failed is said in the view, in place of the chart.
+    view.load(ids.first());
+    view.exec();
 }

@@ -10,6 +10,10 @@ class ProtocoleTableWidget : public AbstractFormTableWidget
     Q_OBJECT
 public:
     explicit ProtocoleTableWidget(QWidget *parent = nullptr);
+
+public slots:
+    // The recruitment of the protocol chosen in the list.
+    void showRecruitment();
 };
 
 #endif // PROTOCOLETABLEWIDGET_H

@@ -1,11 +1,10 @@
+#include "recruitmentfixture.h"
 #include "store/recruitmentfigures.h"
 #include "testdatabase.h"
 
 #include <QSqlError>
 #include <QtTest>
 
-// A protocol of three centres with known answers: one that reached its
-// target in time, one opened later and recruiting slowly, one not opened.
 class TestRecruitmentFigures : public QObject
 {
     Q_OBJECT
@@ -27,19 +26,7 @@ void TestRecruitmentFigures::initTestCase()
 {
     QVERIFY2(database.open(), qPrintable(database.lastError()));
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {
-             "INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'Inclus', 0), (2, 'Sorti prématurément', 1), "
-             "(3, 'Pré-inclusion', NULL)",
-             "INSERT INTO protocoles (id, nom, nb_patient_cible, date_debut_inclusion, duree_inclusion) VALUES "
-             "(1, 'ORVELIA', 12, '2026-01-01', 6), (2, 'SANS CIBLE', NULL, NULL, NULL)",
-             "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
-             "INSERT INTO centres (id, numero, protocole_id, etablissement_id, date_ouverture, nb_patient_prevu) VALUES "
-             "(1, 'C-01', 1, 1, '2026-01-01', 6), (2, 'C-02', 1, 1, '2026-03-01', 6), (3, 'C-03', 1, 1, NULL, 4), "
-             "(4, 'C-04', 2, 1, '2026-02-01', NULL)",
-             "INSERT INTO patients (id, centre_id, numero, status, date_inclusion) VALUES "
-             "(1, 1, 'P-1', 1, '2026-01-10'), (2, 1, 'P-2', 1, '2026-01-20'), (3, 1, 'P-3', 2, '2026-02-05'), "
-             "(4, 1, 'P-4', 1, '2026-03-15'), (5, 1, 'P-5', 1, '2026-04-01'), (6, 1, 'P-6', 1, '2026-05-02'), "
-             "(7, 2, 'P-7', 1, '2026-04-10'), (8, 2, 'P-8', 3, NULL), (9, 4, 'P-9', 1, '2026-03-03')"})
+    for (const char *statement : recruitmentFixture())
         QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
     QSqlError error;
     QVERIFY2(RecruitmentFigures::read(1, QDate(2026, 7, 1), &figures, &error), qPrintable(error.text()));

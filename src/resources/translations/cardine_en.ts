@@ -1296,6 +1296,21 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
     </context>
     <context>
+        <name>ProtocoleTableWidget</name>
+        <message>
+            <source>recrutement</source>
+            <translation>recruitment</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole choisi au fil du temps, centre par centre, face à ce qui était prévu</source>
+            <translation>The chosen protocol's inclusions over time, centre by centre, against what was planned</translation>
+        </message>
+        <message>
+            <source>Choisissez d'abord un protocole dans la liste.</source>
+            <translation>First choose a protocol in the list.</translation>
+        </message>
+    </context>
+    <context>
         <name>ReconnectNotice</name>
         <message>
             <source>Connexion</source>
@@ -1363,6 +1378,145 @@ What you typed is kept.</translation>
         <message>
             <source>n° %1</source>
             <translation>no. %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecruitmentView</name>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>ouverture</source>
+            <translation>opening</translation>
+        </message>
+        <message>
+            <source>prévus</source>
+            <translation>planned</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>included</translation>
+        </message>
+        <message>
+            <source>sortis</source>
+            <translation>withdrawn</translation>
+        </message>
+        <message>
+            <source>inclusions par mois</source>
+            <translation>inclusions per month</translation>
+        </message>
+        <message>
+            <source>dernière inclusion</source>
+            <translation>last inclusion</translation>
+        </message>
+        <message>
+            <source>objectif atteint le</source>
+            <translation>target reached on</translation>
+        </message>
+        <message>
+            <source>retard</source>
+            <translation>late</translation>
+        </message>
+        <message>
+            <source>enregistrer le graphique…</source>
+            <translation>save the chart…</translation>
+        </message>
+        <message>
+            <source>exporter le tableau…</source>
+            <translation>export the table…</translation>
+        </message>
+        <message>
+            <source>rapport PDF…</source>
+            <translation>PDF report…</translation>
+        </message>
+        <message>
+            <source>fermer</source>
+            <translation>close</translation>
+        </message>
+        <message>
+            <source>Lecture du recrutement</source>
+            <translation>Reading the recruitment</translation>
+        </message>
+        <message>
+            <source>Le recrutement n'a pas pu être lu : %1</source>
+            <translation>The recruitment could not be read: %1</translation>
+        </message>
+        <message>
+            <source>Recrutement — protocole « %1 »</source>
+            <translation>Recruitment — protocol “%1”</translation>
+        </message>
+        <message>
+            <source>Données du %1</source>
+            <translation>Data of %1</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus sur %3</source>
+            <translation>%1: %2 included of %3</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus</source>
+            <translation>%1: %2 included</translation>
+        </message>
+        <message>
+            <source>%1 — %2 : %3</source>
+            <translation>%1 — %2: %3</translation>
+        </message>
+        <message>
+            <source>total</source>
+            <translation>total</translation>
+        </message>
+        <message>
+            <source>prévu</source>
+            <translation>planned</translation>
+        </message>
+        <message>
+            <source>en retard</source>
+            <translation>late</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>The file %1 could not be written.</translation>
+        </message>
+        <message>
+            <source>Enregistrer le graphique</source>
+            <translation>Save the chart</translation>
+        </message>
+        <message>
+            <source>recrutement</source>
+            <translation>recruitment</translation>
+        </message>
+        <message>
+            <source>Image PNG (*.png);;Image SVG (*.svg)</source>
+            <translation>PNG image (*.png);;SVG image (*.svg)</translation>
+        </message>
+        <message>
+            <source>enregistrer</source>
+            <translation>save</translation>
+        </message>
+        <message>
+            <source>Exporter le tableau</source>
+            <translation>Export the table</translation>
+        </message>
+        <message>
+            <source>CSV (*.csv)</source>
+            <translation>CSV (*.csv)</translation>
+        </message>
+        <message>
+            <source>exporter</source>
+            <translation>export</translation>
+        </message>
+        <message>
+            <source>Rapport PDF</source>
+            <translation>PDF report</translation>
+        </message>
+        <message>
+            <source>PDF (*.pdf)</source>
+            <translation>PDF (*.pdf)</translation>
+        </message>
+        <message>
+            <source>rapport</source>
+            <translation>report</translation>
         </message>
     </context>
     <context>

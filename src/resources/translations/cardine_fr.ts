@@ -1296,6 +1296,21 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         </message>
     </context>
     <context>
+        <name>ProtocoleTableWidget</name>
+        <message>
+            <source>recrutement</source>
+            <translation>recrutement</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole choisi au fil du temps, centre par centre, face à ce qui était prévu</source>
+            <translation>Les inclusions du protocole choisi au fil du temps, centre par centre, face à ce qui était prévu</translation>
+        </message>
+        <message>
+            <source>Choisissez d'abord un protocole dans la liste.</source>
+            <translation>Choisissez d'abord un protocole dans la liste.</translation>
+        </message>
+    </context>
+    <context>
         <name>ReconnectNotice</name>
         <message>
             <source>Connexion</source>
@@ -1363,6 +1378,145 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>n° %1</source>
             <translation>n° %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecruitmentView</name>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>ouverture</source>
+            <translation>ouverture</translation>
+        </message>
+        <message>
+            <source>prévus</source>
+            <translation>prévus</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>inclus</translation>
+        </message>
+        <message>
+            <source>sortis</source>
+            <translation>sortis</translation>
+        </message>
+        <message>
+            <source>inclusions par mois</source>
+            <translation>inclusions par mois</translation>
+        </message>
+        <message>
+            <source>dernière inclusion</source>
+            <translation>dernière inclusion</translation>
+        </message>
+        <message>
+            <source>objectif atteint le</source>
+            <translation>objectif atteint le</translation>
+        </message>
+        <message>
+            <source>retard</source>
+            <translation>retard</translation>
+        </message>
+        <message>
+            <source>enregistrer le graphique…</source>
+            <translation>enregistrer le graphique…</translation>
+        </message>
+        <message>
+            <source>exporter le tableau…</source>
+            <translation>exporter le tableau…</translation>
+        </message>
+        <message>
+            <source>rapport PDF…</source>
+            <translation>rapport PDF…</translation>
+        </message>
+        <message>
+            <source>fermer</source>
+            <translation>fermer</translation>
+        </message>
+        <message>
+            <source>Lecture du recrutement</source>
+            <translation>Lecture du recrutement</translation>
+        </message>
+        <message>
+            <source>Le recrutement n'a pas pu être lu : %1</source>
+            <translation>Le recrutement n'a pas pu être lu : %1</translation>
+        </message>
+        <message>
+            <source>Recrutement — protocole « %1 »</source>
+            <translation>Recrutement — protocole « %1 »</translation>
+        </message>
+        <message>
+            <source>Données du %1</source>
+            <translation>Données du %1</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus sur %3</source>
+            <translation>%1 : %2 inclus sur %3</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus</source>
+            <translation>%1 : %2 inclus</translation>
+        </message>
+        <message>
+            <source>%1 — %2 : %3</source>
+            <translation>%1 — %2 : %3</translation>
+        </message>
+        <message>
+            <source>total</source>
+            <translation>total</translation>
+        </message>
+        <message>
+            <source>prévu</source>
+            <translation>prévu</translation>
+        </message>
+        <message>
+            <source>en retard</source>
+            <translation>en retard</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>Le fichier %1 n'a pas pu être écrit.</translation>
+        </message>
+        <message>
+            <source>Enregistrer le graphique</source>
+            <translation>Enregistrer le graphique</translation>
+        </message>
+        <message>
+            <source>recrutement</source>
+            <translation>recrutement</translation>
+        </message>
+        <message>
+            <source>Image PNG (*.png);;Image SVG (*.svg)</source>
+            <translation>Image PNG (*.png);;Image SVG (*.svg)</translation>
+        </message>
+        <message>
+            <source>enregistrer</source>
+            <translation>enregistrer</translation>
+        </message>
+        <message>
+            <source>Exporter le tableau</source>
+            <translation>Exporter le tableau</translation>
+        </message>
+        <message>
+            <source>CSV (*.csv)</source>
+            <translation>CSV (*.csv)</translation>
+        </message>
+        <message>
+            <source>exporter</source>
+            <translation>exporter</translation>
+        </message>
+        <message>
+            <source>Rapport PDF</source>
+            <translation>Rapport PDF</translation>
+        </message>
+        <message>
+            <source>PDF (*.pdf)</source>
+            <translation>PDF (*.pdf)</translation>
+        </message>
+        <message>
+            <source>rapport</source>
+            <translation>rapport</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,57 @@
+#ifndef RECRUITMENTVIEW_H
+#define RECRUITMENTVIEW_H
+
+#include "store/recruitmentfigures.h"
+
+#include <QDialog>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+
+// "Are we recruiting as planned, and where not?": a protocol's cumulative
+// inclusions over time, one curve per centre and the total, against the
+// planned line, and below it a row per centre. The figures are read off
+// the window's thread; the chart, the table and a one-page report can be
+// written to files.
+class RecruitmentView : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit RecruitmentView(QWidget *parent = nullptr);
+
+    // False, with the reason shown in place of the chart, when the figures
+    // cannot be read.
+    bool load(int protocolId, const QDate &asOf = QDate::currentDate());
+    const RecruitmentFigures::Figures &figures() const { return m_figures; }
+
+    // PNG, or SVG for a name ending in .svg.
+    bool saveChart(const QString &fileName, QString *error);
+    bool exportTable(const QString &fileName, QString *error);
+    // The chart, the table and the date of the data on one page.
+    bool printReport(const QString &pdfFileName, QString *error);
+
+    QChart *chart() const;
+    QStandardItemModel *tableModel() const { return m_table; }
+
+    // The table's columns, as the CSV names them.
+    enum Column { Centre, Opening, Planned, Included, Withdrawn, PerMonth, LastInclusion, TargetDate, Late,
+                  ColumnCount };
+
+private:
+    void showFigures();
+    void chooseChartFile();
+    void chooseTableFile();
+    void choosePrintFile();
+
+    RecruitmentFigures::Figures m_figures;
+    QChartView *m_chartView;
+    QTableView *m_tableView;
+    QStandardItemModel *m_table;
+    QLabel *m_failure;
+    QLabel *m_asOf;
+};
+
+#endif // RECRUITMENTVIEW_H
