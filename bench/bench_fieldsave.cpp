@@ -552,6 +552,8 @@ bool floorInsert(Engine &engine, int round, QString *error)
 
 // --- Round trips, as the server counts them ----------------------------------
 
+QStringList countingNotes; // what the counters found out about themselves
+
 class TripCounter
 {
 public:
@@ -733,6 +735,8 @@ private:
             return false;
         }
         m_executeInQuestions = questions >= 1;
+        countingNotes << QString("MariaDB: Questions counted the probe's one COM_STMT_EXECUTE %1")
+                             .arg(m_executeInQuestions ? "(so it is not added again)" : "not (so it is added)");
         m_ready = true;
         return true;
     }
@@ -1225,6 +1229,8 @@ int main(int argc, char **argv)
                                .arg(tripText(engine->trips.value("insert").prepared));
     }
     for (const QString &line : std::as_const(tripDetails))
+        printLine(line);
+    for (const QString &line : std::as_const(countingNotes))
         printLine(line);
 
     printLine("");
