@@ -273,6 +273,9 @@ struct Engine {
     qint64 fieldRowsBefore = -1;
     QString failure; // why a save or the check after the runs failed
     std::unique_ptr<ProtocolFieldList> newForm; // saves new protocols
+    // The one-field update, on a record of its own: not the one whose
+    // history the runs above made long.
+    std::unique_ptr<ProtocolFieldList> oneForm;
     int floorId = 0;     // the record the floor of the one-field update writes
     int floorRound = 0;  // the floor's own value and state, apart from the form's
     QMap<QString, Trips> trips; // by kind of save
@@ -407,6 +410,7 @@ QString checkNewProtocol(const Engine &engine)
 void release(Engine &engine)
 {
     engine.newForm.reset();
+    engine.oneForm.reset();
     engine.form.reset();
     benchdata::closeDefault();
     if (engine.created && engine.driver != "QSQLITE")
@@ -761,8 +765,8 @@ void countTrips(Engine &engine, int saves)
         return; // SQLite: no wire
     const QList<QPair<QString, std::function<bool(int, QString *)>>> kinds = {
         {"update_one", [&](int round, QString *error) {
-             engine.form->editOne(round);
-             if (!engine.form->save())
+             engine.oneForm->editOne(round);
+             if (!engine.oneForm->save())
                  *error = "one-field save refused: " + lastDebug;
              return error->isEmpty();
          }},
@@ -838,8 +842,8 @@ void benchPlain(benchmark::State &state, Engine *engine)
 void benchUpdateOne(benchmark::State &state, Engine *engine)
 {
     for (auto _ : state) {
-        engine->form->editOne(++rounds);
-        if (!engine->form->save()) {
+        engine->oneForm->editOne(++rounds);
+        if (!engine->oneForm->save()) {
             engine->failure = "one-field save refused: " + lastDebug;
             state.SkipWithError(qPrintable(engine->failure));
             break;
@@ -974,7 +978,7 @@ Options parseOptions(int *argc, char **argv)
         if (arg.startsWith("--saves="))
             options.saves = std::max(1, arg.mid(8).toInt());
         else if (arg.startsWith("--protocols="))
-            options.protocols = std::max(2, arg.mid(12).toInt());
+            options.protocols = std::max(10, arg.mid(12).toInt());
         else if (arg.startsWith("--trip-saves="))
             options.tripSaves = std::max(1, arg.mid(13).toInt());
         else if (arg.startsWith("--engines="))
@@ -1083,6 +1087,10 @@ int main(int argc, char **argv)
         // The one-field update and the new protocol against their floors,
         // then what each costs in round trips (untimed).
         engine.newForm = std::make_unique<ProtocolFieldList>();
+        engine.oneForm = std::make_unique<ProtocolFieldList>();
+        engine.oneForm->load(protocolTable, engine.id + 4);
+        if (engine.failure.isEmpty() && engine.oneForm->record().value("id").toInt() != engine.id + 4)
+            engine.failure = QString("%1 %2 did not load").arg(protocolTable).arg(engine.id + 4);
         if (engine.failure.isEmpty() && !prepareFloors(engine, &error))
             engine.failure = "floors: " + error;
         if (engine.failure.isEmpty()) {
