@@ -20,7 +20,7 @@
 #    pooling, pgbouncer with its defaults (no prepared statements kept
 #    across a pool's connections), a mode a run; a run also fails when the
 #    server refused a prepared statement during it, even though the save
-#    got through on a retry, and it prints the server's errors;
+#    got through on a retry, and it prints the server's errors.
 # Every server is stopped by its PID when the script ends, whatever the
 # outcome. Exits non-zero when a run is not clean. --only=bench or
 # --only=failover runs one part, --only=galera, --only=patroni or
