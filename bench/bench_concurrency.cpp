@@ -62,10 +62,11 @@ namespace {
 
 const char table[] = "protocoles";
 const int sharedId = 1;
-// The protocol form's fields; a field's place here numbers its states.
+// The protocol form's fields; a field's place here numbers its states
+// (fewer than 16 of them).
 const QStringList formFields = {"nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
                                 "promoteur_id", "phase_id", "type_essaie_id", "commentaire",
-                                "duree_inclusion", "duree_suivi", "duree_total"};
+                                "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien"};
 // One per client in the update mode: the form's text columns, then its
 // numbers, which hold the same (client, save) as an integer.
 const QStringList ownedColumns = {"nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
@@ -323,6 +324,7 @@ struct ClientResult {
     int lastSaved = 0;
     int modals = 0;
     qint64 longestMs = 0; // the longest save
+    double ms = 0;        // all its saves, from the start signal
     QSet<int> refused;
     QMap<QString, int> reasons;
 };
@@ -906,6 +908,7 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         client.lastSaved = result.value("lastSaved").toInt();
         client.modals = result.value("modals").toInt();
         client.longestMs = qint64(result.value("longestMs").toDouble());
+        client.ms = result.value("ms").toDouble();
         for (const QJsonValue &k : result.value("refused").toArray())
             client.refused.insert(k.toInt());
         const QJsonObject reasons = result.value("reasons").toObject();
@@ -1201,6 +1204,25 @@ int runParent(int argc, char **argv)
     printLine("=== Summary ===");
     for (const QString &engine : std::as_const(engines))
         printLine(summaryOf(engine, runs));
+    // One client alone, new protocols: what a user waits for the saves of a
+    // working day, with no one else's locks in the way.
+    for (const QString &engine : std::as_const(engines)) {
+        const auto alone = std::find_if(runs.cbegin(), runs.cend(), [&](const Run &run) {
+            return run.engine == engine && run.mode == "insert" && run.clients == 1 && run.failure.isEmpty()
+                   && run.results.size() == 1;
+        });
+        const QString target = QString("one client saves %1 new protocols in <= %2 s on %3")
+                                   .arg(options.saves).arg(3.0 * options.saves / 500, 0, 'g', 3).arg(engine);
+        if (alone == runs.cend()) {
+            printLine(QString("N/A  %1: not measured (insert with --clients=1)").arg(target));
+            continue;
+        }
+        const double seconds = alone->results.front().ms / 1000.0;
+        const bool pass = seconds <= 3.0 * options.saves / 500 && alone->refused() == 0;
+        printLine(QString("%1 %2: %3 s (%4 ms a save%5)").arg(pass ? "PASS" : "FAIL", target)
+                      .arg(seconds, 0, 'f', 2).arg(alone->results.front().ms / std::max(1, options.saves), 0, 'f', 2)
+                      .arg(alone->refused() > 0 ? QString(", %1 refused").arg(alone->refused()) : QString()));
+    }
     printLine(QString("(whole run %1 s)").arg(total.elapsed() / 1000.0, 0, 'f', 0));
     return measuredAll ? 0 : 1;
 }

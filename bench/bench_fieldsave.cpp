@@ -4,12 +4,17 @@
 // audited save of three changed values (FieldListWidget::save, with its
 // audit rows) against the plain save of the same change (the statements the
 // save ran before the audit trail), and the opening of a record history of
-// 1,000 entries. On a
+// 1,000 entries. Then the update of one field and the save of a new protocol
+// with its thirteen states, each against its floor: the fewest statements
+// such a save needs, run bare with literal values; and the round trips each
+// save costs, as the server counts them (PostgreSQL: the session's lines in
+// the statement log, CARDINE_BENCH_PG_LOG; MariaDB: the global status
+// counters, read from a second connection). On a
 // SQLite file and on the servers named by CARDINE_BENCH_HOST (PostgreSQL)
 // and CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT, _USER and
 // _PASSWORD. Own options, besides benchmark's: --saves=200 --protocols=1000
 // --engines=sqlite,postgresql,mariadb. Prints a summary table and PASS/FAIL
-// for the SQLite target; exits 0 whatever the figures, 2 when a save fails
+// for the targets; exits 0 whatever the figures, 2 when a save fails
 // or leaves other states behind than the form shows.
 
 #include "benchdata.h"
@@ -25,6 +30,7 @@
 #include "store/audittrail.h"
 #include "store/sqlhelper.h"
 #include "store/sqltransaction.h"
+#include "store/recordids.h"
 #include "store/currentuser.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +40,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlField>
@@ -45,6 +54,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,6 +118,29 @@ public:
         setFieldValue("duree_suivi", round);
         const QStringList names = stateNames();
         fieldWidget(names.at(round % names.size()))->toogleState();
+    }
+
+    // One value and its state change: the smallest save that writes a
+    // record, a state and a trail row.
+    void editOne(int round)
+    {
+        setFieldValue("duree_suivi", round);
+        fieldWidget("duree_suivi")->toogleState();
+    }
+
+    // A new protocol: a few values, every state set, so that each field
+    // leaves a trail row.
+    void fillNew(int round)
+    {
+        load(SqlHelper::emptyRecord(protocolTable));
+        setFieldValue("nom", QString("nouveau %1").arg(round));
+        setFieldValue("code", QString("N%1").arg(round));
+        setFieldValue("titre", QString("essai %1").arg(round));
+        setFieldValue("duree_inclusion", round % 48);
+        setFieldValue("duree_suivi", round % 60);
+        const QStringList names = stateNames();
+        for (int i = 0; i < names.size(); ++i)
+            fieldWidget(names.at(i))->setState((round + i) % 2 ? 1 : -1);
     }
 
     // Three of the thirteen values change, no state.
@@ -223,6 +256,13 @@ bool savePlain(ProtocolFieldList &form, QString *error)
 
 // --- Engines ---------------------------------------------------------------
 
+// Round trips per save of one kind, as the server counted them.
+struct Trips {
+    double perSave = NAN;
+    double prepared = 0; // PREPARE and DEALLOCATE statements per save (PostgreSQL)
+    QString detail;      // the same by kind of statement
+};
+
 struct Engine {
     QString driver;
     benchdata::Server server;
@@ -232,6 +272,13 @@ struct Engine {
     int id = 0;
     qint64 fieldRowsBefore = -1;
     QString failure; // why a save or the check after the runs failed
+    std::unique_ptr<ProtocolFieldList> newForm; // saves new protocols
+    // The one-field update, on a record of its own: not the one whose
+    // history the runs above made long.
+    std::unique_ptr<ProtocolFieldList> oneForm;
+    int floorId = 0;     // the record the floor of the one-field update writes
+    int floorRound = 0;  // the floor's own value and state, apart from the form's
+    QMap<QString, Trips> trips; // by kind of save
 
     QString label() const { return benchdata::engineLabel(driver); }
     std::string key(const char *kind) const { return QString("%1/%2").arg(kind, label()).toStdString(); }
@@ -348,13 +395,409 @@ QString checkStored(const Engine &engine)
     return QString();
 }
 
+// The last new protocol holds its thirteen states.
+QString checkNewProtocol(const Engine &engine)
+{
+    const int id = engine.newForm->record().value("id").toInt();
+    QString error;
+    const qint64 rows = scalar("SELECT COUNT(*) FROM fields WHERE " + stateCondition(id), &error);
+    if (rows != 13)
+        return error.isEmpty() ? QString("%1 field rows for the new %2 %3, not 13").arg(rows).arg(protocolTable).arg(id)
+                               : error;
+    return QString();
+}
+
 void release(Engine &engine)
 {
+    engine.newForm.reset();
+    engine.oneForm.reset();
     engine.form.reset();
     benchdata::closeDefault();
     if (engine.created && engine.driver != "QSQLITE")
         benchdata::dropServerDatabase(engine.server, engine.target.database);
     engine.created = false;
+}
+
+
+// --- The floors: the fewest statements each save needs -----------------------
+
+bool run(QSqlQuery &query, const QString &statement, QString *error)
+{
+    if (query.exec(statement))
+        return true;
+    *error = statement.left(60) + ": " + query.lastError().text();
+    return false;
+}
+
+QString beginStatement(const Engine &engine)
+{
+    // SQLite's write lock from the start, as SqlTransaction takes it.
+    return engine.driver == "QSQLITE" ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+QString nowExpression(const Engine &engine)
+{
+    if (engine.driver == "QPSQL")
+        return "(CURRENT_TIMESTAMP AT TIME ZONE 'UTC')";
+    if (engine.driver == "QMYSQL")
+        return "UTC_TIMESTAMP(3)";
+    return "strftime('%Y-%m-%d %H:%M:%f', 'now')";
+}
+
+QString trailRow(const Engine &engine, int id, const QString &field, const QString &oldValue,
+                 const QString &newValue, const QString &oldState, const QString &newState, const char *action)
+{
+    return QString("('%1','%2','%3',%4,%5,%6,%7,'%8',1,'bench',%9)")
+        .arg(protocolTable).arg(id).arg(field, oldValue, newValue, oldState, newState, action, nowExpression(engine));
+}
+
+const char trailHead[] = "INSERT INTO audit_trail (table_name, record_id, field_name, old_value, new_value, "
+                         "old_state, new_state, action, user_id, user_login, changed_at) VALUES ";
+
+// The record the one-field floor writes has its state row, and the id
+// counter stands at the highest id, which the floor's counter step then
+// keeps above every record.
+bool prepareFloors(Engine &engine, QString *error)
+{
+    engine.floorId = engine.id + 2;
+    QSqlQuery query;
+    const QString condition = stateCondition(engine.floorId) + " AND field_name='duree_suivi'";
+    if (!run(query, "DELETE FROM fields WHERE " + condition, error)
+        || !run(query, QString("INSERT INTO fields (table_name,field_name,field_id,state) VALUES ('%1','duree_suivi','%2',0)")
+                           .arg(protocolTable).arg(engine.floorId), error))
+        return false;
+    const qint64 highest = scalar(QString("SELECT MAX(id) FROM %1").arg(protocolTable), error);
+    QSqlError why;
+    if (highest < 0 || !RecordIds::record(QSqlDatabase::database(), protocolTable, highest, &why)) {
+        if (why.isValid())
+            *error = "id counter: " + why.text();
+        return false;
+    }
+    return true;
+}
+
+// BEGIN, the record locked and read with its states in one statement, the
+// one column, the one state, the trail row, COMMIT.
+bool floorUpdate(Engine &engine, QString *error)
+{
+    const int id = engine.floorId;
+    const int round = ++engine.floorRound;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!run(query, beginStatement(engine), error))
+        return false;
+    const QString lock = engine.driver == "QPSQL" ? " FOR UPDATE OF p" : engine.driver == "QMYSQL" ? " FOR UPDATE" : "";
+    bool ok = run(query, QString("SELECT p.*, f.field_name, f.state FROM %1 p LEFT JOIN fields f ON f.table_name='%1' "
+                                 "AND f.field_id='%2' WHERE p.id=%2%3").arg(protocolTable).arg(id).arg(lock), error);
+    int rows = 0;
+    while (ok && query.next())
+        ++rows;
+    if (ok && rows == 0) {
+        *error = QString("%1 %2 is gone").arg(protocolTable).arg(id);
+        ok = false;
+    }
+    const QString oldState = QString::number((round - 1) % 3 - 1);
+    const QString newState = QString::number(round % 3 - 1);
+    ok = ok && run(query, QString("UPDATE %1 SET duree_suivi=%2 WHERE id=%3").arg(protocolTable).arg(round).arg(id), error)
+         && run(query, QString("UPDATE fields SET state=%1 WHERE %2 AND field_name='duree_suivi'")
+                           .arg(newState, stateCondition(id)), error)
+         && run(query, trailHead + trailRow(engine, id, "duree_suivi", QString("'%1'").arg(round - 1),
+                                            QString("'%1'").arg(round), oldState, newState, "update"), error)
+         && run(query, "COMMIT", error);
+    if (!ok)
+        QSqlQuery().exec("ROLLBACK");
+    return ok;
+}
+
+// BEGIN, the id counter's row locked and read with the highest id (the
+// save writes the counter only when a record is deleted), the record, its
+// thirteen states in one INSERT, its trail rows in one INSERT, COMMIT.
+bool floorInsert(Engine &engine, int round, QString *error)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!run(query, beginStatement(engine), error))
+        return false;
+    const bool sqlite = engine.driver == "QSQLITE";
+    const QString counter = QString("SELECT %1(COALESCE(last_id, 0), COALESCE((SELECT MAX(id) FROM %2), 0)) + 1 "
+                                    "FROM cardine_ids WHERE table_name='%2'%3")
+                                .arg(sqlite ? "MAX" : "GREATEST", protocolTable, sqlite ? "" : " FOR UPDATE");
+    bool ok = run(query, counter, error);
+    int id = 0;
+    if (ok) {
+        id = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+        if (id <= 0) {
+            *error = "the id counter has no row";
+            ok = false;
+        }
+    }
+    const QStringList names = engine.newForm->stateNames();
+    const QMap<QString, QString> values = {{"nom", QString("'plancher %1'").arg(round)},
+                                           {"code", QString("'P%1'").arg(round)},
+                                           {"titre", QString("'essai %1'").arg(round)},
+                                           {"duree_inclusion", QString::number(round % 48)},
+                                           {"duree_suivi", QString::number(round % 60)}};
+    QStringList states, trail;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString state = (round + i) % 2 ? "1" : "-1";
+        states << QString("('%1','%2','%3',%4)").arg(protocolTable, names.at(i)).arg(id).arg(state);
+        trail << trailRow(engine, id, names.at(i), "NULL", values.value(names.at(i), "NULL"), "NULL", state, "insert");
+    }
+    ok = ok && run(query, QString("INSERT INTO %1 (id,%2) VALUES (%3,%4)")
+                              .arg(protocolTable, values.keys().join(',')).arg(id).arg(values.values().join(',')), error)
+         && run(query, "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + states.join(','), error)
+         && run(query, trailHead + trail.join(','), error)
+         && run(query, "COMMIT", error);
+    if (!ok)
+        QSqlQuery().exec("ROLLBACK");
+    return ok;
+}
+
+// --- Round trips, as the server counts them ----------------------------------
+
+QStringList countingNotes; // what the counters found out about themselves
+
+class TripCounter
+{
+public:
+    virtual ~TripCounter() = default;
+    virtual bool begin(QString *error) = 0;
+    virtual bool end(int saves, Trips *trips, QString *error) = 0;
+};
+
+// PostgreSQL: the statement log holds a line per Query message (a whole
+// string, however many statements it holds) and per Execute message of the
+// extended protocol: a round trip each. The default connection logs its own
+// statements only while counted; the lines are told apart by its backend's
+// PID (the log's default prefix, "%m [%p] "). pg_stat_statements would not
+// do: it counts neither PREPARE nor, before PostgreSQL 17, DEALLOCATE.
+class StatementLogCounter : public TripCounter
+{
+public:
+    explicit StatementLogCounter(const QString &path) : m_path(path) {}
+
+    bool begin(QString *error) override
+    {
+        if (m_path.isEmpty()) {
+            *error = "no statement log (CARDINE_BENCH_PG_LOG names the server's log file)";
+            return false;
+        }
+        QSqlQuery query;
+        if (!query.exec("SELECT pg_backend_pid()") || !query.next()) {
+            *error = query.lastError().text();
+            return false;
+        }
+        m_pid = query.value(0).toString();
+        // Logged as it was before this statement: not itself.
+        if (!query.exec("SET log_statement = 'all'")) {
+            *error = "SET log_statement: " + query.lastError().text();
+            return false;
+        }
+        m_offset = QFileInfo(m_path).size();
+        return true;
+    }
+
+    bool end(int saves, Trips *trips, QString *error) override
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_offset)) {
+            *error = m_path + ": " + file.errorString();
+            return false;
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        QSqlQuery().exec("SET log_statement = 'none'");
+        static const QRegularExpression logged("\\[(\\d+)\\] LOG:  (statement|execute [^:]*): (\\S*)");
+        QMap<QString, int> kinds;
+        int total = 0;
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match = logged.match(line);
+            if (!match.hasMatch() || match.captured(1) != m_pid)
+                continue;
+            ++total;
+            const QString word = match.captured(2) == "statement" ? match.captured(3).toUpper() : "extended";
+            ++kinds[word.isEmpty() ? QString("?") : word];
+        }
+        trips->perSave = double(total) / saves;
+        trips->prepared = double(kinds.value("PREPARE") + kinds.value("DEALLOCATE")) / saves;
+        QStringList parts;
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+            parts << QString("%1 %2").arg(it.value() / double(saves), 0, 'g', 3).arg(it.key());
+        trips->detail = parts.join(" + ");
+        return true;
+    }
+
+private:
+    QString m_path;
+    QString m_pid;
+    qint64 m_offset = 0;
+};
+
+// MariaDB: the global counters of the throw-away server, read from a second
+// connection, less what the reading itself adds. Questions counts COM_QUERY
+// and, as the probe below finds, COM_STMT_EXECUTE or not; the binary
+// protocol's other commands (prepare, reset, close, fetch) have counters of
+// their own. COM_STMT_CLOSE gets no answer but is a message all the same.
+class StatusCounter : public TripCounter
+{
+public:
+    StatusCounter(const benchdata::Server &server, const QString &database) : m_server(server), m_database(database) {}
+    ~StatusCounter() override
+    {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+
+    bool begin(QString *error) override
+    {
+        if (!m_ready && !calibrate(error))
+            return false;
+        return read(&m_before, error);
+    }
+
+    bool end(int saves, Trips *trips, QString *error) override
+    {
+        Counts after;
+        if (!read(&after, error))
+            return false;
+        QMap<QString, double> delta;
+        for (const QString &name : names)
+            delta[name] = double(after.value(name) - m_before.value(name) - m_selfCost.value(name)) / saves;
+        const double execute = delta.value("Com_stmt_execute");
+        const double queries = delta.value("Questions") - (m_executeInQuestions ? execute : 0);
+        const double reset = delta.value("Com_stmt_reset");
+        const double others = delta.value("Com_stmt_fetch") + delta.value("Com_stmt_send_long_data");
+        trips->perSave = queries + delta.value("Com_stmt_prepare") + execute + delta.value("Com_stmt_close") + reset
+                         + others;
+        trips->prepared = delta.value("Com_stmt_prepare") + delta.value("Com_stmt_close");
+        trips->detail = QString("%1 queries + %2 stmt_prepare + %3 stmt_execute + %4 stmt_close + %5 stmt_reset%6")
+                            .arg(queries, 0, 'g', 3).arg(delta.value("Com_stmt_prepare"), 0, 'g', 3)
+                            .arg(execute, 0, 'g', 3).arg(delta.value("Com_stmt_close"), 0, 'g', 3)
+                            .arg(reset, 0, 'g', 3)
+                            .arg(others > 0 ? QString(" + %1 fetch/long data").arg(others, 0, 'g', 3) : QString());
+        return true;
+    }
+
+private:
+    using Counts = QMap<QString, qint64>;
+    static constexpr const char *connectionName = "cardine-bench-counter";
+    inline static const QStringList names = {"Questions", "Com_stmt_prepare", "Com_stmt_execute", "Com_stmt_close",
+                                             "Com_stmt_reset", "Com_stmt_fetch", "Com_stmt_send_long_data"};
+
+    bool read(Counts *counts, QString *error)
+    {
+        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        if (!query.exec("SHOW GLOBAL STATUS WHERE Variable_name IN ('" + names.join("','") + "')")) {
+            *error = "SHOW GLOBAL STATUS: " + query.lastError().text();
+            return false;
+        }
+        counts->clear();
+        while (query.next())
+            counts->insert(query.value(0).toString(), query.value(1).toLongLong());
+        return true;
+    }
+
+    // What a read adds to the counters, and whether Questions counts an
+    // execution of a prepared statement.
+    bool calibrate(QString *error)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", connectionName);
+        db.setHostName(m_server.host);
+        db.setPort(m_server.port);
+        db.setUserName(m_server.user);
+        db.setPassword(m_server.password);
+        db.setDatabaseName(m_database);
+        if (!db.open()) {
+            *error = "second connection: " + db.lastError().text();
+            return false;
+        }
+        Counts first, second, third;
+        if (!read(&first, error) || !read(&second, error))
+            return false;
+        for (const QString &name : names)
+            m_selfCost[name] = second.value(name) - first.value(name);
+        {
+            QSqlQuery probe;
+            if (!probe.prepare("SELECT ?")) {
+                *error = "probe: " + probe.lastError().text();
+                return false;
+            }
+            probe.addBindValue(1);
+            if (!probe.exec()) {
+                *error = "probe: " + probe.lastError().text();
+                return false;
+            }
+            probe.next();
+        }
+        if (!read(&third, error))
+            return false;
+        const qint64 questions = third.value("Questions") - second.value("Questions") - m_selfCost.value("Questions");
+        const qint64 executed = third.value("Com_stmt_execute") - second.value("Com_stmt_execute")
+                                - m_selfCost.value("Com_stmt_execute");
+        if (executed != 1) {
+            *error = QString("the probe's one execution counted %1 times").arg(executed);
+            return false;
+        }
+        m_executeInQuestions = questions >= 1;
+        countingNotes << QString("MariaDB: Questions counted the probe's one COM_STMT_EXECUTE %1")
+                             .arg(m_executeInQuestions ? "(so it is not added again)" : "not (so it is added)");
+        m_ready = true;
+        return true;
+    }
+
+    benchdata::Server m_server;
+    QString m_database;
+    bool m_ready = false;
+    bool m_executeInQuestions = true;
+    Counts m_selfCost;
+    Counts m_before;
+};
+
+// Each kind of save run `saves` times between two readings of the counters.
+void countTrips(Engine &engine, int saves)
+{
+    std::unique_ptr<TripCounter> counter;
+    if (engine.driver == "QPSQL")
+        counter = std::make_unique<StatementLogCounter>(qEnvironmentVariable("CARDINE_BENCH_PG_LOG"));
+    else if (engine.driver == "QMYSQL")
+        counter = std::make_unique<StatusCounter>(engine.server, engine.target.database);
+    else
+        return; // SQLite: no wire
+    const QList<QPair<QString, std::function<bool(int, QString *)>>> kinds = {
+        {"update_one", [&](int round, QString *error) {
+             engine.oneForm->editOne(round);
+             if (!engine.oneForm->save())
+                 *error = "one-field save refused: " + lastDebug;
+             return error->isEmpty();
+         }},
+        {"insert", [&](int round, QString *error) {
+             engine.newForm->fillNew(round);
+             if (!engine.newForm->save())
+                 *error = "new protocol refused: " + lastDebug;
+             return error->isEmpty();
+         }},
+        {"update_floor", [&](int, QString *error) { return floorUpdate(engine, error); }},
+        {"insert_floor", [&](int round, QString *error) { return floorInsert(engine, round, error); }},
+    };
+    for (const auto &kind : kinds) {
+        QString error;
+        Trips trips;
+        if (!counter->begin(&error)) {
+            trips.detail = "not counted: " + error;
+            engine.trips[kind.first] = trips;
+            continue;
+        }
+        bool ok = true;
+        for (int i = 0; ok && i < saves; ++i)
+            ok = kind.second(++rounds, &error);
+        if (!ok || !counter->end(saves, &trips, &error)) {
+            trips = Trips();
+            trips.detail = "not counted: " + error;
+            if (engine.failure.isEmpty() && !ok)
+                engine.failure = error;
+        }
+        engine.trips[kind.first] = trips;
+    }
 }
 
 // --- Benchmarks ------------------------------------------------------------
@@ -390,6 +833,56 @@ void benchPlain(benchmark::State &state, Engine *engine)
         engine->form->editThree(++rounds);
         if (!savePlain(*engine->form, &error)) {
             engine->failure = error;
+            state.SkipWithError(qPrintable(engine->failure));
+            break;
+        }
+    }
+}
+
+void benchUpdateOne(benchmark::State &state, Engine *engine)
+{
+    for (auto _ : state) {
+        engine->oneForm->editOne(++rounds);
+        if (!engine->oneForm->save()) {
+            engine->failure = "one-field save refused: " + lastDebug;
+            state.SkipWithError(qPrintable(engine->failure));
+            break;
+        }
+    }
+}
+
+void benchUpdateFloor(benchmark::State &state, Engine *engine)
+{
+    QString error;
+    for (auto _ : state) {
+        if (!floorUpdate(*engine, &error)) {
+            engine->failure = "one-field floor: " + error;
+            state.SkipWithError(qPrintable(engine->failure));
+            break;
+        }
+    }
+}
+
+void benchInsert(benchmark::State &state, Engine *engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine->newForm->fillNew(++rounds);
+        state.ResumeTiming();
+        if (!engine->newForm->save()) {
+            engine->failure = "new protocol refused: " + lastDebug;
+            state.SkipWithError(qPrintable(engine->failure));
+            break;
+        }
+    }
+}
+
+void benchInsertFloor(benchmark::State &state, Engine *engine)
+{
+    QString error;
+    for (auto _ : state) {
+        if (!floorInsert(*engine, ++rounds, &error)) {
+            engine->failure = "new protocol floor: " + error;
             state.SkipWithError(qPrintable(engine->failure));
             break;
         }
@@ -472,6 +965,7 @@ struct Options {
     int saves = 200;
     int protocols = 1000;
     QStringList engines = {"sqlite", "postgresql", "mariadb"};
+    int tripSaves = 50; // saves of each kind counted in round trips
 };
 
 // Takes this program's own options out of argv, leaving benchmark's.
@@ -484,7 +978,9 @@ Options parseOptions(int *argc, char **argv)
         if (arg.startsWith("--saves="))
             options.saves = std::max(1, arg.mid(8).toInt());
         else if (arg.startsWith("--protocols="))
-            options.protocols = std::max(2, arg.mid(12).toInt());
+            options.protocols = std::max(10, arg.mid(12).toInt());
+        else if (arg.startsWith("--trip-saves="))
+            options.tripSaves = std::max(1, arg.mid(13).toInt());
         else if (arg.startsWith("--engines="))
             options.engines = arg.mid(10).toLower().split(',', Qt::SkipEmptyParts);
         else
@@ -588,6 +1084,31 @@ int main(int argc, char **argv)
                                                        .arg(expected)
                                                  : error;
         }
+        // The one-field update and the new protocol against their floors,
+        // then what each costs in round trips (untimed).
+        engine.newForm = std::make_unique<ProtocolFieldList>();
+        engine.oneForm = std::make_unique<ProtocolFieldList>();
+        engine.oneForm->load(protocolTable, engine.id + 4);
+        if (engine.failure.isEmpty() && engine.oneForm->record().value("id").toInt() != engine.id + 4)
+            engine.failure = QString("%1 %2 did not load").arg(protocolTable).arg(engine.id + 4);
+        if (engine.failure.isEmpty() && !prepareFloors(engine, &error))
+            engine.failure = "floors: " + error;
+        if (engine.failure.isEmpty()) {
+            benchmark::ClearRegisteredBenchmarks();
+            for (const auto &[kind, function] :
+                 std::vector<std::pair<const char *, void (*)(benchmark::State &, Engine *)>>{
+                     {"update_one", benchUpdateOne}, {"update_floor", benchUpdateFloor},
+                     {"insert", benchInsert}, {"insert_floor", benchInsertFloor}})
+                benchmark::RegisterBenchmark(engine.key(kind).c_str(), function, &engine)
+                    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
+                    ->Repetitions(repetitions)->DisplayAggregatesOnly();
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+        }
+        if (engine.failure.isEmpty())
+            engine.failure = checkNewProtocol(engine);
+        if (engine.failure.isEmpty())
+            countTrips(engine, options.tripSaves);
+
         QString historyError;
         medians[engine.key("history")] = historyOpening(engine, &historyError);
         if (engine.failure.isEmpty() && !historyError.isEmpty())
@@ -646,7 +1167,94 @@ int main(int argc, char **argv)
     }
 
     printLine("");
+    printLine(QString("=== One field changed; a new protocol with its 13 states (ms per save, median of %1 runs of %2 saves) ===")
+                  .arg(repetitions).arg(options.saves));
+    printLine("save: FieldListWidget::save, the form's reload included; floor: the fewest statements such a save needs, "
+              "through QSqlQuery::exec with literal values");
+    printLine(QString("round trips per save (of %1 saves): PostgreSQL, the session's lines in the server's statement log; "
+                      "MariaDB, the server's global status counters read from a second connection; SQLite has no wire (-)")
+                  .arg(options.tripSaves));
+    printLine(QString("%1 %2 %3 %4 %5 | %6 %7 %8 %9").arg("engine", -10).arg("one field", 9).arg("floor", 7)
+                  .arg("ratio", 6).arg("trips", 6).arg("new", 7).arg("floor", 7).arg("ratio", 6).arg("trips", 6));
+    QStringList tripDetails;
+    QStringList saveTargets;
+    auto trips = [](const Engine *engine, const QString &kind) {
+        return engine->trips.value(kind).perSave;
+    };
+    auto tripText = [](double value) {
+        return std::isnan(value) ? QString("-") : QString::number(value, 'f', value == std::floor(value) ? 0 : 1);
+    };
+    auto ratioText = [](double ratio) {
+        return std::isnan(ratio) ? QString("n/a") : QString::number(ratio, 'f', 2) + "x";
+    };
+    for (const Engine *engine : measured) {
+        const double one = value(engine->key("update_one"));
+        const double oneFloor = value(engine->key("update_floor"));
+        const double fresh = value(engine->key("insert"));
+        const double freshFloor = value(engine->key("insert_floor"));
+        const double oneRatio = oneFloor > 0 ? one / oneFloor : NAN;
+        const double freshRatio = freshFloor > 0 ? fresh / freshFloor : NAN;
+        printLine(QString("%1 %2 %3 %4 %5 | %6 %7 %8 %9").arg(engine->label(), -10).arg(ms(one), 9)
+                      .arg(ms(oneFloor), 7).arg(ratioText(oneRatio), 6).arg(tripText(trips(engine, "update_one")), 6)
+                      .arg(ms(fresh), 7).arg(ms(freshFloor), 7).arg(ratioText(freshRatio), 6)
+                      .arg(tripText(trips(engine, "insert")), 6));
+        const QList<QPair<QString, QString>> kinds = {{"update_one", "one field"}, {"insert", "new protocol"},
+                                                      {"update_floor", "one-field floor"},
+                                                      {"insert_floor", "new-protocol floor"}};
+        for (const auto &kind : kinds) {
+            if (engine->trips.contains(kind.first))
+                tripDetails << QString("%1, %2: %3 round trips = %4").arg(engine->label(), kind.second)
+                                   .arg(tripText(trips(engine, kind.first)), engine->trips.value(kind.first).detail);
+        }
+        for (const auto &[name, ratio] : {std::pair{QString("one field changed"), oneRatio},
+                                          std::pair{QString("new protocol with 13 states"), freshRatio}}) {
+            if (std::isnan(ratio))
+                saveTargets << QString("N/A  %1 saved in <= 1.5x its floor on %2: not measured").arg(name, engine->label());
+            else
+                saveTargets << QString("%1 %2 saved in <= 1.5x its floor on %3: %4x")
+                                   .arg(ratio <= 1.5 ? "PASS" : "FAIL", name, engine->label()).arg(ratio, 0, 'f', 2);
+        }
+        if (engine->driver == "QSQLITE")
+            continue;
+        for (const auto &[name, kind] : {std::pair{QString("one field changed"), QString("update_one")},
+                                         std::pair{QString("new protocol with 13 states"), QString("insert")}}) {
+            const double count = trips(engine, kind);
+            if (std::isnan(count))
+                saveTargets << QString("N/A  %1 in <= 8 round trips on %2: %3")
+                                   .arg(name, engine->label(), engine->trips.value(kind).detail);
+            else
+                saveTargets << QString("%1 %2 in <= 8 round trips on %3: %4")
+                                   .arg(count <= 8 ? "PASS" : "FAIL", name, engine->label(), tripText(count));
+        }
+        const double prepared = engine->trips.contains("update_one") && engine->trips.contains("insert")
+                                    ? engine->trips.value("update_one").prepared + engine->trips.value("insert").prepared
+                                    : NAN;
+        if (engine->driver == "QPSQL" && !std::isnan(trips(engine, "update_one")) && !std::isnan(trips(engine, "insert")))
+            saveTargets << QString("%1 no PREPARE/DEALLOCATE in a save on %2 (pgbouncer's transaction pooling): "
+                                   "%3 per one-field save, %4 per new protocol")
+                               .arg(prepared == 0 ? "PASS" : "FAIL", engine->label())
+                               .arg(tripText(engine->trips.value("update_one").prepared))
+                               .arg(tripText(engine->trips.value("insert").prepared));
+    }
+    for (const QString &line : std::as_const(tripDetails))
+        printLine(line);
+    for (const QString &line : std::as_const(countingNotes))
+        printLine(line);
+
+    printLine("");
     printLine("=== Target ===");
+    for (const QString &line : std::as_const(saveTargets))
+        printLine(line);
+    for (const Engine *engine : measured) {
+        const double atomic = value(engine->key("transaction"));
+        const double oneByOne = value(engine->key("one_by_one"));
+        const double ratio = atomic > 0 ? oneByOne / atomic : NAN;
+        const QString target = "transaction faster than one by one on " + engine->label();
+        if (std::isnan(ratio))
+            printLine(QString("N/A  %1: not measured").arg(target));
+        else
+            printLine(QString("%1 %2: %3x").arg(ratio > 1 ? "PASS" : "FAIL", target).arg(ratio, 0, 'f', 2));
+    }
     for (const QString &line : std::as_const(auditTargets))
         printLine(line);
     const QString target = "one by one >= 5x transaction on a SQLite file";

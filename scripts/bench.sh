@@ -6,7 +6,10 @@
 # typed (no database). A server is the one named by CARDINE_BENCH_HOST
 # (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT,
 # _USER and _PASSWORD, when set; otherwise a throw-away one that this script
-# starts on a loopback port and stops by PID, whatever the outcome.
+# starts on a loopback port and stops by PID, whatever the outcome. The
+# field-save bench counts round trips on PostgreSQL in the server's log,
+# CARDINE_BENCH_PG_LOG (set here for the throw-away server; the session's
+# statements are logged while counted, which takes a superuser).
 # --only=sqltablemodel, --only=fieldsave, --only=concurrency or
 # --only=filter runs one benchmark. Extra arguments go to the benchmarks
 # that run (for instance --engines=sqlite, which the filter ignores, or
@@ -44,6 +47,8 @@ start_bench_postgresql() {
   start_postgresql || return 1
   export CARDINE_BENCH_HOST=127.0.0.1 CARDINE_BENCH_PORT=$pg_port
   export CARDINE_BENCH_USER=$server_user CARDINE_BENCH_PASSWORD=$server_password
+  # The field-save bench counts a save's round trips in the statement log.
+  export CARDINE_BENCH_PG_LOG=$servers_tmp/pg.log
 }
 
 start_bench_mariadb() {

@@ -15,10 +15,16 @@
 #  - the failover test: a session goes on on the promoted standby once the
 #    primary is stopped, on another Galera node once its node is stopped,
 #    and on Patroni's new leader once the leader is killed or frozen.
+#  - the concurrency benchmark through pgbouncer in front of a single
+#    PostgreSQL server, once in transaction pooling and once in session
+#    pooling, pgbouncer with its defaults (no prepared statements kept
+#    across a pool's connections), a mode a run; a run also fails when the
+#    server refused a prepared statement during it, even though the save
+#    got through on a retry, and it prints the server's errors.
 # Every server is stopped by its PID when the script ends, whatever the
 # outcome. Exits non-zero when a run is not clean. --only=bench or
-# --only=failover runs one part, --only=galera or --only=patroni the
-# benchmark on one cluster.
+# --only=failover runs one part, --only=galera, --only=patroni or
+# --only=pgbouncer the benchmark on one of them.
 set -uo pipefail
 only=
 runs=1
@@ -50,7 +56,7 @@ wants() {
   case $only in
     "") return 0 ;;
     bench) [ "$1" != failover ] ;;
-    galera | patroni) [ "$1" = bench ] || [ "$1" = "$only" ] ;;
+    galera | patroni | pgbouncer) [ "$1" = bench ] || [ "$1" = "$only" ] ;;
     *) [ "$1" = "$only" ] ;;
   esac
 }
@@ -171,6 +177,44 @@ if wants bench; then
     else
       failed+=("Patroni cluster (did not start)")
     fi
+  fi
+fi
+
+# What PostgreSQL refused since OFFSET of its log, by message, most
+# frequent first: a save that went through on a retry still shows here. The
+# drops of the bench's databases, which pgbouncer's idle server connections
+# hold open, are left out.
+server_errors() { # LOG OFFSET
+  tail -c +$(($2 + 1)) "$1" | grep -o 'ERROR:  .*' \
+    | sed -E 's/qpsqlpstmt_[0-9a-f]+/qpsqlpstmt_N/g; s/cardine_[a-z0-9_]+/DB/g; s/[0-9]+/N/g' \
+    | grep -v 'is being accessed by other users' | sort | uniq -c | sort -rn
+}
+
+if wants pgbouncer; then
+  if start_postgresql; then
+    for pool in transaction session; do
+      if ! start_pgbouncer "$pg_port" "$pool"; then
+        failed+=("pgbouncer in $pool pooling (did not start)")
+        continue
+      fi
+      # A mode a run, so that the server's errors are told apart.
+      for mode in $modes; do
+        offset=$(stat -c %s "$servers_tmp/pg.log")
+        CARDINE_BENCH_HOST=127.0.0.1 CARDINE_BENCH_PORT=$bouncer_port \
+          bench "pgbouncer, $pool pooling, $mode" postgresql "${bench_args[@]}" --modes="$mode"
+        errors=$(server_errors "$servers_tmp/pg.log" "$offset")
+        if [ -n "$errors" ]; then
+          echo "PostgreSQL's errors during the run, by message:"
+          echo "$errors" | head -n 8
+          results[-1]+=" | server errors: $(echo "$errors" | awk '{n += $1} END {print n}')"
+          # Another client's prepared statement met on a pooled connection.
+          grep -q 'prepared statement' <<<"$errors" \
+            && failed+=("pgbouncer, $pool pooling, $mode: prepared statements refused by the server")
+        fi
+      done
+    done
+  else
+    failed+=("PostgreSQL for pgbouncer (did not start)")
   fi
 fi
 

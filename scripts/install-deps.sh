@@ -2,7 +2,8 @@
 # Installs the Debian packages Cardine needs. "run" for building and
 # running the program, "test" adds the database servers, Xvfb and the
 # benchmark library, "cluster" (scripts/cluster-test.sh only, not the main
-# test command) adds Galera and its state transfer on top of those.
+# test command) adds Galera and its state transfer, Patroni with etcd, and
+# pgbouncer on top of those.
 # Packages already present are left alone.
 set -euo pipefail
 
@@ -15,7 +16,7 @@ if [ "$what" = test ] || [ "$what" = bench ] || [ "$what" = cluster ]; then
              python3 openssl)
 fi
 if [ "$what" = cluster ]; then
-  packages+=(galera-4 rsync lsof patroni python3-etcd etcd-server curl)
+  packages+=(galera-4 rsync lsof patroni python3-etcd etcd-server curl pgbouncer)
 fi
 
 missing=()

@@ -283,3 +283,49 @@ start_postgresql_pair() {
   export CARDINE_TEST_PG_PRIMARY_CTL=$tmp/pg_ctl_primary.sh
   export CARDINE_TEST_PG_STANDBY_CTL=$tmp/pg_ctl_standby.sh
 }
+
+# pgbouncer on a loopback port in front of the PostgreSQL server on
+# 127.0.0.1:PORT, in pool mode MODE (transaction or session): start_pgbouncer
+# PORT MODE. Its own defaults otherwise: none of its settings may make up
+# for what a client does wrong in a pool (prepared statements, session
+# settings). Clients log in with the servers' account, from a userlist
+# written here; pgbouncer logs in to the server with the same. Sets
+# bouncer_port; stopped by PID with the servers.
+start_pgbouncer() {
+  local pg=$1 mode=$2 dir=$servers_tmp/pgbouncer-$2
+  command -v pgbouncer >/dev/null || { echo "pgbouncer is not installed (scripts/install-deps.sh cluster)"; return 1; }
+  mkdir -p "$dir"
+  bouncer_port=$(free_port) || return 1
+  printf '"%s" "%s"\n' "$server_user" "$server_password" > "$dir/userlist.txt"
+  chmod 600 "$dir/userlist.txt"
+  cat > "$dir/pgbouncer.ini" <<INI
+[databases]
+* = host=127.0.0.1 port=$pg
+
+[pgbouncer]
+listen_addr = 127.0.0.1
+listen_port = $bouncer_port
+unix_socket_dir =
+auth_type = scram-sha-256
+auth_file = $dir/userlist.txt
+pool_mode = $mode
+max_client_conn = 200
+pidfile = $dir/pgbouncer.pid
+logfile = $dir/pgbouncer.log
+INI
+  [ ${#as_server[@]} -gt 0 ] && chown -R cardinetest "$dir"
+  # It refuses to run as root: as the servers' user.
+  "${as_server[@]}" pgbouncer "$dir/pgbouncer.ini" >>"$dir/stderr.log" 2>&1 &
+  # Until it writes its own PID, stop it through its launcher.
+  server_pids+=("$!")
+  server_signals+=(TERM) # pgbouncer's immediate shutdown
+  local index=$((${#server_pids[@]} - 1))
+  if ! wait_for 30 test -s "$dir/pgbouncer.pid"; then
+    cat "$dir/stderr.log" "$dir/pgbouncer.log" 2>/dev/null; return 1
+  fi
+  server_pids[$index]=$(cat "$dir/pgbouncer.pid")
+  server_pidfiles[$index]=$dir/pgbouncer.pid
+  wait_for 30 bash -c "exec 3<>/dev/tcp/127.0.0.1/$bouncer_port" \
+    || { cat "$dir/pgbouncer.log"; return 1; }
+  echo "pgbouncer ($mode pooling) on 127.0.0.1:$bouncer_port in front of 127.0.0.1:$pg (pid ${server_pids[$index]})"
+}
