@@ -63,10 +63,12 @@ namespace {
 const char table[] = "protocoles";
 const int sharedId = 1;
 // The protocol form's fields; a field's place here numbers its states
-// (fewer than 16 of them).
+// (fewer than fieldSlots of them).
 const QStringList formFields = {"nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
                                 "promoteur_id", "phase_id", "type_essaie_id", "commentaire",
-                                "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien"};
+                                "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien",
+                                "nb_patient_cible", "date_debut_inclusion"};
+const int fieldSlots = 32;
 // One per client in the update mode: the form's text columns, then its
 // numbers, which hold the same (client, save) as an integer.
 const QStringList ownedColumns = {"nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
@@ -86,15 +88,15 @@ int numberValue(int client, int k)
 
 int stateValue(int client, int k, const QString &field)
 {
-    return numberValue(client, k) * 16 + int(formFields.indexOf(field));
+    return numberValue(client, k) * fieldSlots + int(formFields.indexOf(field));
 }
 
 QString decodeState(int state)
 {
-    if (state >= 0 && state < 16) // as the parent left it, or as a user sets it
+    if (state >= 0 && state < fieldSlots) // as the parent left it, or as a user sets it
         return QString::number(state);
-    const int number = state / 16;
-    return QString("c%1-%2/%3").arg(number / 100000).arg(number % 100000).arg(state % 16);
+    const int number = state / fieldSlots;
+    return QString("c%1-%2/%3").arg(number / 100000).arg(number % 100000).arg(state % fieldSlots);
 }
 
 void printLine(const QString &line)
