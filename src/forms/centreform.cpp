@@ -6,11 +6,19 @@
 #include "fields/intfieldwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
+#include "recruitment/recruitmentbutton.h"
+
+#include <QHBoxLayout>
 
 CentreForm::CentreForm(QWidget *parent)
     : FieldListForm("centres", parent)
 {
     buildFields();
+    // The protocol the centre belongs to, as chosen in the form.
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new RecruitmentButton([this] { return fieldList->fieldValue("protocole_id").toInt(); }, this));
+    bodyLayout->insertLayout(0, row);
 }
 
 ModelFieldWidget *CentreForm::centreChoice()

@@ -8,11 +8,18 @@
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "fields/thematiquefieldwidget.h"
+#include "recruitment/recruitmentbutton.h"
+
+#include <QHBoxLayout>
 
 ProtocoleForm::ProtocoleForm(QWidget *parent)
     : FieldListForm("protocoles", parent)
 {
     buildFields();
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new RecruitmentButton([this] { return fieldList->record().value("id").toInt(); }, this));
+    bodyLayout->insertLayout(0, row);
 }
 
 void ProtocoleForm::buildFields()

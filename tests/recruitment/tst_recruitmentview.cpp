@@ -1,5 +1,10 @@
 #include "list/csvexport.h"
+#include "forms/centreform.h"
+#include "forms/protocoleform.h"
+#include "guitest.h"
 #include "pythoncsv.h"
+#include "recruitment/recruitmentbutton.h"
+#include "store/sqlhelper.h"
 #include "recruitment/recruitmentview.h"
 #include "recruitmentfixture.h"
 #include "testdatabase.h"
@@ -24,6 +29,8 @@ private slots:
     void filesAreWrittenAndReadBack_data();
     void filesAreWrittenAndReadBack();
     void aFailedReadIsSaid();
+    void formsOpenTheirProtocolsView_data();
+    void formsOpenTheirProtocolsView();
 
 private:
     TestDatabase database;
@@ -127,6 +134,46 @@ void TestRecruitmentView::aFailedReadIsSaid()
     auto *failure = view.findChild<QLabel *>("recruitmentFailure");
     QVERIFY(failure && !failure->isHidden());
     QVERIFY2(failure->text().contains("99"), qPrintable(failure->text()));
+}
+
+void TestRecruitmentView::formsOpenTheirProtocolsView_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("title"); // empty: no protocol yet, a message instead
+
+    QTest::newRow("a protocol") << "protocoles" << 2 << QString::fromUtf8("Recrutement — protocole « SANS CIBLE »");
+    QTest::newRow("a centre, its protocol") << "centres" << 2 << QString::fromUtf8("Recrutement — protocole « ORVELIA »");
+    QTest::newRow("a new protocol") << "protocoles" << 0 << QString();
+}
+
+void TestRecruitmentView::formsOpenTheirProtocolsView()
+{
+    QFETCH(QString, table);
+    QFETCH(int, id);
+    QFETCH(QString, title);
+    std::unique_ptr<FieldListForm> form;
+    if (table == "protocoles")
+        form = std::make_unique<ProtocoleForm>();
+    else
+        form = std::make_unique<CentreForm>();
+    form->load(id ? SqlHelper::recordById(table, id) : SqlHelper::emptyRecord(table));
+    auto *button = form->findChild<RecruitmentButton *>("recruitmentButton");
+    QVERIFY(button);
+    QString shown;
+    ModalScript script;
+    if (title.isEmpty())
+        script.then("the message",
+                    messageBoxWithText(QString::fromUtf8("Le protocole doit d'abord être enregistré, ou choisi.")),
+                    ModalScript::close);
+    else
+        script.then("the view", dialogWith<RecruitmentView>(), [&shown](QWidget *w) {
+            shown = w->windowTitle();
+            ModalScript::close(w);
+        });
+    button->click();
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(shown, title);
 }
 
 QTEST_MAIN(TestRecruitmentView)

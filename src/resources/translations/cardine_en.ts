@@ -1381,6 +1381,21 @@ What you typed is kept.</translation>
         </message>
     </context>
     <context>
+        <name>RecruitmentButton</name>
+        <message>
+            <source>recrutement</source>
+            <translation>recruitment</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</source>
+            <translation>The protocol's inclusions over time, centre by centre, against what was planned</translation>
+        </message>
+        <message>
+            <source>Le protocole doit d'abord être enregistré, ou choisi.</source>
+            <translation>The protocol must first be saved, or chosen.</translation>
+        </message>
+    </context>
+    <context>
         <name>RecruitmentView</name>
         <message>
             <source>centre</source>

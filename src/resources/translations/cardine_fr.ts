@@ -1381,6 +1381,21 @@ Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
     <context>
+        <name>RecruitmentButton</name>
+        <message>
+            <source>recrutement</source>
+            <translation>recrutement</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</source>
+            <translation>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</translation>
+        </message>
+        <message>
+            <source>Le protocole doit d'abord être enregistré, ou choisi.</source>
+            <translation>Le protocole doit d'abord être enregistré, ou choisi.</translation>
+        </message>
+    </context>
+    <context>
         <name>RecruitmentView</name>
         <message>
             <source>centre</source>

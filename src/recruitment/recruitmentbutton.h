@@ -1,0 +1,17 @@
+#ifndef RECRUITMENTBUTTON_H
+#define RECRUITMENTBUTTON_H
+
+#include <QPushButton>
+
+#include <functional>
+
+// Opens the recruitment view of the protocol a form shows or belongs to.
+class RecruitmentButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    // protocolId: the protocol at the time of the click; 0 for none yet.
+    explicit RecruitmentButton(std::function<int()> protocolId, QWidget *parent = nullptr);
+};
+
+#endif // RECRUITMENTBUTTON_H
