@@ -417,7 +417,7 @@ QList<CentreRow> addStudies(Builder &b)
                {"thematique", QString::fromUtf8(protocol.themes)},
                {"lien", QString("https://essais-cliniques.example.org/%1")
                             .arg(asciiLower(QString::fromUtf8(protocol.name)))},
-               {"nb_patient_cible", 5 * protocol.centres * b.between(1, 3)},
+               {"nb_patient_cible", 5 * protocol.centres * b.between(3, 5)},
                {"date_debut_inclusion", QDate(protocol.year, 7, 1)}});
 
         // Each centre of a protocol sits in a different establishment.

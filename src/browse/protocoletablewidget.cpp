@@ -47,8 +47,5 @@ void ProtocoleTableWidget::showRecruitment()
         QMessageBox::information(this, tr("recrutement"), tr("Choisissez d'abord un protocole dans la liste."));
         return;
     }
-    RecruitmentView view(this);
-    // A read that failed is said in the view, in place of the chart.
-    view.load(ids.first());
-    view.exec();
+    RecruitmentView::open(ids.first(), this);
 }

@@ -16,9 +16,6 @@ RecruitmentButton::RecruitmentButton(std::function<int()> protocolId, QWidget *p
                                      tr("Le protocole doit d'abord être enregistré, ou choisi."));
             return;
         }
-        RecruitmentView view(this);
-        // A read that failed is said in the view, in place of the chart.
-        view.load(id);
-        view.exec();
+        RecruitmentView::open(id, this);
     });
 }

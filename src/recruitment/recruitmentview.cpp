@@ -88,6 +88,16 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     resize(1000, 720);
 }
 
+RecruitmentView *RecruitmentView::open(int protocolId, QWidget *parent)
+{
+    auto *view = new RecruitmentView(parent);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowFlag(Qt::Window);
+    view->load(protocolId);
+    view->show();
+    return view;
+}
+
 QChart *RecruitmentView::chart() const
 {
     return m_chartView->chart();
@@ -199,7 +209,7 @@ void RecruitmentView::showFigures()
             line.planned < 0 ? QString() : QString::number(line.planned),
             QString::number(line.included),
             QString::number(line.withdrawn),
-            line.start.isValid() ? QLocale().toString(line.perMonth, 'f', 1) : QString(),
+            line.start.isValid() ? QLocale().toString(line.perMonth, 'f', 2) : QString(),
             shortDate(line.lastInclusion),
             shortDate(line.targetDate),
             line.late ? tr("en retard") : QString(),

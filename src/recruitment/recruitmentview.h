@@ -21,6 +21,9 @@ class RecruitmentView : public QDialog
     Q_OBJECT
 public:
     explicit RecruitmentView(QWidget *parent = nullptr);
+    // A window of its own beside the list or form it was asked from, gone
+    // when closed; a read that failed is said in it, in place of the chart.
+    static RecruitmentView *open(int protocolId, QWidget *parent);
 
     // False, with the reason shown in place of the chart, when the figures
     // cannot be read.

@@ -13,17 +13,20 @@
 #include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
+#include "recruitment/recruitmentview.h"
 #include "sqlrows.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChart>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -224,6 +227,28 @@ void TestEndToEnd::drive(MainWindow *window)
     AbstractFormTableWidget *protocols = openTable(window, "protocole");
     QVERIFY(protocols);
     screenshot(window, "protocol-list");
+
+    // The recruitment of the protocol that included the most patients.
+    {
+        QSqlQuery most(QSqlDatabase::database());
+        QVERIFY(most.exec("SELECT p.nom FROM protocoles p JOIN centres c ON c.protocole_id = p.id "
+                          "JOIN patients pa ON pa.centre_id = c.id WHERE pa.date_inclusion IS NOT NULL "
+                          "GROUP BY p.id, p.nom ORDER BY COUNT(*) DESC, p.id"));
+        QVERIFY(most.next());
+        const QString name = most.value(0).toString();
+        most.finish();
+        selectRow(protocols, 2, name);
+        click(protocols->findChild<QToolButton *>("recruitmentButton"));
+        auto *view = protocols->findChild<RecruitmentView *>();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCOMPARE(view->windowTitle(), QString::fromUtf8("Recrutement — protocole « %1 »").arg(name));
+        // A centre's curve at least, the total and the planned line.
+        QVERIFY2(view->chart()->series().size() >= 3, qPrintable(QString::number(view->chart()->series().size())));
+        QTest::qWait(300);
+        screenshot(view, "recruitment");
+        view->close();
+    }
     const int rowsBefore = protocols->tableModel()->rowCount();
     click(protocols->findChild<QToolButton *>("addButton"));
     auto *dialog = protocols->findChild<FormDialog *>();

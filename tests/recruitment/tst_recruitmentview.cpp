@@ -160,20 +160,20 @@ void TestRecruitmentView::formsOpenTheirProtocolsView()
     form->load(id ? SqlHelper::recordById(table, id) : SqlHelper::emptyRecord(table));
     auto *button = form->findChild<RecruitmentButton *>("recruitmentButton");
     QVERIFY(button);
-    QString shown;
     ModalScript script;
     if (title.isEmpty())
         script.then("the message",
                     messageBoxWithText(QString::fromUtf8("Le protocole doit d'abord être enregistré, ou choisi.")),
                     ModalScript::close);
-    else
-        script.then("the view", dialogWith<RecruitmentView>(), [&shown](QWidget *w) {
-            shown = w->windowTitle();
-            ModalScript::close(w);
-        });
     button->click();
     QVERIFY2(script.done(), qPrintable(script.report()));
-    QCOMPARE(shown, title);
+    // A window beside the form, which it outlives by nothing.
+    auto *view = form->findChild<RecruitmentView *>();
+    QCOMPARE(view != nullptr, !title.isEmpty());
+    if (view) {
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->windowTitle(), title);
+    }
 }
 
 QTEST_MAIN(TestRecruitmentView)
