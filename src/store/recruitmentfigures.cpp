@@ -3,6 +3,7 @@
 #include "schema.h"
 #include "sqlstatement.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -115,11 +116,8 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     query.finish();
 
     if (!SqlStatement::exec(query,
-                            "SELECT c.id, c.numero, c.date_ouverture, c.nb_patient_prevu, COUNT(p.date_inclusion), "
-                            "SUM(CASE WHEN s.arret = 1 THEN 1 ELSE 0 END), MAX(p.date_inclusion) FROM centres c "
-                            "LEFT JOIN patients p ON p.centre_id = c.id LEFT JOIN statuts_patient s ON s.id = p.status "
-                            "WHERE c.protocole_id = ? GROUP BY c.id, c.numero, c.date_ouverture, c.nb_patient_prevu "
-                            "ORDER BY c.numero, c.id",
+                            "SELECT id, numero, date_ouverture, nb_patient_prevu FROM centres WHERE protocole_id = ? "
+                            "ORDER BY numero, id",
                             {protocolId}))
         return fail(query, error);
     QDate firstOpening;
@@ -129,17 +127,9 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         centre.name = query.value(1).toString();
         centre.start = dateOf(query.value(2));
         centre.planned = planned(query.value(3));
-        centre.included = query.value(4).toInt();
-        centre.withdrawn = query.value(5).toInt();
-        centre.lastInclusion = dateOf(query.value(6));
         figures->centres << centre;
         if (centre.start.isValid() && (!firstOpening.isValid() || centre.start < firstOpening))
             firstOpening = centre.start;
-        total.included += centre.included;
-        total.withdrawn += centre.withdrawn;
-        if (centre.lastInclusion.isValid()
-            && (!total.lastInclusion.isValid() || centre.lastInclusion > total.lastInclusion))
-            total.lastInclusion = centre.lastInclusion;
     }
     if (query.lastError().isValid())
         return fail(query, error);
@@ -148,23 +138,47 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     if (!total.start.isValid())
         total.start = firstOpening;
 
+    // Every patient in one pass, by centre and month of inclusion (none for
+    // those not included yet, who may have left already).
     const QString month = monthExpression(engine);
     if (!SqlStatement::exec(query,
-                            "SELECT p.centre_id, " + month + ", COUNT(*) FROM patients p JOIN centres c ON "
-                            "p.centre_id = c.id WHERE c.protocole_id = ? AND p.date_inclusion IS NOT NULL "
-                            "GROUP BY p.centre_id, " + month,
+                            "SELECT p.centre_id, " + month + ", COUNT(p.date_inclusion), "
+                            "SUM(CASE WHEN s.arret = 1 THEN 1 ELSE 0 END), MAX(p.date_inclusion) FROM patients p "
+                            "JOIN centres c ON p.centre_id = c.id LEFT JOIN statuts_patient s ON s.id = p.status "
+                            "WHERE c.protocole_id = ? GROUP BY p.centre_id, " + month,
                             {protocolId}))
         return fail(query, error);
     QMap<int, QMap<QDate, int>> byCentre;
     QMap<QDate, int> all;
+    QHash<int, int> lineOf;
+    for (int i = 0; i < figures->centres.size(); ++i)
+        lineOf.insert(figures->centres.at(i).id, i);
     while (query.next()) {
-        const QDate first = QDate::fromString(query.value(1).toString() + "-01", Qt::ISODate);
+        const auto found = lineOf.constFind(query.value(0).toInt());
+        if (found == lineOf.constEnd())
+            continue;
+        Line &centre = figures->centres[*found];
         const int count = query.value(2).toInt();
-        byCentre[query.value(0).toInt()][first] += count;
+        centre.included += count;
+        centre.withdrawn += query.value(3).toInt();
+        const QDate last = dateOf(query.value(4));
+        if (last.isValid() && (!centre.lastInclusion.isValid() || last > centre.lastInclusion))
+            centre.lastInclusion = last;
+        if (query.value(1).isNull())
+            continue;
+        const QDate first = QDate::fromString(query.value(1).toString() + "-01", Qt::ISODate);
+        byCentre[centre.id][first] += count;
         all[first] += count;
     }
     if (query.lastError().isValid())
         return fail(query, error);
+    for (const Line &centre : std::as_const(figures->centres)) {
+        total.included += centre.included;
+        total.withdrawn += centre.withdrawn;
+        if (centre.lastInclusion.isValid()
+            && (!total.lastInclusion.isValid() || centre.lastInclusion > total.lastInclusion))
+            total.lastInclusion = centre.lastInclusion;
+    }
 
     for (Line &centre : figures->centres)
         project(&centre, figures->inclusionMonths, asOf, byCentre.value(centre.id));

@@ -9,8 +9,9 @@
 #include <QString>
 
 // How a protocol recruits, in all and centre by centre: the inclusions
-// month by month against what was planned. Read in three grouped
-// statements, whatever the number of patients.
+// month by month against what was planned. Read in three statements,
+// whatever the number of patients: the protocol, its centres, and its
+// patients grouped by centre and month.
 class RecruitmentFigures
 {
 public:
