@@ -666,7 +666,7 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
                 return Outcome::Refused;
             }
         }
-        if (!saveStates(id, newStates, false))
+        if (!saveStates(id, newStates, false, storedStates))
             return Outcome::Refused;
         written->record = current;
         for (const QString &name : columns)
@@ -817,10 +817,24 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
                                                                         recordName)
                                              : tr("%1 — %2 (nouveau)").arg(label(it.key()), TableTitles::record(tableName)));
     }
-    resetStates();
+    // Every record starts from "to do", unpainted: a field without a stored
+    // state must not show the state of the record shown before.
     m_loadedStates.clear();
-    if (m_stored && statesRead)
-        showStates(states, notes);
+    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
+        const QString &name = it.key();
+        QVariant state;
+        if (m_stored && statesRead && states.contains(name)) {
+            state = states.value(name).toInt();
+            m_loadedStates.insert(name, states.value(name));
+        }
+        // Who set the state, and when; a state older than the trail has no note.
+        QString tip = stateHint();
+        const auto note = notes.constFind(name);
+        if (m_stored && statesRead && note != notes.constEnd() && note->state == state.toInt())
+            tip = tr("%1 — %2, %3").arg(stateText(note->state), note->login,
+                                        note->when.toLocalTime().toString("dd/MM/yyyy HH:mm"));
+        showFieldState(name, state, tip);
+    }
     // States that could not be read are not shown as all "to do".
     showReadFailure(statesRead ? QString()
                                : tr("Les états des champs n'ont pas pu être lus : %1")
@@ -927,25 +941,34 @@ void FieldListWidget::paintRow(QTreeWidgetItem *item, QToolButton *button, int s
     button->setIcon(icon);
 }
 
-void FieldListWidget::resetStates()
+void FieldListWidget::showFieldState(const QString &name, const QVariant &state, const QString &tip)
 {
-    // Every record starts from "to do", unpainted: a field without a stored
-    // state must not show the state of the record shown before.
-    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
-        {
-            const QSignalBlocker blocker(it.value());
-            it.value()->setState(0);
-        }
-        if (QTreeWidgetItem *item = fieldItems.value(it.key())) {
-            item->setData(0, Qt::UserRole, 0);
-            for (int column = 0; column < columnCount; ++column)
-                item->setBackground(column, QBrush());
-        }
-        if (QToolButton *button = stateButtons.value(it.key())) {
-            button->setIcon(QIcon());
-            button->setToolTip(stateHint());
-        }
+    AbstractFieldWidget *widget = fieldWidgets.value(name);
+    QTreeWidgetItem *item = fieldItems.value(name);
+    QToolButton *button = stateButtons.value(name);
+    if (!widget || !item || !button)
+        return;
+    const int wanted = state.isNull() ? 0 : state.toInt();
+    // A save's refresh finds most rows as they are: each row painted again
+    // costs its item's and view's updates.
+    const auto shown = m_shownStates.constFind(name);
+    const bool painted = item->background(0).style() != Qt::NoBrush;
+    const bool toPaint = !state.isNull() && wanted >= -1 && wanted <= 1;
+    if (shown != m_shownStates.constEnd() && shown->state.isNull() == state.isNull() && shown->state == state
+        && shown->tip == tip && widget->state() == wanted && painted == toPaint)
+        return;
+    {
+        const QSignalBlocker blocker(widget);
+        widget->setState(wanted);
     }
+    item->setData(0, Qt::UserRole, wanted);
+    for (int column = 0; column < columnCount; ++column)
+        item->setBackground(column, QBrush());
+    button->setIcon(QIcon());
+    if (!state.isNull())
+        paintRow(item, button, wanted);
+    button->setToolTip(tip);
+    m_shownStates.insert(name, {state, tip});
 }
 
 bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
@@ -965,84 +988,66 @@ bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
     return true;
 }
 
-void FieldListWidget::showStates(const QMap<QString, QVariant> &states,
-                                 const QMap<QString, AuditTrail::StateNote> &notes)
-{
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        if (AbstractFieldWidget *widget = fieldWidgets.value(it.key())) {
-            widget->setState(it.value().toInt());
-            m_loadedStates.insert(it.key(), it.value());
-        }
-    }
-    // Who set each state, and when; a state older than the trail has no note.
-    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
-        QToolButton *button = stateButtons.value(it.key());
-        if (!button || it.value().state != states.value(it.key(), 0).toInt())
-            continue;
-        button->setToolTip(tr("%1 — %2, %3")
-                               .arg(stateText(it.value().state), it.value().login,
-                                    it.value().when.toLocalTime().toString("dd/MM/yyyy HH:mm")));
-    }
-}
-
 QString FieldListWidget::stateHint()
 {
     return tr("État du champ : à faire, valide, erreur (clic ou F2)");
 }
 
-bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool fresh)
+bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool fresh,
+                                 const QMap<QString, QVariant> &stored)
 {
     if (states.isEmpty() && !fresh)
         return true;
     const QString field = QString::number(id);
     const QString engine = Schema::engineForDriver(QSqlDatabase::database().driverName());
-    // A new record starts clean: whatever another program left under its
-    // id (states, tags) belonged to a record that is gone. Otherwise only
-    // the states written go first.
+    // A state whose row the locked read found is updated in place (one
+    // statement for all of them); the others get rows.
+    QStringList cases;
     QStringList names;
-    QVariantList removed{tableName, field};
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        names << "?";
-        removed << it.key();
-    }
-    QString remove = "DELETE FROM fields WHERE table_name=? AND field_id=?";
-    if (!fresh)
-        remove += " AND field_name IN (" + names.join(',') + ")";
-    else
-        removed = {tableName, field};
-    const QString untag = "DELETE FROM table_monitors WHERE table_nom=? AND table_id=?";
+    QVariantList caseValues;
+    QVariantList nameValues;
     QStringList rows;
-    QVariantList values;
+    QVariantList rowValues;
     for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        rows << "(?,?,?,?)";
-        values << tableName << it.key() << field << it.value();
-    }
-    const QString insert = "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + rows.join(',');
-
-    // One round trip where the engine takes it: PostgreSQL's deletes ride
-    // along with the insert, MariaDB removes from both tables at once.
-    QList<QPair<QString, QVariantList>> statements;
-    if (engine == "postgresql" && !states.isEmpty()) {
-        QString text = "WITH gone AS (" + remove + ")";
-        QVariantList all = removed;
-        if (fresh) {
-            text += ", untagged AS (" + untag + ")";
-            all << tableName << field;
+        if (!fresh && stored.contains(it.key())) {
+            cases << "WHEN ? THEN ?";
+            caseValues << it.key() << it.value();
+            names << "?";
+            nameValues << it.key();
+        } else {
+            rows << "(?,?,?,?)";
+            rowValues << tableName << it.key() << field << it.value();
         }
-        statements.append({text + " " + insert, all + values});
+    }
+    const QString update = "UPDATE fields SET state = CASE field_name " + cases.join(' ')
+                           + " END WHERE table_name=? AND field_id=? AND field_name IN (" + names.join(',') + ")";
+    const QVariantList updateValues = caseValues + QVariantList{tableName, field} + nameValues;
+    const QString insert = "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + rows.join(',');
+    // A new record starts clean: whatever another program left under its
+    // id (states, tags) belonged to a record that is gone.
+    const QString remove = "DELETE FROM fields WHERE table_name=? AND field_id=?";
+    const QString untag = "DELETE FROM table_monitors WHERE table_nom=? AND table_id=?";
+    const QVariantList record{tableName, field};
+
+    // One round trip where the engine takes it: PostgreSQL's other writes
+    // ride along with the insert, MariaDB removes from both tables at once.
+    QList<QPair<QString, QVariantList>> statements;
+    if (engine == "postgresql" && !rows.isEmpty() && (fresh || !cases.isEmpty())) {
+        const QString first = fresh ? "WITH gone AS (" + remove + "), untagged AS (" + untag + ") "
+                                    : "WITH changed AS (" + update + ") ";
+        statements.append({first + insert, (fresh ? record + record : updateValues) + rowValues});
     } else {
         if (fresh && engine == "mysql")
             statements.append({"DELETE f, m FROM (SELECT 1 AS one) anchor "
                                "LEFT JOIN fields f ON f.table_name=? AND f.field_id=? "
                                "LEFT JOIN table_monitors m ON m.table_nom=? AND m.table_id=?",
-                               {tableName, field, tableName, field}});
-        else {
-            statements.append({remove, removed});
-            if (fresh)
-                statements.append({untag, {tableName, field}});
-        }
-        if (!states.isEmpty())
-            statements.append({insert, values});
+                               record + record});
+        else if (fresh)
+            statements << qMakePair(remove, record) << qMakePair(untag, record);
+        if (!cases.isEmpty())
+            statements.append({update, updateValues});
+        if (!rows.isEmpty())
+            statements.append({insert, rowValues});
     }
     for (const auto &[text, bound] : std::as_const(statements)) {
         QSqlQuery query;

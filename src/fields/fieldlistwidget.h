@@ -3,6 +3,7 @@
 
 #include "store/audittrail.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -113,14 +114,17 @@ private:
     QStringList changedColumns();
     QStringList changedStates();
     bool readStates(int id, QMap<QString, QVariant> *states);
-    bool saveStates(int id, const QMap<QString, int> &states, bool fresh);
+    // stored: the states the record's locked read found, which are updated
+    // in place.
+    bool saveStates(int id, const QMap<QString, int> &states, bool fresh,
+                    const QMap<QString, QVariant> &stored = {});
     void reportFailure(const QSqlError &error);
-    // The states and, in each state button's tooltip, who set it and when.
-    void showStates(const QMap<QString, QVariant> &states, const QMap<QString, AuditTrail::StateNote> &notes);
+    // A field's state (null: none stored, shown unpainted as "to do") and
+    // its button's tooltip; what shows so already is left as it is.
+    void showFieldState(const QString &name, const QVariant &state, const QString &tip);
     // Above the fields: what of the record could not be read; none when empty.
     void showReadFailure(const QString &failure);
     static QString stateHint();
-    void resetStates();
     void paintRow(QTreeWidgetItem *item, QToolButton *button, int state);
     QString label(const QString &name) const;
     // What the record's rules find wrong with one field, as the form holds it.
@@ -143,6 +147,11 @@ private:
     bool m_keepChoices = false;          // the reload right after a save
     QString m_recordName;                // as shown in the comments' titles
     QMap<QString, AuditTrail::StateNote> m_notes; // who set the loaded states
+    struct ShownState {
+        QVariant state; // null: none stored
+        QString tip;
+    };
+    QHash<QString, ShownState> m_shownStates; // as showFieldState() last showed them
     QTreeWidget *tree;
     QLabel *readFailureLabel;
     QLineEdit *filterEdit;
