@@ -383,6 +383,9 @@ void CellPreparation::finishColumn(ColumnBuild *build)
     // The keys go on numbering texts: rows may still come after this.
     build->made.result.keys = build->made.keys;
     build->made.result.rankInOrder(build->made.ordered, build->made.sameAsBefore, build->made.distinct);
+    // The column's order too, so that a sort on the window's thread only
+    // counts.
+    build->made.result.makeRanks();
 }
 
 void CellPreparation::waitForResult()
