@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 SortKey SortKey::of(const QVariant &value, QString *text)
 {
@@ -221,6 +222,46 @@ bool ColumnKeys::sortedBefore(const std::vector<SortKey> &keys, const std::vecto
 
 void ColumnKeys::makeRanks()
 {
+    // Most columns hold one kind of whole numbers within a small range:
+    // ranked texts, ids, counts. Those are ranked by counting.
+    bool oneKind = true;
+    SortKey::Kind kind = SortKey::Empty;
+    double low = 0;
+    double high = -1;
+    for (const SortKey &key : keys) {
+        if (key.kind == SortKey::Empty)
+            continue;
+        if (kind == SortKey::Empty) {
+            kind = key.kind;
+            low = high = key.number;
+        }
+        if (key.kind != kind || key.number != std::floor(key.number)) {
+            oneKind = false;
+            break;
+        }
+        low = std::min(low, key.number);
+        high = std::max(high, key.number);
+    }
+    if (oneKind && high - low < 4.0 * double(keys.size()) + 16) {
+        std::vector<int> present(size_t(high - low + 1 > 0 ? high - low + 1 : 0), 0);
+        for (const SortKey &key : keys) {
+            if (key.kind != SortKey::Empty)
+                present[size_t(key.number - low)] = 1;
+        }
+        int next = 0;
+        for (int &value : present)
+            value = value ? next++ : -1;
+        nonEmptyRanks = next;
+        ranks.resize(keys.size());
+        bool empty = false;
+        for (size_t row = 0; row < keys.size(); ++row) {
+            const SortKey &key = keys[row];
+            empty = empty || key.kind == SortKey::Empty;
+            ranks[row] = key.kind == SortKey::Empty ? nonEmptyRanks : present[size_t(key.number - low)];
+        }
+        rankCount = nonEmptyRanks + (empty ? 1 : 0);
+        return;
+    }
     std::vector<int> rows(keys.size());
     for (size_t row = 0; row < rows.size(); ++row)
         rows[row] = int(row);

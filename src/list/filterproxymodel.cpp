@@ -36,6 +36,8 @@ FilterProxyModel::FilterProxyModel(QObject *parent)
     connect(m_preparation, &CellPreparation::prepared, this, &FilterProxyModel::adopt);
     // A pass that waited for the workers reads what they left.
     connect(m_preparation, &CellPreparation::stopped, this, &FilterProxyModel::resumePass);
+    // Later: a cancelled preparation is mostly scheduled again at once.
+    connect(m_preparation, &CellPreparation::stopped, this, &FilterProxyModel::sortWhenReady, Qt::QueuedConnection);
 }
 
 FilterProxyModel::~FilterProxyModel()
@@ -85,6 +87,8 @@ void FilterProxyModel::adopt(CellPreparation::Result *result)
             cache.known.assign(size_t(result->rows), 3);
         }
     }
+    if (m_sortWaiting)
+        applySort();
 }
 
 void FilterProxyModel::setExpressionBudget(int milliseconds)
@@ -178,15 +182,43 @@ void FilterProxyModel::invalidate()
 
 void FilterProxyModel::sort(int column, Qt::SortOrder order)
 {
-    // Keys the workers have mostly made are not built here again.
-    m_preparation->waitForResult();
     const int columns = sourceModel() ? sourceModel()->columnCount() : 0;
-    m_sortColumn = column >= 0 && column < columns ? column : -1;
-    m_sortOrder = order;
+    m_askedColumn = column >= 0 ? column : -1;
+    m_askedOrder = order;
+    // Keys the workers are making are not made here again: the sort is
+    // shown when they are done, and they finish without waiting for a
+    // quiet moment.
+    const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
+    const auto ready = [this, rows](int keyColumn) {
+        return keyColumn < 0
+               || (size_t(keyColumn) < m_sortKeys.size() && m_sortKeys[size_t(keyColumn)].keys.size() == size_t(rows)
+                   && m_sortKeys[size_t(keyColumn)].ranked());
+    };
+    if (m_askedColumn >= 0 && m_askedColumn < columns && !(ready(m_askedColumn) && ready(tieBreakFor(m_askedColumn)))
+        && m_preparation->finishSoon()) {
+        m_sortWaiting = true;
+        return;
+    }
+    applySort();
+}
+
+void FilterProxyModel::applySort()
+{
+    m_sortWaiting = false;
+    m_sortColumn = m_askedColumn;
+    m_sortOrder = m_askedOrder;
     changeLayout([this] {
         sortRows();
         rebuildShown();
     });
+}
+
+void FilterProxyModel::sortWhenReady()
+{
+    // Workers stopped without a result, and none runs again: the keys are
+    // made here.
+    if (m_sortWaiting && !m_preparation->isCurrent())
+        applySort();
 }
 
 void FilterProxyModel::setTieBreakColumn(int column)
@@ -210,25 +242,26 @@ const ColumnKeys &FilterProxyModel::rankedKeys(int column)
 void FilterProxyModel::sortRows()
 {
     const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
-    if (m_sortColumn < 0 || m_sortColumn >= sourceModel()->columnCount()) {
+    const int column = sortedColumn();
+    if (column < 0) {
         m_order.resize(size_t(rows));
         for (int row = 0; row < rows; ++row)
             m_order[size_t(row)] = row;
         return;
     }
-    const int tieColumn = tieBreakFor(m_sortColumn);
+    const int tieColumn = tieBreakFor(column);
     // Room for both first: a second lookup must not move the first's keys.
-    m_sortKeys.resize(std::max(m_sortKeys.size(), size_t(std::max(m_sortColumn, tieColumn) + 1)));
-    const ColumnKeys &keys = rankedKeys(m_sortColumn);
+    m_sortKeys.resize(std::max(m_sortKeys.size(), size_t(std::max(column, tieColumn) + 1)));
+    const ColumnKeys &keys = rankedKeys(column);
     const ColumnKeys *ties = tieColumn >= 0 ? &rankedKeys(tieColumn) : nullptr;
     m_order = ColumnKeys::sortedRows(keys, ties, m_sortOrder == Qt::AscendingOrder);
 }
 
 bool FilterProxyModel::inOrder(int left, int right) const
 {
-    if (m_sortColumn >= 0) {
-        const std::vector<SortKey> &keys = m_sortKeys[size_t(m_sortColumn)].keys;
-        const int tieColumn = tieBreakFor(m_sortColumn);
+    if (const int column = sortedColumn(); column >= 0) {
+        const std::vector<SortKey> &keys = m_sortKeys[size_t(column)].keys;
+        const int tieColumn = tieBreakFor(column);
         const std::vector<SortKey> *ties = tieColumn >= 0 ? &m_sortKeys[size_t(tieColumn)].keys : nullptr;
         // As a comparison sort would ask, the other way round when descending.
         const bool ascending = m_sortOrder == Qt::AscendingOrder;
@@ -289,7 +322,7 @@ void FilterProxyModel::changeLayout(const Change &change)
 
 void FilterProxyModel::placeAgain(int first, int last)
 {
-    if (m_sortColumn < 0 || m_order.size() != size_t(sourceModel()->rowCount()))
+    if (sortedColumn() < 0 || m_order.size() != size_t(sourceModel()->rowCount()))
         return;
     std::vector<char> moving(m_order.size(), 0);
     std::vector<int> rows;
@@ -709,10 +742,11 @@ void FilterProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QMode
     if (roles.isEmpty() || roles.contains(sortRole())) {
         const int rows = sourceModel()->rowCount();
         updateSortKeys(topLeft.row(), bottomRight.row(), rows, 0);
-        const int tieColumn = m_sortColumn >= 0 ? tieBreakFor(m_sortColumn) : -1;
+        const int sorted = sortedColumn();
+        const int tieColumn = sorted >= 0 ? tieBreakFor(sorted) : -1;
         const auto covers = [&](int column) { return column >= topLeft.column() && column <= bottomRight.column(); };
-        if (m_sortColumn >= 0 && (covers(m_sortColumn) || (tieColumn >= 0 && covers(tieColumn)))) {
-            sortKeys(m_sortColumn);
+        if (sorted >= 0 && (covers(sorted) || (tieColumn >= 0 && covers(tieColumn)))) {
+            sortKeys(sorted);
             if (tieColumn >= 0)
                 sortKeys(tieColumn);
             placeAgain(topLeft.row(), bottomRight.row());
@@ -786,13 +820,13 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
         coming.push_back(row);
     std::vector<int> order;
     order.reserve(m_order.size() + coming.size());
-    if (m_sortColumn < 0) {
+    if (sortedColumn() < 0) {
         order.insert(order.end(), m_order.begin(), m_order.begin() + std::min<qsizetype>(first, m_order.size()));
         order.insert(order.end(), coming.begin(), coming.end());
         order.insert(order.end(), m_order.begin() + std::min<qsizetype>(first, m_order.size()), m_order.end());
     } else {
-        sortKeys(m_sortColumn);
-        if (const int tieColumn = tieBreakFor(m_sortColumn); tieColumn >= 0)
+        sortKeys(sortedColumn());
+        if (const int tieColumn = tieBreakFor(sortedColumn()); tieColumn >= 0)
             sortKeys(tieColumn);
         std::sort(coming.begin(), coming.end(), [this](int left, int right) { return inOrder(left, right); });
         auto next = m_order.cbegin();
@@ -923,6 +957,10 @@ void FilterProxyModel::sourceReset()
     dropCaches();
     m_active = false;
     m_accepted.clear();
+    // The first rows are few: the sort asked for is made at once.
+    m_sortWaiting = false;
+    m_sortColumn = m_askedColumn;
+    m_sortOrder = m_askedOrder;
     sortRows();
     rebuildShown();
     endResetModel();

@@ -81,9 +81,12 @@ public:
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    // -1 while the rows keep the source's order.
-    int sortColumn() const { return m_sortColumn; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // The sort asked for last; -1 while the rows keep the source's order.
+    int sortColumn() const { return m_askedColumn; }
+    Qt::SortOrder sortOrder() const { return m_askedOrder; }
+    // A sort asked for while the workers make its keys is shown once they
+    // are done, in one layout change: true until then.
+    bool isSorting() const { return m_sortWaiting; }
     int sortRole() const { return m_sortRole; }
     void setSortRole(int role);
     int filterRole() const { return m_filterRole; }
@@ -137,6 +140,14 @@ private:
     bool inOrder(int left, int right) const;
     // m_order of every source row, sorted anew from the ranks.
     void sortRows();
+    // The column the rows shown are sorted by, -1 when none (or not there).
+    int sortedColumn() const
+    {
+        return sourceModel() && m_sortColumn < sourceModel()->columnCount() ? m_sortColumn : -1;
+    }
+    // Shows the sort asked for.
+    void applySort();
+    void sortWhenReady();
     // The rows shown and their places, from m_order and the flags.
     void rebuildShown();
     void rebuildPlaces();
@@ -194,8 +205,13 @@ private:
     QThreadPool m_pool;
     QList<QMetaObject::Connection> m_sourceConnections;
 
+    // The sort shown, and the one asked for, which waits for the workers'
+    // keys when they are being made.
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    int m_askedColumn = -1;
+    Qt::SortOrder m_askedOrder = Qt::AscendingOrder;
+    bool m_sortWaiting = false;
     int m_sortRole = Qt::DisplayRole;
     int m_filterRole = Qt::DisplayRole;
     int m_filterKeyColumn = 0;
