@@ -10,8 +10,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+namespace {
+
+// Cells a batch's arrival reads at once before handing the batch on shared;
+// more are left to the slices, which keep to their few ms.
+const qsizetype catchUpCells = 1 << 15;
+
+} // namespace
 
 // Rows of one column handed to its worker, or the request to finish.
 struct CellPreparation::Chunk {
@@ -154,7 +163,13 @@ void CellPreparation::readSlice()
     }
     if (run->rows >= m_source->rowCount()) {
         // Rows still arriving would make the result stale at once: it is
-        // asked for once the source has been quiet for a moment.
+        // asked for once the source has been quiet for a moment. A list
+        // still loading is only waiting for its server: a result taken now
+        // would have every row read again with the next batch.
+        if (!run->finishSoon && run->list && run->list->isLoading()) {
+            m_timer.setInterval(quietMs);
+            return;
+        }
         if (m_timer.interval() == 0 && !run->finishSoon) {
             m_timer.setInterval(quietMs);
             return;
@@ -206,7 +221,7 @@ void CellPreparation::rowsArrived(int first, int last)
     const QList<QVariant> *arriving = run->list ? run->list->arrivingValues() : nullptr;
     const int columns = run->columns;
     if (isCurrent() && !run->finishAsked && arriving && arriving->size() == qsizetype(last - first + 1) * columns
-        && run->rows <= first) {
+        && run->rows <= first && qsizetype(first - run->rows) * columns <= catchUpCells) {
         // The rows before it first, as few as they are.
         readRows(-1, first);
         for (int column = 0; column < columns; ++column) {
@@ -218,7 +233,8 @@ void CellPreparation::rowsArrived(int first, int last)
         }
         run->rows = last + 1;
     }
-    // New rows are read at once, not after the quiet moment.
+    // New rows are read at once, not after the quiet moment; those a run
+    // just started has not read yet, in slices.
     if (!run->finishAsked && m_timer.interval() != 0) {
         m_timer.setInterval(0);
         m_timer.start();
@@ -388,22 +404,31 @@ void CellPreparation::finishColumn(ColumnBuild *build)
     build->made.result.makeRanks();
 }
 
-void CellPreparation::waitForResult()
+bool CellPreparation::waitForResult(int timeoutMs)
 {
-    // Rows not read yet are read now, whatever the time: the workers are
-    // mostly done with the others.
     if (!isCurrent())
-        return;
+        return false;
     const std::shared_ptr<Run> run = m_run;
     if (!run->finishAsked) {
+        // A few rows not read yet are read now; many are left to the
+        // slices, and the result comes later.
+        if (qsizetype(m_source->rowCount() - run->rows) * run->columns > catchUpCells) {
+            finishSoon();
+            return false;
+        }
         readRows(-1);
         askFinish();
     }
     {
         std::unique_lock<std::mutex> lock(run->doneMutex);
-        run->finished.wait(lock, [&run] { return run->unfinished == 0; });
+        if (!run->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&run] { return run->unfinished == 0; })) {
+            // The workers post their result when they are done.
+            return false;
+        }
     }
     finish(run);
+    return run != m_run;
 }
 
 void CellPreparation::finish(const std::shared_ptr<Run> &run)

@@ -61,9 +61,10 @@ public:
     bool finishSoon();
     // Rows first..last came in at the source's end.
     void rowsArrived(int first, int last);
-    // Every row read now, whatever the time, and the workers waited for:
-    // prepared() is emitted before this returns, when it was current.
-    void waitForResult();
+    // The rows not read yet read now when they are few, and the workers
+    // waited for up to timeoutMs: true when prepared() was emitted before
+    // this returns. Otherwise the result comes as soon as it can.
+    bool waitForResult(int timeoutMs);
 
 signals:
     // The result, to be taken (swapped out) by the receiver at once.

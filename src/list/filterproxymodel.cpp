@@ -21,6 +21,10 @@ const int rowsKeyedInPlace = 256;
 // costs the whole list once per run.
 const int maxRunsSignalled = 16;
 
+// Longest a sort waits for the workers finishing its keys before it lets
+// the event loop go on, to be shown when they are done.
+const int sortWaitMs = 15;
+
 } // namespace
 
 FilterProxyModel::FilterProxyModel(QObject *parent)
@@ -121,7 +125,18 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
                        &FilterProxyModel::sourceLayoutAboutToBeChanged)
             << connect(source, &QAbstractItemModel::layoutChanged, this, &FilterProxyModel::sourceLayoutChanged)
             << connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, &FilterProxyModel::sourceAboutToBeReset)
-            << connect(source, &QAbstractItemModel::rowsMoved, this, &FilterProxyModel::sourceReset);
+            << connect(source, &QAbstractItemModel::rowsMoved, this, &FilterProxyModel::sourceReset)
+            // As the base class does: no row left, and nothing said, the
+            // views going too.
+            << connect(source, &QObject::destroyed, this, [this] {
+                   cancelPass();
+                   m_preparation->cancel();
+                   m_order.clear();
+                   m_shown.clear();
+                   m_places.clear();
+                   m_accepted.clear();
+                   m_active = false;
+               });
         for (auto about : {&QAbstractItemModel::columnsAboutToBeInserted, &QAbstractItemModel::columnsAboutToBeRemoved})
             m_sourceConnections << connect(source, about, this, &FilterProxyModel::sourceAboutToBeReset);
         for (auto done : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
@@ -195,8 +210,11 @@ void FilterProxyModel::sort(int column, Qt::SortOrder order)
                    && m_sortKeys[size_t(keyColumn)].ranked());
     };
     if (m_askedColumn >= 0 && m_askedColumn < columns && !(ready(m_askedColumn) && ready(tieBreakFor(m_askedColumn)))
-        && m_preparation->finishSoon()) {
+        && m_preparation->isCurrent()) {
+        // Mostly done at the end of a load: a moment's wait shows the sort
+        // at once. adopt() shows it when the result comes.
         m_sortWaiting = true;
+        m_preparation->waitForResult(sortWaitMs);
         return;
     }
     applySort();
@@ -792,10 +810,16 @@ void FilterProxyModel::sourceRowsInserted(const QModelIndex &parent, int first, 
     if (first != rowsBefore)
         sourceChanged();
     if (count > rowsKeyedInPlace) {
+        // Freed off this thread, as every key of a long list.
+        auto held = std::make_shared<std::vector<ColumnKeys>>();
         for (size_t column = 0; column < m_sortKeys.size(); ++column) {
-            if (int(column) != m_sortColumn && int(column) != m_tieBreakColumn)
-                m_sortKeys[column] = ColumnKeys();
+            if (int(column) != m_sortColumn && int(column) != m_tieBreakColumn && !m_sortKeys[column].keys.empty()) {
+                held->push_back(ColumnKeys());
+                std::swap(held->back(), m_sortKeys[column]);
+            }
         }
+        if (!held->empty())
+            QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
     }
     updateSortKeys(first, last, rowsBefore, count);
     for (ColumnCache &cache : m_cache) {

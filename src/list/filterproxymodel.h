@@ -40,8 +40,9 @@ struct FilterPass;
 // A long source's sort keys and folded texts are made on workers as its
 // rows arrive (CellPreparation), so that the first sort and the first
 // keystroke after a load find them ready; a sort asked for before the
-// workers are done waits for their last rows rather than making the keys
-// again.
+// workers are done waits a moment for their last rows rather than making
+// the keys again, and is shown when they are done if that is not enough
+// (isSorting()).
 //
 // Sorting reads sortRole() (ColumnKeys): numbers and dates (also ISO date
 // text) by value, other text in French collation, digits by their number;

@@ -778,10 +778,11 @@ void TestFilterProxyModel::filterAndSortInEitherOrder()
 
 void TestFilterProxyModel::sortAskedBeforeItsKeysAreMade()
 {
-    // The workers are still making the keys when the sort comes: it is
-    // shown once they are done, with the rows that changed meanwhile.
+    // The workers have not read a row when the sort comes, too many to
+    // read at once: it is shown once they are done, with the rows that
+    // changed meanwhile.
     QStandardItemModel source;
-    fillKind(&source, "texts", 8000, 17);
+    fillKind(&source, "texts", 20000, 17);
     FilterProxyModel proxy;
     proxy.setSourceModel(&source);
     proxy.setTieBreakColumn(1);
