@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,12 @@ namespace {
 // Cells a batch's arrival reads at once before handing the batch on shared;
 // more are left to the slices, which keep to their few ms.
 const qsizetype catchUpCells = 1 << 15;
+
+// How long a column's worker waits for the next batch before it leaves: a
+// load's batches come every few tens of ms, and starting a task from the
+// window's thread waits on the pool's lock, which a busy machine may hold
+// for a while.
+const std::chrono::milliseconds lingerTime(250);
 
 } // namespace
 
@@ -37,6 +44,7 @@ struct CellPreparation::Chunk {
 // time in the order the rows came.
 struct CellPreparation::ColumnBuild {
     std::mutex mutex;
+    std::condition_variable arrived;
     std::vector<Chunk> queue; // guarded
     bool running = false;     // guarded: a worker drains the queue
 
@@ -110,6 +118,8 @@ void CellPreparation::schedule(const QAbstractItemModel *source, int sortRole, i
         run->list = list;
     for (int column = 0; column < run->columns; ++column)
         run->builds.push_back(std::make_unique<ColumnBuild>());
+    // A worker for each column, most of them waiting.
+    m_pool.setMaxThreadCount(std::max(QThread::idealThreadCount(), run->columns));
     m_run = run;
     m_timer.setInterval(0);
     m_timer.start();
@@ -120,6 +130,10 @@ void CellPreparation::cancel()
     m_timer.stop();
     if (m_run) {
         m_run->cancelled = true;
+        for (const std::unique_ptr<ColumnBuild> &build : m_run->builds) {
+            const std::lock_guard<std::mutex> lock(build->mutex);
+            build->arrived.notify_all();
+        }
         // Its workers, or the pool, free what they made.
         QThreadPool::globalInstance()->start([held = std::move(m_run)]() mutable { held.reset(); });
     }
@@ -261,17 +275,22 @@ void CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk ch
     {
         const std::lock_guard<std::mutex> lock(build.mutex);
         build.queue.push_back(std::move(chunk));
-        if (build.running)
+        if (build.running) {
+            build.arrived.notify_one();
             return;
+        }
         build.running = true;
     }
     // This object waits for its workers before it goes, so it outlives them.
     m_pool.start([this, run, column] {
         ColumnBuild &build = *run->builds[size_t(column)];
+        bool finished = false; // nothing more comes after a finish
         for (;;) {
             std::vector<Chunk> work;
             {
-                const std::lock_guard<std::mutex> lock(build.mutex);
+                std::unique_lock<std::mutex> lock(build.mutex);
+                if (!finished)
+                    build.arrived.wait_for(lock, lingerTime, [&] { return !build.queue.empty() || run->cancelled; });
                 if (build.queue.empty() || run->cancelled) {
                     build.running = false;
                     return;
@@ -286,6 +305,7 @@ void CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk ch
                     continue;
                 }
                 finishColumn(&build);
+                finished = true;
                 if (--run->unfinished == 0) {
                     {
                         const std::lock_guard<std::mutex> lock(run->doneMutex);
