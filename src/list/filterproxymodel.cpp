@@ -114,7 +114,25 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
     if (source) {
         m_sourceConnections
             << connect(source, &QAbstractItemModel::dataChanged, this, &FilterProxyModel::sourceDataChanged)
-            << connect(source, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged)
+            << connect(source, &QAbstractItemModel::headerDataChanged, this,
+                       [this](Qt::Orientation orientation, int first, int last) {
+                           if (orientation == Qt::Horizontal) {
+                               emit headerDataChanged(orientation, first, last);
+                               return;
+                           }
+                           // A row's header (its tag) where the row is shown.
+                           int firstPlace = -1;
+                           int lastPlace = -1;
+                           for (int row = std::max(0, first); row <= last && size_t(row) < m_places.size(); ++row) {
+                               const int place = m_places[size_t(row)];
+                               if (place < 0)
+                                   continue;
+                               firstPlace = firstPlace < 0 ? place : std::min(firstPlace, place);
+                               lastPlace = std::max(lastPlace, place);
+                           }
+                           if (firstPlace >= 0)
+                               emit headerDataChanged(orientation, firstPlace, lastPlace);
+                       })
             << connect(source, &QAbstractItemModel::rowsInserted, this, &FilterProxyModel::sourceRowsInserted)
             << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                        &FilterProxyModel::sourceRowsAboutToBeRemoved)
@@ -225,10 +243,12 @@ void FilterProxyModel::applySort()
     m_sortWaiting = false;
     m_sortColumn = m_askedColumn;
     m_sortOrder = m_askedOrder;
-    changeLayout([this] {
-        sortRows();
-        rebuildShown();
-    });
+    changeLayout(
+        [this] {
+            sortRows();
+            rebuildShown();
+        },
+        QAbstractItemModel::VerticalSortHint);
 }
 
 void FilterProxyModel::sortWhenReady()
@@ -318,9 +338,9 @@ void FilterProxyModel::rebuildPlaces()
 }
 
 template <typename Change>
-void FilterProxyModel::changeLayout(const Change &change)
+void FilterProxyModel::changeLayout(const Change &change, QAbstractItemModel::LayoutChangeHint hint)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutAboutToBeChanged({}, hint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> sources;
     sources.reserve(size_t(before.size()));
@@ -335,7 +355,7 @@ void FilterProxyModel::changeLayout(const Change &change)
         after << (place < 0 ? QModelIndex() : createIndex(place, before.at(i).column()));
     }
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, hint);
 }
 
 void FilterProxyModel::placeAgain(int first, int last)
@@ -379,10 +399,12 @@ void FilterProxyModel::placeAgain(int first, int last)
         next = place;
     }
     merged.insert(merged.end(), next, order.end());
-    changeLayout([this, &merged] {
-        m_order.swap(merged);
-        rebuildShown();
-    });
+    changeLayout(
+        [this, &merged] {
+            m_order.swap(merged);
+            rebuildShown();
+        },
+        QAbstractItemModel::VerticalSortHint);
 }
 
 QModelIndex FilterProxyModel::index(int row, int column, const QModelIndex &parent) const

@@ -4,10 +4,11 @@
 #include "cellpreparation.h"
 #include "columnkeys.h"
 
+#include <QAbstractProxyModel>
 #include <QCollator>
 #include <QList>
 #include <QMetaObject>
-#include <QAbstractProxyModel>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -33,9 +34,7 @@ struct FilterPass;
 // (all rows after the source is reset), and a newer text drops the running
 // pass.
 //
-// The base class's filterRegularExpression, filterFixedString and
-// filterWildcard are not used. filterKeyColumn and filterRole are, and a
-// change of either starts a pass.
+// A change of filterKeyColumn() or filterRole() starts a pass.
 //
 // A long source's sort keys and folded texts are made on workers as its
 // rows arrive (CellPreparation), so that the first sort and the first
@@ -154,8 +153,10 @@ private:
     void rebuildPlaces();
     // Runs change, which may move, show or hide rows (not add or remove
     // source rows), as one layout change that the persistent indexes follow.
+    // hint: VerticalSortHint when only the order changes.
     template <typename Change>
-    void changeLayout(const Change &change);
+    void changeLayout(const Change &change,
+                      QAbstractItemModel::LayoutChangeHint hint = QAbstractItemModel::NoLayoutChangeHint);
     // Rows whose sort keys changed take their place again.
     void placeAgain(int first, int last);
     void sourceAboutToBeReset();
