@@ -219,10 +219,12 @@ void CellPreparation::readRows(int budgetMs, int until)
         if (budgetMs >= 0 && (row & 63) == 0 && timer.elapsed() >= budgetMs)
             break;
     }
+    std::vector<int> idle;
     for (int column = 0; column < columns; ++column) {
-        if (!chunks[size_t(column)].values.isEmpty())
-            hand(run, column, std::move(chunks[size_t(column)]));
+        if (!chunks[size_t(column)].values.isEmpty() && hand(run, column, std::move(chunks[size_t(column)])))
+            idle.push_back(column);
     }
+    startWorkers(run, std::move(idle));
 }
 
 void CellPreparation::rowsArrived(int first, int last)
@@ -238,13 +240,16 @@ void CellPreparation::rowsArrived(int first, int last)
         && run->rows <= first && qsizetype(first - run->rows) * columns <= catchUpCells) {
         // The rows before it first, as few as they are.
         readRows(-1, first);
+        std::vector<int> idle;
         for (int column = 0; column < columns; ++column) {
             Chunk chunk;
             chunk.values = *arriving;
             chunk.stride = columns;
             chunk.offset = column;
-            hand(run, column, std::move(chunk));
+            if (hand(run, column, std::move(chunk)))
+                idle.push_back(column);
         }
+        startWorkers(run, std::move(idle));
         run->rows = last + 1;
     }
     // New rows are read at once, not after the quiet moment; those a run
@@ -262,68 +267,85 @@ void CellPreparation::askFinish()
         return;
     run->finishAsked = true;
     run->unfinished = run->columns;
+    std::vector<int> idle;
     for (int column = 0; column < run->columns; ++column) {
         Chunk finish;
         finish.finish = true;
-        hand(run, column, std::move(finish));
+        if (hand(run, column, std::move(finish)))
+            idle.push_back(column);
     }
+    startWorkers(run, std::move(idle));
 }
 
-void CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk chunk)
+bool CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk chunk)
 {
     ColumnBuild &build = *run->builds[size_t(column)];
-    {
-        const std::lock_guard<std::mutex> lock(build.mutex);
-        build.queue.push_back(std::move(chunk));
-        if (build.running) {
-            build.arrived.notify_one();
-            return;
-        }
-        build.running = true;
+    const std::lock_guard<std::mutex> lock(build.mutex);
+    build.queue.push_back(std::move(chunk));
+    if (build.running) {
+        build.arrived.notify_one();
+        return false;
     }
+    build.running = true;
+    return true;
+}
+
+void CellPreparation::startWorkers(const std::shared_ptr<Run> &run, std::vector<int> columns)
+{
+    if (columns.empty())
+        return;
+    // One task started from here, which starts the others: starting one
+    // waits on the pool's lock, which a busy machine may hold for a while.
     // This object waits for its workers before it goes, so it outlives them.
-    m_pool.start([this, run, column] {
-        ColumnBuild &build = *run->builds[size_t(column)];
-        bool finished = false; // nothing more comes after a finish
-        for (;;) {
-            std::vector<Chunk> work;
-            {
-                std::unique_lock<std::mutex> lock(build.mutex);
-                if (!finished)
-                    build.arrived.wait_for(lock, lingerTime, [&] { return !build.queue.empty() || run->cancelled; });
-                if (build.queue.empty() || run->cancelled) {
-                    build.running = false;
-                    return;
-                }
-                work.swap(build.queue);
+    m_pool.start([this, run, columns = std::move(columns)] {
+        for (size_t i = 1; i < columns.size(); ++i)
+            m_pool.start([this, run, column = columns[i]] { work(run, column); });
+        work(run, columns.front());
+    });
+}
+
+void CellPreparation::work(const std::shared_ptr<Run> &run, int column)
+{
+    ColumnBuild &build = *run->builds[size_t(column)];
+    bool finished = false; // nothing more comes after a finish
+    for (;;) {
+        std::vector<Chunk> taken;
+        {
+            std::unique_lock<std::mutex> lock(build.mutex);
+            if (!finished)
+                build.arrived.wait_for(lock, lingerTime, [&] { return !build.queue.empty() || run->cancelled; });
+            if (build.queue.empty() || run->cancelled) {
+                build.running = false;
+                return;
             }
-            for (Chunk &chunk : work) {
-                if (run->cancelled)
-                    break;
-                if (!chunk.finish) {
-                    addRows(*run, &build, chunk);
-                    continue;
+            taken.swap(build.queue);
+        }
+        for (Chunk &chunk : taken) {
+            if (run->cancelled)
+                break;
+            if (!chunk.finish) {
+                addRows(*run, &build, chunk);
+                continue;
+            }
+            finishColumn(&build);
+            finished = true;
+            if (--run->unfinished == 0) {
+                {
+                    const std::lock_guard<std::mutex> lock(run->doneMutex);
+                    run->finished.notify_all();
                 }
-                finishColumn(&build);
-                finished = true;
-                if (--run->unfinished == 0) {
-                    {
-                        const std::lock_guard<std::mutex> lock(run->doneMutex);
-                        run->finished.notify_all();
-                    }
-                    // Weak: a run dropped meanwhile is not freed on the
-                    // model's thread by this call.
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, weak = std::weak_ptr<Run>(run)] {
-                            if (const std::shared_ptr<Run> current = weak.lock())
-                                finish(current);
-                        },
-                        Qt::QueuedConnection);
-                }
+                // Weak: a run dropped meanwhile is not freed on the
+                // model's thread by this call.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, weak = std::weak_ptr<Run>(run)] {
+                        if (const std::shared_ptr<Run> current = weak.lock())
+                            finish(current);
+                    },
+                    Qt::QueuedConnection);
             }
         }
-    });
+    }
 }
 
 void CellPreparation::addRows(const Run &run, ColumnBuild *build, const Chunk &chunk)

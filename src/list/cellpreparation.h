@@ -81,7 +81,12 @@ private:
     // Hands the rows not read yet, up to until (all when < 0), to the
     // workers; budgetMs < 0: whatever the time.
     void readRows(int budgetMs, int until = -1);
-    void hand(const std::shared_ptr<Run> &run, int column, Chunk chunk);
+    // Queues the chunk for the column's worker: true when none runs, to be
+    // started by startWorkers().
+    bool hand(const std::shared_ptr<Run> &run, int column, Chunk chunk);
+    void startWorkers(const std::shared_ptr<Run> &run, std::vector<int> columns);
+    // A column's worker: its chunks in order, until none comes for a moment.
+    void work(const std::shared_ptr<Run> &run, int column);
     void askFinish();
     void finish(const std::shared_ptr<Run> &run);
     static void addRows(const Run &run, ColumnBuild *build, const Chunk &chunk);
