@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -43,10 +44,38 @@ struct CellPreparation::Chunk {
 // One column's keys and texts, made from its chunks by one worker at a
 // time in the order the rows came.
 struct CellPreparation::ColumnBuild {
-    std::mutex mutex;
+    // Chunks handed on, newest first. The window's thread pushes without a
+    // lock: a worker holding one on a busy machine may not run for a while.
+    struct Handed {
+        Chunk chunk;
+        Handed *next = nullptr;
+    };
+    std::atomic<Handed *> handed{nullptr};
+    std::atomic<bool> running{false}; // a worker takes the chunks
+    // Only for a worker waiting for the next chunk; a wake-up missed costs
+    // one wait's slice.
+    std::mutex waitMutex;
     std::condition_variable arrived;
-    std::vector<Chunk> queue; // guarded
-    bool running = false;     // guarded: a worker drains the queue
+
+    ColumnBuild() = default;
+    ColumnBuild(const ColumnBuild &) = delete;
+    ColumnBuild &operator=(const ColumnBuild &) = delete;
+    ~ColumnBuild()
+    {
+        for (Handed *left = handed.exchange(nullptr); left;)
+            delete std::exchange(left, left->next);
+    }
+    // The chunks handed so far, oldest first.
+    std::vector<Chunk> take()
+    {
+        std::vector<Chunk> chunks;
+        for (Handed *taken = handed.exchange(nullptr, std::memory_order_acquire); taken;) {
+            chunks.push_back(std::move(taken->chunk));
+            delete std::exchange(taken, taken->next);
+        }
+        std::reverse(chunks.begin(), chunks.end());
+        return chunks;
+    }
 
     // The worker's own, then the model's thread's once every column is done.
     struct Made {
@@ -130,10 +159,8 @@ void CellPreparation::cancel()
     m_timer.stop();
     if (m_run) {
         m_run->cancelled = true;
-        for (const std::unique_ptr<ColumnBuild> &build : m_run->builds) {
-            const std::lock_guard<std::mutex> lock(build->mutex);
+        for (const std::unique_ptr<ColumnBuild> &build : m_run->builds)
             build->arrived.notify_all();
-        }
         // Its workers, or the pool, free what they made.
         QThreadPool::globalInstance()->start([held = std::move(m_run)]() mutable { held.reset(); });
     }
@@ -280,14 +307,13 @@ void CellPreparation::askFinish()
 bool CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk chunk)
 {
     ColumnBuild &build = *run->builds[size_t(column)];
-    const std::lock_guard<std::mutex> lock(build.mutex);
-    build.queue.push_back(std::move(chunk));
-    if (build.running) {
-        build.arrived.notify_one();
-        return false;
+    // Owned by the list until a worker takes it, or the build goes.
+    auto *handed = new ColumnBuild::Handed{std::move(chunk), build.handed.load(std::memory_order_relaxed)};
+    while (!build.handed.compare_exchange_weak(handed->next, handed, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
     }
-    build.running = true;
-    return true;
+    build.arrived.notify_one();
+    return !build.running.exchange(true);
 }
 
 void CellPreparation::startWorkers(const std::shared_ptr<Run> &run, std::vector<int> columns)
@@ -309,16 +335,22 @@ void CellPreparation::work(const std::shared_ptr<Run> &run, int column)
     ColumnBuild &build = *run->builds[size_t(column)];
     bool finished = false; // nothing more comes after a finish
     for (;;) {
-        std::vector<Chunk> taken;
-        {
-            std::unique_lock<std::mutex> lock(build.mutex);
-            if (!finished)
-                build.arrived.wait_for(lock, lingerTime, [&] { return !build.queue.empty() || run->cancelled; });
-            if (build.queue.empty() || run->cancelled) {
-                build.running = false;
-                return;
-            }
-            taken.swap(build.queue);
+        std::vector<Chunk> taken = build.take();
+        if (taken.empty() && !finished && !run->cancelled) {
+            const auto until = std::chrono::steady_clock::now() + lingerTime;
+            std::unique_lock<std::mutex> lock(build.waitMutex);
+            while (!build.handed.load() && !run->cancelled && std::chrono::steady_clock::now() < until)
+                build.arrived.wait_for(lock, std::chrono::milliseconds(10));
+            lock.unlock();
+            taken = build.take();
+        }
+        if (taken.empty() || run->cancelled) {
+            build.running = false;
+            // A chunk handed after the last look found this worker still
+            // running, and started none.
+            if (!run->cancelled && build.handed.load() && !build.running.exchange(true))
+                continue;
+            return;
         }
         for (Chunk &chunk : taken) {
             if (run->cancelled)
