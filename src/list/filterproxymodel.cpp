@@ -17,8 +17,8 @@ namespace {
 const int rowsKeyedInPlace = 256;
 
 // Above this many runs of rows that appear or disappear, one layout change
-// is cheaper than the base class's removal and insertion of every run, which
-// costs the whole list once per run.
+// is cheaper than a removal or insertion of every run, which costs the
+// whole list once per run.
 const int maxRunsSignalled = 16;
 
 // Longest a sort waits for the workers finishing its keys before it lets
