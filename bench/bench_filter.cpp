@@ -102,7 +102,7 @@ private:
 struct Screen {
     QLineEdit edit;
     QTableView view;
-    std::unique_ptr<QSortFilterProxyModel> proxy;
+    std::unique_ptr<QAbstractProxyModel> proxy;
     FilterProxyModel *filter = nullptr; // proxy, when it is the new one
 };
 
@@ -148,7 +148,8 @@ std::unique_ptr<Screen> makeScreen(const Scenario &scenario)
     auto screen = std::make_unique<Screen>();
     if (scenario.old) {
         screen->proxy = std::make_unique<QSortFilterProxyModel>();
-        QSortFilterProxyModel *proxy = screen->proxy.get();
+        auto *proxy = static_cast<QSortFilterProxyModel *>(screen->proxy.get());
+        proxy->setFilterKeyColumn(titleColumn);
         QObject::connect(&screen->edit, &QLineEdit::textChanged, proxy,
                          [proxy](const QString &text) { oldFilter(proxy, text); });
     } else {
@@ -156,9 +157,9 @@ std::unique_ptr<Screen> makeScreen(const Scenario &scenario)
         screen->filter = filter.get();
         filter->setRegularExpressionMode(scenario.regex);
         QObject::connect(&screen->edit, &QLineEdit::textChanged, filter.get(), &FilterProxyModel::setFilterText);
+        filter->setFilterKeyColumn(titleColumn);
         screen->proxy = std::move(filter);
     }
-    screen->proxy->setFilterKeyColumn(titleColumn);
     screen->proxy->setSourceModel(model);
     screen->view.setModel(screen->proxy.get());
     screen->view.resize(900, 600);

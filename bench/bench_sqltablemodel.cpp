@@ -5,9 +5,12 @@
 // filter model on top as a list screen has it: a load on the worker thread
 // (first rows, whole load, longest time the event loop did not turn), the
 // update of one record after a save, tag, untag, delete or add, a sort by a
-// text column and a filter keystroke. Own options, besides benchmark's:
+// text column (to the rows shown in their new order, then the same column
+// the other way) and a filter keystroke, each measured twice: on a calm
+// machine and with busy threads on every other core (started and stopped
+// here). Own options, besides benchmark's:
 // --rows=1000,10000,100000  --engines=sqlite,postgresql,mariadb
-// --no-memory. Prints summary tables and PASS/FAIL per target; exits 0
+// --no-memory  --no-hog. Prints summary tables and PASS/FAIL per target; exits 0
 // whatever the figures, 2 when the model disagrees with per-row lookups.
 
 #include "benchdata.h"
@@ -20,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,18 +35,21 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using benchdata::listQuery;
@@ -66,13 +73,19 @@ struct Group {
     std::unique_ptr<SqlTableModel> model;
 
     // What a user feels, medians (ms) of several repetitions; -1 unknown.
-    double firstRows = -1;
-    double background = -1;
-    double loadBlocked = -1;   // the longest, over every repetition
-    double sortMs = -1;
-    double sortBlocked = -1;
-    double filterMs = -1;
-    double filterBlocked = -1;
+    struct Feel {
+        double firstRows = -1;
+        double background = -1;
+        double loadBlocked = -1;   // the longest, over every repetition
+        double sortMs = -1;        // the first sort by text after a load, to its rows shown
+        double sortBlocked = -1;
+        double resortMs = -1;      // the same column the other way, its keys made
+        double resortBlocked = -1;
+        double filterMs = -1;
+        double filterBlocked = -1;
+    };
+    Feel calm;
+    Feel busy; // with the other cores kept busy
     std::map<std::string, double> partialMs;      // median by kind of change
     std::map<std::string, double> partialWorstMs; // longest by kind
     int partialStatements = -1;
@@ -451,6 +464,41 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Threads that keep the other cores busy, as other programs do on a
+// user's machine.
+class CpuHog
+{
+public:
+    ~CpuHog() { stop(); }
+    void start(int threads)
+    {
+        m_stop = false;
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] {
+                unsigned long long spins = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    benchmark::DoNotOptimize(++spins);
+            });
+        }
+    }
+    void stop()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+int hogThreads()
+{
+    return std::max(1, QThread::idealThreadCount() - 1);
+}
+
 // Notes every turn of the event loop; the longest gap between two turns is
 // the longest time the window could not answer.
 class LoopWatch
@@ -523,23 +571,52 @@ bool exec(const QString &statement, QString *error)
 const int textColumn = 2; // p.nom
 const int repetitions = 7;
 
+// Whether the rows shown follow the text column as a comparison of the
+// cells orders them (French collation, digits by number, empty last),
+// equal cells by id upwards.
+bool sortedByText(const Screen &screen, Qt::SortOrder order)
+{
+    QCollator collator(QLocale(QLocale::French, QLocale::France));
+    collator.setNumericMode(true);
+    const QAbstractItemModel &proxy = screen.proxy;
+    QString before;
+    qlonglong beforeId = 0;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        const QString text = proxy.index(row, textColumn).data(SqlTableModel::SortRole).toString();
+        const qlonglong id = proxy.index(row, 0).data(SqlTableModel::SortRole).toLongLong();
+        if (row > 0) {
+            int compared = before.isEmpty() != text.isEmpty() ? (before.isEmpty() ? 1 : -1)
+                                                              : before.isEmpty() ? 0 : collator.compare(before, text);
+            if (order == Qt::DescendingOrder && !before.isEmpty() && !text.isEmpty())
+                compared = -compared;
+            if (compared > 0 || (compared == 0 && beforeId > id))
+                return false;
+        }
+        before = text;
+        beforeId = id;
+    }
+    return true;
+}
+
 // Loads on the worker thread, each followed by a sort by a text column and
 // a filter keystroke on the rows loaded.
-bool measureLoads(Group &group, QString *error)
+bool measureLoads(Group &group, Group::Feel *feel, QString *error)
 {
     std::vector<double> first;
     std::vector<double> whole;
     std::vector<double> sorts;
+    std::vector<double> resorts;
     std::vector<double> filters;
     double loadBlocked = 0;
     double sortBlocked = 0;
+    double resortBlocked = 0;
     double filterBlocked = 0;
     Screen screen;
     LoopWatch watch;
     for (int rep = 0; rep < repetitions; ++rep) {
         screen.proxy.sort(0, Qt::AscendingOrder);
         screen.proxy.setFilterText(QString());
-        waitUntil([&] { return !screen.proxy.isFiltering(); });
+        waitUntil([&] { return !screen.proxy.isFiltering() && !screen.proxy.isSorting(); });
         double firstAt = -1;
         QElapsedTimer clock;
         auto shown = [&] {
@@ -568,13 +645,29 @@ bool measureLoads(Group &group, QString *error)
         first.push_back(firstAt);
         whole.push_back(total);
 
-        // The first sort by the column after a load builds its keys.
+        // The first sort by the column after a load, to its rows shown:
+        // it may wait for the workers to finish its keys.
         watch.start();
         clock.restart();
         screen.proxy.sort(textColumn, Qt::AscendingOrder);
-        QCoreApplication::processEvents();
+        waitUntil([&] { return !screen.proxy.isSorting(); });
         sorts.push_back(clock.nsecsElapsed() / 1e6);
         sortBlocked = std::max(sortBlocked, watch.stop());
+        if (!sortedByText(screen, Qt::AscendingOrder)) {
+            *error = "the sort by text did not order the rows";
+            return false;
+        }
+        // The other way, its keys made.
+        watch.start();
+        clock.restart();
+        screen.proxy.sort(textColumn, Qt::DescendingOrder);
+        waitUntil([&] { return !screen.proxy.isSorting(); });
+        resorts.push_back(clock.nsecsElapsed() / 1e6);
+        resortBlocked = std::max(resortBlocked, watch.stop());
+        if (!sortedByText(screen, Qt::DescendingOrder)) {
+            *error = "the descending sort by text did not order the rows";
+            return false;
+        }
 
         // One keystroke, to the rows shown.
         watch.start();
@@ -588,13 +681,15 @@ bool measureLoads(Group &group, QString *error)
             return false;
         }
     }
-    group.firstRows = median(first);
-    group.background = median(whole);
-    group.loadBlocked = loadBlocked;
-    group.sortMs = median(sorts);
-    group.sortBlocked = sortBlocked;
-    group.filterMs = median(filters);
-    group.filterBlocked = filterBlocked;
+    feel->firstRows = median(first);
+    feel->background = median(whole);
+    feel->loadBlocked = loadBlocked;
+    feel->sortMs = median(sorts);
+    feel->sortBlocked = sortBlocked;
+    feel->resortMs = median(resorts);
+    feel->resortBlocked = resortBlocked;
+    feel->filterMs = median(filters);
+    feel->filterBlocked = filterBlocked;
     return true;
 }
 
@@ -849,6 +944,7 @@ struct Options {
     QList<int> sizes = {1000, 10000, 100000};
     QStringList engines = {"sqlite", "postgresql", "mariadb"};
     bool memory = true;
+    bool hog = true;
     QString memoryChild;
     benchdata::Target childTarget;
 };
@@ -868,6 +964,8 @@ Options parseOptions(int *argc, char **argv)
             options.engines = arg.mid(10).toLower().split(',', Qt::SkipEmptyParts);
         } else if (arg == "--no-memory") {
             options.memory = false;
+        } else if (arg == "--no-hog") {
+            options.hog = false;
         } else if (arg.startsWith("--memory-child=")) {
             options.memoryChild = arg.mid(15);
         } else if (arg.startsWith("--driver=")) {
@@ -983,8 +1081,18 @@ int main(int argc, char **argv)
 
             std::fprintf(stderr, "  %s, %d rows: background loads, sort, filter, partial refresh...\n",
                          qPrintable(g->label()), rows);
-            if (!measureLoads(*g, &error) || !measurePartial(*g, &error))
+            if (!measureLoads(*g, &g->calm, &error) || !measurePartial(*g, &error))
                 std::fprintf(stderr, "  %s, %d rows: %s\n", qPrintable(g->label()), rows, qPrintable(error));
+            if (options.hog) {
+                std::fprintf(stderr, "  %s, %d rows: the same with %d busy threads...\n", qPrintable(g->label()),
+                             rows, hogThreads());
+                CpuHog hog;
+                hog.start(hogThreads());
+                const bool measured = measureLoads(*g, &g->busy, &error);
+                hog.stop();
+                if (!measured)
+                    std::fprintf(stderr, "  %s, %d rows, busy: %s\n", qPrintable(g->label()), rows, qPrintable(error));
+            }
         }
     }
 
@@ -1046,24 +1154,34 @@ int main(int argc, char **argv)
     printLine("=== What a user feels, with the list's sort and filter model (medians of 7, ms; "
               "blocked: the longest time the event loop did not turn, over all 7) ===");
     printLine("background: SqlTableModel::load on its worker thread, to the last completion; first: the "
-              "first rows shown; sort: by a text column; filter: one keystroke to its rows");
-    printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                  .arg("engine", -10).arg("rows", 8).arg("first ms", 9).arg("bkgd ms", 9)
+              "first rows shown; sort: the first by a text column after the load, to its rows shown; "
+              "resort: the same column descending; filter: one keystroke to its rows");
+    printLine(QString("machine: calm, then busy (%1 threads spinning beside the window's, "
+                      "started and stopped by the bench)").arg(hogThreads()));
+    printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13")
+                  .arg("engine", -10).arg("rows", 8).arg("machine", 8).arg("first ms", 9).arg("bkgd ms", 9)
                   .arg("bkgd/floor", 11).arg("blocked", 8).arg("sort ms", 8).arg("blocked", 8)
-                  .arg("filter ms", 10).arg("blocked", 8));
+                  .arg("resort ms", 10).arg("blocked", 8).arg("filter ms", 10).arg("blocked", 8));
     for (const auto &group : groups) {
-        printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                      .arg(group->label(), -10)
-                      .arg(group->rows, 8)
-                      .arg(msOf(group->firstRows), 9)
-                      .arg(msOf(group->background), 9)
-                      .arg(ratio(group->background < 0 ? NAN : group->background,
-                                 value(group->key("floor"))), 11)
-                      .arg(msOf(group->loadBlocked), 8)
-                      .arg(msOf(group->sortMs), 8)
-                      .arg(msOf(group->sortBlocked), 8)
-                      .arg(msOf(group->filterMs), 10)
-                      .arg(msOf(group->filterBlocked), 8));
+        for (const bool busy : {false, true}) {
+            const Group::Feel &feel = busy ? group->busy : group->calm;
+            if (busy && feel.background < 0)
+                continue;
+            printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13")
+                          .arg(group->label(), -10)
+                          .arg(group->rows, 8)
+                          .arg(busy ? "busy" : "calm", 8)
+                          .arg(msOf(feel.firstRows), 9)
+                          .arg(msOf(feel.background), 9)
+                          .arg(ratio(feel.background < 0 ? NAN : feel.background, value(group->key("floor"))), 11)
+                          .arg(msOf(feel.loadBlocked), 8)
+                          .arg(msOf(feel.sortMs), 8)
+                          .arg(msOf(feel.sortBlocked), 8)
+                          .arg(msOf(feel.resortMs), 10)
+                          .arg(msOf(feel.resortBlocked), 8)
+                          .arg(msOf(feel.filterMs), 10)
+                          .arg(msOf(feel.filterBlocked), 8));
+        }
     }
     printLine("");
     printLine("=== One record's row after a change made from the list (refreshRows; median / longest of 21, ms) ===");
@@ -1187,10 +1305,10 @@ int main(int argc, char **argv)
             continue;
         }
         const double floor = value(group->key("floor"));
-        const double r = group->background < 0 ? NAN : group->background / floor;
-        check("background load/floor <= 1.3", r, 1.3, ratio(group->background, floor));
-        check("first rows <= 100 ms", group->firstRows, 100, msOf(group->firstRows) + " ms");
-        check("event loop blocked <= 50 ms during a load", group->loadBlocked, 50, msOf(group->loadBlocked) + " ms");
+        const Group::Feel &calm = group->calm;
+        const double r = calm.background < 0 ? NAN : calm.background / floor;
+        check("background load/floor <= 1.3", r, 1.3, ratio(calm.background, floor));
+        check("first rows <= 100 ms", calm.firstRows, 100, msOf(calm.firstRows) + " ms");
         for (const QString &kind : kinds) {
             const auto it = group->partialMs.find(kind.toStdString());
             const double measured = it == group->partialMs.end() ? -1 : it->second;
@@ -1201,11 +1319,24 @@ int main(int argc, char **argv)
         }
         check("statements per partial refresh = 3", group->partialStatements < 0 ? -1 : std::abs(group->partialStatements - 3),
               0, QString::number(group->partialStatements));
-        check("sort by text <= 100 ms", group->sortMs, 100, msOf(group->sortMs) + " ms");
-        check("event loop blocked <= 100 ms by the sort", group->sortBlocked, 100, msOf(group->sortBlocked) + " ms");
-        check("filter keystroke <= 100 ms", group->filterMs, 100, msOf(group->filterMs) + " ms");
-        check("event loop blocked <= 100 ms by the filter", group->filterBlocked, 100,
-              msOf(group->filterBlocked) + " ms");
+        check("filter keystroke <= 100 ms", calm.filterMs, 100, msOf(calm.filterMs) + " ms");
+        check("event loop blocked <= 100 ms by the filter", calm.filterBlocked, 100,
+              msOf(calm.filterBlocked) + " ms");
+        // What the window's thread does for a sort and at the end of a
+        // load, calm and with the other cores busy.
+        for (const bool busy : {false, true}) {
+            const Group::Feel &feel = busy ? group->busy : group->calm;
+            if (busy && !options.hog)
+                continue;
+            const QString machine = busy ? QString(", busy") : QString(", calm");
+            check("sort by text <= 100 ms" + machine, feel.sortMs, 100, msOf(feel.sortMs) + " ms");
+            check("event loop blocked <= 30 ms by a sort" + machine, std::max(feel.sortBlocked, feel.resortBlocked),
+                  30, QString("%1 ms (first %2, resort %3)")
+                          .arg(msOf(std::max(feel.sortBlocked, feel.resortBlocked)), msOf(feel.sortBlocked),
+                               msOf(feel.resortBlocked)));
+            check("event loop blocked <= 50 ms during a load" + machine, feel.loadBlocked, 50,
+                  msOf(feel.loadBlocked) + " ms");
+        }
     }
     // Today's figures, before the lists loaded in the background.
     const QMap<QString, double> memoryCeilings = {{"SQLite", 133.5}, {"PostgreSQL", 135.5}};

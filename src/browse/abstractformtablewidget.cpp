@@ -981,8 +981,8 @@ void AbstractFormTableWidget::dropForm()
 
 bool AbstractFormTableWidget::exportRowsTo(const QString &fileName, QChar separator)
 {
-    // A load or a pass still running would export the previous result.
-    while (model->isLoading() || proxy->isFiltering())
+    // A load, a pass or a sort still running would export the previous result.
+    while (model->isLoading() || proxy->isFiltering() || proxy->isSorting())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     CsvExport exporter(ui->tableView);
     exporter.setSeparator(separator);

@@ -7,11 +7,28 @@
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+
+namespace {
+
+// Cells a batch's arrival reads at once before handing the batch on shared;
+// more are left to the slices, which keep to their few ms.
+const qsizetype catchUpCells = 1 << 15;
+
+// How long a column's worker waits for the next batch before it leaves: a
+// load's batches come every few tens of ms, and starting a task from the
+// window's thread waits on the pool's lock, which a busy machine may hold
+// for a while.
+const std::chrono::milliseconds lingerTime(250);
+
+} // namespace
 
 // Rows of one column handed to its worker, or the request to finish.
 struct CellPreparation::Chunk {
@@ -27,9 +44,38 @@ struct CellPreparation::Chunk {
 // One column's keys and texts, made from its chunks by one worker at a
 // time in the order the rows came.
 struct CellPreparation::ColumnBuild {
-    std::mutex mutex;
-    std::vector<Chunk> queue; // guarded
-    bool running = false;     // guarded: a worker drains the queue
+    // Chunks handed on, newest first. The window's thread pushes without a
+    // lock: a worker holding one on a busy machine may not run for a while.
+    struct Handed {
+        Chunk chunk;
+        Handed *next = nullptr;
+    };
+    std::atomic<Handed *> handed{nullptr};
+    std::atomic<bool> running{false}; // a worker takes the chunks
+    // Only for a worker waiting for the next chunk; a wake-up missed costs
+    // one wait's slice.
+    std::mutex waitMutex;
+    std::condition_variable arrived;
+
+    ColumnBuild() = default;
+    ColumnBuild(const ColumnBuild &) = delete;
+    ColumnBuild &operator=(const ColumnBuild &) = delete;
+    ~ColumnBuild()
+    {
+        for (Handed *left = handed.exchange(nullptr); left;)
+            delete std::exchange(left, left->next);
+    }
+    // The chunks handed so far, oldest first.
+    std::vector<Chunk> take()
+    {
+        std::vector<Chunk> chunks;
+        for (Handed *taken = handed.exchange(nullptr, std::memory_order_acquire); taken;) {
+            chunks.push_back(std::move(taken->chunk));
+            delete std::exchange(taken, taken->next);
+        }
+        std::reverse(chunks.begin(), chunks.end());
+        return chunks;
+    }
 
     // The worker's own, then the model's thread's once every column is done.
     struct Made {
@@ -101,6 +147,8 @@ void CellPreparation::schedule(const QAbstractItemModel *source, int sortRole, i
         run->list = list;
     for (int column = 0; column < run->columns; ++column)
         run->builds.push_back(std::make_unique<ColumnBuild>());
+    // A worker for each column, most of them waiting.
+    m_pool.setMaxThreadCount(std::max(QThread::idealThreadCount(), run->columns));
     m_run = run;
     m_timer.setInterval(0);
     m_timer.start();
@@ -111,6 +159,8 @@ void CellPreparation::cancel()
     m_timer.stop();
     if (m_run) {
         m_run->cancelled = true;
+        for (const std::unique_ptr<ColumnBuild> &build : m_run->builds)
+            build->arrived.notify_all();
         // Its workers, or the pool, free what they made.
         QThreadPool::globalInstance()->start([held = std::move(m_run)]() mutable { held.reset(); });
     }
@@ -154,7 +204,13 @@ void CellPreparation::readSlice()
     }
     if (run->rows >= m_source->rowCount()) {
         // Rows still arriving would make the result stale at once: it is
-        // asked for once the source has been quiet for a moment.
+        // asked for once the source has been quiet for a moment. A list
+        // still loading is only waiting for its server: a result taken now
+        // would have every row read again with the next batch.
+        if (!run->finishSoon && run->list && run->list->isLoading()) {
+            m_timer.setInterval(quietMs);
+            return;
+        }
         if (m_timer.interval() == 0 && !run->finishSoon) {
             m_timer.setInterval(quietMs);
             return;
@@ -190,10 +246,12 @@ void CellPreparation::readRows(int budgetMs, int until)
         if (budgetMs >= 0 && (row & 63) == 0 && timer.elapsed() >= budgetMs)
             break;
     }
+    std::vector<int> idle;
     for (int column = 0; column < columns; ++column) {
-        if (!chunks[size_t(column)].values.isEmpty())
-            hand(run, column, std::move(chunks[size_t(column)]));
+        if (!chunks[size_t(column)].values.isEmpty() && hand(run, column, std::move(chunks[size_t(column)])))
+            idle.push_back(column);
     }
+    startWorkers(run, std::move(idle));
 }
 
 void CellPreparation::rowsArrived(int first, int last)
@@ -206,19 +264,23 @@ void CellPreparation::rowsArrived(int first, int last)
     const QList<QVariant> *arriving = run->list ? run->list->arrivingValues() : nullptr;
     const int columns = run->columns;
     if (isCurrent() && !run->finishAsked && arriving && arriving->size() == qsizetype(last - first + 1) * columns
-        && run->rows <= first) {
+        && run->rows <= first && qsizetype(first - run->rows) * columns <= catchUpCells) {
         // The rows before it first, as few as they are.
         readRows(-1, first);
+        std::vector<int> idle;
         for (int column = 0; column < columns; ++column) {
             Chunk chunk;
             chunk.values = *arriving;
             chunk.stride = columns;
             chunk.offset = column;
-            hand(run, column, std::move(chunk));
+            if (hand(run, column, std::move(chunk)))
+                idle.push_back(column);
         }
+        startWorkers(run, std::move(idle));
         run->rows = last + 1;
     }
-    // New rows are read at once, not after the quiet moment.
+    // New rows are read at once, not after the quiet moment; those a run
+    // just started has not read yet, in slices.
     if (!run->finishAsked && m_timer.interval() != 0) {
         m_timer.setInterval(0);
         m_timer.start();
@@ -232,62 +294,90 @@ void CellPreparation::askFinish()
         return;
     run->finishAsked = true;
     run->unfinished = run->columns;
+    std::vector<int> idle;
     for (int column = 0; column < run->columns; ++column) {
         Chunk finish;
         finish.finish = true;
-        hand(run, column, std::move(finish));
+        if (hand(run, column, std::move(finish)))
+            idle.push_back(column);
     }
+    startWorkers(run, std::move(idle));
 }
 
-void CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk chunk)
+bool CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk chunk)
 {
     ColumnBuild &build = *run->builds[size_t(column)];
-    {
-        const std::lock_guard<std::mutex> lock(build.mutex);
-        build.queue.push_back(std::move(chunk));
-        if (build.running)
-            return;
-        build.running = true;
+    // Owned by the list until a worker takes it, or the build goes.
+    auto *handed = new ColumnBuild::Handed{std::move(chunk), build.handed.load(std::memory_order_relaxed)};
+    while (!build.handed.compare_exchange_weak(handed->next, handed, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
     }
+    build.arrived.notify_one();
+    return !build.running.exchange(true);
+}
+
+void CellPreparation::startWorkers(const std::shared_ptr<Run> &run, std::vector<int> columns)
+{
+    if (columns.empty())
+        return;
+    // One task started from here, which starts the others: starting one
+    // waits on the pool's lock, which a busy machine may hold for a while.
     // This object waits for its workers before it goes, so it outlives them.
-    m_pool.start([this, run, column] {
-        ColumnBuild &build = *run->builds[size_t(column)];
-        for (;;) {
-            std::vector<Chunk> work;
-            {
-                const std::lock_guard<std::mutex> lock(build.mutex);
-                if (build.queue.empty() || run->cancelled) {
-                    build.running = false;
-                    return;
-                }
-                work.swap(build.queue);
+    m_pool.start([this, run, columns = std::move(columns)] {
+        for (size_t i = 1; i < columns.size(); ++i)
+            m_pool.start([this, run, column = columns[i]] { work(run, column); });
+        work(run, columns.front());
+    });
+}
+
+void CellPreparation::work(const std::shared_ptr<Run> &run, int column)
+{
+    ColumnBuild &build = *run->builds[size_t(column)];
+    bool finished = false; // nothing more comes after a finish
+    for (;;) {
+        std::vector<Chunk> taken = build.take();
+        if (taken.empty() && !finished && !run->cancelled) {
+            const auto until = std::chrono::steady_clock::now() + lingerTime;
+            std::unique_lock<std::mutex> lock(build.waitMutex);
+            while (!build.handed.load() && !run->cancelled && std::chrono::steady_clock::now() < until)
+                build.arrived.wait_for(lock, std::chrono::milliseconds(10));
+            lock.unlock();
+            taken = build.take();
+        }
+        if (taken.empty() || run->cancelled) {
+            build.running = false;
+            // A chunk handed after the last look found this worker still
+            // running, and started none.
+            if (!run->cancelled && build.handed.load() && !build.running.exchange(true))
+                continue;
+            return;
+        }
+        for (Chunk &chunk : taken) {
+            if (run->cancelled)
+                break;
+            if (!chunk.finish) {
+                addRows(*run, &build, chunk);
+                continue;
             }
-            for (Chunk &chunk : work) {
-                if (run->cancelled)
-                    break;
-                if (!chunk.finish) {
-                    addRows(*run, &build, chunk);
-                    continue;
+            finishColumn(&build);
+            finished = true;
+            if (--run->unfinished == 0) {
+                {
+                    const std::lock_guard<std::mutex> lock(run->doneMutex);
+                    run->finished.notify_all();
                 }
-                finishColumn(&build);
-                if (--run->unfinished == 0) {
-                    {
-                        const std::lock_guard<std::mutex> lock(run->doneMutex);
-                        run->finished.notify_all();
-                    }
-                    // Weak: a run dropped meanwhile is not freed on the
-                    // model's thread by this call.
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, weak = std::weak_ptr<Run>(run)] {
-                            if (const std::shared_ptr<Run> current = weak.lock())
-                                finish(current);
-                        },
-                        Qt::QueuedConnection);
-                }
+                // Weak: a run dropped meanwhile is not freed on the
+                // model's thread by this call.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, weak = std::weak_ptr<Run>(run)] {
+                        if (const std::shared_ptr<Run> current = weak.lock())
+                            finish(current);
+                    },
+                    Qt::QueuedConnection);
             }
         }
-    });
+    }
 }
 
 void CellPreparation::addRows(const Run &run, ColumnBuild *build, const Chunk &chunk)
@@ -383,24 +473,36 @@ void CellPreparation::finishColumn(ColumnBuild *build)
     // The keys go on numbering texts: rows may still come after this.
     build->made.result.keys = build->made.keys;
     build->made.result.rankInOrder(build->made.ordered, build->made.sameAsBefore, build->made.distinct);
+    // The column's order too, so that a sort on the window's thread only
+    // counts.
+    build->made.result.makeRanks();
 }
 
-void CellPreparation::waitForResult()
+bool CellPreparation::waitForResult(int timeoutMs)
 {
-    // Rows not read yet are read now, whatever the time: the workers are
-    // mostly done with the others.
     if (!isCurrent())
-        return;
+        return false;
     const std::shared_ptr<Run> run = m_run;
     if (!run->finishAsked) {
+        // A few rows not read yet are read now; many are left to the
+        // slices, and the result comes later.
+        if (qsizetype(m_source->rowCount() - run->rows) * run->columns > catchUpCells) {
+            finishSoon();
+            return false;
+        }
         readRows(-1);
         askFinish();
     }
     {
         std::unique_lock<std::mutex> lock(run->doneMutex);
-        run->finished.wait(lock, [&run] { return run->unfinished == 0; });
+        if (!run->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&run] { return run->unfinished == 0; })) {
+            // The workers post their result when they are done.
+            return false;
+        }
     }
     finish(run);
+    return run != m_run;
 }
 
 void CellPreparation::finish(const std::shared_ptr<Run> &run)

@@ -61,9 +61,10 @@ public:
     bool finishSoon();
     // Rows first..last came in at the source's end.
     void rowsArrived(int first, int last);
-    // Every row read now, whatever the time, and the workers waited for:
-    // prepared() is emitted before this returns, when it was current.
-    void waitForResult();
+    // The rows not read yet read now when they are few, and the workers
+    // waited for up to timeoutMs: true when prepared() was emitted before
+    // this returns. Otherwise the result comes as soon as it can.
+    bool waitForResult(int timeoutMs);
 
 signals:
     // The result, to be taken (swapped out) by the receiver at once.
@@ -80,7 +81,12 @@ private:
     // Hands the rows not read yet, up to until (all when < 0), to the
     // workers; budgetMs < 0: whatever the time.
     void readRows(int budgetMs, int until = -1);
-    void hand(const std::shared_ptr<Run> &run, int column, Chunk chunk);
+    // Queues the chunk for the column's worker: true when none runs, to be
+    // started by startWorkers().
+    bool hand(const std::shared_ptr<Run> &run, int column, Chunk chunk);
+    void startWorkers(const std::shared_ptr<Run> &run, std::vector<int> columns);
+    // A column's worker: its chunks in order, until none comes for a moment.
+    void work(const std::shared_ptr<Run> &run, int column);
     void askFinish();
     void finish(const std::shared_ptr<Run> &run);
     static void addRows(const Run &run, ColumnBuild *build, const Chunk &chunk);

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 SortKey SortKey::of(const QVariant &value, QString *text)
 {
@@ -71,6 +72,7 @@ void ColumnKeys::build(const QAbstractItemModel &source, int column, int role, c
 {
     const int rows = source.rowCount();
     keys.clear();
+    ranks.clear();
     keys.reserve(size_t(rows));
     QList<QString> texts(rows);
     for (int row = 0; row < rows; ++row)
@@ -216,4 +218,105 @@ bool ColumnKeys::sortedBefore(const std::vector<SortKey> &keys, const std::vecto
         return false;
     const int tie = SortKey::compare((*ties)[leftRow], (*ties)[rightRow]);
     return ascending ? tie < 0 : tie > 0;
+}
+
+void ColumnKeys::makeRanks()
+{
+    // Most columns hold one kind of whole numbers within a small range:
+    // ranked texts, ids, counts. Those are ranked by counting.
+    bool oneKind = true;
+    SortKey::Kind kind = SortKey::Empty;
+    double low = 0;
+    double high = -1;
+    for (const SortKey &key : keys) {
+        if (key.kind == SortKey::Empty)
+            continue;
+        if (kind == SortKey::Empty) {
+            kind = key.kind;
+            low = high = key.number;
+        }
+        if (key.kind != kind || key.number != std::floor(key.number)) {
+            oneKind = false;
+            break;
+        }
+        low = std::min(low, key.number);
+        high = std::max(high, key.number);
+    }
+    if (oneKind && high - low < 4.0 * double(keys.size()) + 16) {
+        std::vector<int> present(size_t(high - low + 1 > 0 ? high - low + 1 : 0), 0);
+        for (const SortKey &key : keys) {
+            if (key.kind != SortKey::Empty)
+                present[size_t(key.number - low)] = 1;
+        }
+        int next = 0;
+        for (int &value : present)
+            value = value ? next++ : -1;
+        nonEmptyRanks = next;
+        ranks.resize(keys.size());
+        bool empty = false;
+        for (size_t row = 0; row < keys.size(); ++row) {
+            const SortKey &key = keys[row];
+            empty = empty || key.kind == SortKey::Empty;
+            ranks[row] = key.kind == SortKey::Empty ? nonEmptyRanks : present[size_t(key.number - low)];
+        }
+        rankCount = nonEmptyRanks + (empty ? 1 : 0);
+        return;
+    }
+    std::vector<int> rows(keys.size());
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row] = int(row);
+    std::sort(rows.begin(), rows.end(),
+              [this](int left, int right) { return SortKey::compare(keys[size_t(left)], keys[size_t(right)]) < 0; });
+    ranks.assign(keys.size(), 0);
+    int rank = -1;
+    nonEmptyRanks = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SortKey &key = keys[size_t(rows[i])];
+        if (i == 0 || SortKey::compare(keys[size_t(rows[i - 1])], key) != 0) {
+            ++rank;
+            if (key.kind != SortKey::Empty)
+                nonEmptyRanks = rank + 1;
+        }
+        ranks[size_t(rows[i])] = rank;
+    }
+    rankCount = rank + 1;
+}
+
+namespace {
+
+// rows again, stably, by bucket (below buckets).
+template <typename Bucket>
+std::vector<int> countingSort(const std::vector<int> &rows, int buckets, const Bucket &bucketOf)
+{
+    std::vector<int> starts(size_t(buckets) + 1, 0);
+    for (const int row : rows)
+        ++starts[size_t(bucketOf(row)) + 1];
+    for (size_t bucket = 1; bucket < starts.size(); ++bucket)
+        starts[bucket] += starts[bucket - 1];
+    std::vector<int> sorted(rows.size());
+    for (const int row : rows)
+        sorted[size_t(starts[size_t(bucketOf(row))]++)] = row;
+    return sorted;
+}
+
+} // namespace
+
+std::vector<int> ColumnKeys::sortedRows(const ColumnKeys &column, const ColumnKeys *ties, bool ascending)
+{
+    std::vector<int> rows(column.ranks.size());
+    for (size_t row = 0; row < rows.size(); ++row)
+        rows[row] = int(row);
+    if (ties && ties->ranks.size() == rows.size()) {
+        const std::vector<int> &tieRanks = ties->ranks;
+        rows = countingSort(rows, ties->rankCount, [&tieRanks](int row) { return tieRanks[size_t(row)]; });
+    }
+    const std::vector<int> &ranks = column.ranks;
+    if (ascending)
+        return countingSort(rows, column.rankCount, [&ranks](int row) { return ranks[size_t(row)]; });
+    // Reversed but for the empty cells, which stay last.
+    const int last = column.nonEmptyRanks - 1;
+    return countingSort(rows, column.rankCount, [&ranks, last](int row) {
+        const int rank = ranks[size_t(row)];
+        return rank <= last ? last - rank : rank;
+    });
 }

@@ -30,6 +30,13 @@ class ColumnKeys
 {
 public:
     std::vector<SortKey> keys;
+    // Per row, the keys' order as whole numbers: equal keys share one, the
+    // empty cells have the last (nonEmptyRanks). Made off the window's
+    // thread where it can be, so that a sort there only counts; cleared
+    // when a changed key leaves them behind.
+    std::vector<int> ranks;
+    int nonEmptyRanks = 0;
+    int rankCount = 0;
 
     // Every row of the column, read from the source with role, ranked.
     void build(const QAbstractItemModel &source, int column, int role, const QCollator &collator);
@@ -46,6 +53,15 @@ public:
 
     // Whether leftRow sorts before rightRow: empty cells stay last in both
     // directions, equal cells follow ties ascending when given.
+    // Sorts the keys once: the one comparison sort a column needs.
+    void makeRanks();
+    bool ranked() const { return ranks.size() == keys.size(); }
+
+    // Every row, by rank in the direction asked (empty cells last), equal
+    // ranks in the order of ties (ranked, ascending) when given, then by
+    // row: two counting passes, no comparison.
+    static std::vector<int> sortedRows(const ColumnKeys &column, const ColumnKeys *ties, bool ascending);
+
     static bool sortedBefore(const std::vector<SortKey> &keys, const std::vector<SortKey> *ties, bool ascending,
                              size_t leftRow, size_t rightRow);
 

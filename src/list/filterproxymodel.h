@@ -4,11 +4,11 @@
 #include "cellpreparation.h"
 #include "columnkeys.h"
 
+#include <QAbstractProxyModel>
 #include <QCollator>
 #include <QList>
 #include <QMetaObject>
-#include <QProperty>
-#include <QSortFilterProxyModel>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,21 +34,30 @@ struct FilterPass;
 // (all rows after the source is reset), and a newer text drops the running
 // pass.
 //
-// The base class's filterRegularExpression, filterFixedString and
-// filterWildcard are not used. filterKeyColumn and filterRole are, and a
-// change of either starts a pass.
+// A change of filterKeyColumn() or filterRole() starts a pass.
 //
 // A long source's sort keys and folded texts are made on workers as its
 // rows arrive (CellPreparation), so that the first sort and the first
 // keystroke after a load find them ready; a sort asked for before the
-// workers are done waits for their last rows rather than making the keys
-// again.
+// workers are done waits a moment for their last rows rather than making
+// the keys again, and is shown when they are done if that is not enough
+// (isSorting()).
 //
 // Sorting reads sortRole() (ColumnKeys): numbers and dates (also ISO date
 // text) by value, other text in French collation, digits by their number;
 // empty cells come last in both directions. Equal cells keep the order of
-// tieBreakColumn() ascending, when one is set.
-class FilterProxyModel : public QSortFilterProxyModel
+// tieBreakColumn() ascending, when one is set, then the source's.
+//
+// The window's thread never sorts a long list: the workers that make a
+// column's keys also rank them (ColumnKeys::makeRanks), and a sort is two
+// counting passes over those ranks, shown in one layout change. Rows that
+// come, go or change after it take their place by a binary search. The
+// order of every source row is kept, the filter's flags only hide some of
+// them: a new filter result is shown without sorting again.
+//
+// The source is read as a table: its top-level rows, none of their
+// children.
+class FilterProxyModel : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
@@ -72,6 +81,31 @@ public:
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The sort asked for last; -1 while the rows keep the source's order.
+    int sortColumn() const { return m_askedColumn; }
+    Qt::SortOrder sortOrder() const { return m_askedOrder; }
+    // A sort asked for while the workers make its keys is shown once they
+    // are done, in one layout change: true until then.
+    bool isSorting() const { return m_sortWaiting; }
+    int sortRole() const { return m_sortRole; }
+    void setSortRole(int role);
+    int filterRole() const { return m_filterRole; }
+    void setFilterRole(int role);
+    // The column the text is looked for in, every one when -1; 0 unless set.
+    int filterKeyColumn() const { return m_filterKeyColumn; }
+    void setFilterKeyColumn(int column);
+    // Sorts and filters every row again.
+    void invalidate();
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     int tieBreakColumn() const { return m_tieBreakColumn; }
     void setTieBreakColumn(int column);
@@ -83,10 +117,8 @@ public slots:
 signals:
     // On every change of errorText() or isFiltering().
     void filterStateChanged(const QString &errorText, bool filtering);
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const override;
+    void sortRoleChanged(int role);
+    void filterRoleChanged(int role);
 
 private:
     // The cells of one column as filtered: text and folded key, each read
@@ -98,6 +130,40 @@ private:
     };
 
     const std::vector<SortKey> &sortKeys(int column) const;
+    // The column's keys with their ranks, made here when no worker did.
+    const ColumnKeys &rankedKeys(int column);
+    bool isShown(int sourceRow) const
+    {
+        return !m_active || size_t(sourceRow) >= m_accepted.size() || m_accepted[size_t(sourceRow)];
+    }
+    // Whether source row left comes before right in the order asked.
+    bool inOrder(int left, int right) const;
+    // m_order of every source row, sorted anew from the ranks.
+    void sortRows();
+    // The column the rows shown are sorted by, -1 when none (or not there).
+    int sortedColumn() const
+    {
+        return sourceModel() && m_sortColumn < sourceModel()->columnCount() ? m_sortColumn : -1;
+    }
+    // Shows the sort asked for.
+    void applySort();
+    void sortWhenReady();
+    // The rows shown and their places, from m_order and the flags.
+    void rebuildShown();
+    void rebuildPlaces();
+    // Runs change, which may move, show or hide rows (not add or remove
+    // source rows), as one layout change that the persistent indexes follow.
+    // hint: VerticalSortHint when only the order changes.
+    template <typename Change>
+    void changeLayout(const Change &change,
+                      QAbstractItemModel::LayoutChangeHint hint = QAbstractItemModel::NoLayoutChangeHint);
+    // Rows whose sort keys changed take their place again.
+    void placeAgain(int first, int last);
+    void sourceAboutToBeReset();
+    void sourceReset();
+    void sourceLayoutAboutToBeChanged();
+    void sourceLayoutChanged();
+    void sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     // rowsBefore: the source's rows before the change; change > 0 for rows
     // first..last inserted, < 0 removed, 0 changed.
     void updateSortKeys(int first, int last, int rowsBefore, int change);
@@ -122,7 +188,7 @@ private:
                            const QList<int> &roles);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
-    void sourceReshaped();
+
     QList<int> passColumns() const;
 
     QString m_text;
@@ -140,20 +206,31 @@ private:
     QTimer m_sliceTimer;
     QThreadPool m_pool;
     QList<QMetaObject::Connection> m_sourceConnections;
-    QPropertyNotifier m_columnNotifier;
+
+    // The sort shown, and the one asked for, which waits for the workers'
+    // keys when they are being made.
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    int m_askedColumn = -1;
+    Qt::SortOrder m_askedOrder = Qt::AscendingOrder;
+    bool m_sortWaiting = false;
+    int m_sortRole = Qt::DisplayRole;
+    int m_filterRole = Qt::DisplayRole;
+    int m_filterKeyColumn = 0;
+    // Every source row in the order shown; the rows shown, those of them
+    // the filter keeps; per source row, its row in the proxy or -1.
+    std::vector<int> m_order;
+    std::vector<int> m_shown;
+    std::vector<int> m_places;
+    // The source's persistent indexes through its own layout change.
+    QList<QPersistentModelIndex> m_layoutSources;
+    QModelIndexList m_layoutProxies;
 
     int m_tieBreakColumn = -1;
-    bool m_flatSource = false;
     QCollator m_collator;
     // Per column, prepared on workers after a load or built on the first
     // comparison, then following the source's changes.
     mutable std::vector<ColumnKeys> m_sortKeys;
-    // The keys a sort() in progress compares.
-    struct Sorting {
-        const std::vector<SortKey> *keys = nullptr;
-        const std::vector<SortKey> *ties = nullptr;
-        bool ascending = true;
-    } m_sorting;
 
     CellPreparation *m_preparation;
 };

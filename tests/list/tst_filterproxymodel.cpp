@@ -1,3 +1,4 @@
+#include "list/columnkeys.h"
 #include "list/filterproxymodel.h"
 
 #include <QAbstractItemModelTester>
@@ -5,7 +6,9 @@
 #include <QRandomGenerator>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +83,13 @@ private slots:
     void longListSortsAndFiltersAsAShortOne();
     void rowsArrivingInBatches_data();
     void rowsArrivingInBatches();
+    void sortGivesTheOrderOfAComparisonSort_data();
+    void sortGivesTheOrderOfAComparisonSort();
+    void changesAfterASortKeepOrderAndSelection_data();
+    void changesAfterASortKeepOrderAndSelection();
+    void filterAndSortInEitherOrder_data();
+    void filterAndSortInEitherOrder();
+    void sortAskedBeforeItsKeysAreMade();
 };
 
 void TestFilterProxyModel::shownRows_data()
@@ -445,6 +455,346 @@ void TestFilterProxyModel::rowsArrivingInBatches()
     proxy.sort(0, Qt::DescendingOrder);
     proxy.setFilterText(QString());
     QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::DescendingOrder));
+}
+
+
+namespace {
+
+// The list's order as it was made before: a stable comparison sort of the
+// cells' keys, through QSortFilterProxyModel.
+class ComparisonSort : public QSortFilterProxyModel
+{
+public:
+    explicit ComparisonSort(int tieColumn) : m_tieColumn(tieColumn)
+    {
+        m_collator.setNumericMode(true);
+    }
+    void sort(int column, Qt::SortOrder order) override
+    {
+        m_keys.build(*sourceModel(), column, Qt::DisplayRole, m_collator);
+        m_hasTies = m_tieColumn >= 0 && m_tieColumn != column;
+        if (m_hasTies)
+            m_ties.build(*sourceModel(), m_tieColumn, Qt::DisplayRole, m_collator);
+        QSortFilterProxyModel::sort(column, order);
+    }
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        return ColumnKeys::sortedBefore(m_keys.keys, m_hasTies ? &m_ties.keys : nullptr,
+                                        sortOrder() == Qt::AscendingOrder, size_t(left.row()), size_t(right.row()));
+    }
+
+private:
+    int m_tieColumn;
+    bool m_hasTies = false;
+    QCollator m_collator{QLocale(QLocale::French, QLocale::France)};
+    ColumnKeys m_keys;
+    ColumnKeys m_ties;
+};
+
+QList<int> comparedOrder(QAbstractItemModel &source, int column, Qt::SortOrder order, int tieColumn)
+{
+    ComparisonSort reference(tieColumn);
+    reference.setSourceModel(&source);
+    reference.sort(column, order);
+    QList<int> rows;
+    for (int row = 0; row < reference.rowCount(); ++row)
+        rows << reference.mapToSource(reference.index(row, 0)).row();
+    return rows;
+}
+
+QList<int> sourceRows(const QAbstractProxyModel &proxy)
+{
+    QList<int> rows;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        rows << proxy.mapToSource(proxy.index(row, 0)).row();
+    return rows;
+}
+
+bool sortShown(const FilterProxyModel &proxy, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while ((proxy.isSorting() || proxy.isFiltering()) && !deadline.hasExpired())
+        QTest::qWait(2);
+    return !proxy.isSorting() && !proxy.isFiltering();
+}
+
+const QStringList sortWords = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre", "Zebre", "cœur",
+                               "coeur", "Abricot", "abricot 2", "Œuvre", QString::fromUtf8("Épice"),
+                               QString::fromUtf8("E\u0301pice"), "éTUDE 9"};
+
+// Whatever the case and the accents.
+bool foldedContains(const QString &text, const QString &plain)
+{
+    QString folded;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            folded += c.toLower();
+    }
+    return folded.contains(plain);
+}
+
+// A cell of the kind asked, drawn from few values so that many are equal.
+QVariant cellOf(const QString &kind, QRandomGenerator &random)
+{
+    const int pick = int(random.bounded(40));
+    if (kind == "whole numbers")
+        return pick - 20;
+    if (kind == "decimals")
+        return (pick - 20) / 8.0 + (pick % 3 == 0 ? 1e12 : 0.0);
+    if (kind == "dates")
+        return QDate(2020, 1, 1).addDays(pick * 37);
+    if (kind == "date times")
+        return QDateTime(QDate(2024, 5, 1 + pick % 28), QTime(pick % 24, pick % 7));
+    if (kind == "dates as text")
+        return pick % 2 ? QString("2024-03-%1").arg(1 + pick % 28, 2, 10, QChar('0'))
+                        : QString("2024-03-%1 10:%2:00").arg(1 + pick % 28, 2, 10, QChar('0')).arg(pick, 2, 10, QChar('0'));
+    if (kind == "texts")
+        return sortWords.at(pick % sortWords.size()) + (pick % 5 == 0 ? QString(" %1").arg(pick) : QString());
+    if (kind == "mixed, empty and null") {
+        switch (pick % 6) {
+        case 0: return QVariant();
+        case 1: return QString();
+        case 2: return pick;
+        case 3: return QDate(2021, 1, 1).addDays(pick);
+        default: return sortWords.at(pick % sortWords.size());
+        }
+    }
+    return QString("même"); // every cell equal
+}
+
+// Column 0: cells of the kind; column 1: numbers with repeats, the ties.
+void fillKind(QStandardItemModel *source, const QString &kind, int rows, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    source->clear();
+    source->setColumnCount(2);
+    source->setRowCount(rows);
+    for (int row = 0; row < rows; ++row) {
+        source->setData(source->index(row, 0), cellOf(kind, random));
+        source->setData(source->index(row, 1), int(random.bounded(qMax(1, rows / 3))));
+    }
+}
+
+} // namespace
+
+void TestFilterProxyModel::sortGivesTheOrderOfAComparisonSort_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<bool>("ties");
+    // Short lists have their keys made on the window's thread, long ones
+    // on workers; both must give the comparison's order.
+    for (const char *kind : {"whole numbers", "decimals", "dates", "date times", "dates as text", "texts",
+                             "mixed, empty and null", "all equal"}) {
+        for (const int rows : {60, 3000}) {
+            for (const bool ascending : {true, false}) {
+                for (const bool ties : {false, true}) {
+                    QTest::addRow("%s, %d rows, %s, %s", kind, rows, ascending ? "ascending" : "descending",
+                                  ties ? "ties by column 1" : "ties by row")
+                        << QString(kind) << rows << ascending << ties;
+                }
+            }
+        }
+    }
+}
+
+void TestFilterProxyModel::sortGivesTheOrderOfAComparisonSort()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    QFETCH(bool, ascending);
+    QFETCH(bool, ties);
+    QStandardItemModel source;
+    fillKind(&source, kind, rows, quint32(qHash(kind)) + quint32(rows));
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    if (ties)
+        proxy.setTieBreakColumn(1);
+    proxy.sort(0, order);
+    QVERIFY(sortShown(proxy));
+    QCOMPARE(sourceRows(proxy), comparedOrder(source, 0, order, ties ? 1 : -1));
+    // The other way, then back: from the ranks already made.
+    proxy.sort(0, ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    QVERIFY(!proxy.isSorting());
+    proxy.sort(0, order);
+    QCOMPARE(sourceRows(proxy), comparedOrder(source, 0, order, ties ? 1 : -1));
+    // The ties' own column.
+    proxy.sort(1, order);
+    QVERIFY(sortShown(proxy));
+    QCOMPARE(sourceRows(proxy), comparedOrder(source, 1, order, -1));
+}
+
+void TestFilterProxyModel::changesAfterASortKeepOrderAndSelection_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("ascending");
+    for (const char *change : {"one row inserted", "rows inserted then filled", "one row removed",
+                               "a block removed", "a sorted cell changed", "a cell emptied",
+                               "a tie changed", "a cell changed to an equal text", "the current row moved",
+                               "a selected row removed"}) {
+        for (const bool ascending : {true, false})
+            QTest::addRow("%s, %s", change, ascending ? "ascending" : "descending") << QString(change) << ascending;
+    }
+}
+
+void TestFilterProxyModel::changesAfterASortKeepOrderAndSelection()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, ascending);
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    // Column 1 is an id: unique, so that the rows selected can be named.
+    QStandardItemModel source;
+    fillKind(&source, "texts", 3000, 5);
+    for (int row = 0; row < source.rowCount(); ++row)
+        source.setData(source.index(row, 1), row);
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setTieBreakColumn(1);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.sort(0, order);
+    QVERIFY(sortShown(proxy));
+
+    QItemSelectionModel selection(&proxy);
+    const auto idAt = [&proxy](int row) { return proxy.index(row, 1).data().toInt(); };
+    const QList<int> selectedRows = {3, 4, 1500, 2999};
+    for (const int row : selectedRows)
+        selection.select(proxy.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(proxy.index(1500, 0), QItemSelectionModel::NoUpdate);
+    QSet<int> selectedIds;
+    for (const int row : selectedRows)
+        selectedIds.insert(idAt(row));
+    int currentId = idAt(1500);
+    const int currentSourceRow = proxy.mapToSource(proxy.index(1500, 0)).row();
+
+    QRandomGenerator random(9);
+    if (change == "one row inserted") {
+        source.insertRow(1200, {new QStandardItem("Aa nouveau"), new QStandardItem("9000")});
+        source.setData(source.index(1200, 1), 9000);
+    } else if (change == "rows inserted then filled") {
+        // Empty at first (last in both directions), then each takes its place.
+        source.insertRows(700, 400);
+        for (int row = 700; row < 1100; ++row) {
+            source.setData(source.index(row, 0), cellOf("texts", random));
+            source.setData(source.index(row, 1), 10000 + row);
+        }
+    } else if (change == "one row removed") {
+        source.removeRow(10);
+    } else if (change == "a block removed") {
+        source.removeRows(100, 900);
+    } else if (change == "a sorted cell changed") {
+        source.setData(source.index(20, 0), "Aa premier");
+        source.setData(source.index(21, 0), "zzz dernier");
+    } else if (change == "a cell emptied") {
+        source.setData(source.index(22, 0), QString());
+    } else if (change == "a tie changed") {
+        source.setData(source.index(23, 1), -1);
+    } else if (change == "a cell changed to an equal text") {
+        source.setData(source.index(24, 0), QString::fromUtf8("E\u0301pice"));
+        source.setData(source.index(25, 0), QString::fromUtf8("Épice"));
+    } else if (change == "the current row moved") {
+        source.setData(source.index(currentSourceRow, 0), "Aa premier");
+    } else if (change == "a selected row removed") {
+        source.removeRow(currentSourceRow);
+        selectedIds.remove(currentId);
+        currentId = -1;
+    }
+    QVERIFY(sortShown(proxy));
+    QCOMPARE(sourceRows(proxy), comparedOrder(source, 0, order, 1));
+    // The same records stay selected and current, wherever they went,
+    // unless they left.
+    QSet<int> ids;
+    for (int row = 0; row < source.rowCount(); ++row)
+        ids.insert(source.index(row, 1).data().toInt());
+    selectedIds.intersect(ids);
+    if (!ids.contains(currentId))
+        currentId = -1;
+    QSet<int> stillSelected;
+    for (const QModelIndex &index : selection.selectedRows())
+        stillSelected.insert(idAt(index.row()));
+    QCOMPARE(stillSelected, selectedIds);
+    if (currentId >= 0)
+        QCOMPARE(idAt(selection.currentIndex().row()), currentId);
+    // Sorted again from scratch, the order is the same.
+    proxy.sort(0, ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    proxy.sort(0, order);
+    QVERIFY(sortShown(proxy));
+    QCOMPARE(sourceRows(proxy), comparedOrder(source, 0, order, 1));
+}
+
+void TestFilterProxyModel::filterAndSortInEitherOrder_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("filter, then sort") << QStringList{"filter", "wait", "sort descending"};
+    QTest::newRow("sort, then filter") << QStringList{"sort descending", "wait", "filter"};
+    QTest::newRow("sort while the pass runs") << QStringList{"filter", "sort descending"};
+    QTest::newRow("filter, sort, then the filter goes") << QStringList{"filter", "sort descending", "wait", "no filter"};
+    QTest::newRow("filter and sort, then cells change")
+        << QStringList{"filter", "sort descending", "wait", "change cells"};
+    QTest::newRow("sort, filter, sort back") << QStringList{"sort descending", "filter", "wait", "sort ascending"};
+}
+
+void TestFilterProxyModel::filterAndSortInEitherOrder()
+{
+    QFETCH(QStringList, steps);
+    QStandardItemModel source;
+    fillKind(&source, "texts", 4000, 11);
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setTieBreakColumn(1);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Qt::SortOrder order = Qt::AscendingOrder;
+    bool filtered = false;
+    proxy.sort(0, order);
+    for (const QString &step : std::as_const(steps)) {
+        if (step == "filter") {
+            proxy.setFilterText("etude");
+            filtered = true;
+        } else if (step == "no filter") {
+            proxy.setFilterText(QString());
+            filtered = false;
+        } else if (step.startsWith("sort")) {
+            order = step.endsWith("descending") ? Qt::DescendingOrder : Qt::AscendingOrder;
+            proxy.sort(0, order);
+        } else if (step == "change cells") {
+            source.setData(source.index(5, 0), "Étude aa");
+            source.setData(source.index(6, 0), "zèbre");
+            source.setData(source.index(7, 0), "étude zz");
+        } else {
+            QVERIFY(sortShown(proxy));
+        }
+    }
+    QVERIFY(sortShown(proxy));
+    QList<int> expected;
+    for (const int row : comparedOrder(source, 0, order, 1)) {
+        if (!filtered || foldedContains(source.index(row, 0).data().toString(), "etude"))
+            expected << row;
+    }
+    QCOMPARE(sourceRows(proxy), expected);
+}
+
+void TestFilterProxyModel::sortAskedBeforeItsKeysAreMade()
+{
+    // The workers have not read a row when the sort comes, too many to
+    // read at once: it is shown once they are done, with the rows that
+    // changed meanwhile.
+    QStandardItemModel source;
+    fillKind(&source, "texts", 20000, 17);
+    FilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setTieBreakColumn(1);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    proxy.sort(0, Qt::DescendingOrder);
+    QVERIFY(proxy.isSorting());
+    QCOMPARE(proxy.sortColumn(), 0);
+    QCOMPARE(proxy.sortOrder(), Qt::DescendingOrder);
+    source.setData(source.index(3, 0), "Aa premier");
+    source.appendRow({new QStandardItem("zzz ajouté"), new QStandardItem("4")});
+    QVERIFY(sortShown(proxy));
+    QCOMPARE(sourceRows(proxy), comparedOrder(source, 0, Qt::DescendingOrder, 1));
 }
 
 QTEST_MAIN(TestFilterProxyModel)
