@@ -160,10 +160,14 @@ void RecruitmentView::showFigures()
     const auto curve = [&](const RecruitmentFigures::Line &line, const QString &name) {
         auto *series = new QLineSeries;
         series->setName(name);
+        // All at once: a point appended is a signal and a redraw.
+        QList<QPointF> points;
+        points.reserve(line.cumulative.size());
         for (const RecruitmentFigures::Month &month : line.cumulative) {
-            series->append(when(month.month), month.count);
+            points << QPointF(when(month.month), month.count);
             highest = std::max(highest, month.count);
         }
+        series->replace(points);
         return series;
     };
     for (const RecruitmentFigures::Line &centre : f.centres) {

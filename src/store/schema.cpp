@@ -93,7 +93,9 @@ const QList<Schema::Table> &Schema::tables()
         {"patients",
          {id(), ref("centre_id", "centres"), text("numero"), ref("status", "statuts_patient"),
           date("date_consentement"), date("date_inclusion"), date("date_fin"), text("motif_fin")},
-         {}},
+         // A protocol's recruitment reads its patients by centre from the
+         // index alone.
+         {{"patients_inclusion_idx", {"centre_id", "date_inclusion", "status"}}}},
         {"annuaires",
          {id(), text("nom"), text("prenom"), text("adresse"), text("code_postal"), text("ville"),
           text("pays"), text("telephone"), text("telephone2"), text("poste"), text("fax"),
