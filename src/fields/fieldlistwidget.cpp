@@ -1037,11 +1037,13 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
                                     : "WITH changed AS (" + update + ") ";
         statements.append({first + insert, (fresh ? record + record : updateValues) + rowValues});
     } else {
+        // Joined from the row just inserted: a derived table as the anchor
+        // costs MariaDB a materialisation.
         if (fresh && engine == "mysql")
-            statements.append({"DELETE f, m FROM (SELECT 1 AS one) anchor "
+            statements.append({"DELETE f, m FROM " + tableName + " t "
                                "LEFT JOIN fields f ON f.table_name=? AND f.field_id=? "
-                               "LEFT JOIN table_monitors m ON m.table_nom=? AND m.table_id=?",
-                               record + record});
+                               "LEFT JOIN table_monitors m ON m.table_nom=? AND m.table_id=? WHERE t.id=?",
+                               record + record + QVariantList{id}});
         else if (fresh)
             statements << qMakePair(remove, record) << qMakePair(untag, record);
         if (!cases.isEmpty())

@@ -106,7 +106,9 @@ const QList<Schema::Table> &Schema::tables()
         {"utilisateurs", {id(), text("pseudo"), ref("annuaire_id", "annuaires")}, {}},
         {"table_monitors",
          {id(), key("table_nom"), key("table_id"), ref("utilisateur_id", "utilisateurs")},
-         {{"table_monitors_lookup_idx", {"table_nom", "utilisateur_id", "table_id"}}}},
+         // The user's tags of a table; a record's tags, which go with it.
+         {{"table_monitors_lookup_idx", {"table_nom", "utilisateur_id", "table_id"}},
+          {"table_monitors_record_idx", {"table_nom", "table_id"}}}},
         // Completion lookups group fields by record; the index also covers state.
         {"fields",
          {key("table_name"), key("field_name"), key("field_id"), number("state")},
