@@ -26,6 +26,31 @@
 
 namespace {
 
+// Resumes a frozen server, and its launcher if it stopped with it: runuser
+// stops itself when its child stops, and would otherwise stay stopped with
+// the server it waits for.
+void resume(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    qint64 parent = 0;
+    if (stat.open(QIODevice::ReadOnly)) {
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1)
+            parent = after.at(1).toLongLong();
+    }
+    ::kill(pid_t(pid), SIGCONT);
+    if (parent <= 1)
+        return;
+    QFile parentStat(QString("/proc/%1/stat").arg(parent));
+    if (!parentStat.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray line = parentStat.readAll();
+    if (line.mid(line.lastIndexOf(')') + 2, 1) == "T")
+        ::kill(pid_t(parent), SIGCONT);
+}
+
 // Runs the test command's control script of its PostgreSQL server.
 bool pgCtl(const QStringList &arguments)
 {
@@ -320,8 +345,8 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     probe.setInterval(5);
     connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
-    auto thaw = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
-    QTimer::singleShot(20000, [pid] { ::kill(pid_t(pid), SIGCONT); });
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+    QTimer::singleShot(20000, [pid] { resume(pid); });
     gap.start();
     probe.start();
     ModalScript script;
@@ -340,7 +365,7 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     // Far below a frozen window, with room for a busy machine.
     QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
-    ::kill(pid_t(pid), SIGCONT);
+    resume(pid);
     thaw.dismiss();
     QTest::qWait(200);
     if (!database.exec("SELECT 1"))
@@ -373,11 +398,11 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
         QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto thaw = qScopeGuard([pids] {
         for (qint64 pid : pids)
-            ::kill(pid_t(pid), SIGCONT);
+            resume(pid);
     });
     QTimer::singleShot(25000, [pids] {
         for (qint64 pid : pids)
-            ::kill(pid_t(pid), SIGCONT);
+            resume(pid);
     });
     QElapsedTimer gap;
     qint64 longest = 0;
