@@ -135,13 +135,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     historyButton->setText(tr("historique"));
     historyButton->setToolTip(tr("Enregistrer l'historique de toutes les fiches de la liste, "
                                  "supprimées comprises, dans un fichier CSV"));
-    for (QBoxLayout *row : ui->page1->findChildren<QBoxLayout *>()) {
-        const int at = row->indexOf(ui->exportButton);
-        if (at >= 0) {
-            row->insertWidget(at + 1, historyButton);
-            break;
-        }
-    }
+    addBesideExport(historyButton, true);
     connect(historyButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportHistory);
 
     // A list that cannot be read shows why, in place of the rows, with a way
@@ -527,6 +521,17 @@ void AbstractFormTableWidget::selectRecord(QString id)
         selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ui->tableView->scrollTo(index, QAbstractItemView::EnsureVisible);
         return;
+    }
+}
+
+void AbstractFormTableWidget::addBesideExport(QWidget *button, bool after)
+{
+    for (QBoxLayout *row : ui->page1->findChildren<QBoxLayout *>()) {
+        const int at = row->indexOf(ui->exportButton);
+        if (at >= 0) {
+            row->insertWidget(after ? at + 1 : at, button);
+            return;
+        }
     }
 }
 

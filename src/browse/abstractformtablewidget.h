@@ -102,6 +102,8 @@ protected:
 
     // Checked integer ids of the selected rows, in selection order.
     QList<int> selectedIds() const;
+    // A button of the list's own, in the row of the export button.
+    void addBesideExport(QWidget *button, bool after);
 
     Ui::AbstractFormTableWidget *ui;
     SqlTableModel *model;

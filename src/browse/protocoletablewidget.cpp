@@ -4,7 +4,6 @@
 #include "forms/protocoleform.h"
 #include "recruitment/recruitmentview.h"
 
-#include <QBoxLayout>
 #include <QMessageBox>
 #include <QToolButton>
 
@@ -30,13 +29,7 @@ ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent)
     recruitment->setText(tr("recrutement"));
     recruitment->setToolTip(tr("Les inclusions du protocole choisi au fil du temps, centre par centre, "
                                "face à ce qui était prévu"));
-    for (QBoxLayout *row : ui->page1->findChildren<QBoxLayout *>()) {
-        const int at = row->indexOf(ui->exportButton);
-        if (at >= 0) {
-            row->insertWidget(at, recruitment);
-            break;
-        }
-    }
+    addBesideExport(recruitment, false);
     connect(recruitment, &QToolButton::clicked, this, &ProtocoleTableWidget::showRecruitment);
 }
 

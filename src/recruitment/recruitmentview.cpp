@@ -68,9 +68,16 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     auto *printButton = new QPushButton(tr("rapport PDF…"), this);
     printButton->setObjectName("printReportButton");
     auto *closeButton = new QPushButton(tr("fermer"), this);
-    connect(chartButton, &QPushButton::clicked, this, &RecruitmentView::chooseChartFile);
-    connect(tableButton, &QPushButton::clicked, this, &RecruitmentView::chooseTableFile);
-    connect(printButton, &QPushButton::clicked, this, &RecruitmentView::choosePrintFile);
+    connect(chartButton, &QPushButton::clicked, this, [this] {
+        chooseFile(tr("Enregistrer le graphique"), ".png", tr("Image PNG (*.png);;Image SVG (*.svg)"),
+                   &RecruitmentView::saveChart);
+    });
+    connect(tableButton, &QPushButton::clicked, this, [this] {
+        chooseFile(tr("Exporter le tableau"), ".csv", tr("CSV (*.csv)"), &RecruitmentView::exportTable);
+    });
+    connect(printButton, &QPushButton::clicked, this, [this] {
+        chooseFile(tr("Rapport PDF"), ".pdf", tr("PDF (*.pdf)"), &RecruitmentView::printReport);
+    });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *buttons = new QHBoxLayout;
@@ -306,34 +313,13 @@ bool RecruitmentView::printReport(const QString &pdfFileName, QString *error)
     return painter.end();
 }
 
-void RecruitmentView::chooseChartFile()
+void RecruitmentView::chooseFile(const QString &caption, const QString &suffix, const QString &filter,
+                                 bool (RecruitmentView::*write)(const QString &, QString *))
 {
-    const QString file = QFileDialog::getSaveFileName(
-        this, tr("Enregistrer le graphique"), CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol})
-                                                  .replace(".csv", ".png"),
-        tr("Image PNG (*.png);;Image SVG (*.svg)"));
+    const QString proposed = CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol})
+                                 .replace(".csv", suffix);
+    const QString file = QFileDialog::getSaveFileName(this, caption, proposed, filter);
     QString error;
-    if (!file.isEmpty() && !saveChart(file, &error))
-        QMessageBox::warning(this, tr("enregistrer"), error);
-}
-
-void RecruitmentView::chooseTableFile()
-{
-    const QString file = QFileDialog::getSaveFileName(
-        this, tr("Exporter le tableau"), CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol}),
-        tr("CSV (*.csv)"));
-    QString error;
-    if (!file.isEmpty() && !exportTable(file, &error))
-        QMessageBox::warning(this, tr("exporter"), error);
-}
-
-void RecruitmentView::choosePrintFile()
-{
-    const QString file = QFileDialog::getSaveFileName(
-        this, tr("Rapport PDF"), CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol})
-                                     .replace(".csv", ".pdf"),
-        tr("PDF (*.pdf)"));
-    QString error;
-    if (!file.isEmpty() && !printReport(file, &error))
-        QMessageBox::warning(this, tr("rapport"), error);
+    if (!file.isEmpty() && !(this->*write)(file, &error))
+        QMessageBox::warning(this, caption, error);
 }

@@ -45,9 +45,9 @@ public:
 
 private:
     void showFigures();
-    void chooseChartFile();
-    void chooseTableFile();
-    void choosePrintFile();
+    // The file the user picks, written by write; a failure said in a box.
+    void chooseFile(const QString &caption, const QString &suffix, const QString &filter,
+                    bool (RecruitmentView::*write)(const QString &, QString *));
 
     RecruitmentFigures::Figures m_figures;
     QChartView *m_chartView;

@@ -1,5 +1,7 @@
 #include "fieldrules.h"
 
+#include "schema.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
@@ -11,17 +13,6 @@ using Kind = FieldRule::Kind;
 bool isEmpty(const QVariant &value)
 {
     return value.isNull() || value.toString().trimmed().isEmpty();
-}
-
-// A date the form holds, or none: text that is no date is the date
-// field's own concern.
-QDate dateOf(const QVariant &value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -84,8 +75,9 @@ QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(
                    : QString();
     }
     case Kind::NotBefore: {
-        const QDate date = dateOf(held);
-        const QDate before = dateOf(value(rule.other));
+        // Text that is no date is the date field's own concern.
+        const QDate date = Schema::dateOf(held);
+        const QDate before = Schema::dateOf(value(rule.other));
         if (!date.isValid() || !before.isValid() || date >= before)
             return QString();
         return QCoreApplication::translate("FieldRules", "ne peut pas précéder « %1 » (%2)")

@@ -14,18 +14,6 @@ namespace {
 
 constexpr double daysPerMonth = 30.4375;
 
-// Drivers give a QDate; SQLite the text it keeps.
-QDate dateOf(const QVariant &value)
-{
-    if (value.isNull())
-        return QDate();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 QDate monthOf(const QDate &day)
 {
     return QDate(day.year(), day.month(), 1);
@@ -111,7 +99,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     Line &total = figures->total;
     total.name = figures->protocol;
     total.planned = planned(query.value(1));
-    total.start = dateOf(query.value(2));
+    total.start = Schema::dateOf(query.value(2));
     figures->inclusionMonths = std::max(0, query.value(3).toInt());
     query.finish();
 
@@ -125,7 +113,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         Line centre;
         centre.id = query.value(0).toInt();
         centre.name = query.value(1).toString();
-        centre.start = dateOf(query.value(2));
+        centre.start = Schema::dateOf(query.value(2));
         centre.planned = planned(query.value(3));
         figures->centres << centre;
         if (centre.start.isValid() && (!firstOpening.isValid() || centre.start < firstOpening))
@@ -161,7 +149,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         const int count = query.value(2).toInt();
         centre.included += count;
         centre.withdrawn += query.value(3).toInt();
-        const QDate last = dateOf(query.value(4));
+        const QDate last = Schema::dateOf(query.value(4));
         if (last.isValid() && (!centre.lastInclusion.isValid() || last > centre.lastInclusion))
             centre.lastInclusion = last;
         if (query.value(1).isNull())

@@ -304,6 +304,22 @@ QByteArray passwordInput()
 }
 
 // From another client, as a user of the program would try it.
+// Takes a test's team roles away again, their grants first (PostgreSQL
+// drops no role that still holds some).
+void dropTeamRoles(QSqlDatabase db, const QString &role)
+{
+    const bool postgresql = db.driverName() == "QPSQL";
+    const QStringList tables = Schema::tableNames() << Schema::versionTable;
+    QSqlQuery query(db);
+    for (const QString &name : {role, role + "_readers"}) {
+        if (postgresql) {
+            for (const QString &table : tables)
+                query.exec(QString("REVOKE ALL ON %1 FROM %2").arg(table, name));
+        }
+        query.exec("DROP ROLE IF EXISTS " + name);
+    }
+}
+
 bool deleteIsRefused(const QSqlDatabase &db, const QString &table, qlonglong id)
 {
     QSqlQuery query(db);
@@ -1405,17 +1421,7 @@ void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     const QString role = QString("cardine_t%1").arg(QCoreApplication::applicationPid());
     const QStringList arguments = databaseArguments(m_database) + QStringList{"--team-role", role};
-    const QStringList tables = Schema::tableNames() << Schema::versionTable;
-    const auto dropRoles = qScopeGuard([&] {
-        QSqlQuery query(m_database.db());
-        for (const QString &name : {role, role + "_readers"}) {
-            if (postgresql) {
-                for (const QString &table : tables)
-                    query.exec(QString("REVOKE ALL ON %1 FROM %2").arg(table, name));
-            }
-            query.exec("DROP ROLE IF EXISTS " + name);
-        }
-    });
+    const auto dropRoles = qScopeGuard([&] { dropTeamRoles(m_database.db(), role); });
     // As init leaves it.
     QString guardError;
     QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
@@ -1473,17 +1479,7 @@ void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     const QString role = QString("cardine_u%1").arg(QCoreApplication::applicationPid());
     const QStringList arguments = databaseArguments(m_database) + QStringList{"--team-role", role};
-    const QStringList tables = Schema::tableNames() << Schema::versionTable;
-    const auto dropRoles = qScopeGuard([&] {
-        QSqlQuery query(m_database.db());
-        for (const QString &name : {role, role + "_readers"}) {
-            if (postgresql) {
-                for (const QString &table : tables)
-                    query.exec(QString("REVOKE ALL ON %1 FROM %2").arg(table, name));
-            }
-            query.exec("DROP ROLE IF EXISTS " + name);
-        }
-    });
+    const auto dropRoles = qScopeGuard([&] { dropTeamRoles(m_database.db(), role); });
     QString guardError;
     QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
     Run run = runTool(QStringList{"team", "create", "--readers"} + arguments, passwordInput());

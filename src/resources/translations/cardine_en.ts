@@ -1506,10 +1506,6 @@ What you typed is kept.</translation>
             <translation>PNG image (*.png);;SVG image (*.svg)</translation>
         </message>
         <message>
-            <source>enregistrer</source>
-            <translation>save</translation>
-        </message>
-        <message>
             <source>Exporter le tableau</source>
             <translation>Export the table</translation>
         </message>
@@ -1518,20 +1514,12 @@ What you typed is kept.</translation>
             <translation>CSV (*.csv)</translation>
         </message>
         <message>
-            <source>exporter</source>
-            <translation>export</translation>
-        </message>
-        <message>
             <source>Rapport PDF</source>
             <translation>PDF report</translation>
         </message>
         <message>
             <source>PDF (*.pdf)</source>
             <translation>PDF (*.pdf)</translation>
-        </message>
-        <message>
-            <source>rapport</source>
-            <translation>report</translation>
         </message>
     </context>
     <context>

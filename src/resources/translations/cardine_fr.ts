@@ -1506,10 +1506,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Image PNG (*.png);;Image SVG (*.svg)</translation>
         </message>
         <message>
-            <source>enregistrer</source>
-            <translation>enregistrer</translation>
-        </message>
-        <message>
             <source>Exporter le tableau</source>
             <translation>Exporter le tableau</translation>
         </message>
@@ -1518,20 +1514,12 @@ Ce qui a été saisi est gardé.</translation>
             <translation>CSV (*.csv)</translation>
         </message>
         <message>
-            <source>exporter</source>
-            <translation>exporter</translation>
-        </message>
-        <message>
             <source>Rapport PDF</source>
             <translation>Rapport PDF</translation>
         </message>
         <message>
             <source>PDF (*.pdf)</source>
             <translation>PDF (*.pdf)</translation>
-        </message>
-        <message>
-            <source>rapport</source>
-            <translation>rapport</translation>
         </message>
     </context>
     <context>
