@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "tools/databasetool.h"
+#include "store/databasesettings.h"
 #include "store/connectionsetup.h"
 #include "tools/demodata.h"
 #include "tools/teamroles.h"
@@ -185,6 +186,12 @@ QString helpEpilog()
         "         Take the account out of both roles.\n"
         "         check also reports, for each role that exists, the rights it lacks\n"
         "         and those it has beyond its need.\n"
+        "  setting NAME [VALUE]\n"
+        "         Show, or set, one of the database's settings, which every client\n"
+        "         reads. lock_group: the server role whose members may lock and\n"
+        "         unlock records (cardine_monitors by default; make the role and\n"
+        "         grant it to the monitors' accounts on the server). On SQLite the\n"
+        "         file's user may always lock.\n"
         "  remember\n"
         "         Store the driver, host and database as Cardine's server settings\n"
         "         for this user, unless a driver is stored already. A --port is kept\n"
@@ -308,8 +315,8 @@ int main(int argc, char *argv[])
                        passwordStdinOption, tlsOption, caFileOption, teamRoleOption, readersOption,
                        readerOption});
     parser.addPositionalArgument("command",
-                                 "init, demo, check, upgrade, user or remember (see Commands below).",
-                                 "init|demo|check|upgrade|user|remember");
+                                 "init, demo, check, upgrade, user, team, setting or remember (see Commands below).",
+                                 "init|demo|check|upgrade|user|team|setting|remember");
 
     const auto usage = [&](const QString &message) {
         err() << "cardine-db: " << message << "\n"
@@ -334,7 +341,7 @@ int main(int argc, char *argv[])
     if (positional.isEmpty())
         return usage(QStringLiteral("no command given"));
     const QString command = positional.first();
-    static const QStringList commands = {"init", "demo", "check", "upgrade", "remember", "user", "team"};
+    static const QStringList commands = {"init", "demo", "check", "upgrade", "remember", "user", "team", "setting"};
     if (!commands.contains(command))
         return usage(QString("unknown command \"%1\"").arg(command));
     if (command == "user") {
@@ -348,6 +355,10 @@ int main(int argc, char *argv[])
               || ((action == "add" || action == "remove") && positional.size() == 3)))
             return usage(QStringLiteral("team takes \"create\", \"add <account>\" or \"remove <account>\", got: ")
                          + positional.mid(1).join(' '));
+    } else if (command == "setting") {
+        if (positional.size() < 2 || positional.size() > 3 || !DatabaseSettings::names().contains(positional.value(1)))
+            return usage(QString("setting takes a name (%1) and an optional value, got: %2")
+                             .arg(DatabaseSettings::names().join(", "), positional.mid(1).join(' ')));
     } else if (positional.size() != 1) {
         return usage(QStringLiteral("one command only, got: ") + positional.join(' '));
     }
@@ -436,6 +447,7 @@ int main(int argc, char *argv[])
     DatabaseTool tool;
     // Only init and demo make a new SQLite file.
     const auto access = command == "check" || (command == "user" && positional.value(1) == "list")
+                                || (command == "setting" && (positional.size() == 2 || newFile))
                                 || (command == "user" && newFile)
                             ? DatabaseTool::Access::ReadOnly
                             : DatabaseTool::Access::ReadWrite;
@@ -495,6 +507,26 @@ int main(int argc, char *argv[])
 
     if (command == "user")
         return userCommand(tool.database(), positional.mid(1), settings.user);
+
+    if (command == "setting") {
+        QSqlError error;
+        const QString name = positional.value(1);
+        if (positional.size() == 3) {
+            if (!DatabaseSettings::set(tool.database(), name, positional.value(2), &error)) {
+                err() << "cardine-db: cannot set " << name << ": " << error.text() << Qt::endl;
+                return Failed;
+            }
+            out() << "Set " << name << " to " << positional.value(2) << "." << Qt::endl;
+            return Success;
+        }
+        QString value;
+        if (!DatabaseSettings::value(tool.database(), name, &value, &error)) {
+            err() << "cardine-db: cannot read " << name << ": " << error.text() << Qt::endl;
+            return Failed;
+        }
+        out() << name << " = " << value << Qt::endl;
+        return Success;
+    }
 
     if (command == "upgrade") {
         DatabaseTool::UpgradeReport report;

@@ -1,7 +1,10 @@
 #include "databasetool.h"
 
+#include "store/databasesettings.h"
+
 #include "demodata.h"
 #include "store/databasemaker.h"
+#include "store/databasesettings.h"
 
 #include "store/audittrail.h"
 #include "store/connectionsetup.h"
@@ -286,6 +289,14 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
                                 "and refuses to change or remove a row.")
                             .arg(TrailGuard::triggerNames(engine()).join(", "));
     }
+    QStringList stored;
+    QSqlError settingsError;
+    if (!DatabaseSettings::storeDefaults(m_db, &stored, &settingsError)) {
+        m_error = QString("cannot store the settings' defaults: %1").arg(settingsError.text());
+        return false;
+    }
+    for (const QString &name : std::as_const(stored))
+        report->done << QString("Set %1 to its default, %2.").arg(name, DatabaseSettings::defaultValue(name));
     if (engine() == "sqlite") {
         DatabaseMaker maker(m_db);
         bool added = false;

@@ -1,9 +1,12 @@
 #include "demodata.h"
 
+#include "store/databasesettings.h"
 #include "store/lookupdata.h"
 #include "store/schema.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -298,6 +301,20 @@ public:
         }
     }
 
+    // A field's state, whatever addStates gave it.
+    void setState(const QString &table, int id, const QString &field, int state)
+    {
+        const QString record = QString::number(id);
+        for (DemoData::Row &row : rows) {
+            if (row.table == "fields" && row.values.value(0).toString() == table
+                && row.values.value(1).toString() == field && row.values.value(2).toString() == record) {
+                row.values[3] = state;
+                return;
+            }
+        }
+        add("fields", {{"table_name", table}, {"field_name", field}, {"field_id", record}, {"state", state}});
+    }
+
 private:
     QRandomGenerator m_random{20240611};
 };
@@ -573,6 +590,97 @@ void addTracking(Builder &b, int centreCount, const QList<int> &patientIds, int 
     }
 }
 
+// A few questions in each status, asked by the monitor over the last weeks
+// and answered by the centres' coordinators, so that the work list and the
+// forms show them in a first session; one patient verified and locked.
+void addQuestions(Builder &b, const QList<int> &patientIds)
+{
+    struct Step {
+        const char *kind;
+        const char *login;
+        int daysAgo;
+        const char *body;
+    };
+    struct Question {
+        const char *table;
+        int record;
+        const char *field;
+        const char *label;
+        int status;
+        const char *outcome;
+        QList<Step> steps;
+    };
+    const QList<Question> questions = {
+        {"patients", patientIds.value(0), "date_inclusion", "date d'inclusion", 0, nullptr,
+         {{"question", "mdurand", 12, "La date d'inclusion précède la visite de sélection du cahier source : à vérifier."}}},
+        {"patients", patientIds.value(4), "date_consentement", "date du consentement", 0, nullptr,
+         {{"question", "mdurand", 3, "Le formulaire de consentement signé n'est pas au classeur investigateur."}}},
+        {"protocoles", 1, "numero_eudract", "n° EudraCT", 1, nullptr,
+         {{"question", "mdurand", 20, "Le numéro ne correspond pas à celui de l'autorisation."},
+          {"answer", "cmartel", 18, "Le promoteur a envoyé l'autorisation modifiée : le numéro sera corrigé à réception."}}},
+        {"centres", 1, "date_ouverture", "ouverture", 1, nullptr,
+         {{"question", "mdurand", 9, "Pas de compte rendu de la visite de mise en place pour cette date."},
+          {"answer", "cmartel", 7, "La visite a eu lieu en visio ; le compte rendu est dans le classeur depuis hier."}}},
+        {"patients", patientIds.value(11), "motif_fin", "motif de fin", 2, "corrected",
+         {{"question", "mdurand", 30, "Le motif de fin n'est pas celui du courrier de l'investigateur."},
+          {"answer", "cmartel", 27, "Corrigé : retrait du consentement, comme dans le courrier."},
+          {"close", "cmartel", 27, ""}}},
+        {"protocoles", 2, "titre", "titre", 2, "validated",
+         {{"question", "mdurand", 45, "Le titre diffère de la version 3 du protocole."},
+          {"answer", "cmartel", 44, "C'est le titre de l'amendement 2, la version en vigueur."},
+          {"close", "mdurand", 40, "Vu avec l'amendement : le titre est juste."}}},
+    };
+    const QDateTime today(QDate::currentDate(), QTime(9, 30), QTimeZone::utc());
+    const auto at = [&](int daysAgo) { return today.addDays(-daysAgo).toString("yyyy-MM-dd HH:mm:ss.zzz"); };
+    const QVariant none(QMetaType::fromType<QString>());
+    int id = 0;
+    for (const Question &question : questions) {
+        if (question.record <= 0)
+            continue;
+        ++id;
+        const Step &first = question.steps.constFirst();
+        const Step &last = question.steps.constLast();
+        b.add("questions", {{"id", id},
+                            {"table_name", QString::fromLatin1(question.table)},
+                            {"record_id", question.record},
+                            {"field_name", QString::fromLatin1(question.field)},
+                            {"field_label", QString::fromUtf8(question.label)},
+                            {"status", question.status},
+                            {"outcome", question.outcome ? QVariant(QString::fromLatin1(question.outcome)) : none},
+                            {"asked_by", QVariant(QMetaType::fromType<int>())},
+                            {"asked_login", QString::fromLatin1(first.login)},
+                            {"asked_at", at(first.daysAgo)},
+                            {"last_at", at(last.daysAgo)},
+                            {"closed_at", question.status == 2 ? QVariant(at(last.daysAgo)) : none}});
+        for (const Step &step : question.steps)
+            b.add("question_messages", {{"question_id", id},
+                                        {"kind", QString::fromLatin1(step.kind)},
+                                        {"body", *step.body ? QVariant(QString::fromUtf8(step.body)) : none},
+                                        {"user_id", QVariant(QMetaType::fromType<int>())},
+                                        {"user_login", QString::fromLatin1(step.login)},
+                                        {"written_at", at(step.daysAgo)}});
+        const int state = question.status < 2 ? -1 : QString(question.outcome) == "validated" ? 1 : 0;
+        b.setState(question.table, question.record, question.field, state);
+    }
+    // A patient checked field by field, then locked.
+    const int checked = patientIds.value(2);
+    if (checked > 0) {
+        for (const QString &column : Schema::table("patients")->columnNames()) {
+            if (column != "id")
+                b.setState("patients", checked, column, 1);
+        }
+        b.add("record_reviews", {{"table_name", QStringLiteral("patients")},
+                                 {"record_id", checked},
+                                 {"verified_login", QStringLiteral("mdurand")},
+                                 {"verified_at", at(15)},
+                                 {"locked_login", QStringLiteral("mdurand")},
+                                 {"locked_at", at(14)}});
+    }
+    b.add(DatabaseSettings::tableName,
+          {{"name", QString::fromLatin1(DatabaseSettings::lockGroup)},
+           {"value", QString::fromLatin1(DatabaseSettings::defaultLockGroup)}});
+}
+
 } // namespace
 
 QList<DemoData::Row> DemoData::rows()
@@ -586,5 +694,6 @@ QList<DemoData::Row> DemoData::rows()
     addPatients(builder, centres, &patientIds);
     const int staffCount = addStaff(builder, centres);
     addTracking(builder, int(centres.size()), patientIds, staffCount);
+    addQuestions(builder, patientIds);
     return builder.rows;
 }

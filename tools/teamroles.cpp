@@ -1,5 +1,8 @@
 #include "teamroles.h"
 
+#include "store/databasesettings.h"
+#include "store/questionthreads.h"
+
 #include "store/recordids.h"
 #include "store/schema.h"
 
@@ -50,10 +53,14 @@ QStringList TeamRoles::tables() const
 
 QStringList TeamRoles::neededRights(const QString &table, bool reader)
 {
-    if (reader || table == Schema::versionTable)
+    // The settings are an administrator's; messages, like the trail, are
+    // only ever added.
+    if (reader || table == Schema::versionTable || table == DatabaseSettings::tableName)
         return {"SELECT"};
-    if (table == "audit_trail")
+    if (table == "audit_trail" || table == QuestionThreads::messagesTable)
         return {"SELECT", "INSERT"};
+    if (table == QuestionThreads::tableName)
+        return {"SELECT", "INSERT", "UPDATE"};
     return tableRights;
 }
 

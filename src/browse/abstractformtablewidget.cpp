@@ -842,6 +842,9 @@ void AbstractFormTableWidget::remRecord()
                                  tr("Vous avez cessé d'attendre le serveur : rien n'a été supprimé."));
     else if (outcome == RecordWrites::Outcome::Failed)
         reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), writes.lastError());
+    else if (outcome == RecordWrites::Outcome::Locked)
+        QMessageBox::warning(this, tr("supprimer"),
+                             tr("%1 : %2 Rien n'a été supprimé.").arg(recordName(writes.lockedId()), writes.refusal()));
     else if (!missing.isEmpty())
         reportGone(missing);
     model->refreshRows(idTexts(selected));

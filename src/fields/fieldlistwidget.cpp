@@ -5,6 +5,7 @@
 #include "connection/filewaitnotice.h"
 #include "connection/reconnector.h"
 #include "connection/windowwork.h"
+#include "questiondialog.h"
 #include "saveconflictdialog.h"
 #include "store/audittrail.h"
 #include "store/schema.h"
@@ -18,6 +19,7 @@
 #include "store/fieldrules.h"
 #include "store/logging.h"
 #include "store/recordnames.h"
+#include "store/recordreviews.h"
 #include "store/tabletitles.h"
 
 #include <QApplication>
@@ -30,9 +32,13 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QStyle>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -180,8 +186,36 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     readFailureLabel->setStyleSheet("color: #a00000");
     readFailureLabel->hide();
 
+    reviewLabel = new QLabel(this);
+    reviewLabel->setObjectName("reviewLabel");
+    reviewLabel->setWordWrap(true);
+    verifyButton = new QToolButton(this);
+    verifyButton->setObjectName("verifyButton");
+    verifyButton->setText(tr("vérifiée"));
+    verifyButton->setToolTip(tr("Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte"));
+    lockButton = new QToolButton(this);
+    lockButton->setObjectName("lockButton");
+    connect(verifyButton, &QToolButton::clicked, this, &FieldListWidget::verify);
+    connect(lockButton, &QToolButton::clicked, this, [this] {
+        if (!m_review.locked()) {
+            lock();
+            return;
+        }
+        bool given = false;
+        const QString reason = QInputDialog::getMultiLineText(this, tr("déverrouiller"),
+                                                              tr("Pourquoi la fiche est-elle déverrouillée ?"),
+                                                              QString(), &given);
+        if (given)
+            unlock(reason);
+    });
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(readFailureLabel);
+    auto *reviewRow = new QHBoxLayout;
+    reviewRow->addWidget(reviewLabel, 1);
+    reviewRow->addWidget(verifyButton);
+    reviewRow->addWidget(lockButton);
+    layout->addLayout(reviewRow);
     auto *filters = new QHBoxLayout;
     filters->addWidget(filterEdit);
     filters->addWidget(stateCombo);
@@ -189,6 +223,7 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     layout->addWidget(tree);
 
     m_record = SqlHelper::emptyRecord(table);
+    showReview(RecordReviews::Review());
 
     tree->setColumnCount(columnCount);
     tree->setHeaderHidden(true);
@@ -204,14 +239,22 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     auto *cycleState = new QShortcut(QKeySequence(Qt::Key_F2), this);
     cycleState->setContext(Qt::WidgetWithChildrenShortcut);
     connect(cycleState, &QShortcut::activated, this, [this] {
-        QWidget *focus = QApplication::focusWidget();
-        for (AbstractFieldWidget *widget : std::as_const(fieldWidgets)) {
-            if (focus && widget->isAncestorOf(focus)) {
-                widget->toogleState();
-                return;
-            }
-        }
+        const QString name = fieldHolding(QApplication::focusWidget());
+        if (!name.isEmpty() && !m_review.locked())
+            fieldWidgets.value(name)->toogleState();
     });
+    auto *question = new QShortcut(questionKeys(), this);
+    question->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(question, &QShortcut::activated, this, [this] {
+        const QString name = fieldHolding(QApplication::focusWidget());
+        if (!name.isEmpty() && m_stored)
+            showQuestion(name);
+    });
+}
+
+QKeySequence FieldListWidget::questionKeys()
+{
+    return QKeySequence(Qt::SHIFT | Qt::Key_F2);
 }
 
 void FieldListWidget::addSection(const QString &title)
@@ -263,7 +306,21 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
         last = stop;
     }
 
-    connect(button, &QToolButton::clicked, widget, &AbstractFieldWidget::toogleState);
+    connect(button, &QToolButton::clicked, this, [this, widget] {
+        if (!m_review.locked())
+            widget->toogleState();
+    });
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QToolButton::customContextMenuRequested, this, [this, name, button](const QPoint &at) {
+        QMenu menu(button);
+        const QuestionThreads::Thread open = m_questions.value(name);
+        QAction *question = menu.addAction(open.id ? tr("Voir la question (%1)…").arg(QuestionThreads::statusText(open.status))
+                                                   : tr("Question sur ce champ…"));
+        question->setShortcut(questionKeys());
+        question->setEnabled(m_stored);
+        if (menu.exec(button->mapToGlobal(at)) == question)
+            showQuestion(name);
+    });
     connect(widget, &AbstractFieldWidget::stateChanged, this, &FieldListWidget::stateChanged);
 }
 
@@ -437,6 +494,12 @@ bool FieldListWidget::save()
         box.exec();
         return false;
     }
+    if (m_review.locked()) {
+        QMessageBox box(QMessageBox::Warning, tr("error"), tr("cannot save..."), QMessageBox::Ok, this);
+        box.setInformativeText(RecordReviews::lockedText(m_review));
+        box.exec();
+        return false;
+    }
     if (!inputAccepted())
         return false;
     bool overwrite = false;
@@ -475,6 +538,7 @@ bool FieldListWidget::save()
             // choices were read at the load: the save changed none.
             m_keepChoices = true;
             showRecord(written.record, written.name, written.states, written.notes, true, QSqlError());
+            showReview(written.review);
             m_keepChoices = false;
             return true;
         }
@@ -507,6 +571,15 @@ bool FieldListWidget::save()
         }
         if (outcome == Outcome::Refused) {
             reportFailure(m_failure);
+            return false;
+        }
+        if (outcome == Outcome::Locked) {
+            // Locked meanwhile: what was typed stays on screen, not stored.
+            showReview(written.review);
+            QMessageBox box(QMessageBox::Warning, tr("error"), tr("cannot save..."), QMessageBox::Ok, this);
+            box.setInformativeText(RecordReviews::lockedText(written.review)
+                                   + tr(" Rien n'a été enregistré ; ce qui a été saisi reste affiché."));
+            box.exec();
             return false;
         }
         QList<SaveConflictDialog::Row> rows;
@@ -564,6 +637,7 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
 
     bool insert = !m_stored;
     const int loadedId = m_record.value("id").toInt();
+    RecordReviews::Review review;
     QSqlRecord current;
     QMap<QString, QVariant> storedStates;
     if (m_stored) {
@@ -573,6 +647,13 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found, &storedStates)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
+        }
+        // Read once the record is ours: a lock taken meanwhile is seen.
+        if (found && !RecordReviews::read(QSqlDatabase::database(), tableName, loadedId, &review, &m_failure))
+            return Outcome::Refused;
+        if (review.locked()) {
+            written->review = review;
+            return Outcome::Locked;
         }
         if (found) {
             // What another user stored already as this user typed it is no
@@ -668,6 +749,15 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         }
         if (!saveStates(id, newStates, false, storedStates))
             return Outcome::Refused;
+        // A verified record that changes is verified no more.
+        if (review.verified() && (!columns.isEmpty() || !newStates.isEmpty())) {
+            if (!RecordReviews::dropVerified(QSqlDatabase::database(), tableName, id, &m_failure))
+                return Outcome::Refused;
+            audit.add({AuditTrail::Action::Unverify, QString(), {}, {}, {}, {}});
+            review.verifiedAt = QDateTime();
+            review.verifiedLogin.clear();
+        }
+        written->review = review;
         written->record = current;
         for (const QString &name : columns)
             written->record.setValue(name, full.value(name));
@@ -760,6 +850,9 @@ void FieldListWidget::load(QSqlRecord rec)
     QMap<QString, AuditTrail::StateNote> notes;
     QSqlError statesError;
     bool statesRead = true;
+    RecordReviews::Review review;
+    QMap<QString, QuestionThreads::Thread> questions;
+    QSqlError reviewError;
     // A connection lost meanwhile (a failover) is brought back and the read
     // made again: a form whose states are unknown would take the next save
     // for another user's change.
@@ -767,22 +860,34 @@ void FieldListWidget::load(QSqlRecord rec)
         states.clear();
         notes.clear();
         statesError = QSqlError();
+        reviewError = QSqlError();
         WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
             if (!m_keepChoices) {
                 for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
                     widget->readChoices();
             }
             if (m_stored) {
+                const QSqlDatabase db = QSqlDatabase::database();
                 recordName = RecordNames::of(tableName, id);
                 statesRead = readStates(id, &states) && AuditTrail::lastStates(tableName, id, &notes, &statesError);
                 if (!statesRead && !statesError.isValid())
                     statesError = m_failure;
+                if (statesRead)
+                    RecordReviews::read(db, tableName, id, &review, &reviewError)
+                        && QuestionThreads::unclosed(db, tableName, id, &questions, &reviewError);
             }
         });
-        if (statesRead || attempt > 0 || !Reconnector::isLost(statesError) || !Reconnector::instance()->restore(this))
+        const QSqlError &failed = statesRead ? reviewError : statesError;
+        if (!failed.isValid() || attempt > 0 || !Reconnector::isLost(failed) || !Reconnector::instance()->restore(this))
             break;
     }
     showRecord(rec, recordName, states, notes, statesRead, statesError);
+    showReview(review);
+    showQuestions(questions);
+    if (reviewError.isValid() && statesRead)
+        showReadFailure(tr("Les questions et le verrou de la fiche n'ont pas pu être lus : %1")
+                            .arg(SqlFailure::sentence(reviewError).isEmpty() ? reviewError.text()
+                                                                              : SqlFailure::sentence(reviewError)));
 }
 
 void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordName,
@@ -990,7 +1095,8 @@ bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
 
 QString FieldListWidget::stateHint()
 {
-    return tr("État du champ : à faire, valide, erreur (clic ou F2)");
+    return tr("État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1")
+        .arg(questionKeys().toString(QKeySequence::NativeText));
 }
 
 bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool fresh,
@@ -1060,4 +1166,177 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
         }
     }
     return true;
+}
+
+void FieldListWidget::showReview(const RecordReviews::Review &review)
+{
+    const bool wasLocked = m_review.locked();
+    m_review = review;
+    QStringList said;
+    if (review.verified())
+        said << tr("Fiche vérifiée par %1 le %2.")
+                    .arg(review.verifiedLogin,
+                         QLocale().toString(review.verifiedAt.toLocalTime(), QLocale::ShortFormat));
+    if (review.locked())
+        said << RecordReviews::lockedText(review);
+    reviewLabel->setText(said.join(' '));
+    reviewLabel->setVisible(!said.isEmpty());
+    const bool writable = SessionAccess::canWrite() && m_stored;
+    verifyButton->setEnabled(writable && !review.locked() && !review.verified());
+    lockButton->setText(review.locked() ? tr("déverrouiller") : tr("verrouiller"));
+    lockButton->setToolTip(review.locked() ? tr("Déverrouiller la fiche, en disant pourquoi")
+                                           : tr("Verrouiller la fiche : plus aucune modification jusqu'au déverrouillage"));
+    lockButton->setEnabled(writable);
+    // A locked record is shown, not edited.
+    for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
+        widget->setEnabled(!review.locked());
+    if (wasLocked != review.locked())
+        emit lockedChanged(review.locked());
+}
+
+void FieldListWidget::showQuestions(const QMap<QString, QuestionThreads::Thread> &questions)
+{
+    const QStringList before = m_questions.keys();
+    m_questions = questions;
+    for (const QString &name : before)
+        showQuestionMark(name);
+    for (auto it = questions.cbegin(); it != questions.cend(); ++it)
+        showQuestionMark(it.key());
+}
+
+void FieldListWidget::showQuestionMark(const QString &name)
+{
+    QTreeWidgetItem *item = fieldItems.value(name);
+    if (!item)
+        return;
+    const auto open = m_questions.constFind(name);
+    if (open == m_questions.constEnd()) {
+        item->setIcon(1, QIcon());
+        item->setToolTip(1, QString());
+        return;
+    }
+    static const QIcon mark = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+    item->setIcon(1, mark);
+    QString tip = tr("Question %1").arg(QuestionThreads::statusText(open->status));
+    if (!open->messages.isEmpty()) {
+        const QuestionThreads::Message &last = open->messages.constLast();
+        tip += tr(" — %1, %2 : %3").arg(last.login,
+                                        QLocale().toString(last.when.toLocalTime(), QLocale::ShortFormat),
+                                        last.body);
+    }
+    item->setToolTip(1, tip);
+}
+
+QuestionDialog *FieldListWidget::showQuestion(const QString &name)
+{
+    if (!m_stored || !fieldWidgets.contains(name))
+        return nullptr;
+    const QList<QuestionDialog *> open = findChildren<QuestionDialog *>();
+    for (QuestionDialog *dialog : open) {
+        if (dialog->field() == name) {
+            dialog->raise();
+            dialog->activateWindow();
+            return dialog;
+        }
+    }
+    auto *dialog = new QuestionDialog(tableName, m_record.value("id").toInt(), name, label(name), m_recordName, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QuestionDialog::stepped, this, &FieldListWidget::questionStepped);
+    dialog->show();
+    return dialog;
+}
+
+void FieldListWidget::questionStepped(const QuestionThreads::Thread &thread, int state)
+{
+    const QString &name = thread.field;
+    if (thread.status == QuestionThreads::Closed)
+        m_questions.remove(name);
+    else
+        m_questions.insert(name, thread);
+    showQuestionMark(name);
+    AbstractFieldWidget *widget = fieldWidgets.value(name);
+    if (!widget)
+        return;
+    // What the user set and has not saved yet stays; the next save starts
+    // from the stored state either way.
+    const QVariant loaded = m_loadedStates.value(name);
+    const bool untouched = widget->state() == (loaded.isNull() ? 0 : loaded.toInt());
+    m_loadedStates.insert(name, state);
+    const QString login = thread.messages.isEmpty() ? CurrentUser::login() : thread.messages.constLast().login;
+    const QDateTime when = thread.messages.isEmpty() ? QDateTime::currentDateTimeUtc() : thread.messages.constLast().when;
+    m_notes.insert(name, {state, login, when});
+    if (untouched)
+        showFieldState(name, state,
+                       tr("%1 — %2, %3").arg(stateText(state), login, when.toLocalTime().toString("dd/MM/yyyy HH:mm")));
+    if (state != 1 && m_review.verified()) {
+        RecordReviews::Review review = m_review;
+        review.verifiedAt = QDateTime();
+        review.verifiedLogin.clear();
+        showReview(review);
+    }
+}
+
+bool FieldListWidget::reviewStep(const QString &what,
+                                 const std::function<RecordReviews::Outcome(RecordReviews &)> &step)
+{
+    if (!m_stored)
+        return false;
+    if (isModified()) {
+        QMessageBox::information(this, what, tr("Enregistrez d'abord la fiche."));
+        return false;
+    }
+    RecordReviews reviews(tableName, CurrentUser::id(), CurrentUser::login());
+    RecordReviews::Outcome outcome = RecordReviews::Outcome::Failed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const WindowWork::Outcome waited = WindowWork::run(window(), what, [&] { outcome = step(reviews); });
+        if (waited == WindowWork::Outcome::GivenUp) {
+            QMessageBox::information(this, what,
+                                     tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré."));
+            return false;
+        }
+        if (outcome != RecordReviews::Outcome::Failed || attempt > 0 || !Reconnector::isLost(reviews.lastError())
+            || !Reconnector::instance()->restore(this))
+            break;
+    }
+    switch (outcome) {
+    case RecordReviews::Outcome::Done:
+        showReview(reviews.review());
+        return true;
+    case RecordReviews::Outcome::Refused: {
+        // What another client did meanwhile shows as it now stands.
+        if (reviews.review().locked() != m_review.locked())
+            showReview(reviews.review());
+        QMessageBox box(QMessageBox::Warning, what, reviews.refusal(), QMessageBox::Ok, this);
+        box.exec();
+        return false;
+    }
+    case RecordReviews::Outcome::Missing:
+        QMessageBox::warning(this, what, tr("La fiche a été supprimée entre-temps : rien n'a été enregistré."));
+        return false;
+    case RecordReviews::Outcome::Failed:
+        reportFailure(reviews.lastError());
+        return false;
+    }
+    return false;
+}
+
+bool FieldListWidget::verify()
+{
+    QMap<QString, QString> fields;
+    for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
+        fields.insert(it.key(), label(it.key()));
+    const int id = m_record.value("id").toInt();
+    return reviewStep(tr("vérifiée"), [&](RecordReviews &reviews) { return reviews.verify(id, fields); });
+}
+
+bool FieldListWidget::lock()
+{
+    const int id = m_record.value("id").toInt();
+    return reviewStep(tr("verrouiller"), [&](RecordReviews &reviews) { return reviews.lock(id); });
+}
+
+bool FieldListWidget::unlock(const QString &reason)
+{
+    const int id = m_record.value("id").toInt();
+    return reviewStep(tr("déverrouiller"), [&](RecordReviews &reviews) { return reviews.unlock(id, reason); });
 }

@@ -2,6 +2,8 @@
 #define FIELDLISTWIDGET_H
 
 #include "store/audittrail.h"
+#include "store/questionthreads.h"
+#include "store/recordreviews.h"
 
 #include <QHash>
 #include <QMap>
@@ -12,8 +14,12 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class AbstractFieldWidget;
 class QComboBox;
+class QKeySequence;
+class QuestionDialog;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -58,6 +64,20 @@ public:
     // Whether the editors or the states differ from what was loaded.
     bool isModified();
 
+    // The record's review as loaded or as the last step left it.
+    RecordReviews::Review review() const { return m_review; }
+    bool isLocked() const { return m_review.locked(); }
+    // A field's question not closed; id 0 for none.
+    QuestionThreads::Thread openQuestion(const QString &name) const { return m_questions.value(name); }
+    QToolButton *verifyToolButton() const { return verifyButton; }
+    QToolButton *lockToolButton() const { return lockButton; }
+    QLabel *reviewTextLabel() const { return reviewLabel; }
+    static QKeySequence questionKeys();
+
+signals:
+    // The record was locked or unlocked, as read or by a step.
+    void lockedChanged(bool locked);
+
 public slots:
     // The record and its states in one transaction: all stored, or nothing
     // and the "error" box. Only the columns and states changed since the
@@ -72,12 +92,23 @@ public slots:
     void itemClicked(QTreeWidgetItem *item, int col);
     void filter(QString filter);
     void filterState(int state);
+    // The field's question in a window of its own beside the form (the one
+    // already open for it, if any); null for a record not stored yet.
+    QuestionDialog *showQuestion(const QString &name);
+    // A step on a field's question was stored: the field shows its state
+    // and its question, and the next save starts from them.
+    void questionStepped(const QuestionThreads::Thread &thread, int state);
+    // The record's review steps, each stored at once; the form must hold
+    // no unsaved change. True when stored; otherwise a box says why.
+    bool verify();
+    bool lock();
+    bool unlock(const QString &reason);
 
 private slots:
     void stateChoiceMade(int index);
 
 private:
-    enum class Outcome { Saved, Refused, Conflict };
+    enum class Outcome { Saved, Refused, Conflict, Locked };
     struct Change;
     // What the user typed, read from the editors before the write runs off
     // the window's thread.
@@ -96,6 +127,7 @@ private:
         QString name;
         QMap<QString, QVariant> states;
         QMap<QString, AuditTrail::StateNote> notes;
+        RecordReviews::Review review;
     };
 
     Typed typed();
@@ -119,6 +151,10 @@ private:
     bool saveStates(int id, const QMap<QString, int> &states, bool fresh,
                     const QMap<QString, QVariant> &stored = {});
     void reportFailure(const QSqlError &error);
+    void showReview(const RecordReviews::Review &review);
+    void showQuestions(const QMap<QString, QuestionThreads::Thread> &questions);
+    void showQuestionMark(const QString &name);
+    bool reviewStep(const QString &what, const std::function<RecordReviews::Outcome(RecordReviews &)> &step);
     // A field's state (null: none stored, shown unpainted as "to do") and
     // its button's tooltip; what shows so already is left as it is.
     void showFieldState(const QString &name, const QVariant &state, const QString &tip);
@@ -152,8 +188,13 @@ private:
         QString tip;
     };
     QHash<QString, ShownState> m_shownStates; // as showFieldState() last showed them
+    RecordReviews::Review m_review;
+    QMap<QString, QuestionThreads::Thread> m_questions; // not closed, by field
     QTreeWidget *tree;
     QLabel *readFailureLabel;
+    QLabel *reviewLabel;
+    QToolButton *verifyButton;
+    QToolButton *lockButton;
     QLineEdit *filterEdit;
     QComboBox *stateCombo;
 };

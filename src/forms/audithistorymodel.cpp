@@ -92,6 +92,22 @@ QString AuditHistoryModel::actionText(const QString &key)
         return tr("suivi ajouté");
     case AuditTrail::Action::Untag:
         return tr("suivi retiré");
+    case AuditTrail::Action::Question:
+        return tr("question posée");
+    case AuditTrail::Action::Answer:
+        return tr("réponse");
+    case AuditTrail::Action::Close:
+        return tr("question fermée");
+    case AuditTrail::Action::Reopen:
+        return tr("question rouverte");
+    case AuditTrail::Action::Verify:
+        return tr("vérifiée");
+    case AuditTrail::Action::Unverify:
+        return tr("vérification retirée");
+    case AuditTrail::Action::Lock:
+        return tr("verrouillée");
+    case AuditTrail::Action::Unlock:
+        return tr("déverrouillée");
     }
     return key;
 }

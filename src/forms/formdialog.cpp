@@ -47,6 +47,17 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
     if (!SessionAccess::canWrite()) {
         saveButton->setEnabled(false);
         saveButton->setToolTip(SessionAccess::readOnlyReason());
+    } else if (FieldListWidget *fields = form->recordFields()) {
+        // A locked record is shown, not saved.
+        connect(fields, &FieldListWidget::lockedChanged, this, [this, fields, saveKeys](bool locked) {
+            saveButton->setEnabled(!locked);
+            saveButton->setToolTip(locked ? RecordReviews::lockedText(fields->review())
+                                          : tr("Enregistrer (%1)").arg(saveKeys.toString(QKeySequence::NativeText)));
+        });
+        if (fields->isLocked()) {
+            saveButton->setEnabled(false);
+            saveButton->setToolTip(RecordReviews::lockedText(fields->review()));
+        }
     }
     cancelButton->setToolTip(tr("Annuler (%1)")
                                  .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));

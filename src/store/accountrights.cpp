@@ -1,5 +1,7 @@
 #include "accountrights.h"
 
+#include "databasesettings.h"
+#include "questionthreads.h"
 #include "recordids.h"
 #include "schema.h"
 #include "sqlfailure.h"
@@ -12,10 +14,12 @@ namespace {
 
 QStringList neededRights(const QString &table)
 {
-    if (table == "audit_trail")
+    if (table == "audit_trail" || table == QuestionThreads::messagesTable)
         return {"INSERT"};
-    if (table == RecordIds::tableName)
+    if (table == RecordIds::tableName || table == QuestionThreads::tableName)
         return {"INSERT", "UPDATE"};
+    if (table == DatabaseSettings::tableName)
+        return {};
     return {"INSERT", "UPDATE", "DELETE"};
 }
 

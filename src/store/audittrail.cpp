@@ -15,7 +15,8 @@
 
 namespace {
 
-const QStringList actionKeys = {"insert", "update", "state", "delete", "tag", "untag"};
+const QStringList actionKeys = {"insert", "update", "state", "delete", "tag", "untag", "question", "answer",
+                                "close", "reopen", "verify", "unverify", "lock", "unlock"};
 
 const QString columns = QStringLiteral(
     "table_name, record_id, field_name, old_value, new_value, old_state, new_state, action, "
@@ -133,9 +134,9 @@ QDateTime AuditTrail::utcTime(const QVariant &value)
     return time;
 }
 
-QString AuditTrail::nowExpression() const
+QString AuditTrail::nowExpression(const QSqlDatabase &db)
 {
-    const QString engine = Schema::engineForDriver(m_db.driverName());
+    const QString engine = Schema::engineForDriver(db.driverName());
     // The server's clock where there is a server; PostgreSQL's is the
     // transaction's start, the same for every row of one write.
     if (engine == "postgresql")
@@ -148,7 +149,7 @@ QString AuditTrail::nowExpression() const
 bool AuditTrail::write(QMap<QString, StateNote> *notes)
 {
     m_error = QSqlError();
-    const QString now = nowExpression();
+    const QString now = nowExpression(m_db);
     const QString row = "(?,?,?,?,?,?,?,?,?,?," + now + ")";
     const QVariant login = m_login.isEmpty() ? nullText() : QVariant(m_login);
     const QVariant userId = m_userId.isNull() ? nullNumber() : QVariant(m_userId.toInt());

@@ -19,7 +19,10 @@ class AuditTrail
 public:
     static constexpr const char *tableName = "audit_trail";
 
-    enum class Action { Insert, Update, State, Delete, Tag, Untag };
+    // Question to Reopen are the steps of a field's question (QuestionThreads),
+    // Verify to Unlock a record's review (RecordReviews).
+    enum class Action { Insert, Update, State, Delete, Tag, Untag, Question, Answer, Close, Reopen,
+                        Verify, Unverify, Lock, Unlock };
 
     struct Entry {
         Action action = Action::Update;
@@ -69,8 +72,11 @@ public:
     static bool lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
                            QSqlError *error, QSqlDatabase db = QSqlDatabase::database());
 
+    // The server's clock in UTC, as SQL, where there is a server; the
+    // file's writer's clock on SQLite.
+    static QString nowExpression(const QSqlDatabase &db);
+
 private:
-    QString nowExpression() const;
 
     QSqlDatabase m_db;
     QString m_table;

@@ -1,6 +1,7 @@
 #include "databasemaker.h"
 
 #include "audittrail.h"
+#include "databasesettings.h"
 #include "lookupdata.h"
 #include "recordids.h"
 #include "schema.h"
@@ -132,7 +133,7 @@ bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser, bool g
     // Where DDL committed already, the rows still go in one transaction;
     // dropping the tables undoes them anyway if the engine offers none.
     const bool inTransaction = transactionalDdl || (ok && m_db.transaction());
-    ok = ok && insertRows(insert, all) && (!withLocalUser || addLocalUser());
+    ok = ok && insertRows(insert, all) && (!withLocalUser || addLocalUser()) && storeSettings();
     // After the rows, which keep the logins and times they were made with.
     ok = ok && (!guarded || TrailGuard::install(m_db, &m_error));
     if (ok && inTransaction && !m_db.commit()) {
@@ -146,6 +147,16 @@ bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser, bool g
             dropTables(attempted);
     }
     return ok;
+}
+
+bool DatabaseMaker::storeSettings()
+{
+    QStringList stored;
+    QSqlError error;
+    if (DatabaseSettings::storeDefaults(m_db, &stored, &error))
+        return true;
+    m_error = failure("the settings' defaults", error);
+    return false;
 }
 
 bool DatabaseMaker::createTables(QStringList *attempted)

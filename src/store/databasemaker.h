@@ -52,6 +52,8 @@ private:
     static QList<TableRow> counterRows(const QList<TableRow> &rows);
     bool canCreate();
     // Every table whose CREATE was sent, in order, whether or not it came.
+    // Each setting's default (DatabaseSettings).
+    bool storeSettings();
     bool createTables(QStringList *attempted);
     void dropTables(const QStringList &attempted);
     // Drops, children first, those of *tables that db holds; leaves in

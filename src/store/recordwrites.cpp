@@ -2,6 +2,7 @@
 
 #include "audittrail.h"
 #include "recordids.h"
+#include "recordreviews.h"
 #include "sqlhelper.h"
 #include "sqlstatement.h"
 #include "sqltransaction.h"
@@ -91,6 +92,14 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
             missing->append(id);
             continue;
         }
+        RecordReviews::Review review;
+        if (!RecordReviews::read(QSqlDatabase::database(), m_table, id, &review, &m_error))
+            return Outcome::Failed;
+        if (review.locked()) {
+            m_refusal = RecordReviews::lockedText(review);
+            m_lockedId = id;
+            return Outcome::Locked;
+        }
         QMap<QString, QVariant> states;
         if (!readStates(id, &states))
             return Outcome::Failed;
@@ -102,7 +111,10 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
         const QString condition = QString("%1='%2' AND %3='%4'");
         if (!SqlHelper::removeById(m_table, id)
             || !SqlHelper::removeWhere("fields", condition.arg("table_name", m_table, "field_id", record))
-            || !SqlHelper::removeWhere("table_monitors", condition.arg("table_nom", m_table, "table_id", record))) {
+            || !SqlHelper::removeWhere("table_monitors", condition.arg("table_nom", m_table, "table_id", record))
+            || (review.verified()
+                && !SqlHelper::removeWhere(RecordReviews::tableName,
+                                           QString("table_name='%1' AND record_id=%2").arg(m_table).arg(id)))) {
             m_error = SqlHelper::lastError();
             return Outcome::Failed;
         }

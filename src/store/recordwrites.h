@@ -23,6 +23,7 @@ public:
         Missing,   // the record is gone: nothing was written
         Unchanged, // already as asked (tagged, or no tag left to remove)
         Failed,    // lastError() says why; nothing was written
+        Locked,    // a record is locked: refusal() says which; nothing was written
     };
 
     // The acting user: the tags are theirs, the trail names them.
@@ -37,6 +38,8 @@ public:
     Outcome untag(int id);
 
     QSqlError lastError() const { return m_error; }
+    QString refusal() const { return m_refusal; }
+    int lockedId() const { return m_lockedId; }
 
 private:
     template <typename Write>
@@ -52,6 +55,8 @@ private:
     QString m_login;
     TransactionRetry::Waiter *m_waiter;
     QSqlError m_error;
+    QString m_refusal;
+    int m_lockedId = 0;
 };
 
 #endif // RECORDWRITES_H

@@ -123,6 +123,29 @@ const QList<Schema::Table> &Schema::tables()
         // The highest id each table ever handed out (RecordIds), so that a
         // deleted record's id, and with it its history, is never reused.
         {"cardine_ids", {name("table_name"), number("last_id")}, {}},
+        // A question on one field of one record, from its asking to its
+        // close (QuestionThreads); status 0 open, 1 answered, 2 closed. The
+        // field's label is kept as the form showed it, for the work list.
+        // Never deleted: the questions are part of the record's evidence.
+        {"questions",
+         {id(), key("table_name"), number("record_id"), key("field_name"), text("field_label"),
+          number("status"), key("outcome"), number("asked_by"), text("asked_login"), timestamp("asked_at"),
+          timestamp("last_at"), timestamp("closed_at")},
+         {{"questions_record_idx", {"table_name", "record_id", "status"}}}},
+        // Each step of a question, in order: only ever added.
+        {"question_messages",
+         {serial("id"), ref("question_id", "questions"), key("kind"), text("body"), number("user_id"),
+          text("user_login"), timestamp("written_at")},
+         {}},
+        // A record marked verified, locked, or both (RecordReviews); no row
+        // for neither.
+        {"record_reviews",
+         {key("table_name"), number("record_id"), text("verified_login"), timestamp("verified_at"),
+          text("locked_login"), timestamp("locked_at")},
+         {{"record_reviews_record_idx", {"table_name", "record_id"}}}},
+        // The database's own settings, which the team reads and an
+        // administrator sets (cardine-db set): who may lock records.
+        {"cardine_settings", {name("name"), text("value")}, {}},
     };
     return all;
 }

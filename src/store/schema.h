@@ -20,12 +20,14 @@ public:
     // made before versions existed (text columns as TEXT, no references);
     // 3 added the id counters, 4 the trail's guard on servers, 5 the
     // patient statuses' list, the patients' dates and the protocols'
-    // recruitment targets.
-    static constexpr int currentVersion = 5;
+    // recruitment targets, 6 the questions on fields, the records' reviews
+    // and the database's settings.
+    static constexpr int currentVersion = 6;
     // The oldest version the program writes to as it should: new records
-    // need the id counters of 3, patients the status list of 5; the guard
-    // of 4 is the server's side alone.
-    static constexpr int oldestWritableVersion = 5;
+    // need the id counters of 3, patients the status list of 5, every save
+    // the reviews of 6 (a locked record is refused); the guard of 4 is the
+    // server's side alone.
+    static constexpr int oldestWritableVersion = 6;
 
     enum class Kind {
         Id,      // the integer key, assigned by the program

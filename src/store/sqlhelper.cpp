@@ -247,12 +247,12 @@ namespace {
 const QString stateField = QStringLiteral("cardine_state_field");
 const QString stateValue = QStringLiteral("cardine_state");
 
-bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, bool *found,
+bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock, QSqlRecord *current, bool *found,
                  QMap<QString, QVariant> *states)
 {
-    QSqlQuery query;
+    QSqlQuery query(db);
     query.setForwardOnly(true);
-    const bool postgresql = Schema::engineForDriver(QSqlDatabase::database().driverName()) == "postgresql";
+    const bool postgresql = Schema::engineForDriver(db.driverName()) == "postgresql";
     // PostgreSQL locks no row of the outer join's nullable side.
     const QString suffix = !lock ? QString() : postgresql && states ? QStringLiteral(" FOR UPDATE OF t")
                                                                      : QStringLiteral(" FOR UPDATE");
@@ -289,8 +289,8 @@ bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, b
         current->clearValues();
         // QMYSQL reads a result the connection lost as an empty one: a
         // record is only gone when the connection still answers.
-        QSqlQuery check;
-        if (Schema::engineForDriver(QSqlDatabase::database().driverName()) == "mysql" && !check.exec("SELECT 1")) {
+        QSqlQuery check(db);
+        if (Schema::engineForDriver(db.driverName()) == "mysql" && !check.exec("SELECT 1")) {
             fail(check, "cannot read " + table + " " + QString::number(id) + ":");
             return false;
         }
@@ -301,16 +301,16 @@ bool fetchRecord(const QString &table, int id, bool lock, QSqlRecord *current, b
 } // namespace
 
 bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bool *found,
-                           QMap<QString, QVariant> *states)
+                           QMap<QString, QVariant> *states, const QSqlDatabase &db)
 {
     // SQLite has no row locks: the write lock taken at begin covers it.
-    const bool server = Schema::engineForDriver(QSqlDatabase::database().driverName()) != "sqlite";
-    return fetchRecord(table, id, server && SqlTransaction::active(), current, found, states);
+    const bool server = Schema::engineForDriver(db.driverName()) != "sqlite";
+    return fetchRecord(db, table, id, server && SqlTransaction::active(), current, found, states);
 }
 
 bool SqlHelper::readRecord(const QString &table, int id, QSqlRecord *current, bool *found)
 {
-    return fetchRecord(table, id, false, current, found, nullptr);
+    return fetchRecord(QSqlDatabase::database(), table, id, false, current, found, nullptr);
 }
 
 bool SqlHelper::saveRecord(const QString &table, QSqlRecord record, int *savedId)

@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
@@ -37,7 +38,8 @@ public:
     // to state) from the same read: one round trip, the states read as
     // they stand once the row is locked.
     static bool lockRecord(const QString &table, int id, QSqlRecord *current, bool *found,
-                           QMap<QString, QVariant> *states = nullptr);
+                           QMap<QString, QVariant> *states = nullptr,
+                           const QSqlDatabase &db = QSqlDatabase::database());
     // The same read without a lock, for a caller that must tell a missing
     // row from a failed read (recordById cannot).
     static bool readRecord(const QString &table, int id, QSqlRecord *current, bool *found);

@@ -1,3 +1,4 @@
+#include "store/databasesettings.h"
 #include "store/accountrights.h"
 #include "store/audittrail.h"
 #include "store/databasemaker.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSet>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -65,6 +67,12 @@ QString text(const QVariant &value)
         return QStringLiteral("NULL");
     if (value.metaType() == QMetaType::fromType<QDate>())
         return value.toDate().toString(Qt::ISODate);
+    // A time as the engine gives it: a QDateTime, or SQLite's text.
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        return value.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    static const QRegularExpression time("^\\d{4}-\\d\\d-\\d\\d[ T]\\d\\d:\\d\\d:\\d\\d");
+    if (time.match(value.toString()).hasMatch())
+        return value.toString().left(19).replace('T', ' ');
     return value.toString();
 }
 
@@ -484,6 +492,8 @@ void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
             QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 1LL);
         else if (table == RecordIds::tableName)
             QVERIFY(scalar(observer.db(), "SELECT COUNT(*) FROM " + table) > 0);
+        else if (table == DatabaseSettings::tableName)
+            QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), qlonglong(DatabaseSettings::names().size()));
         else
             QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 0LL);
     }
@@ -927,7 +937,8 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
     QVERIFY(insertRows(m_database.db(), DemoData::rows()));
     // The statuses patients held as bare numbers become the entries of
     // their new list.
-    const QStringList madeLists = {"statuts_patient"};
+    // The settings' defaults are stored too.
+    const QStringList madeLists = {"statuts_patient", DatabaseSettings::tableName};
     QHash<QString, QStringList> shape;
     QStringList statuses;
     {

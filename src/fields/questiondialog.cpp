@@ -1,0 +1,194 @@
+#include "questiondialog.h"
+
+#include "connection/reconnector.h"
+#include "connection/windowwork.h"
+#include "store/currentuser.h"
+#include "store/sessionaccess.h"
+#include "store/sqlfailure.h"
+#include "store/tabletitles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+using Action = QuestionThreads::Action;
+
+const QList<Action> &steps()
+{
+    static const QList<Action> all = {Action::Ask, Action::Answer, Action::CloseCorrected, Action::CloseValidated,
+                                      Action::Reopen};
+    return all;
+}
+
+QString when(const QDateTime &time)
+{
+    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+}
+
+QString failureText(const QSqlError &error)
+{
+    const QString sentence = SqlFailure::sentence(error);
+    return sentence.isEmpty() ? error.text() : sentence;
+}
+
+} // namespace
+
+QuestionDialog::QuestionDialog(const QString &table, int recordId, const QString &field, const QString &label,
+                               const QString &recordName, QWidget *parent)
+    : QDialog(parent), m_table(table), m_recordId(recordId), m_field(field), m_label(label)
+{
+    setObjectName("questionDialog");
+    setWindowTitle(tr("Question — %1 — %2 « %3 »").arg(label, TableTitles::record(table), recordName));
+    m_status = new QLabel(this);
+    m_status->setObjectName("statusLabel");
+    m_messages = new QTextBrowser(this);
+    m_messages->setObjectName("messagesView");
+    m_problem = new QLabel(this);
+    m_problem->setObjectName("problemLabel");
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet("color: #a00000");
+    m_problem->hide();
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName("textEdit");
+    m_text->setMaximumHeight(100);
+
+    auto *buttons = new QHBoxLayout;
+    static const QMap<int, const char *> names = {{int(Action::Ask), "askButton"},
+                                                  {int(Action::Answer), "answerButton"},
+                                                  {int(Action::CloseCorrected), "closeCorrectedButton"},
+                                                  {int(Action::CloseValidated), "closeValidatedButton"},
+                                                  {int(Action::Reopen), "reopenButton"}};
+    for (Action action : steps()) {
+        auto *button = new QPushButton(QuestionThreads::actionText(action), this);
+        button->setObjectName(names.value(int(action)));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, action] { step(action); });
+        buttons->addWidget(button);
+        m_buttons.insert(int(action), button);
+    }
+    buttons->addStretch();
+    auto *reloadButton = new QPushButton(tr("relire"), this);
+    reloadButton->setObjectName("reloadButton");
+    reloadButton->setToolTip(tr("Relire la question : les réponses données ailleurs depuis"));
+    connect(reloadButton, &QPushButton::clicked, this, &QuestionDialog::reload);
+    buttons->addWidget(reloadButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(m_messages, 1);
+    layout->addWidget(m_problem);
+    layout->addWidget(m_text);
+    layout->addLayout(buttons);
+    resize(560, 420);
+    reload();
+}
+
+bool QuestionDialog::reload()
+{
+    QuestionThreads::Thread thread;
+    QSqlError error;
+    bool read = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        WindowWork::run(window(), tr("Lecture de la question"), [&] {
+            read = QuestionThreads::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &thread, &error);
+        });
+        if (read || attempt > 0 || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
+            break;
+    }
+    if (!read) {
+        say(tr("La question n'a pas pu être lue : %1").arg(failureText(error)));
+        // Nothing is offered on a question that could not be read.
+        for (QPushButton *button : std::as_const(m_buttons))
+            button->setEnabled(false);
+        return false;
+    }
+    say(QString());
+    showThread(thread);
+    return true;
+}
+
+bool QuestionDialog::step(Action action)
+{
+    QuestionThreads threads(m_table, CurrentUser::id(), CurrentUser::login());
+    const QString text = m_text->toPlainText();
+    QuestionThreads::Outcome outcome = QuestionThreads::Outcome::Failed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const WindowWork::Outcome waited = WindowWork::run(window(), tr("Enregistrement de la question"), [&] {
+            outcome = threads.act(action, m_recordId, m_field, m_label, text);
+        });
+        if (waited == WindowWork::Outcome::GivenUp) {
+            say(tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré."));
+            return false;
+        }
+        if (outcome != QuestionThreads::Outcome::Failed || attempt > 0 || !Reconnector::isLost(threads.lastError())
+            || !Reconnector::instance()->restore(this))
+            break;
+    }
+    switch (outcome) {
+    case QuestionThreads::Outcome::Done:
+        m_text->clear();
+        say(QString());
+        showThread(threads.thread());
+        emit stepped(m_thread, threads.fieldState());
+        return true;
+    case QuestionThreads::Outcome::Refused:
+        say(threads.refusal());
+        if (threads.thread().id)
+            showThread(threads.thread());
+        return false;
+    case QuestionThreads::Outcome::Missing:
+        say(tr("La fiche a été supprimée entre-temps : rien n'a été enregistré."));
+        return false;
+    case QuestionThreads::Outcome::Failed:
+        say(tr("Rien n'a été enregistré : %1").arg(failureText(threads.lastError())));
+        return false;
+    }
+    return false;
+}
+
+void QuestionDialog::showThread(const QuestionThreads::Thread &thread)
+{
+    m_thread = thread;
+    if (thread.id == 0)
+        m_status->setText(tr("Aucune question sur ce champ."));
+    else
+        m_status->setText(tr("%1 — posée par %2 le %3").arg(QuestionThreads::statusText(thread.status),
+                                                            thread.askedLogin, when(thread.askedAt)));
+    static const QMap<QString, const char *> kinds = {{"question", QT_TR_NOOP("question")},
+                                                      {"answer", QT_TR_NOOP("réponse")},
+                                                      {"close", QT_TR_NOOP("fermeture")},
+                                                      {"reopen", QT_TR_NOOP("réouverture")}};
+    QString html;
+    for (const QuestionThreads::Message &message : thread.messages) {
+        QString kind = tr(kinds.value(message.kind, "question"));
+        if (message.kind == "close" && &message == &thread.messages.constLast())
+            kind += thread.outcome == "validated" ? tr(" (validé)") : tr(" (corrigé, à vérifier)");
+        html += QString("<p><b>%1</b> — %2, %3<br>%4</p>")
+                    .arg(kind.toHtmlEscaped(), message.login.toHtmlEscaped(), when(message.when).toHtmlEscaped(),
+                         message.body.toHtmlEscaped().replace('\n', "<br>"));
+    }
+    m_messages->setHtml(html);
+    const int status = thread.id ? thread.status : QuestionThreads::None;
+    const bool writable = SessionAccess::canWrite();
+    for (Action action : steps()) {
+        QPushButton *button = m_buttons.value(int(action));
+        const bool allowed = QuestionThreads::rule(action, status).allowed;
+        button->setVisible(allowed);
+        button->setEnabled(allowed && writable);
+    }
+    m_text->setPlaceholderText(status == QuestionThreads::None || status == QuestionThreads::Closed
+                                   ? tr("La question à poser sur « %1 »").arg(m_label)
+                                   : tr("La réponse, ou ce que dit la fermeture"));
+}
+
+void QuestionDialog::say(const QString &problem)
+{
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
+}

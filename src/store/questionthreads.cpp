@@ -1,0 +1,342 @@
+#include "questionthreads.h"
+
+#include "logging.h"
+#include "recordids.h"
+#include "recordreviews.h"
+#include "schema.h"
+#include "sqlhelper.h"
+#include "sqlstatement.h"
+#include "sqltransaction.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QuestionThreads", text);
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+const QString threadColumns = QStringLiteral(
+    "id, table_name, record_id, field_name, field_label, status, outcome, asked_login, asked_at, last_at");
+
+QuestionThreads::Thread threadOf(const QSqlQuery &query, int first = 0)
+{
+    QuestionThreads::Thread thread;
+    thread.id = query.value(first).toInt();
+    thread.table = query.value(first + 1).toString();
+    thread.recordId = query.value(first + 2).toInt();
+    thread.field = query.value(first + 3).toString();
+    thread.label = query.value(first + 4).toString();
+    thread.status = query.value(first + 5).toInt();
+    thread.outcome = query.value(first + 6).toString();
+    thread.askedLogin = query.value(first + 7).toString();
+    thread.askedAt = AuditTrail::utcTime(query.value(first + 8));
+    thread.lastAt = AuditTrail::utcTime(query.value(first + 9));
+    return thread;
+}
+
+} // namespace
+
+QuestionThreads::Rule QuestionThreads::rule(Action action, int status)
+{
+    Rule rule;
+    const bool unclosed = status == Open || status == Answered;
+    switch (action) {
+    case Action::Ask:
+        // One question at a time on a field.
+        rule.allowed = status == None || status == Closed;
+        rule.status = Open;
+        rule.state = -1;
+        rule.trail = AuditTrail::Action::Question;
+        rule.kind = "question";
+        break;
+    case Action::Answer:
+        rule.allowed = unclosed;
+        rule.status = Answered;
+        rule.trail = AuditTrail::Action::Answer;
+        rule.kind = "answer";
+        break;
+    case Action::CloseCorrected:
+        // Corrected: for the monitor to verify again.
+        rule.allowed = unclosed;
+        rule.status = Closed;
+        rule.state = 0;
+        rule.trail = AuditTrail::Action::Close;
+        rule.kind = "close";
+        rule.outcome = "corrected";
+        break;
+    case Action::CloseValidated:
+        rule.allowed = unclosed;
+        rule.status = Closed;
+        rule.state = 1;
+        rule.trail = AuditTrail::Action::Close;
+        rule.kind = "close";
+        rule.outcome = "validated";
+        break;
+    case Action::Reopen:
+        rule.allowed = status == Closed;
+        rule.status = Open;
+        rule.state = -1;
+        rule.trail = AuditTrail::Action::Reopen;
+        rule.kind = "reopen";
+        break;
+    }
+    return rule;
+}
+
+QString QuestionThreads::statusText(int status)
+{
+    switch (status) {
+    case Open:
+        return tr("ouverte");
+    case Answered:
+        return tr("répondue");
+    case Closed:
+        return tr("fermée");
+    default:
+        return QString();
+    }
+}
+
+QString QuestionThreads::actionText(Action action)
+{
+    switch (action) {
+    case Action::Ask:
+        return tr("poser la question");
+    case Action::Answer:
+        return tr("répondre");
+    case Action::CloseCorrected:
+        return tr("fermer : corrigé, à vérifier");
+    case Action::CloseValidated:
+        return tr("fermer : validé");
+    case Action::Reopen:
+        return tr("rouvrir");
+    }
+    return QString();
+}
+
+QuestionThreads::QuestionThreads(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db,
+                                 TransactionRetry::Waiter *waiter)
+    : m_db(db), m_table(table), m_userId(userId), m_login(login), m_waiter(waiter)
+{
+}
+
+QuestionThreads::Outcome QuestionThreads::act(Action action, int recordId, const QString &field, const QString &label,
+                                              const QString &text)
+{
+    TransactionRetry retry(m_waiter);
+    Outcome outcome = Outcome::Failed;
+    do {
+        m_error = QSqlError();
+        m_refusal.clear();
+        outcome = once(action, recordId, field, label, text);
+    } while (outcome == Outcome::Failed && retry.again(m_error));
+    return outcome;
+}
+
+bool QuestionThreads::run(const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(m_db);
+    if (SqlStatement::exec(query, statement, values))
+        return true;
+    m_error = query.lastError();
+    qCDebug(storeLog) << "cannot write the question:" << m_error.text();
+    return false;
+}
+
+QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, const QString &field,
+                                               const QString &label, const QString &text)
+{
+    if ((action == Action::Ask || action == Action::Answer) && text.trimmed().isEmpty()) {
+        m_refusal = action == Action::Ask ? tr("Écrivez la question.") : tr("Écrivez la réponse.");
+        return Outcome::Refused;
+    }
+    SqlTransaction transaction(m_db);
+    if (!transaction.isOpen()) {
+        m_error = transaction.lastError();
+        return Outcome::Failed;
+    }
+    // The record's lock orders this step after any save or step that holds it.
+    QSqlRecord current;
+    bool found = false;
+    QMap<QString, QVariant> states;
+    if (!SqlHelper::lockRecord(m_table, recordId, &current, &found, &states, m_db)) {
+        m_error = SqlHelper::lastError();
+        return Outcome::Failed;
+    }
+    if (!found)
+        return Outcome::Missing;
+    RecordReviews::Review review;
+    if (!RecordReviews::read(m_db, m_table, recordId, &review, &m_error))
+        return Outcome::Failed;
+    if (review.locked()) {
+        m_refusal = RecordReviews::lockedText(review);
+        return Outcome::Refused;
+    }
+    Thread stored;
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        const QString lock = Schema::engineForDriver(m_db.driverName()) == "mysql" ? " FOR UPDATE" : "";
+        if (!SqlStatement::exec(query,
+                                QString("SELECT %1 FROM %2 WHERE table_name=? AND record_id=? AND field_name=? "
+                                        "ORDER BY id DESC LIMIT 1")
+                                        .arg(threadColumns, tableName)
+                                    + lock,
+                                {m_table, recordId, field})) {
+            m_error = query.lastError();
+            return Outcome::Failed;
+        }
+        if (query.next())
+            stored = threadOf(query);
+    }
+    const Rule step = rule(action, stored.id ? stored.status : None);
+    if (!step.allowed) {
+        if (action == Action::Ask)
+            m_refusal = tr("Une question est déjà ouverte sur ce champ, posée par %1.").arg(stored.askedLogin);
+        else if (stored.id == 0)
+            m_refusal = tr("Ce champ n'a pas de question.");
+        else if (stored.status == Closed)
+            m_refusal = tr("La question a été fermée entre-temps.");
+        else
+            m_refusal = tr("La question est déjà ouverte.");
+        m_thread = stored;
+        return Outcome::Refused;
+    }
+
+    const QString now = AuditTrail::nowExpression(m_db);
+    const QVariant login = m_login.isEmpty() ? nullText() : QVariant(m_login);
+    const QVariant userId = m_userId.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(m_userId.toInt());
+    int id = stored.id;
+    if (action == Action::Ask) {
+        if (!RecordIds::take(m_db, tableName, &id, &m_error))
+            return Outcome::Failed;
+        if (!run(QString("INSERT INTO %1 (id, table_name, record_id, field_name, field_label, status, outcome, "
+                         "asked_by, asked_login, asked_at, last_at, closed_at) VALUES (?,?,?,?,?,?,NULL,?,?,%2,%2,NULL)")
+                     .arg(tableName, now),
+                 {id, m_table, recordId, field, label.isEmpty() ? field : label, step.status, userId, login}))
+            return Outcome::Failed;
+    } else {
+        const QString closedAt = step.status == Closed ? now : QStringLiteral("NULL");
+        if (!run(QString("UPDATE %1 SET status=?, outcome=?, last_at=%2, closed_at=%3 WHERE id=?")
+                     .arg(tableName, now, closedAt),
+                 {step.status, step.outcome.isEmpty() ? nullText() : QVariant(step.outcome), id}))
+            return Outcome::Failed;
+    }
+    if (!run(QString("INSERT INTO %1 (question_id, kind, body, user_id, user_login, written_at) VALUES (?,?,?,?,?,%2)")
+                 .arg(messagesTable, now),
+             {id, step.kind, text.trimmed().isEmpty() ? nullText() : QVariant(text.trimmed()), userId, login}))
+        return Outcome::Failed;
+
+    // The field's state follows the question's.
+    const QVariant storedState = states.value(field);
+    const int oldState = storedState.isNull() ? 0 : storedState.toInt();
+    m_state = step.state.isNull() ? oldState : step.state.toInt();
+    const bool restated = !step.state.isNull() && (storedState.isNull() || oldState != m_state);
+    if (restated) {
+        const bool ok = storedState.isNull()
+                            ? run("INSERT INTO fields (table_name, field_name, field_id, state) VALUES (?,?,?,?)",
+                                  {m_table, field, QString::number(recordId), m_state})
+                            : run("UPDATE fields SET state=? WHERE table_name=? AND field_id=? AND field_name=?",
+                                  {m_state, m_table, QString::number(recordId), field});
+        if (!ok)
+            return Outcome::Failed;
+    }
+    AuditTrail audit(m_table, m_userId, m_login, m_db);
+    audit.setRecordId(recordId);
+    AuditTrail::Entry entry{step.trail, field, {}, text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()),
+                            {}, {}};
+    if (restated) {
+        entry.oldState = oldState;
+        entry.newState = m_state;
+    }
+    audit.add(entry);
+    // A verified record whose field is in question is no longer verified.
+    if (restated && m_state != 1 && review.verified()) {
+        if (!RecordReviews::dropVerified(m_db, m_table, recordId, &m_error))
+            return Outcome::Failed;
+        audit.add({AuditTrail::Action::Unverify, QString(), {}, {}, {}, {}});
+    }
+    if (!audit.write()) {
+        m_error = audit.lastError();
+        return Outcome::Failed;
+    }
+    if (!read(m_db, m_table, recordId, field, &m_thread, &m_error))
+        return Outcome::Failed;
+    if (!transaction.commit()) {
+        m_error = transaction.lastError();
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+bool QuestionThreads::read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
+                           Thread *thread, QSqlError *error)
+{
+    *thread = Thread();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // The newest question and its messages in one read.
+    if (!SqlStatement::exec(query,
+                            QString("SELECT q.id, q.table_name, q.record_id, q.field_name, q.field_label, q.status, "
+                                    "q.outcome, q.asked_login, q.asked_at, q.last_at, m.kind, m.body, m.user_login, "
+                                    "m.written_at FROM %1 q LEFT JOIN %2 m ON m.question_id = q.id "
+                                    "WHERE q.id = (SELECT MAX(id) FROM %1 WHERE table_name=? AND record_id=? "
+                                    "AND field_name=?) ORDER BY m.id")
+                                .arg(tableName, messagesTable),
+                            {table, recordId, field})) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next()) {
+        if (thread->id == 0)
+            *thread = threadOf(query);
+        if (!query.value(10).isNull())
+            thread->messages << Message{query.value(10).toString(), query.value(11).toString(),
+                                        query.value(12).toString(), AuditTrail::utcTime(query.value(13))};
+    }
+    if (query.lastError().isValid()) {
+        *error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool QuestionThreads::unclosed(const QSqlDatabase &db, const QString &table, int recordId,
+                               QMap<QString, Thread> *threads, QSqlError *error)
+{
+    threads->clear();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!SqlStatement::exec(query,
+                            QString("SELECT q.id, q.table_name, q.record_id, q.field_name, q.field_label, q.status, "
+                                    "q.outcome, q.asked_login, q.asked_at, q.last_at, m.kind, m.body, m.user_login, "
+                                    "m.written_at FROM %1 q JOIN %2 m ON m.question_id = q.id "
+                                    "WHERE q.table_name=? AND q.record_id=? AND q.status<>2 "
+                                    "AND m.id = (SELECT MAX(id) FROM %2 WHERE question_id = q.id)")
+                                .arg(tableName, messagesTable),
+                            {table, recordId})) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next()) {
+        Thread thread = threadOf(query);
+        thread.messages << Message{query.value(10).toString(), query.value(11).toString(), query.value(12).toString(),
+                                   AuditTrail::utcTime(query.value(13))};
+        threads->insert(thread.field, thread);
+    }
+    if (query.lastError().isValid()) {
+        *error = query.lastError();
+        return false;
+    }
+    return true;
+}

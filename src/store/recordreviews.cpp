@@ -1,0 +1,322 @@
+#include "recordreviews.h"
+
+#include "audittrail.h"
+#include "databasesettings.h"
+#include "schema.h"
+#include "sqlhelper.h"
+#include "sqlstatement.h"
+#include "sqltransaction.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString engineOf(const QSqlDatabase &db)
+{
+    return Schema::engineForDriver(db.driverName());
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RecordReviews", text);
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+} // namespace
+
+RecordReviews::RecordReviews(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db,
+                             TransactionRetry::Waiter *waiter)
+    : m_db(db), m_table(table), m_userId(userId), m_login(login), m_waiter(waiter)
+{
+}
+
+RecordReviews::Outcome RecordReviews::verify(int id, const QMap<QString, QString> &fields)
+{
+    return run(Step::Verify, id, fields, QString());
+}
+
+RecordReviews::Outcome RecordReviews::lock(int id)
+{
+    return run(Step::Lock, id, {}, QString());
+}
+
+RecordReviews::Outcome RecordReviews::unlock(int id, const QString &reason)
+{
+    return run(Step::Unlock, id, {}, reason);
+}
+
+RecordReviews::Outcome RecordReviews::run(Step step, int id, const QMap<QString, QString> &fields,
+                                          const QString &reason)
+{
+    TransactionRetry retry(m_waiter);
+    Outcome outcome = Outcome::Failed;
+    do {
+        m_error = QSqlError();
+        m_refusal.clear();
+        outcome = once(step, id, fields, reason);
+    } while (outcome == Outcome::Failed && retry.again(m_error));
+    return outcome;
+}
+
+RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString, QString> &fields,
+                                           const QString &reason)
+{
+    if (step == Step::Unlock && reason.trimmed().isEmpty()) {
+        m_refusal = tr("Dites pourquoi la fiche est déverrouillée.");
+        return Outcome::Refused;
+    }
+    if (step != Step::Verify) {
+        bool may = false;
+        QString group;
+        if (!mayLock(m_db, &may, &group, &m_error))
+            return Outcome::Failed;
+        if (!may) {
+            m_refusal = tr("Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.")
+                            .arg(group);
+            return Outcome::Refused;
+        }
+    }
+    SqlTransaction transaction(m_db);
+    if (!transaction.isOpen()) {
+        m_error = transaction.lastError();
+        return Outcome::Failed;
+    }
+    QSqlRecord current;
+    bool found = false;
+    QMap<QString, QVariant> states;
+    if (!SqlHelper::lockRecord(m_table, id, &current, &found, step == Step::Verify ? &states : nullptr, m_db)) {
+        m_error = SqlHelper::lastError();
+        return Outcome::Failed;
+    }
+    if (!found)
+        return Outcome::Missing;
+    Review review;
+    if (!read(m_db, m_table, id, &review, &m_error))
+        return Outcome::Failed;
+    m_review = review;
+    int open = 0;
+    if (step != Step::Unlock && !openQuestions(m_db, m_table, id, &open, &m_error))
+        return Outcome::Failed;
+
+    AuditTrail audit(m_table, m_userId, m_login, m_db);
+    audit.setRecordId(id);
+    switch (step) {
+    case Step::Verify: {
+        if (review.locked()) {
+            m_refusal = lockedText(review);
+            return Outcome::Refused;
+        }
+        QStringList notValid;
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+            if (states.value(it.key()).isNull() || states.value(it.key()).toInt() != 1)
+                notValid << it.value();
+        }
+        if (!notValid.isEmpty()) {
+            m_refusal = tr("Ces champs ne sont pas valides : %1.").arg(notValid.join(", "));
+            return Outcome::Refused;
+        }
+        if (open > 0) {
+            m_refusal = tr("%1 question(s) de la fiche ne sont pas fermées.").arg(open);
+            return Outcome::Refused;
+        }
+        review.verifiedLogin = m_login;
+        review.verifiedAt = QDateTime::currentDateTimeUtc();
+        audit.add({AuditTrail::Action::Verify, QString(), {}, {}, {}, {}});
+        break;
+    }
+    case Step::Lock:
+        if (review.locked()) {
+            m_refusal = lockedText(review);
+            return Outcome::Refused;
+        }
+        if (open > 0) {
+            m_refusal = tr("%1 question(s) de la fiche ne sont pas fermées.").arg(open);
+            return Outcome::Refused;
+        }
+        review.lockedLogin = m_login;
+        review.lockedAt = QDateTime::currentDateTimeUtc();
+        audit.add({AuditTrail::Action::Lock, QString(), {}, {}, {}, {}});
+        break;
+    case Step::Unlock:
+        if (!review.locked()) {
+            m_refusal = tr("La fiche n'est pas verrouillée.");
+            return Outcome::Refused;
+        }
+        review.lockedLogin.clear();
+        review.lockedAt = QDateTime();
+        audit.add({AuditTrail::Action::Unlock, QString(), {}, reason.trimmed(), {}, {}});
+        break;
+    }
+    if (!store(id, review))
+        return Outcome::Failed;
+    if (!audit.write()) {
+        m_error = audit.lastError();
+        return Outcome::Failed;
+    }
+    if (!read(m_db, m_table, id, &m_review, &m_error))
+        return Outcome::Failed;
+    if (!transaction.commit()) {
+        m_error = transaction.lastError();
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+bool RecordReviews::store(int id, const Review &review)
+{
+    // The server's clock stamps each mark, as it does the trail.
+    const QString now = AuditTrail::nowExpression(m_db);
+    QSqlQuery query(m_db);
+    if (!SqlStatement::exec(query, QString("DELETE FROM %1 WHERE table_name=? AND record_id=?").arg(tableName),
+                            {m_table, id})) {
+        m_error = query.lastError();
+        return false;
+    }
+    if (!review.verified() && !review.locked())
+        return true;
+    // A mark kept keeps its time; a new one takes the server's.
+    const auto time = [&](const QDateTime &at, bool isNew) {
+        return isNew ? now : (at.isValid() ? "?" : "NULL");
+    };
+    const bool newVerified = review.verified() && m_review.verifiedAt != review.verifiedAt;
+    const bool newLocked = review.locked() && m_review.lockedAt != review.lockedAt;
+    QVariantList values{m_table, id, review.verified() ? QVariant(review.verifiedLogin) : nullText()};
+    if (review.verified() && !newVerified)
+        values << review.verifiedAt.toString("yyyy-MM-dd HH:mm:ss.zzz");
+    values << (review.locked() ? QVariant(review.lockedLogin) : nullText());
+    if (review.locked() && !newLocked)
+        values << review.lockedAt.toString("yyyy-MM-dd HH:mm:ss.zzz");
+    const QString insert = QString("INSERT INTO %1 (table_name, record_id, verified_login, verified_at, locked_login, "
+                                   "locked_at) VALUES (?, ?, ?, %2, ?, %3)")
+                               .arg(tableName, time(review.verifiedAt, newVerified), time(review.lockedAt, newLocked));
+    if (!SqlStatement::exec(query, insert, values)) {
+        m_error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool RecordReviews::read(const QSqlDatabase &db, const QString &table, int id, Review *review, QSqlError *error)
+{
+    *review = Review();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // MariaDB's plain read inside a transaction may give its first
+    // snapshot: a locking read gives what the last step committed.
+    const QString lock = engineOf(db) == "mysql" && SqlTransaction::active() ? " FOR UPDATE" : "";
+    if (!SqlStatement::exec(query,
+                            QString("SELECT verified_login, verified_at, locked_login, locked_at FROM %1 "
+                                    "WHERE table_name=? AND record_id=?")
+                                    .arg(tableName)
+                                + lock,
+                            {table, id})) {
+        *error = query.lastError();
+        return false;
+    }
+    if (query.next()) {
+        if (!query.value(1).isNull()) {
+            review->verifiedLogin = query.value(0).toString();
+            review->verifiedAt = AuditTrail::utcTime(query.value(1));
+        }
+        if (!query.value(3).isNull()) {
+            review->lockedLogin = query.value(2).toString();
+            review->lockedAt = AuditTrail::utcTime(query.value(3));
+        }
+    }
+    return true;
+}
+
+bool RecordReviews::openQuestions(const QSqlDatabase &db, const QString &table, int id, int *count, QSqlError *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!SqlStatement::exec(query, "SELECT COUNT(*) FROM questions WHERE table_name=? AND record_id=? AND status<>2",
+                            {table, id})
+        || !query.next()) {
+        *error = query.lastError();
+        return false;
+    }
+    *count = query.value(0).toInt();
+    return true;
+}
+
+bool RecordReviews::dropVerified(const QSqlDatabase &db, const QString &table, int id, QSqlError *error)
+{
+    QSqlQuery query(db);
+    // A row that held only the mark goes with it.
+    if (!SqlStatement::exec(query,
+                            QString("UPDATE %1 SET verified_login=NULL, verified_at=NULL "
+                                    "WHERE table_name=? AND record_id=?")
+                                .arg(tableName),
+                            {table, id})
+        || !SqlStatement::exec(query,
+                               QString("DELETE FROM %1 WHERE table_name=? AND record_id=? AND locked_at IS NULL "
+                                       "AND verified_at IS NULL")
+                                   .arg(tableName),
+                               {table, id})) {
+        *error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool RecordReviews::mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error)
+{
+    *may = false;
+    if (!DatabaseSettings::value(db, DatabaseSettings::lockGroup, group, error))
+        return false;
+    const QString engine = engineOf(db);
+    if (engine == "sqlite") {
+        *may = true;
+        return true;
+    }
+    if (group->isEmpty())
+        return true;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const QString statement =
+        engine == "postgresql"
+            ? "SELECT COUNT(*) FROM pg_roles WHERE rolname=? AND pg_has_role(current_user, oid, 'MEMBER')"
+            : "SELECT COUNT(*) FROM information_schema.APPLICABLE_ROLES WHERE ROLE_NAME=?";
+    if (!SqlStatement::exec(query, statement, {*group}) || !query.next()) {
+        *error = query.lastError();
+        return false;
+    }
+    *may = query.value(0).toInt() > 0;
+    return true;
+}
+
+bool RecordReviews::groups(const QSqlDatabase &db, QStringList *groups, QSqlError *error)
+{
+    groups->clear();
+    const QString engine = engineOf(db);
+    if (engine == "sqlite")
+        return true;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const QString statement = engine == "postgresql"
+                                  ? "SELECT rolname FROM pg_roles WHERE rolname <> current_user "
+                                    "AND rolname NOT LIKE 'pg\\_%' AND pg_has_role(current_user, oid, 'MEMBER') "
+                                    "ORDER BY rolname"
+                                  : "SELECT DISTINCT ROLE_NAME FROM information_schema.APPLICABLE_ROLES ORDER BY 1";
+    if (!query.exec(statement)) {
+        *error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        *groups << query.value(0).toString();
+    return true;
+}
+
+QString RecordReviews::lockedText(const Review &review)
+{
+    return tr("La fiche est verrouillée par %1 depuis le %2.")
+        .arg(review.lockedLogin, QLocale().toString(review.lockedAt.toLocalTime(), QLocale::ShortFormat));
+}

@@ -1,0 +1,88 @@
+#ifndef RECORDREVIEWS_H
+#define RECORDREVIEWS_H
+
+#include "transactionretry.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A record's review: verified (every field valid, no question left open)
+// and locked against any change until unlocked. Each step takes the
+// record's lock and checks its rule inside the transaction that writes it,
+// with its row of the audit trail; a save, a delete or a question on a
+// locked record is refused by the same check on their side (read()).
+class RecordReviews
+{
+public:
+    static constexpr const char *tableName = "record_reviews";
+
+    struct Review {
+        QString verifiedLogin;
+        QDateTime verifiedAt; // UTC; null when not verified
+        QString lockedLogin;
+        QDateTime lockedAt; // UTC; null when not locked
+        bool verified() const { return verifiedAt.isValid(); }
+        bool locked() const { return lockedAt.isValid(); }
+    };
+
+    enum class Outcome {
+        Done,
+        Missing, // the record is gone
+        Refused, // its rule says no: refusal() says why; nothing was written
+        Failed,  // lastError() says why; nothing was written
+    };
+
+    RecordReviews(const QString &table, const QVariant &userId, const QString &login,
+                  QSqlDatabase db = QSqlDatabase::database(), TransactionRetry::Waiter *waiter = nullptr);
+
+    // fields: those the record's form shows (name to label), each of which
+    // must be valid.
+    Outcome verify(int id, const QMap<QString, QString> &fields);
+    Outcome lock(int id);
+    // reason: said by whoever unlocks, kept in the trail.
+    Outcome unlock(int id, const QString &reason);
+
+    // The review as the step left it.
+    Review review() const { return m_review; }
+    QString refusal() const { return m_refusal; }
+    QSqlError lastError() const { return m_error; }
+
+    // The record's review as stored. Inside a write, after the record's
+    // lock: it reads what the last step committed.
+    static bool read(const QSqlDatabase &db, const QString &table, int id, Review *review, QSqlError *error);
+    // Whether the session's account may lock records: a member of the
+    // group the settings name; on SQLite, the file's local user always.
+    static bool mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error);
+    // The server groups (roles) the session's account belongs to; none on SQLite.
+    static bool groups(const QSqlDatabase &db, QStringList *groups, QSqlError *error);
+    // Inside a write that changes a verified record: the mark goes, with
+    // its row of the trail written by the caller (Action::Unverify).
+    static bool dropVerified(const QSqlDatabase &db, const QString &table, int id, QSqlError *error);
+    // The record's questions not yet closed, inside or outside a write.
+    static bool openQuestions(const QSqlDatabase &db, const QString &table, int id, int *count, QSqlError *error);
+
+    // "la fiche est verrouillée par X depuis le …", as a refused write says it.
+    static QString lockedText(const Review &review);
+
+private:
+    enum class Step { Verify, Lock, Unlock };
+    Outcome run(Step step, int id, const QMap<QString, QString> &fields, const QString &reason);
+    Outcome once(Step step, int id, const QMap<QString, QString> &fields, const QString &reason);
+    bool store(int id, const Review &review);
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QVariant m_userId;
+    QString m_login;
+    TransactionRetry::Waiter *m_waiter;
+    Review m_review;
+    QString m_refusal;
+    QSqlError m_error;
+};
+
+#endif // RECORDREVIEWS_H
