@@ -1,0 +1,427 @@
+#include "serveraccount.h"
+#include "sqlrows.h"
+#include "store/currentuser.h"
+#include "store/questionthreads.h"
+#include "store/recordreviews.h"
+#include "testdatabase.h"
+
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Action = QuestionThreads::Action;
+using Outcome = QuestionThreads::Outcome;
+
+// Where the field's question stands before the step: how to get there.
+enum class Start { None, Open, Answered, ClosedCorrected, ClosedValidated };
+
+QList<Action> stepsTo(Start start)
+{
+    switch (start) {
+    case Start::None:
+        return {};
+    case Start::Open:
+        return {Action::Ask};
+    case Start::Answered:
+        return {Action::Ask, Action::Answer};
+    case Start::ClosedCorrected:
+        return {Action::Ask, Action::Answer, Action::CloseCorrected};
+    case Start::ClosedValidated:
+        return {Action::Ask, Action::CloseValidated};
+    }
+    return {};
+}
+
+QVariant stateOf(const QString &field)
+{
+    QSqlQuery query;
+    query.exec(QString("SELECT state FROM fields WHERE table_name='patients' AND field_id='1' AND field_name='%1'")
+                   .arg(field));
+    return query.next() ? QVariant(query.value(0).toInt()) : QVariant();
+}
+
+qlonglong count(const QString &statement)
+{
+    QSqlQuery query;
+    if (!query.exec(statement) || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+QStringList trail()
+{
+    return queryRows("SELECT action, field_name, new_value, old_state, new_state FROM audit_trail "
+                     "WHERE table_name='patients' AND record_id='1' ORDER BY id");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Start)
+
+class TestQuestionThreads : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void stepsFollowTheirRule_data();
+    void stepsFollowTheirRule();
+    void aFieldInQuestionUnverifiesItsRecord();
+    void reviewsFollowTheirRules_data();
+    void reviewsFollowTheirRules();
+    void anAnswerAndACloseAtOnce();
+    void onlyTheLockGroupLocks();
+    void aThreadReadsBackInOrder();
+
+private:
+    Outcome act(Action action, const QString &text = "texte", const QString &field = "numero");
+
+    TestDatabase database;
+};
+
+void TestQuestionThreads::initTestCase()
+{
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestQuestionThreads::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    for (const char *statement : {
+             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
+             "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+             "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
+             "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
+             "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
+         })
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    // The lock group is one the test run's account belongs to.
+    if (!TestDatabase::isSqlite()) {
+        const QString group = "cardine_monitors_test";
+        const bool postgresql = TestDatabase::driver() == "QPSQL";
+        QSqlQuery query;
+        if (postgresql) {
+            query.exec(QString("CREATE ROLE %1").arg(group)); // may exist from another run
+        } else {
+            QVERIFY2(query.exec(QString("CREATE ROLE IF NOT EXISTS %1").arg(group)), qPrintable(query.lastError().text()));
+            QVERIFY2(query.exec(QString("GRANT %1 TO CURRENT_USER").arg(group)), qPrintable(query.lastError().text()));
+        }
+        QVERIFY2(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)),
+                 qPrintable(database.lastError()));
+    }
+    CurrentUser::set(1, "mdurand");
+}
+
+void TestQuestionThreads::cleanupTestCase()
+{
+    CurrentUser::set(CurrentUser::fallbackId, QString());
+    database.close();
+}
+
+Outcome TestQuestionThreads::act(Action action, const QString &text, const QString &field)
+{
+    QuestionThreads threads("patients", 1, "mdurand");
+    return threads.act(action, 1, field, "n° patient", text);
+}
+
+void TestQuestionThreads::stepsFollowTheirRule_data()
+{
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<QVariant>("stateBefore"); // null: none stored
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<int>("status");    // of the field's newest question after it
+    QTest::addColumn<QVariant>("state"); // of the field after it
+    QTest::addColumn<QString>("trailRow"); // the step's row, empty for none
+
+    const QVariant none;
+    QTest::newRow("ask, valid field") << Start::None << QVariant(1) << Action::Ask << true << 0 << QVariant(-1)
+                                      << "question|numero|texte|1|-1";
+    QTest::newRow("ask, no state stored") << Start::None << none << Action::Ask << true << 0 << QVariant(-1)
+                                          << "question|numero|texte|0|-1";
+    QTest::newRow("ask, already open") << Start::Open << none << Action::Ask << false << 0 << QVariant(-1) << "";
+    QTest::newRow("ask, answered") << Start::Answered << none << Action::Ask << false << 1 << QVariant(-1) << "";
+    QTest::newRow("ask again, closed") << Start::ClosedCorrected << none << Action::Ask << true << 0 << QVariant(-1)
+                                       << "question|numero|texte|0|-1";
+    QTest::newRow("answer, open") << Start::Open << none << Action::Answer << true << 1 << QVariant(-1)
+                                  << "answer|numero|texte||";
+    QTest::newRow("answer, answered") << Start::Answered << none << Action::Answer << true << 1 << QVariant(-1)
+                                      << "answer|numero|texte||";
+    QTest::newRow("answer, closed") << Start::ClosedValidated << none << Action::Answer << false << 2 << QVariant(1)
+                                    << "";
+    QTest::newRow("answer, no question") << Start::None << QVariant(1) << Action::Answer << false << -1 << QVariant(1)
+                                         << "";
+    QTest::newRow("close corrected, open") << Start::Open << none << Action::CloseCorrected << true << 2
+                                           << QVariant(0) << "close|numero|texte|-1|0";
+    QTest::newRow("close corrected, answered") << Start::Answered << none << Action::CloseCorrected << true << 2
+                                               << QVariant(0) << "close|numero|texte|-1|0";
+    QTest::newRow("close validated, answered") << Start::Answered << none << Action::CloseValidated << true << 2
+                                               << QVariant(1) << "close|numero|texte|-1|1";
+    QTest::newRow("close, closed") << Start::ClosedCorrected << none << Action::CloseValidated << false << 2
+                                   << QVariant(0) << "";
+    QTest::newRow("reopen, closed") << Start::ClosedValidated << none << Action::Reopen << true << 0 << QVariant(-1)
+                                    << "reopen|numero|texte|1|-1";
+    QTest::newRow("reopen, open") << Start::Open << none << Action::Reopen << false << 0 << QVariant(-1) << "";
+}
+
+void TestQuestionThreads::stepsFollowTheirRule()
+{
+    QFETCH(Start, start);
+    QFETCH(QVariant, stateBefore);
+    QFETCH(Action, action);
+    QFETCH(bool, done);
+    QFETCH(int, status);
+    QFETCH(QVariant, state);
+    QFETCH(QString, trailRow);
+
+    if (!stateBefore.isNull())
+        QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) "
+                                      "VALUES ('patients', 'numero', '1', %1)")
+                                  .arg(stateBefore.toInt())));
+    for (Action step : stepsTo(start))
+        QCOMPARE(act(step), Outcome::Done);
+    const QStringList before = trail();
+    const qlonglong messages = count("SELECT COUNT(*) FROM question_messages");
+
+    QuestionThreads threads("patients", 1, "mdurand");
+    const Outcome outcome = threads.act(action, 1, "numero", "n° patient", "texte");
+    QCOMPARE(outcome, done ? Outcome::Done : Outcome::Refused);
+    if (!done)
+        QVERIFY(!threads.refusal().isEmpty());
+
+    QuestionThreads::Thread thread;
+    QSqlError error;
+    QVERIFY(QuestionThreads::read(QSqlDatabase::database(), "patients", 1, "numero", &thread, &error));
+    QCOMPARE(thread.id ? thread.status : -1, status);
+    QCOMPARE(stateOf("numero"), state);
+    // One trail row and one message per step stored, none for a refusal.
+    const QStringList after = trail();
+    QCOMPARE(after.mid(0, before.size()), before);
+    QCOMPARE(after.mid(before.size()), trailRow.isEmpty() ? QStringList() : QStringList{trailRow});
+    QCOMPARE(count("SELECT COUNT(*) FROM question_messages"), messages + (done ? 1 : 0));
+    if (done) {
+        QCOMPARE(threads.fieldState(), state.toInt());
+        QCOMPARE(threads.thread().id, thread.id);
+        QCOMPARE(thread.messages.constLast().body, QString("texte"));
+        QCOMPARE(thread.messages.constLast().login, QString("mdurand"));
+        QVERIFY(thread.messages.constLast().when.isValid());
+    }
+}
+
+void TestQuestionThreads::aFieldInQuestionUnverifiesItsRecord()
+{
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
+                          "('patients', 'numero', '1', 1), ('patients', 'centre_id', '1', 1)"));
+    RecordReviews reviews("patients", 1, "mdurand");
+    QCOMPARE(reviews.verify(1, {{"numero", "n°"}, {"centre_id", "centre"}}), RecordReviews::Outcome::Done);
+    QVERIFY(reviews.review().verified());
+
+    QCOMPARE(act(Action::Ask), Outcome::Done);
+    RecordReviews::Review review;
+    QSqlError error;
+    QVERIFY(RecordReviews::read(QSqlDatabase::database(), "patients", 1, &review, &error));
+    QVERIFY(!review.verified());
+    QCOMPARE(trail().mid(1), (QStringList{"question|numero|texte|1|-1", "unverify||||"}));
+    QCOMPARE(count("SELECT COUNT(*) FROM record_reviews"), 0LL);
+}
+
+void TestQuestionThreads::reviewsFollowTheirRules_data()
+{
+    QTest::addColumn<QStringList>("before");   // steps taken first: ask, close, verify, lock
+    QTest::addColumn<QString>("step");         // verify, lock, unlock, "unlock:" + reason, ask
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<bool>("locked");   // after it
+    QTest::addColumn<bool>("verified"); // after it
+
+    QTest::newRow("verify, all valid") << QStringList() << "verify" << true << false << true;
+    QTest::newRow("verify, a field not valid") << QStringList{"invalid"} << "verify" << false << false << false;
+    QTest::newRow("verify, a question open") << QStringList{"ask"} << "verify" << false << false << false;
+    QTest::newRow("verify, questions closed") << QStringList{"ask", "close"} << "verify" << true << false << true;
+    QTest::newRow("lock") << QStringList{"verify"} << "lock" << true << true << true;
+    QTest::newRow("lock, a question open") << QStringList{"ask"} << "lock" << false << false << false;
+    QTest::newRow("lock, locked") << QStringList{"lock"} << "lock" << false << true << false;
+    QTest::newRow("unlock without a reason") << QStringList{"lock"} << "unlock:" << false << true << false;
+    QTest::newRow("unlock") << QStringList{"verify", "lock"} << "unlock:erreur de saisie" << true << false << true;
+    QTest::newRow("unlock, not locked") << QStringList() << "unlock:rien" << false << false << false;
+    QTest::newRow("question on a locked record") << QStringList{"lock"} << "ask" << false << true << false;
+    QTest::newRow("verify, locked") << QStringList{"lock"} << "verify" << false << true << false;
+}
+
+void TestQuestionThreads::reviewsFollowTheirRules()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, step);
+    QFETCH(bool, done);
+    QFETCH(bool, locked);
+    QFETCH(bool, verified);
+
+    QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
+                                  "('patients', 'numero', '1', 1), ('patients', 'centre_id', '1', %1)")
+                              .arg(before.contains("invalid") ? 0 : 1)));
+    const QMap<QString, QString> fields{{"numero", "n°"}, {"centre_id", "centre"}};
+    const auto take = [&](const QString &what) {
+        RecordReviews reviews("patients", 1, "mdurand");
+        if (what == "ask")
+            return act(Action::Ask, "texte", "centre_id") == Outcome::Done;
+        // Closed as validated: the field is valid again.
+        if (what == "close")
+            return act(Action::CloseValidated, "vu", "centre_id") == Outcome::Done;
+        if (what == "verify")
+            return reviews.verify(1, fields) == RecordReviews::Outcome::Done;
+        if (what == "lock")
+            return reviews.lock(1) == RecordReviews::Outcome::Done;
+        if (what.startsWith("unlock:"))
+            return reviews.unlock(1, what.mid(7)) == RecordReviews::Outcome::Done;
+        return true;
+    };
+    for (const QString &first : std::as_const(before))
+        QVERIFY2(take(first), qPrintable(first));
+    const QStringList trailBefore = trail();
+    QCOMPARE(take(step), done);
+
+    RecordReviews::Review review;
+    QSqlError error;
+    QVERIFY(RecordReviews::read(QSqlDatabase::database(), "patients", 1, &review, &error));
+    QCOMPARE(review.locked(), locked);
+    QCOMPARE(review.verified(), verified);
+    const QStringList added = trail().mid(trailBefore.size());
+    QCOMPARE(added.size(), done ? 1 : 0);
+    if (done && step.startsWith("unlock:"))
+        QCOMPARE(added.constFirst(), QString("unlock||%1||").arg(step.mid(7)));
+}
+
+// Two users on the same question at once, each through a connection of its
+// own: whichever comes second finds the question as the first left it.
+void TestQuestionThreads::anAnswerAndACloseAtOnce()
+{
+    QCOMPARE(act(Action::Ask), Outcome::Done);
+    const QString name = database.databaseName();
+    // A third client holds the record while both steps start, so that both
+    // wait on it and then race.
+    QSqlQuery hold(TestDatabase::openOther("holder"));
+    if (TestDatabase::isSqlite()) {
+        QVERIFY_SQL(hold, exec("BEGIN IMMEDIATE"));
+    } else {
+        QVERIFY_SQL(hold, exec(TestDatabase::driver() == "QPSQL" ? "BEGIN" : "START TRANSACTION"));
+        QVERIFY_SQL(hold, exec("SELECT id FROM patients WHERE id = 1 FOR UPDATE"));
+    }
+
+    QSemaphore started;
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        QString why;
+    };
+    Result answer;
+    Result close;
+    const auto client = [&](const QString &connection, Action action, Result *result) {
+        return QThread::create([&, connection, action, result] {
+            {
+                QString error;
+                if (!TestDatabase::setupFor(name).open(connection, &error)) {
+                    result->why = error;
+                    started.release();
+                    return;
+                }
+                QuestionThreads threads("patients", 1, connection, QSqlDatabase::database(connection, false));
+                started.release();
+                result->outcome = threads.act(action, 1, "numero", "n° patient", connection);
+                result->why = threads.refusal() + threads.lastError().text();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        });
+    };
+    std::unique_ptr<QThread> answering(client("site", Action::Answer, &answer));
+    std::unique_ptr<QThread> closing(client("monitor", Action::CloseCorrected, &close));
+    answering->start();
+    closing->start();
+    QVERIFY(started.tryAcquire(2, 10000));
+    QTest::qWait(300);
+    QVERIFY_SQL(hold, exec(TestDatabase::isSqlite() ? "COMMIT" : "ROLLBACK"));
+    QVERIFY(answering->wait(30000));
+    QVERIFY(closing->wait(30000));
+    hold = QSqlQuery();
+    TestDatabase::closeOther("holder");
+
+    // The close always lands; the answer only when it came first.
+    QVERIFY2(close.outcome == Outcome::Done, qPrintable(close.why));
+    QVERIFY2(answer.outcome == Outcome::Done || answer.outcome == Outcome::Refused, qPrintable(answer.why));
+    const QStringList kinds = queryRows("SELECT kind FROM question_messages ORDER BY id");
+    const QStringList steps = queryRows("SELECT action FROM audit_trail WHERE table_name='patients' ORDER BY id");
+    if (answer.outcome == Outcome::Done) {
+        QCOMPARE(kinds, (QStringList{"question", "answer", "close"}));
+        QCOMPARE(steps, (QStringList{"question", "answer", "close"}));
+    } else {
+        QVERIFY2(answer.why.contains("fermée"), qPrintable(answer.why));
+        QCOMPARE(kinds, (QStringList{"question", "close"}));
+        QCOMPARE(steps, (QStringList{"question", "close"}));
+    }
+    QCOMPARE(queryRows("SELECT status, outcome FROM questions"), QStringList{"2|corrected"});
+    QCOMPARE(stateOf("numero"), QVariant(0));
+}
+
+void TestQuestionThreads::onlyTheLockGroupLocks()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("an SQLite file's user may always lock");
+    // A team member outside the group: every right on the data, no lock.
+    QMap<QString, QString> grants;
+    for (const QString &table : {"patients", "fields", "record_reviews", "questions", "audit_trail", "cardine_settings"})
+        grants.insert(table, "ALL PRIVILEGES");
+    ServerAccount member(database.db(), database.databaseName(), "q", grants);
+    QVERIFY2(member.isMade(), qPrintable(member.error()));
+    bool may = true;
+    QString group;
+    QSqlError error;
+    QVERIFY2(RecordReviews::mayLock(member.db(), &may, &group, &error), qPrintable(error.text()));
+    QVERIFY(!may);
+    QCOMPARE(group, QString("cardine_monitors_test"));
+    RecordReviews reviews("patients", 1, member.name(), member.db());
+    QCOMPARE(reviews.lock(1), RecordReviews::Outcome::Refused);
+    QVERIFY2(reviews.refusal().contains("cardine_monitors_test"), qPrintable(reviews.refusal()));
+    QCOMPARE(count("SELECT COUNT(*) FROM record_reviews"), 0LL);
+    // The test run's account is in it, and sees it among its groups.
+    QVERIFY(RecordReviews::mayLock(QSqlDatabase::database(), &may, &group, &error));
+    QVERIFY(may);
+    QStringList groups;
+    QVERIFY2(RecordReviews::groups(QSqlDatabase::database(), &groups, &error), qPrintable(error.text()));
+    if (TestDatabase::driver() == "QMYSQL")
+        QVERIFY2(groups.contains("cardine_monitors_test"), qPrintable(groups.join(',')));
+}
+
+void TestQuestionThreads::aThreadReadsBackInOrder()
+{
+    QCOMPARE(act(Action::Ask, "première"), Outcome::Done);
+    QCOMPARE(act(Action::Answer, "deuxième\nsur deux lignes"), Outcome::Done);
+    QCOMPARE(act(Action::CloseValidated, QString()), Outcome::Done);
+    QCOMPARE(act(Action::Reopen, "encore"), Outcome::Done);
+    // Another field's question is another thread.
+    QCOMPARE(act(Action::Ask, "ailleurs", "centre_id"), Outcome::Done);
+
+    QuestionThreads::Thread thread;
+    QSqlError error;
+    QVERIFY(QuestionThreads::read(QSqlDatabase::database(), "patients", 1, "numero", &thread, &error));
+    QCOMPARE(thread.status, int(QuestionThreads::Open));
+    QCOMPARE(thread.label, QString("n° patient"));
+    QCOMPARE(thread.askedLogin, QString("mdurand"));
+    QStringList read;
+    for (const QuestionThreads::Message &message : thread.messages)
+        read << message.kind + ":" + message.body;
+    QCOMPARE(read, (QStringList{"question:première", "answer:deuxième\nsur deux lignes", "close:", "reopen:encore"}));
+
+    QMap<QString, QuestionThreads::Thread> open;
+    QVERIFY(QuestionThreads::unclosed(QSqlDatabase::database(), "patients", 1, &open, &error));
+    QCOMPARE(open.keys(), (QStringList{"centre_id", "numero"}));
+    QCOMPARE(open.value("numero").messages.size(), 1);
+    QCOMPARE(open.value("numero").messages.constFirst().body, QString("encore"));
+}
+
+QTEST_GUILESS_MAIN(TestQuestionThreads)
+#include "tst_questionthreads.moc"
