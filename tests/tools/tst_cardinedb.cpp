@@ -440,6 +440,7 @@ private slots:
     void upgradeFillsOnlyEmptyListsNothingRefersTo();
     void upgradeAddsTheAuditTrailToAVersionOneDatabase();
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
+    void upgradeFromFiveAddsTheQuestions();
     void theServerVouchesForTheTrail();
     void teamRolesGiveWhatCardineNeedsAndNoMore();
     void upgradeGivesTheTeamTheListsItMakes();
@@ -1504,8 +1505,18 @@ void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
     // As version 4 left it: statuses were bare numbers, the team had no
     // right on a list that did not exist (MariaDB keeps a dropped table's
     // grants, so they go first).
-    const QString list = postgresql ? QString("statuts_patient")
-                                    : QString("`%1`.statuts_patient").arg(m_database.databaseName());
+    const auto qualified = [&](const QString &table) {
+        return postgresql ? table : QString("`%1`.%2").arg(m_database.databaseName(), table);
+    };
+    // Nor had it the tables of version 6.
+    const QStringList madeBySix = {"question_messages", "questions", "record_reviews", "cardine_settings"};
+    for (const QString &table : madeBySix) {
+        for (const QString &grantee : {role, role + "_readers"})
+            QVERIFY2(m_database.exec(QString("REVOKE ALL PRIVILEGES ON %1 FROM %2").arg(qualified(table), grantee)),
+                     qPrintable(m_database.lastError()));
+        QVERIFY2(m_database.exec("DROP TABLE " + table), qPrintable(m_database.lastError()));
+    }
+    const QString list = qualified("statuts_patient");
     for (const QString &statement :
          {QString("REVOKE ALL PRIVILEGES ON %1 FROM %2").arg(list, role),
           QString("REVOKE ALL PRIVILEGES ON %1 FROM %2_readers").arg(list, role),
@@ -1522,7 +1533,7 @@ void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
     run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     for (const QString &granted : {role, role + "_readers"})
-        QVERIFY2(run.out.contains(QString("Granted %1 its rights on statuts_patient").arg(granted)),
+        QVERIFY2(run.out.contains(QString("Granted %1 its rights on the 5 tables").arg(granted)),
                  qPrintable(describe(run)));
     QCOMPARE(listEntries(m_database.db(), "statuts_patient"), QStringList({"2 | statut 2", "5 | statut 5"}));
     run = runTool(QStringList{"check"} + arguments, passwordInput());
@@ -1535,6 +1546,12 @@ void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
     QCOMPARE(missing, QStringList());
     QVERIFY(QSqlQuery(member.db()).exec("UPDATE statuts_patient SET nom = 'Inclus' WHERE id = 2"));
     QVERIFY(deleteIsRefused(member.db(), "statuts_patient", 5));
+    // Who may lock is the administrator's to say; a question's messages are
+    // only ever added.
+    QVERIFY(QSqlQuery(member.db()).exec("SELECT value FROM cardine_settings"));
+    QVERIFY(!QSqlQuery(member.db()).exec("UPDATE cardine_settings SET value = 'cardine_team'"));
+    QVERIFY(!QSqlQuery(member.db()).exec("DELETE FROM question_messages"));
+    QVERIFY(QSqlQuery(member.db()).exec("UPDATE questions SET status = 2 WHERE 1 = 0"));
     QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM patients WHERE status = 5"), 2LL);
 }
 
@@ -1567,6 +1584,39 @@ void TestCardineDb::toolConnectsAsEncryptionIsChosen()
     } else {
         QVERIFY2(run.exitCode != 0 && (run.err + run.out).contains(refusal), qPrintable(describe(run)));
     }
+}
+
+void TestCardineDb::upgradeFromFiveAddsTheQuestions()
+{
+    // As version 5 left a database, with its records and their states.
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    for (const QString &statement :
+         {QString("DROP TABLE question_messages"), QString("DROP TABLE questions"), QString("DROP TABLE record_reviews"),
+          QString("DROP TABLE cardine_settings"), QString("UPDATE cardine_schema SET version = 5"),
+          QString("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"),
+          QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '1', 1)")})
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+    const QStringList arguments = databaseArguments(m_database);
+    Run run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    for (const char *line : {"Created table questions.", "Created table question_messages.",
+                             "Created table record_reviews.", "Created table cardine_settings.",
+                             "Set lock_group to its default, cardine_monitors."})
+        QVERIFY2(run.out.contains(line), qPrintable(describe(run)));
+    QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+    QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM protocoles"), 1LL);
+    QCOMPARE(scalar(m_database.db(), "SELECT state FROM fields"), 1LL);
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    // Run again, it changes nothing, and keeps a setting made since.
+    run = runTool(QStringList{"setting", "lock_group", "arc_moniteurs"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("already up to date"), qPrintable(describe(run)));
+    run = runTool(QStringList{"setting", "lock_group"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("lock_group = arc_moniteurs"), qPrintable(describe(run)));
+    run = runTool(QStringList{"setting", "who_knows", "x"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode != 0 && run.err.contains("setting takes a name (lock_group)"), qPrintable(describe(run)));
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
