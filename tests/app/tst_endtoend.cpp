@@ -9,12 +9,14 @@
 #include "connection/logindialog.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
+#include "fields/questiondialog.h"
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
 #include "recruitment/recruitmentview.h"
 #include "sqlrows.h"
+#include "store/questionthreads.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemView>
@@ -24,6 +26,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSqlQuery>
@@ -90,6 +93,7 @@ private:
     void walkByKeyboard(MainWindow *window, QSqlDatabase check);
     AbstractFormTableWidget *openTable(MainWindow *window, const QString &text);
     void selectRow(AbstractFormTableWidget *browser, int column, const QString &text);
+    void askAnswerAndClose(AbstractFormTableWidget *protocols, const QString &id, QSqlDatabase check);
 
     TestDatabase db;
     bool driven = false;
@@ -302,6 +306,8 @@ void TestEndToEnd::drive(MainWindow *window)
                          "AND record_id='" + id + "' ORDER BY action"),
              QStringList({"insert|" + userIds.first() + "|" + login, "tag|" + userIds.first() + "|" + login}));
 
+    askAnswerAndClose(protocols, id, check);
+
     // A centre opens with its own fields and its patients' tab.
     AbstractFormTableWidget *centres = openTable(window, "centre");
     QVERIFY(centres);
@@ -328,6 +334,70 @@ void TestEndToEnd::drive(MainWindow *window)
     walkByKeyboard(window, check);
     check.close();
     driven = true;
+}
+
+// The monitor asks about the new protocol's title from its form; the site
+// answers from a desktop of its own; the monitor reads it and closes it.
+void TestEndToEnd::askAnswerAndClose(AbstractFormTableWidget *protocols, const QString &id, QSqlDatabase check)
+{
+    selectRow(protocols, 2, protocolName);
+    click(protocols->findChild<QToolButton *>("editButton"));
+    auto *stack = protocols->findChild<QStackedWidget *>("stackedWidget");
+    FormDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<FormDialog *>(stack->currentWidget())) && dialog->isVisible());
+    auto *fields = dialog->findChild<FieldListWidget *>();
+    QVERIFY(fields);
+    QCOMPARE(fields->fieldWidget("titre")->state(), -1);
+    fields->treeWidget()->scrollToItem(fields->fieldItem("titre"));
+    auto *titleEdit = fields->fieldWidget("titre")->findChild<QLineEdit *>();
+    QVERIFY(titleEdit);
+    click(titleEdit);
+    QTRY_VERIFY(titleEdit->hasFocus());
+    QTest::keyClick(titleEdit, Qt::Key_F2, Qt::ShiftModifier);
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = fields->findChild<QuestionDialog *>()) && question->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(question));
+    auto *text = question->findChild<QPlainTextEdit *>("textEdit");
+    click(text);
+    QTest::keyClicks(text, QString::fromUtf8("Le titre ne reprend pas celui de la version 2 du protocole."));
+    click(question->findChild<QPushButton *>("askButton"));
+    QTRY_COMPARE(question->thread().status, int(QuestionThreads::Open));
+    QVERIFY(!fields->fieldItem("titre")->icon(1).isNull());
+    screenshot(question, "question-asked");
+    screenshot(protocols->window(), "question-field");
+
+    // The site's answer, from its own connection.
+    const QStringList threadIds = rows(check, "SELECT id FROM questions WHERE table_name='protocoles' AND record_id="
+                                                  + id + " AND field_name='titre'");
+    QCOMPARE(threadIds.size(), 1);
+    QuestionThreads site("protocoles", QVariant(), "coordination", check);
+    QCOMPARE(site.act(QuestionThreads::Action::Answer, id.toInt(), "titre", "titre",
+                      QString::fromUtf8("Corrigé : c'est bien le titre de la version 2.")),
+             QuestionThreads::Outcome::Done);
+
+    click(question->findChild<QPushButton *>("reloadButton"));
+    QTRY_COMPARE(question->thread().status, int(QuestionThreads::Answered));
+    QCOMPARE(question->thread().messages.size(), 2);
+    QTest::qWait(100);
+    screenshot(question, "question-answered");
+    click(question->findChild<QPushButton *>("closeValidatedButton"));
+    QTRY_COMPARE(question->thread().status, int(QuestionThreads::Closed));
+    QCOMPARE(fields->fieldWidget("titre")->state(), 1);
+    QVERIFY(fields->fieldItem("titre")->icon(1).isNull());
+    QCOMPARE(rows(check, "SELECT status, outcome FROM questions WHERE id=" + threadIds.first()),
+             QStringList{"2|validated"});
+    QCOMPARE(rows(check, "SELECT state FROM fields WHERE table_name='protocoles' AND field_id='" + id
+                             + "' AND field_name='titre'"),
+             QStringList{"1"});
+    QCOMPARE(rows(check, "SELECT action FROM audit_trail WHERE table_name='protocoles' AND record_id='" + id
+                             + "' AND action IN ('question', 'answer', 'close')"),
+             QStringList({"answer", "close", "question"}));
+    screenshot(question, "question-closed");
+    question->close();
+    // The steps were stored as they were taken: nothing is left to save.
+    QVERIFY(!fields->isModified());
+    click(dialog->findChild<QPushButton *>("cancelButton", Qt::FindDirectChildrenOnly));
+    QTRY_VERIFY(!protocols->openForm());
 }
 
 namespace {
