@@ -191,7 +191,7 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     reviewLabel->setWordWrap(true);
     verifyButton = new QToolButton(this);
     verifyButton->setObjectName("verifyButton");
-    verifyButton->setText(tr("vérifiée"));
+    verifyButton->setText(tr("marquer vérifiée"));
     verifyButton->setToolTip(tr("Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte"));
     lockButton = new QToolButton(this);
     lockButton->setObjectName("lockButton");
@@ -1179,8 +1179,8 @@ void FieldListWidget::showReview(const RecordReviews::Review &review)
                          QLocale().toString(review.verifiedAt.toLocalTime(), QLocale::ShortFormat));
     if (review.locked())
         said << RecordReviews::lockedText(review);
+    // Kept in the row when empty: the buttons stay at its end.
     reviewLabel->setText(said.join(' '));
-    reviewLabel->setVisible(!said.isEmpty());
     const bool writable = SessionAccess::canWrite() && m_stored;
     verifyButton->setEnabled(writable && !review.locked() && !review.verified());
     lockButton->setText(review.locked() ? tr("déverrouiller") : tr("verrouiller"));

@@ -279,6 +279,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>%1 %2 : %3%4</source>
             <translation>%1 %2: %3%4</translation>
         </message>
+        <message>
+            <source>%1 : %2 Rien n'a été supprimé.</source>
+            <translation>%1: %2 Nothing was deleted.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -412,6 +416,38 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Lecture de l'historique</source>
             <translation>Reading the history</translation>
+        </message>
+        <message>
+            <source>question posée</source>
+            <translation>question asked</translation>
+        </message>
+        <message>
+            <source>réponse</source>
+            <translation>answer</translation>
+        </message>
+        <message>
+            <source>question fermée</source>
+            <translation>question closed</translation>
+        </message>
+        <message>
+            <source>question rouverte</source>
+            <translation>question reopened</translation>
+        </message>
+        <message>
+            <source>vérifiée</source>
+            <translation>verified</translation>
+        </message>
+        <message>
+            <source>vérification retirée</source>
+            <translation>verification withdrawn</translation>
+        </message>
+        <message>
+            <source>verrouillée</source>
+            <translation>locked</translation>
+        </message>
+        <message>
+            <source>déverrouillée</source>
+            <translation>unlocked</translation>
         </message>
     </context>
     <context>
@@ -630,10 +666,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>error</translation>
         </message>
         <message>
-            <source>État du champ : à faire, valide, erreur (clic ou F2)</source>
-            <translation>Field state: to do, valid, error (click or F2)</translation>
-        </message>
-        <message>
             <source>la valeur %1 dépasse ce que la base accepte</source>
             <translation>the value %1 exceeds what the database accepts</translation>
         </message>
@@ -696,6 +728,82 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>%1 — %2 (nouveau)</source>
             <translation>%1 — %2 (new)</translation>
+        </message>
+        <message>
+            <source>marquer vérifiée</source>
+            <translation>mark verified</translation>
+        </message>
+        <message>
+            <source>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</source>
+            <translation>Mark the record verified: every field valid, no question open</translation>
+        </message>
+        <message>
+            <source>déverrouiller</source>
+            <translation>unlock</translation>
+        </message>
+        <message>
+            <source>Pourquoi la fiche est-elle déverrouillée ?</source>
+            <translation>Why is the record unlocked?</translation>
+        </message>
+        <message>
+            <source>Voir la question (%1)…</source>
+            <translation>See the question (%1)…</translation>
+        </message>
+        <message>
+            <source>Question sur ce champ…</source>
+            <translation>Question on this field…</translation>
+        </message>
+        <message>
+            <source> Rien n'a été enregistré ; ce qui a été saisi reste affiché.</source>
+            <translation> Nothing was saved; what was typed is still shown.</translation>
+        </message>
+        <message>
+            <source>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</source>
+            <translation>The record's questions and lock could not be read: %1</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</source>
+            <translation>Field state: to do, valid, error (click or F2); question: right-click or %1</translation>
+        </message>
+        <message>
+            <source>Fiche vérifiée par %1 le %2.</source>
+            <translation>Record verified by %1 on %2.</translation>
+        </message>
+        <message>
+            <source>verrouiller</source>
+            <translation>lock</translation>
+        </message>
+        <message>
+            <source>Déverrouiller la fiche, en disant pourquoi</source>
+            <translation>Unlock the record, saying why</translation>
+        </message>
+        <message>
+            <source>Verrouiller la fiche : plus aucune modification jusqu'au déverrouillage</source>
+            <translation>Lock the record: no more changes until it is unlocked</translation>
+        </message>
+        <message>
+            <source>Question %1</source>
+            <translation>Question %1</translation>
+        </message>
+        <message>
+            <source> — %1, %2 : %3</source>
+            <translation> — %1, %2: %3</translation>
+        </message>
+        <message>
+            <source>Enregistrez d'abord la fiche.</source>
+            <translation>Save the record first.</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été enregistré.</source>
+            <translation>You stopped waiting for the server: nothing was saved.</translation>
+        </message>
+        <message>
+            <source>La fiche a été supprimée entre-temps : rien n'a été enregistré.</source>
+            <translation>The record was deleted meanwhile: nothing was saved.</translation>
+        </message>
+        <message>
+            <source>vérifiée</source>
+            <translation>verified</translation>
         </message>
     </context>
     <context>
@@ -1311,6 +1419,144 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
     </context>
     <context>
+        <name>QuestionDialog</name>
+        <message>
+            <source>Question — %1 — %2 « %3 »</source>
+            <translation>Question — %1 — %2 “%3”</translation>
+        </message>
+        <message>
+            <source>relire</source>
+            <translation>read again</translation>
+        </message>
+        <message>
+            <source>Relire la question : les réponses données ailleurs depuis</source>
+            <translation>Read the question again: the answers given elsewhere since</translation>
+        </message>
+        <message>
+            <source>Lecture de la question</source>
+            <translation>Reading the question</translation>
+        </message>
+        <message>
+            <source>La question n'a pas pu être lue : %1</source>
+            <translation>The question could not be read: %1</translation>
+        </message>
+        <message>
+            <source>Enregistrement de la question</source>
+            <translation>Saving the question</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été enregistré.</source>
+            <translation>You stopped waiting for the server: nothing was saved.</translation>
+        </message>
+        <message>
+            <source>La fiche a été supprimée entre-temps : rien n'a été enregistré.</source>
+            <translation>The record was deleted meanwhile: nothing was saved.</translation>
+        </message>
+        <message>
+            <source>Rien n'a été enregistré : %1</source>
+            <translation>Nothing was saved: %1</translation>
+        </message>
+        <message>
+            <source>Aucune question sur ce champ.</source>
+            <translation>No question on this field.</translation>
+        </message>
+        <message>
+            <source>%1 — posée par %2 le %3</source>
+            <translation>%1 — asked by %2 on %3</translation>
+        </message>
+        <message>
+            <source>question</source>
+            <translation>question</translation>
+        </message>
+        <message>
+            <source>réponse</source>
+            <translation>answer</translation>
+        </message>
+        <message>
+            <source>fermeture</source>
+            <translation>close</translation>
+        </message>
+        <message>
+            <source>réouverture</source>
+            <translation>reopening</translation>
+        </message>
+        <message>
+            <source> (validé)</source>
+            <translation> (validated)</translation>
+        </message>
+        <message>
+            <source> (corrigé, à vérifier)</source>
+            <translation> (corrected, to verify)</translation>
+        </message>
+        <message>
+            <source>La question à poser sur « %1 »</source>
+            <translation>The question to ask about “%1”</translation>
+        </message>
+        <message>
+            <source>La réponse, ou ce que dit la fermeture</source>
+            <translation>The answer, or what the close says</translation>
+        </message>
+    </context>
+    <context>
+        <name>QuestionThreads</name>
+        <message>
+            <source>ouverte</source>
+            <translation>open</translation>
+        </message>
+        <message>
+            <source>répondue</source>
+            <translation>answered</translation>
+        </message>
+        <message>
+            <source>fermée</source>
+            <translation>closed</translation>
+        </message>
+        <message>
+            <source>poser la question</source>
+            <translation>ask the question</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>answer</translation>
+        </message>
+        <message>
+            <source>fermer : corrigé, à vérifier</source>
+            <translation>close: corrected, to verify</translation>
+        </message>
+        <message>
+            <source>fermer : validé</source>
+            <translation>close: validated</translation>
+        </message>
+        <message>
+            <source>rouvrir</source>
+            <translation>reopen</translation>
+        </message>
+        <message>
+            <source>Écrivez la question.</source>
+            <translation>Write the question.</translation>
+        </message>
+        <message>
+            <source>Écrivez la réponse.</source>
+            <translation>Write the answer.</translation>
+        </message>
+        <message>
+            <source>Une question est déjà ouverte sur ce champ, posée par %1.</source>
+            <translation>A question is already open on this field, asked by %1.</translation>
+        </message>
+        <message>
+            <source>Ce champ n'a pas de question.</source>
+            <translation>This field has no question.</translation>
+        </message>
+        <message>
+            <source>La question a été fermée entre-temps.</source>
+            <translation>The question was closed meanwhile.</translation>
+        </message>
+        <message>
+            <source>La question est déjà ouverte.</source>
+            <translation>The question is already open.</translation>
+        </message>
+    </context>
+    <context>
         <name>ReconnectNotice</name>
         <message>
             <source>Connexion</source>
@@ -1378,6 +1624,33 @@ What you typed is kept.</translation>
         <message>
             <source>n° %1</source>
             <translation>no. %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordReviews</name>
+        <message>
+            <source>Dites pourquoi la fiche est déverrouillée.</source>
+            <translation>Say why the record is unlocked.</translation>
+        </message>
+        <message>
+            <source>Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.</source>
+            <translation>Only members of the group “%1” may lock or unlock a record.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont pas valides : %1.</source>
+            <translation>These fields are not valid: %1.</translation>
+        </message>
+        <message>
+            <source>%1 question(s) de la fiche ne sont pas fermées.</source>
+            <translation>%1 question(s) of the record are not closed.</translation>
+        </message>
+        <message>
+            <source>La fiche n'est pas verrouillée.</source>
+            <translation>The record is not locked.</translation>
+        </message>
+        <message>
+            <source>La fiche est verrouillée par %1 depuis le %2.</source>
+            <translation>The record has been locked by %1 since %2.</translation>
         </message>
     </context>
     <context>

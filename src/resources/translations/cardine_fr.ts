@@ -279,6 +279,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>%1 %2 : %3%4</source>
             <translation>%1 %2 : %3%4</translation>
         </message>
+        <message>
+            <source>%1 : %2 Rien n'a été supprimé.</source>
+            <translation>%1 : %2 Rien n'a été supprimé.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -412,6 +416,38 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Lecture de l'historique</source>
             <translation>Lecture de l'historique</translation>
+        </message>
+        <message>
+            <source>question posée</source>
+            <translation>question posée</translation>
+        </message>
+        <message>
+            <source>réponse</source>
+            <translation>réponse</translation>
+        </message>
+        <message>
+            <source>question fermée</source>
+            <translation>question fermée</translation>
+        </message>
+        <message>
+            <source>question rouverte</source>
+            <translation>question rouverte</translation>
+        </message>
+        <message>
+            <source>vérifiée</source>
+            <translation>vérifiée</translation>
+        </message>
+        <message>
+            <source>vérification retirée</source>
+            <translation>vérification retirée</translation>
+        </message>
+        <message>
+            <source>verrouillée</source>
+            <translation>verrouillée</translation>
+        </message>
+        <message>
+            <source>déverrouillée</source>
+            <translation>déverrouillée</translation>
         </message>
     </context>
     <context>
@@ -630,10 +666,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>erreur</translation>
         </message>
         <message>
-            <source>État du champ : à faire, valide, erreur (clic ou F2)</source>
-            <translation>État du champ : à faire, valide, erreur (clic ou F2)</translation>
-        </message>
-        <message>
             <source>la valeur %1 dépasse ce que la base accepte</source>
             <translation>la valeur %1 dépasse ce que la base accepte</translation>
         </message>
@@ -696,6 +728,82 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>%1 — %2 (nouveau)</source>
             <translation>%1 — %2 (nouveau)</translation>
+        </message>
+        <message>
+            <source>marquer vérifiée</source>
+            <translation>marquer vérifiée</translation>
+        </message>
+        <message>
+            <source>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</source>
+            <translation>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</translation>
+        </message>
+        <message>
+            <source>déverrouiller</source>
+            <translation>déverrouiller</translation>
+        </message>
+        <message>
+            <source>Pourquoi la fiche est-elle déverrouillée ?</source>
+            <translation>Pourquoi la fiche est-elle déverrouillée ?</translation>
+        </message>
+        <message>
+            <source>Voir la question (%1)…</source>
+            <translation>Voir la question (%1)…</translation>
+        </message>
+        <message>
+            <source>Question sur ce champ…</source>
+            <translation>Question sur ce champ…</translation>
+        </message>
+        <message>
+            <source> Rien n'a été enregistré ; ce qui a été saisi reste affiché.</source>
+            <translation> Rien n'a été enregistré ; ce qui a été saisi reste affiché.</translation>
+        </message>
+        <message>
+            <source>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</source>
+            <translation>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</source>
+            <translation>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</translation>
+        </message>
+        <message>
+            <source>Fiche vérifiée par %1 le %2.</source>
+            <translation>Fiche vérifiée par %1 le %2.</translation>
+        </message>
+        <message>
+            <source>verrouiller</source>
+            <translation>verrouiller</translation>
+        </message>
+        <message>
+            <source>Déverrouiller la fiche, en disant pourquoi</source>
+            <translation>Déverrouiller la fiche, en disant pourquoi</translation>
+        </message>
+        <message>
+            <source>Verrouiller la fiche : plus aucune modification jusqu'au déverrouillage</source>
+            <translation>Verrouiller la fiche : plus aucune modification jusqu'au déverrouillage</translation>
+        </message>
+        <message>
+            <source>Question %1</source>
+            <translation>Question %1</translation>
+        </message>
+        <message>
+            <source> — %1, %2 : %3</source>
+            <translation> — %1, %2 : %3</translation>
+        </message>
+        <message>
+            <source>Enregistrez d'abord la fiche.</source>
+            <translation>Enregistrez d'abord la fiche.</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été enregistré.</source>
+            <translation>Vous avez cessé d'attendre le serveur : rien n'a été enregistré.</translation>
+        </message>
+        <message>
+            <source>La fiche a été supprimée entre-temps : rien n'a été enregistré.</source>
+            <translation>La fiche a été supprimée entre-temps : rien n'a été enregistré.</translation>
+        </message>
+        <message>
+            <source>vérifiée</source>
+            <translation>vérifiée</translation>
         </message>
     </context>
     <context>
@@ -1311,6 +1419,144 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         </message>
     </context>
     <context>
+        <name>QuestionDialog</name>
+        <message>
+            <source>Question — %1 — %2 « %3 »</source>
+            <translation>Question — %1 — %2 « %3 »</translation>
+        </message>
+        <message>
+            <source>relire</source>
+            <translation>relire</translation>
+        </message>
+        <message>
+            <source>Relire la question : les réponses données ailleurs depuis</source>
+            <translation>Relire la question : les réponses données ailleurs depuis</translation>
+        </message>
+        <message>
+            <source>Lecture de la question</source>
+            <translation>Lecture de la question</translation>
+        </message>
+        <message>
+            <source>La question n'a pas pu être lue : %1</source>
+            <translation>La question n'a pas pu être lue : %1</translation>
+        </message>
+        <message>
+            <source>Enregistrement de la question</source>
+            <translation>Enregistrement de la question</translation>
+        </message>
+        <message>
+            <source>Vous avez cessé d'attendre le serveur : rien n'a été enregistré.</source>
+            <translation>Vous avez cessé d'attendre le serveur : rien n'a été enregistré.</translation>
+        </message>
+        <message>
+            <source>La fiche a été supprimée entre-temps : rien n'a été enregistré.</source>
+            <translation>La fiche a été supprimée entre-temps : rien n'a été enregistré.</translation>
+        </message>
+        <message>
+            <source>Rien n'a été enregistré : %1</source>
+            <translation>Rien n'a été enregistré : %1</translation>
+        </message>
+        <message>
+            <source>Aucune question sur ce champ.</source>
+            <translation>Aucune question sur ce champ.</translation>
+        </message>
+        <message>
+            <source>%1 — posée par %2 le %3</source>
+            <translation>%1 — posée par %2 le %3</translation>
+        </message>
+        <message>
+            <source>question</source>
+            <translation>question</translation>
+        </message>
+        <message>
+            <source>réponse</source>
+            <translation>réponse</translation>
+        </message>
+        <message>
+            <source>fermeture</source>
+            <translation>fermeture</translation>
+        </message>
+        <message>
+            <source>réouverture</source>
+            <translation>réouverture</translation>
+        </message>
+        <message>
+            <source> (validé)</source>
+            <translation> (validé)</translation>
+        </message>
+        <message>
+            <source> (corrigé, à vérifier)</source>
+            <translation> (corrigé, à vérifier)</translation>
+        </message>
+        <message>
+            <source>La question à poser sur « %1 »</source>
+            <translation>La question à poser sur « %1 »</translation>
+        </message>
+        <message>
+            <source>La réponse, ou ce que dit la fermeture</source>
+            <translation>La réponse, ou ce que dit la fermeture</translation>
+        </message>
+    </context>
+    <context>
+        <name>QuestionThreads</name>
+        <message>
+            <source>ouverte</source>
+            <translation>ouverte</translation>
+        </message>
+        <message>
+            <source>répondue</source>
+            <translation>répondue</translation>
+        </message>
+        <message>
+            <source>fermée</source>
+            <translation>fermée</translation>
+        </message>
+        <message>
+            <source>poser la question</source>
+            <translation>poser la question</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>répondre</translation>
+        </message>
+        <message>
+            <source>fermer : corrigé, à vérifier</source>
+            <translation>fermer : corrigé, à vérifier</translation>
+        </message>
+        <message>
+            <source>fermer : validé</source>
+            <translation>fermer : validé</translation>
+        </message>
+        <message>
+            <source>rouvrir</source>
+            <translation>rouvrir</translation>
+        </message>
+        <message>
+            <source>Écrivez la question.</source>
+            <translation>Écrivez la question.</translation>
+        </message>
+        <message>
+            <source>Écrivez la réponse.</source>
+            <translation>Écrivez la réponse.</translation>
+        </message>
+        <message>
+            <source>Une question est déjà ouverte sur ce champ, posée par %1.</source>
+            <translation>Une question est déjà ouverte sur ce champ, posée par %1.</translation>
+        </message>
+        <message>
+            <source>Ce champ n'a pas de question.</source>
+            <translation>Ce champ n'a pas de question.</translation>
+        </message>
+        <message>
+            <source>La question a été fermée entre-temps.</source>
+            <translation>La question a été fermée entre-temps.</translation>
+        </message>
+        <message>
+            <source>La question est déjà ouverte.</source>
+            <translation>La question est déjà ouverte.</translation>
+        </message>
+    </context>
+    <context>
         <name>ReconnectNotice</name>
         <message>
             <source>Connexion</source>
@@ -1378,6 +1624,33 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>n° %1</source>
             <translation>n° %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordReviews</name>
+        <message>
+            <source>Dites pourquoi la fiche est déverrouillée.</source>
+            <translation>Dites pourquoi la fiche est déverrouillée.</translation>
+        </message>
+        <message>
+            <source>Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.</source>
+            <translation>Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont pas valides : %1.</source>
+            <translation>Ces champs ne sont pas valides : %1.</translation>
+        </message>
+        <message>
+            <source>%1 question(s) de la fiche ne sont pas fermées.</source>
+            <translation>%1 question(s) de la fiche ne sont pas fermées.</translation>
+        </message>
+        <message>
+            <source>La fiche n'est pas verrouillée.</source>
+            <translation>La fiche n'est pas verrouillée.</translation>
+        </message>
+        <message>
+            <source>La fiche est verrouillée par %1 depuis le %2.</source>
+            <translation>La fiche est verrouillée par %1 depuis le %2.</translation>
         </message>
     </context>
     <context>
