@@ -644,13 +644,14 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         bool found = false;
         // The states too, also for changed values: their stored
         // verification may drop.
-        if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found, &storedStates)) {
+        // The review with it: a lock taken meanwhile is seen.
+        QVariantList reviewColumns;
+        if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found, &storedStates, QSqlDatabase::database(),
+                                   &reviewColumns)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
         }
-        // Read once the record is ours: a lock taken meanwhile is seen.
-        if (found && !RecordReviews::read(QSqlDatabase::database(), tableName, loadedId, &review, &m_failure))
-            return Outcome::Refused;
+        review = RecordReviews::fromColumns(reviewColumns);
         if (review.locked()) {
             written->review = review;
             return Outcome::Locked;

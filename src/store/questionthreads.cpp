@@ -169,15 +169,14 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
     QSqlRecord current;
     bool found = false;
     QMap<QString, QVariant> states;
-    if (!SqlHelper::lockRecord(m_table, recordId, &current, &found, &states, m_db)) {
+    QVariantList columns;
+    if (!SqlHelper::lockRecord(m_table, recordId, &current, &found, &states, m_db, &columns)) {
         m_error = SqlHelper::lastError();
         return Outcome::Failed;
     }
     if (!found)
         return Outcome::Missing;
-    RecordReviews::Review review;
-    if (!RecordReviews::read(m_db, m_table, recordId, &review, &m_error))
-        return Outcome::Failed;
+    const RecordReviews::Review review = RecordReviews::fromColumns(columns);
     if (review.locked()) {
         m_refusal = RecordReviews::lockedText(review);
         return Outcome::Refused;

@@ -91,15 +91,15 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
     QSqlRecord current;
     bool found = false;
     QMap<QString, QVariant> states;
-    if (!SqlHelper::lockRecord(m_table, id, &current, &found, step == Step::Verify ? &states : nullptr, m_db)) {
+    QVariantList columns;
+    if (!SqlHelper::lockRecord(m_table, id, &current, &found, step == Step::Verify ? &states : nullptr, m_db,
+                               &columns)) {
         m_error = SqlHelper::lastError();
         return Outcome::Failed;
     }
     if (!found)
         return Outcome::Missing;
-    Review review;
-    if (!read(m_db, m_table, id, &review, &m_error))
-        return Outcome::Failed;
+    Review review = fromColumns(columns);
     m_review = review;
     int open = 0;
     if (step != Step::Unlock && !openQuestions(m_db, m_table, id, &open, &m_error))
@@ -208,29 +208,31 @@ bool RecordReviews::read(const QSqlDatabase &db, const QString &table, int id, R
     *review = Review();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // MariaDB's plain read inside a transaction may give its first
-    // snapshot: a locking read gives what the last step committed.
-    const QString lock = engineOf(db) == "mysql" && SqlTransaction::active() ? " FOR UPDATE" : "";
     if (!SqlStatement::exec(query,
                             QString("SELECT verified_login, verified_at, locked_login, locked_at FROM %1 "
                                     "WHERE table_name=? AND record_id=?")
-                                    .arg(tableName)
-                                + lock,
+                                .arg(tableName),
                             {table, id})) {
         *error = query.lastError();
         return false;
     }
-    if (query.next()) {
-        if (!query.value(1).isNull()) {
-            review->verifiedLogin = query.value(0).toString();
-            review->verifiedAt = AuditTrail::utcTime(query.value(1));
-        }
-        if (!query.value(3).isNull()) {
-            review->lockedLogin = query.value(2).toString();
-            review->lockedAt = AuditTrail::utcTime(query.value(3));
-        }
-    }
+    if (query.next())
+        *review = fromColumns({query.value(0), query.value(1), query.value(2), query.value(3)});
     return true;
+}
+
+RecordReviews::Review RecordReviews::fromColumns(const QVariantList &columns)
+{
+    Review review;
+    if (!columns.value(1).isNull()) {
+        review.verifiedLogin = columns.value(0).toString();
+        review.verifiedAt = AuditTrail::utcTime(columns.value(1));
+    }
+    if (!columns.value(3).isNull()) {
+        review.lockedLogin = columns.value(2).toString();
+        review.lockedAt = AuditTrail::utcTime(columns.value(3));
+    }
+    return review;
 }
 
 bool RecordReviews::openQuestions(const QSqlDatabase &db, const QString &table, int id, int *count, QSqlError *error)

@@ -52,9 +52,11 @@ public:
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
 
-    // The record's review as stored. Inside a write, after the record's
-    // lock: it reads what the last step committed.
+    // The record's review as stored, for a form's load. A write takes it
+    // with the record's lock instead (SqlHelper::lockRecord), and reads it
+    // back with fromColumns().
     static bool read(const QSqlDatabase &db, const QString &table, int id, Review *review, QSqlError *error);
+    static Review fromColumns(const QVariantList &columns);
     // Whether the session's account may lock records: a member of the
     // group the settings name; on SQLite, the file's local user always.
     static bool mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error);

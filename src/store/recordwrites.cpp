@@ -84,7 +84,8 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
         // the moment it went, whatever was saved since the list was read.
         QSqlRecord current;
         bool found = false;
-        if (!SqlHelper::lockRecord(m_table, id, &current, &found)) {
+        QVariantList columns;
+        if (!SqlHelper::lockRecord(m_table, id, &current, &found, nullptr, QSqlDatabase::database(), &columns)) {
             m_error = SqlHelper::lastError();
             return Outcome::Failed;
         }
@@ -92,9 +93,7 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
             missing->append(id);
             continue;
         }
-        RecordReviews::Review review;
-        if (!RecordReviews::read(QSqlDatabase::database(), m_table, id, &review, &m_error))
-            return Outcome::Failed;
+        const RecordReviews::Review review = RecordReviews::fromColumns(columns);
         if (review.locked()) {
             m_refusal = RecordReviews::lockedText(review);
             m_lockedId = id;

@@ -243,25 +243,45 @@ QSqlRecord SqlHelper::asStored(const QString &table, QSqlRecord record)
 
 namespace {
 
-// The columns the joined read of the states adds to the record's own.
+// The columns the joined read of the states and the review adds to the
+// record's own.
 const QString stateField = QStringLiteral("cardine_state_field");
 const QString stateValue = QStringLiteral("cardine_state");
+const QStringList reviewColumns = {"verified_login", "verified_at", "locked_login", "locked_at"};
+const QString reviewPrefix = QStringLiteral("cardine_review_");
 
 bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock, QSqlRecord *current, bool *found,
-                 QMap<QString, QVariant> *states)
+                 QMap<QString, QVariant> *states, QVariantList *review)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const bool postgresql = Schema::engineForDriver(db.driverName()) == "postgresql";
-    // PostgreSQL locks no row of the outer join's nullable side.
-    const QString suffix = !lock ? QString() : postgresql && states ? QStringLiteral(" FOR UPDATE OF t")
-                                                                     : QStringLiteral(" FOR UPDATE");
-    const QString select =
-        states ? QString("SELECT t.*, f.field_name AS %1, f.state AS %2 FROM %3 t LEFT JOIN fields f "
-                         "ON f.table_name = '%3' AND f.field_id = %4 WHERE t.id=%4")
-                     .arg(stateField, stateValue, table, quotedId(id))
-               : "SELECT * FROM " + table + " WHERE id=" + quotedId(id);
-    if (!query.exec(select + suffix)) {
+    const bool joined = states || review;
+    // A joined read that waited for the row's lock gives, on PostgreSQL,
+    // the other tables' rows from before the wait: the row is locked first,
+    // and read by a statement of its own once it is.
+    const bool lockFirst = lock && postgresql && joined;
+    if (lockFirst && !query.exec(QString("SELECT 1 FROM %1 WHERE id=%2 FOR UPDATE").arg(table, quotedId(id)))) {
+        fail(query, "cannot lock " + table + " " + QString::number(id) + ":");
+        return false;
+    }
+    while (lockFirst && query.next()) {
+    }
+    const QString suffix = lock && !lockFirst ? QStringLiteral(" FOR UPDATE") : QString();
+    QString select = "SELECT t.*";
+    QString from = " FROM " + table + " t";
+    if (states) {
+        select += QString(", f.field_name AS %1, f.state AS %2").arg(stateField, stateValue);
+        from += QString(" LEFT JOIN fields f ON f.table_name = '%1' AND f.field_id = %2").arg(table, quotedId(id));
+    }
+    if (review) {
+        for (const QString &column : reviewColumns)
+            select += QString(", r.%1 AS %2%1").arg(column, reviewPrefix);
+        from += QString(" LEFT JOIN record_reviews r ON r.table_name = '%1' AND r.record_id = %2")
+                    .arg(table)
+                    .arg(id);
+    }
+    if (!query.exec(select + from + " WHERE t.id=" + quotedId(id) + suffix)) {
         fail(query, "cannot read " + table + " " + QString::number(id) + ":");
         return false;
     }
@@ -270,8 +290,14 @@ bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock
     // Read to the end first: PostgreSQL drops a forward-only result when
     // anything else runs meanwhile.
     while (query.next()) {
-        if (!*found)
+        if (!*found) {
             read = query.record();
+            if (review) {
+                review->clear();
+                for (const QString &column : reviewColumns)
+                    *review << query.value(reviewPrefix + column);
+            }
+        }
         *found = true;
         if (states && !query.value(stateField).isNull())
             states->insert(query.value(stateField).toString(), query.value(stateValue).toInt());
@@ -283,6 +309,10 @@ bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock
     if (states) {
         read.remove(read.indexOf(stateValue));
         read.remove(read.indexOf(stateField));
+    }
+    if (review) {
+        for (const QString &column : reviewColumns)
+            read.remove(read.indexOf(reviewPrefix + column));
     }
     *current = read;
     if (!*found) {
@@ -301,16 +331,16 @@ bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock
 } // namespace
 
 bool SqlHelper::lockRecord(const QString &table, int id, QSqlRecord *current, bool *found,
-                           QMap<QString, QVariant> *states, const QSqlDatabase &db)
+                           QMap<QString, QVariant> *states, const QSqlDatabase &db, QVariantList *review)
 {
     // SQLite has no row locks: the write lock taken at begin covers it.
     const bool server = Schema::engineForDriver(db.driverName()) != "sqlite";
-    return fetchRecord(db, table, id, server && SqlTransaction::active(), current, found, states);
+    return fetchRecord(db, table, id, server && SqlTransaction::active(), current, found, states, review);
 }
 
 bool SqlHelper::readRecord(const QString &table, int id, QSqlRecord *current, bool *found)
 {
-    return fetchRecord(QSqlDatabase::database(), table, id, false, current, found, nullptr);
+    return fetchRecord(QSqlDatabase::database(), table, id, false, current, found, nullptr, nullptr);
 }
 
 bool SqlHelper::saveRecord(const QString &table, QSqlRecord record, int *savedId)

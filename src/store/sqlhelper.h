@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 
 // Record-level SQL on one table of the default connection. Ids are assigned
 // by the program (RecordIds: above every id the table ever used), taken in
@@ -35,11 +36,12 @@ public:
     // of the same record can interleave with ours. False on a failed read;
     // *found tells whether the row exists.
     // states, when given, receives the record's field states (field name
-    // to state) from the same read: one round trip, the states read as
-    // they stand once the row is locked.
+    // to state) from the same round trip, and review its row of
+    // record_reviews (RecordReviews::fromColumns), both read as they stand
+    // once the row is locked.
     static bool lockRecord(const QString &table, int id, QSqlRecord *current, bool *found,
                            QMap<QString, QVariant> *states = nullptr,
-                           const QSqlDatabase &db = QSqlDatabase::database());
+                           const QSqlDatabase &db = QSqlDatabase::database(), QVariantList *review = nullptr);
     // The same read without a lock, for a caller that must tell a missing
     // row from a failed read (recordById cannot).
     static bool readRecord(const QString &table, int id, QSqlRecord *current, bool *found);

@@ -91,10 +91,42 @@ private slots:
     void deleteKeepsWhatTheRecordHeldWhenItWent();
     void theSameChangeByTwoUsersIsNoConflict();
     void trailReplaysToTheTables();
+    void aStateStoredWhileTheSaveWaitsIsSeen();
 
 private:
     TestDatabase database;
 };
+
+// Another client holds the record and stores a state while this save waits
+// for it: the save must find that state, not the states from before its
+// wait, or it would add a second row for the field.
+void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("an SQLite file takes its writers in turn from their start");
+    PersonFields form;
+    form.load("annuaires", 2);
+    form.fieldWidget("ville")->setState(-1);
+
+    QSqlQuery holder(TestDatabase::openOther("holder"));
+    QVERIFY_SQL(holder, exec(TestDatabase::driver() == "QPSQL" ? "BEGIN" : "START TRANSACTION"));
+    QVERIFY_SQL(holder, exec("SELECT id FROM annuaires WHERE id = 2 FOR UPDATE"));
+    QVERIFY_SQL(holder, exec("INSERT INTO fields (table_name, field_name, field_id, state) "
+                             "VALUES ('annuaires', 'ville', '2', 1)"));
+    QTimer::singleShot(400, [&holder] { holder.exec("COMMIT"); });
+
+    ModalScript script;
+    QString theirs;
+    script.then("the conflict", dialogWith<SaveConflictDialog>(), [&theirs](QWidget *w) {
+        theirs = w->findChild<QLabel *>("conflictMessage")->text();
+        w->findChild<QPushButton *>("backButton")->click();
+    });
+    QVERIFY(!form.save());
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(queryRows("SELECT state FROM fields WHERE table_name='annuaires' AND field_id='2'"), QStringList{"1"});
+    holder = QSqlQuery();
+    TestDatabase::closeOther("holder");
+}
 
 void TestRecordWrites::initTestCase()
 {
