@@ -133,14 +133,10 @@ QuestionThreads::QuestionThreads(const QString &table, const QVariant &userId, c
 QuestionThreads::Outcome QuestionThreads::act(Action action, int recordId, const QString &field, const QString &label,
                                               const QString &text)
 {
-    TransactionRetry retry(m_waiter);
-    Outcome outcome = Outcome::Failed;
-    do {
-        m_error = QSqlError();
+    return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, [&] {
         m_refusal.clear();
-        outcome = once(action, recordId, field, label, text);
-    } while (outcome == Outcome::Failed && retry.again(m_error));
-    return outcome;
+        return once(action, recordId, field, label, text);
+    });
 }
 
 bool QuestionThreads::run(const QString &statement, const QVariantList &values)

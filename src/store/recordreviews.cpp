@@ -55,14 +55,10 @@ RecordReviews::Outcome RecordReviews::unlock(int id, const QString &reason)
 RecordReviews::Outcome RecordReviews::run(Step step, int id, const QMap<QString, QString> &fields,
                                           const QString &reason)
 {
-    TransactionRetry retry(m_waiter);
-    Outcome outcome = Outcome::Failed;
-    do {
-        m_error = QSqlError();
+    return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, [&] {
         m_refusal.clear();
-        outcome = once(step, id, fields, reason);
-    } while (outcome == Outcome::Failed && retry.again(m_error));
-    return outcome;
+        return once(step, id, fields, reason);
+    });
 }
 
 RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString, QString> &fields,

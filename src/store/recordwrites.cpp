@@ -20,13 +20,7 @@ RecordWrites::RecordWrites(const QString &table, const QVariant &userId, const Q
 template <typename Write>
 RecordWrites::Outcome RecordWrites::retried(Write write)
 {
-    TransactionRetry retry(m_waiter);
-    Outcome outcome = Outcome::Failed;
-    do {
-        m_error = QSqlError();
-        outcome = write();
-    } while (outcome == Outcome::Failed && retry.again(m_error));
-    return outcome;
+    return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, write);
 }
 
 RecordWrites::Outcome RecordWrites::remove(const QList<int> &ids, QList<int> *missing)

@@ -44,6 +44,20 @@ public:
 
     explicit TransactionRetry(Waiter *waiter = nullptr);
 
+    // Runs a write as a whole until it ends otherwise than `failed`, or
+    // until again() gives up on *error, which the write sets.
+    template <typename Outcome, typename Write>
+    static Outcome retried(Waiter *waiter, Outcome failed, QSqlError *error, Write write)
+    {
+        TransactionRetry retry(waiter);
+        Outcome outcome = failed;
+        do {
+            *error = QSqlError();
+            outcome = write();
+        } while (outcome == failed && retry.again(*error));
+        return outcome;
+    }
+
     // After a failed run: whether to run again, having paused first.
     bool again(const QSqlError &error);
     // Runs made so far, the first included.

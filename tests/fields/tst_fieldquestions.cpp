@@ -23,21 +23,6 @@ QStringList personTrail()
                      "WHERE table_name='annuaires' AND record_id='1' ORDER BY id");
 }
 
-// What a box said, then closed.
-ModalScript::Action read(QString *text)
-{
-    return [text](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        *text = box ? box->text() + ' ' + box->informativeText() : w->windowTitle();
-        ModalScript::close(w);
-    };
-}
-
-ModalScript::Match anyBox()
-{
-    return [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; };
-}
-
 } // namespace
 
 // A record's questions and its lock as its form shows them, with another
@@ -165,7 +150,7 @@ void TestFieldQuestions::aRecordLockedMeanwhileIsNotSaved()
 
     ModalScript script;
     QString said;
-    script.then("the refusal", anyBox(), read(&said));
+    script.then("the refusal", anyMessageBox(), readAndClose(&said));
     QVERIFY(!form.save());
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(said.contains("verrouillée par autre"), qPrintable(said));
@@ -226,7 +211,7 @@ void TestFieldQuestions::verifyTakesEveryFieldValid()
     // "ville" has no state: not valid.
     ModalScript script;
     QString said;
-    script.then("the refusal", anyBox(), read(&said));
+    script.then("the refusal", anyMessageBox(), readAndClose(&said));
     QVERIFY(!form.verify());
     QVERIFY2(said.contains("ville"), qPrintable(said));
     QVERIFY(script.done());

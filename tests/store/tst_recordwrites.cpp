@@ -45,21 +45,6 @@ QStringList tagsOf(int id)
                     .arg(id));
 }
 
-// What a box said, then closed.
-ModalScript::Action read(QString *text)
-{
-    return [text](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        *text = box ? box->text() : w->windowTitle();
-        ModalScript::close(w);
-    };
-}
-
-ModalScript::Match anyBox()
-{
-    return [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; };
-}
-
 int addPerson(const QString &name)
 {
     PersonFields form;
@@ -273,7 +258,7 @@ void TestRecordWrites::writesOnARecordDeletedMeanwhileWriteNothing()
         });
         QVERIFY(!form.save());
     } else {
-        script.then("what happened", anyBox(), read(&said));
+        script.then("what happened", anyMessageBox(), readAndClose(&said));
         if (write == "tag")
             people.addTag();
         else if (write == "untag")
@@ -305,7 +290,7 @@ void TestRecordWrites::untagOfATagAlreadyRemovedSaysSo()
 
     QString said;
     ModalScript script;
-    script.then("what happened", anyBox(), read(&said));
+    script.then("what happened", anyMessageBox(), readAndClose(&said));
     people.remTag();
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(said.contains("déjà plus « Martel »"), qPrintable(said));
@@ -323,7 +308,7 @@ void TestRecordWrites::deleteKeepsWhatTheRecordHeldWhenItWent()
     QString answer;
     ModalScript script;
     // While this user reads the question, the other one saves the record.
-    script.then("the question", anyBox(), [&](QWidget *w) {
+    script.then("the question", anyMessageBox(), [&](QWidget *w) {
         for (const char *command : {"open annuaires 1 nom,ville", "set ville Grenoble", "state ville -1", "save"})
             answer += other.send(command);
         qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click();

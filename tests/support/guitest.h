@@ -174,6 +174,21 @@ private:
     bool m_busy = false;
 };
 
+inline ModalScript::Match anyMessageBox()
+{
+    return [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; };
+}
+
+// What a box said, its text and what it adds, then closed.
+inline ModalScript::Action readAndClose(QString *said)
+{
+    return [said](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        *said = box ? box->text() + ' ' + box->informativeText() : w->windowTitle();
+        ModalScript::close(w);
+    };
+}
+
 inline ModalScript::Match messageBoxWithText(const QString &text)
 {
     return [text](QWidget *w) {
