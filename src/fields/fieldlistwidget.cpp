@@ -840,6 +840,12 @@ bool FieldListWidget::landedAfterCut(const Typed &typed, int id, bool *landed)
 
 void FieldListWidget::load(QSqlRecord rec)
 {
+    // A question window belongs to the record it was opened on.
+    const QList<QuestionDialog *> windows = findChildren<QuestionDialog *>();
+    for (QuestionDialog *dialog : windows) {
+        if (dialog->recordId() != rec.value("id").toInt() || rec.value("id").isNull())
+            dialog->close();
+    }
     m_record = rec;
     m_stored = !rec.value("id").isNull() && !rec.value("id").toString().trimmed().isEmpty();
     m_shown.clear();
@@ -1249,6 +1255,8 @@ QuestionDialog *FieldListWidget::showQuestion(const QString &name)
 
 void FieldListWidget::questionStepped(const QuestionThreads::Thread &thread, int state)
 {
+    if (!m_stored || thread.table != tableName || thread.recordId != m_record.value("id").toInt())
+        return;
     const QString &name = thread.field;
     if (thread.status == QuestionThreads::Closed)
         m_questions.remove(name);

@@ -27,6 +27,7 @@ public:
     QPlainTextEdit *textEdit() const { return m_text; }
     QPushButton *button(QuestionThreads::Action action) const { return m_buttons.value(int(action)); }
     QString field() const { return m_field; }
+    int recordId() const { return m_recordId; }
 
 public slots:
     // Reads the field's newest question again; false when it cannot be read.

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidgetItem>
@@ -136,7 +137,12 @@ void TestFieldQuestions::aQuestionAskedFromTheFormShowsOnTheField()
     QVERIFY(again.fieldItem("nom")->icon(1).isNull());
     QCOMPARE(again.openQuestion("nom").id, 0);
     delete dialog;
-    delete second;
+
+    // Its window goes when the form shows another record.
+    QVERIFY(database.exec("INSERT INTO annuaires (id, nom) VALUES (2, 'Roux')"));
+    QPointer<QuestionDialog> open = second;
+    again.load("annuaires", 2);
+    QTRY_VERIFY(open.isNull());
 }
 
 void TestFieldQuestions::aRecordLockedMeanwhileIsNotSaved()
