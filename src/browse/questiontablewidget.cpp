@@ -168,9 +168,12 @@ QString QuestionTableWidget::statement() const
                    "WHEN 'patients' THEN qp.centre_id WHEN 'annuaires_centres' THEN qs.centre_id END "
                    "LEFT JOIN protocoles qr ON qr.id = CASE WHEN q.table_name = 'protocoles' THEN q.record_id "
                    "ELSE qc.protocole_id END "
-                   "%8ORDER BY q.id")
+                   "%8%9")
         .arg(titles.join(' '), names.join(' '), gone, statuses.join(' '), age, lastDay,
-             QuestionThreads::tableName, where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + " ");
+             QuestionThreads::tableName, where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + " ",
+             // The view sorts by id anyway; on PostgreSQL a sort of the whole
+             // result would hold back its first rows until the last is made.
+             engine == "postgresql" ? QString() : QStringLiteral("ORDER BY q.id"));
 }
 
 AbstractForm *QuestionTableWidget::formFor(const QString &table)
