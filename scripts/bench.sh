@@ -4,7 +4,8 @@
 # on SQLite, PostgreSQL and MariaDB, then several client processes saving
 # protocols at once on the same three, then the list filter while keys are
 # typed (no database), then the opening of a protocol's recruitment view on
-# the three. A server is the one named by CARDINE_BENCH_HOST
+# the three, then the questions' work list and a question's window on the
+# three. A server is the one named by CARDINE_BENCH_HOST
 # (PostgreSQL) or CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT,
 # _USER and _PASSWORD, when set; otherwise a throw-away one that this script
 # starts on a loopback port and stops by PID, whatever the outcome. The
@@ -13,7 +14,7 @@
 # CARDINE_BENCH_PG_LOG (set here for the throw-away server; the session's
 # statements are logged while counted, which takes a superuser).
 # --only=sqltablemodel, --only=fieldsave, --only=concurrency,
-# --only=filter or --only=recruitment runs one benchmark. Extra arguments go to the benchmarks
+# --only=filter, --only=recruitment or --only=questions runs one benchmark. Extra arguments go to the benchmarks
 # that run (for instance --engines=sqlite, which the filter ignores, or
 # --benchmark_filter=load, which the concurrent saves ignore); a
 # benchmark's own options, such as --rows=1000,10000 of the list model or
@@ -28,9 +29,9 @@ for arg in "$@"; do
   esac
 done
 case $only in
-  '') benchmarks=(sqltablemodel fieldsave concurrency filter recruitment) ;;
-  sqltablemodel|fieldsave|concurrency|filter|recruitment) benchmarks=("$only") ;;
-  *) echo "unknown benchmark '$only': sqltablemodel, fieldsave, concurrency, filter or recruitment"; exit 1 ;;
+  '') benchmarks=(sqltablemodel fieldsave concurrency filter recruitment questions) ;;
+  sqltablemodel|fieldsave|concurrency|filter|recruitment|questions) benchmarks=("$only") ;;
+  *) echo "unknown benchmark '$only': sqltablemodel, fieldsave, concurrency, filter, recruitment or questions"; exit 1 ;;
 esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)

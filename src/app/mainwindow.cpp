@@ -6,6 +6,7 @@
 #include "browse/listestablewidget.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
+#include "browse/questiontablewidget.h"
 #include "connection/reconnector.h"
 #include "store/connectionsetup.h"
 #include "store/schema.h"
@@ -72,10 +73,10 @@ MainWindow::MainWindow(QWidget *parent)
                                             QLocale().toString(when.time(), QLocale::ShortFormat)));
     });
 
-    // The lists are also Ctrl+1 to Ctrl+6, in the toolbar's order.
+    // The lists are also Ctrl+1 to Ctrl+7, in the toolbar's order.
     int key = Qt::Key_1;
     for (QAction *action : {ui->actionPromoteur, ui->actionProtocole, ui->actionCentre, ui->actionAnnuaire,
-                            ui->actionEtablissement, ui->actionListes}) {
+                            ui->actionEtablissement, ui->actionListes, ui->actionQuestions}) {
         connect(action, &QAction::triggered, this, &MainWindow::setCurrentTable);
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
         action->setToolTip(QString("%1 (%2)").arg(action->text(),
@@ -102,6 +103,8 @@ QString MainWindow::databaseLabel()
 AbstractFormTableWidget *MainWindow::createTableWidget(const QString &text)
 {
     // The visible text decides, in this order.
+    if (text.contains("questions"))
+        return new QuestionTableWidget;
     if (text.contains("annuaire"))
         return new AnnuaireTableWidget;
     if (text.contains("promoteur"))

@@ -605,6 +605,7 @@ void AbstractFormTableWidget::addRecord()
     presetNewRecord(record);
     form->load(record);
     editedId.clear();
+    otherForm = false;
     idsBeforeAdd = modelIds();
     showForm();
 }
@@ -649,6 +650,16 @@ void AbstractFormTableWidget::editRecord()
     }
     form->load(record);
     editedId = QString::number(id);
+    otherForm = false;
+    showForm();
+}
+
+void AbstractFormTableWidget::showOtherForm(AbstractForm *recordForm, const QSqlRecord &record, const QString &rowId)
+{
+    setForm(recordForm);
+    form->load(record);
+    editedId = rowId;
+    otherForm = true;
     showForm();
 }
 
@@ -939,7 +950,7 @@ void AbstractFormTableWidget::resetStackedWidget()
     if (dialog && dialog->result() == QDialog::Accepted) {
         // The form holds the record as stored, with the id an add gave it.
         QString saved;
-        if (FieldListWidget *fields = form ? form->recordFields() : nullptr)
+        if (FieldListWidget *fields = form && !otherForm ? form->recordFields() : nullptr)
             saved = fields->record().value("id").toString();
         if (saved.isEmpty() || saved == "0")
             saved = editedId;

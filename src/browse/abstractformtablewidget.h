@@ -104,6 +104,11 @@ protected:
     QList<int> selectedIds() const;
     // A button of the list's own, in the row of the export button.
     void addBesideExport(QWidget *button, bool after);
+    // Shows recordForm, loaded with record, in place of the list, as edit
+    // does, for a list whose rows point at records of other tables (the
+    // questions): back on the list, its row rowId is read again and stays
+    // selected. The form is the caller's, given with setForm() as well.
+    void showOtherForm(AbstractForm *recordForm, const QSqlRecord &record, const QString &rowId);
 
     Ui::AbstractFormTableWidget *ui;
     SqlTableModel *model;
@@ -160,6 +165,7 @@ private:
     bool columnsFitted = false;
     bool scrollPending = false;
     QString editedId;          // the record the form edits; empty for an add
+    bool otherForm = false;    // the form's record is not one of the rows
     QSet<QString> idsBeforeAdd;
     QString selectAfterLoad;   // the saved record, selected by the next load
     bool selectNewAfterLoad = false;

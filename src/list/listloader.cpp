@@ -24,6 +24,7 @@ ListLoader::ListLoader(std::shared_ptr<std::atomic<quint64>> latest, MarksReader
     qRegisterMetaType<QList<QVariant>>();
     qRegisterMetaType<QList<bool>>();
     qRegisterMetaType<QList<double>>();
+    qRegisterMetaType<IdMap<int>>();
 }
 
 ListLoader::~ListLoader() = default;
@@ -129,7 +130,7 @@ ListLoader::Outcome ListLoader::handMarks(quint64 generation, std::future<MarksR
         *error = read.error;
         return Outcome::Failed;
     }
-    m_statements += 2;
+    m_statements += 3;
     QList<bool> tags;
     tags.reserve(ids.size());
     for (const QVariant &id : ids)
@@ -140,6 +141,7 @@ ListLoader::Outcome ListLoader::handMarks(quint64 generation, std::future<MarksR
     for (const QVariant &id : ids)
         completions.append(read.marks.completionOf(id));
     emit completionsRead(generation, completions);
+    emit questionsRead(generation, read.marks.openQuestions());
     return Outcome::Done;
 }
 

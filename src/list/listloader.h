@@ -21,7 +21,7 @@
 //
 // A load hands back the rows in batches, the first ones as soon as they are
 // read, then every record's tag and then its completion, in the order of
-// the rows. A load whose generation is no longer the latest stops at the
+// the rows, and its questions not closed. A load whose generation is no longer the latest stops at the
 // next row and hands back nothing more.
 class ListLoader : public QObject
 {
@@ -59,6 +59,8 @@ signals:
     void rowsComplete(quint64 generation);
     void tagsRead(quint64 generation, const QList<bool> &tags);
     void completionsRead(quint64 generation, const QList<double> &completions);
+    // Each record's questions not closed, by id; none listed for most.
+    void questionsRead(quint64 generation, const IdMap<int> &questions);
     void finished(quint64 generation, int statements);
     void failed(quint64 generation, const QSqlError &error);
 

@@ -24,6 +24,7 @@ std::future<MarksReader::Result> MarksReader::request(quint64 generation, const 
 void MarksReader::closeConnection()
 {
     m_connection.close();
+    m_noQuestions = false;
 }
 
 MarksReader::Result MarksReader::read(quint64 generation, const QString &table, int userId)
@@ -41,15 +42,19 @@ MarksReader::Result MarksReader::read(quint64 generation, const QString &table, 
             QSqlDatabase db = m_connection.database();
             result.marks.reserve(m_lastRecords);
             result.ok = result.marks.readTags(db, table, userId, {}, &result.error)
-                        && result.marks.readCompletions(db, table, {}, &result.error);
+                        && result.marks.readCompletions(db, table, {}, &result.error)
+                        && (m_noQuestions
+                            || result.marks.readQuestions(db, table, {}, &result.error, &m_noQuestions));
         }
         if (result.ok) {
             m_lastRecords = result.marks.completionCount();
             return result;
         }
         const bool lost = Reconnector::isLost(result.error, m_connection.database());
-        if (lost || result.error.type() == QSqlError::ConnectionError)
+        if (lost || result.error.type() == QSqlError::ConnectionError) {
             m_connection.close();
+            m_noQuestions = false;
+        }
         if (!lost)
             break;
     }

@@ -12,9 +12,10 @@
 #include <future>
 #include <memory>
 
-// Reads the tags and completions of a whole table on a thread and a
-// connection of its own, while the list's rows are read on another: the
-// grouped completion statement takes about as long as the rows themselves.
+// Reads the tags, completions and open questions of a whole table on a
+// thread and a connection of its own, while the list's rows are read on
+// another: the grouped completion statement takes about as long as the
+// rows themselves.
 class MarksReader : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_latest;
     ClonedConnection m_connection;
     qsizetype m_lastRecords = 0;
+    // The database has no questions table: not asked again on this connection.
+    bool m_noQuestions = false;
 };
 
 #endif // MARKSREADER_H

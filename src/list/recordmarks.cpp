@@ -1,5 +1,6 @@
 #include "recordmarks.h"
 
+#include "store/questionthreads.h"
 #include "store/sqlstatement.h"
 
 #include <QSqlQuery>
@@ -26,6 +27,13 @@ QString RecordMarks::completionStatement()
 {
     return QStringLiteral("SELECT field_id, SUM(state) AS total, COUNT(state) AS counted "
                           "FROM fields WHERE table_name=? GROUP BY field_id");
+}
+
+QString RecordMarks::questionStatement()
+{
+    // Found by the questions' own index (table, record, status).
+    return QStringLiteral("SELECT record_id, COUNT(*) FROM questions WHERE table_name=? AND status<>2 "
+                          "GROUP BY record_id");
 }
 
 double RecordMarks::completion(qlonglong sum, qlonglong count)
@@ -67,6 +75,36 @@ bool RecordMarks::readCompletions(QSqlDatabase db, const QString &table, const Q
         completions.insert(query.value(0).toString(),
                            completion(query.value(1).toLongLong(), query.value(2).toLongLong()));
     }
+    if (query.lastError().type() != QSqlError::NoError) {
+        *error = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool RecordMarks::readQuestions(QSqlDatabase db, const QString &table, const QStringList &only, QSqlError *error,
+                                bool *absent)
+{
+    QString statement = questionStatement();
+    if (!only.isEmpty())
+        statement.replace(" GROUP BY", restriction("record_id", only).replace('\'', QString()) + " GROUP BY");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!SqlStatement::exec(query, statement, {table})) {
+        const QSqlError failed = query.lastError();
+        query = QSqlQuery(db);
+        // Only the table's absence is no failure: an older database
+        // lists its rows without counts.
+        if (!db.tables().contains(QuestionThreads::tableName, Qt::CaseInsensitive)) {
+            if (absent)
+                *absent = true;
+            return true;
+        }
+        *error = failed;
+        return false;
+    }
+    while (query.next())
+        questions.insert(query.value(0).toString(), query.value(1).toInt());
     if (query.lastError().type() != QSqlError::NoError) {
         *error = query.lastError();
         return false;

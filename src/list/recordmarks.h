@@ -101,11 +101,18 @@ public:
     // Binds the table name.
     static QString completionStatement();
     static double completion(qlonglong sum, qlonglong count);
+    // Binds the table name.
+    static QString questionStatement();
 
     // only: the ids of the records to read, in decimal; empty reads all.
     bool readTags(QSqlDatabase db, const QString &table, int userId, const QStringList &only, QSqlError *error);
     bool readCompletions(QSqlDatabase db, const QString &table, const QStringList &only,
                          QSqlError *error);
+    // The records' questions not closed. A database from before questions
+    // has none to count: then true, and *absent set when given, so that
+    // the next reads need not ask again.
+    bool readQuestions(QSqlDatabase db, const QString &table, const QStringList &only, QSqlError *error,
+                       bool *absent = nullptr);
 
     // Room for as many records, before a read of the whole table.
     void reserve(qsizetype records) { completions.reserve(records); }
@@ -114,10 +121,13 @@ public:
     bool tagged(const QVariant &id) const { return tags.value(id, false); }
     // A record without a stored state counts as complete.
     double completionOf(const QVariant &id) const { return completions.value(id, 1.0); }
+    int openQuestionsOf(const QVariant &id) const { return questions.value(id, 0); }
+    const IdMap<int> &openQuestions() const { return questions; }
 
 private:
     IdMap<bool> tags;
     IdMap<double> completions;
+    IdMap<int> questions;
 };
 
 #endif // RECORDMARKS_H

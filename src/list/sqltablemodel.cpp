@@ -84,6 +84,7 @@ struct SqlTableModel::Load {
     int idColumn = -1;
     QList<bool> tags;
     QList<double> completions;
+    IdMap<int> questions;
 };
 
 bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
@@ -118,11 +119,13 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
     RecordMarks marks;
     if (rows > 0) {
         const QSqlDatabase db = QSqlDatabase::database();
-        m_statements += 2;
+        m_statements += 3;
         marks.reserve(rows);
         if (!marks.readTags(db, m_tableName, CurrentUser::id(), {}, error)
-            || !marks.readCompletions(db, m_tableName, {}, error))
+            || !marks.readCompletions(db, m_tableName, {}, error)
+            || !marks.readQuestions(db, m_tableName, {}, error))
             return false;
+        load->questions = marks.openQuestions();
     }
     load->tags.reserve(rows);
     load->completions.reserve(rows);
@@ -201,6 +204,7 @@ void SqlTableModel::setQuery(const QString &query)
     m_rows = m_columns > 0 ? int(m_values.size() / m_columns) : 0;
     tags.swap(load.tags);
     completions.swap(load.completions);
+    m_questions = load.questions;
     m_announcements.clear();
     endResetModel();
     emit loaded();
@@ -239,6 +243,7 @@ void SqlTableModel::startLoader()
     });
     connect(m_loader.get(), &ListLoader::tagsRead, this, &SqlTableModel::tagsRead);
     connect(m_loader.get(), &ListLoader::completionsRead, this, &SqlTableModel::completionsRead);
+    connect(m_loader.get(), &ListLoader::questionsRead, this, &SqlTableModel::questionsRead);
     connect(m_loader.get(), &ListLoader::finished, this, &SqlTableModel::loadFinished);
     connect(m_loader.get(), &ListLoader::failed, this, &SqlTableModel::loadFailedIn);
     m_thread->start();
@@ -258,6 +263,7 @@ void SqlTableModel::load(const QString &query)
         m_rows = 0;
         tags.clear();
         completions.clear();
+        m_questions = IdMap<int>();
         m_announcements.clear();
         endResetModel();
         m_error = QSqlError();
@@ -328,6 +334,20 @@ void SqlTableModel::completionsRead(quint64 generation, const QList<double> &rea
         return;
     completions = read;
     announce(CompletionRole);
+}
+
+void SqlTableModel::questionsRead(quint64 generation, const IdMap<int> &read)
+{
+    // Asked for by a tooltip only: nothing to repaint.
+    if (generation == m_generation)
+        m_questions = read;
+}
+
+int SqlTableModel::openQuestions(int row) const
+{
+    if (row < 0 || row >= m_rows || m_idColumn < 0 || m_questions.isEmpty())
+        return 0;
+    return m_questions.value(value(row, m_idColumn), 0);
 }
 
 void SqlTableModel::announce(int role)
@@ -418,10 +438,12 @@ bool SqlTableModel::readRows(const QStringList &ids, Load *load, QSqlError *erro
     list.finish();
     RecordMarks marks;
     const QSqlDatabase db = QSqlDatabase::database();
-    m_statements += 2;
+    m_statements += 3;
     if (!marks.readTags(db, m_tableName, CurrentUser::id(), ids, error)
-        || !marks.readCompletions(db, m_tableName, ids, error))
+        || !marks.readCompletions(db, m_tableName, ids, error)
+        || !marks.readQuestions(db, m_tableName, ids, error))
         return false;
+    load->questions = marks.openQuestions();
     const int rows = int(load->values.size() / m_columns);
     for (int row = 0; row < rows; ++row) {
         const QVariant &id = load->values.at(qsizetype(row) * m_columns + m_idColumn);
@@ -478,8 +500,10 @@ bool SqlTableModel::refreshRows(const QStringList &requested)
     for (int row = 0; row < freshRows; ++row)
         fresh.insert(load.values.at(qsizetype(row) * m_columns + m_idColumn).toString(), row);
     IdMap<bool> wanted;
-    for (const QString &id : std::as_const(ids))
+    for (const QString &id : std::as_const(ids)) {
         wanted.insert(id, true);
+        m_questions.insert(id, load.questions.value(id, 0));
+    }
 
     // Rows of the records in place, from the last so that removals keep the
     // rows before them where they are.
@@ -578,10 +602,14 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
         if (index.column() < 0 || index.column() >= m_columns)
             return QVariant();
         const QString text = displayText(m_values.at(qsizetype(row) * m_columns + index.column()));
-        // The whole text, for a cell too narrow to show it.
-        if (role == Qt::ToolTipRole && text.isEmpty())
-            return QVariant();
-        return text;
+        if (role == Qt::DisplayRole)
+            return text;
+        // The whole text, for a cell too narrow to show it, and what is
+        // still asked about the record.
+        const QString questions = questionsText(openQuestions(row));
+        if (questions.isEmpty())
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        return text.isEmpty() ? questions : text + '\n' + questions;
     }
     case SortRole:
         if (index.column() < 0 || index.column() >= m_columns)
@@ -598,6 +626,13 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+QString SqlTableModel::questionsText(int count)
+{
+    if (count <= 0)
+        return QString();
+    return count == 1 ? tr("1 question ouverte") : tr("%1 questions ouvertes").arg(count);
 }
 
 QString SqlTableModel::displayText(const QVariant &value)
@@ -639,6 +674,10 @@ QVariant SqlTableModel::headerData(int section, Qt::Orientation orientation, int
         if (section < 0 || section >= columnCount())
             return QVariant();
         return TableTitles::column(m_fields.fieldName(section));
+    }
+    if (orientation == Qt::Vertical && role == Qt::ToolTipRole) {
+        const QString questions = questionsText(openQuestions(section));
+        return questions.isEmpty() ? QVariant() : QVariant(questions);
     }
     if (orientation == Qt::Vertical && role == Qt::DecorationRole) {
         if (section < 0 || section >= tags.size() || !tags.at(section))

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "recordmarks.h"
+
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -21,9 +23,11 @@ class QThread;
 class QWidget;
 
 // Read-only model of one SELECT, held in memory with, for every row, whether
-// the current user tags the record and how complete its fields are. A load
-// runs three statements whatever the number of rows: the list, the user's
-// tags for the table and the field states of the table grouped by record.
+// the current user tags the record, how complete its fields are and how
+// many of its questions are not closed (in the row's tooltip). A load runs
+// four statements whatever the number of rows: the list, the user's tags
+// for the table, the field states of the table grouped by record and its
+// questions grouped by record.
 //
 // setQuery() and refresh() load on the caller's thread. load() and reload()
 // load on a worker thread with a connection of its own: the first rows
@@ -47,6 +51,8 @@ public:
     // the user's locale (an ISO date string too, as SQLite gives them),
     // NULL as nothing.
     static QString displayText(const QVariant &value);
+    // "2 questions ouvertes" (not closed); empty for none.
+    static QString questionsText(int count);
 
     explicit SqlTableModel(const QString &tableName, QObject *parent = nullptr);
     // Waits for a load in the middle of a statement.
@@ -56,6 +62,8 @@ public:
     void load(const QString &query);
     // True from load() until loaded() or loadFailed().
     bool isLoading() const { return m_loading; }
+    // The record's questions not closed, as the last load or refresh read them.
+    int openQuestions(int row) const;
     // Until then, a row's completion is not known: CompletionRole gives an
     // invalid value.
     bool completionsKnown() const { return completions.size() == qsizetype(m_rows); }
@@ -128,6 +136,7 @@ private:
     void rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values, bool first);
     void tagsRead(quint64 generation, const QList<bool> &tags);
     void completionsRead(quint64 generation, const QList<double> &completions);
+    void questionsRead(quint64 generation, const IdMap<int> &questions);
     void loadFinished(quint64 generation, int statements);
     void loadFailedIn(quint64 generation, const QSqlError &error);
     void discardReplaced();
@@ -151,6 +160,7 @@ private:
     // One per row once known; empty while a load has not read them yet.
     QList<double> completions;
     QList<bool> tags;
+    IdMap<int> m_questions; // by record id: most have none
     QString m_tableName;
     QString m_query;
     int m_statements = 0;

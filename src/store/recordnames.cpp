@@ -68,6 +68,29 @@ QString selectedNames(const NameParts &parts)
     return "SELECT t.id, " + (parts.own + parts.context).join(", ") + " FROM " + parts.from;
 }
 
+// Engines concatenate each their own way; MySQL's || is an OR.
+QString concatenated(const QStringList &parts, const QString &engine)
+{
+    if (engine == "mysql")
+        return "CONCAT(" + parts.join(", ") + ")";
+    return "(" + parts.join(" || ") + ")";
+}
+
+// The words trimmed and joined by a blank, empty ones left out, as
+// joined() does; '' when none.
+QString wordsExpression(const QStringList &columns, const QString &engine)
+{
+    if (columns.isEmpty())
+        return QStringLiteral("''");
+    QStringList parts;
+    for (const QString &column : columns) {
+        if (!parts.isEmpty())
+            parts << QStringLiteral("' '");
+        parts << "COALESCE(TRIM(" + column + "), '')";
+    }
+    return parts.size() == 1 ? parts.constFirst() : "TRIM(" + concatenated(parts, engine) + ")";
+}
+
 QString numbered(qint64 id)
 {
     return QCoreApplication::translate("RecordNames", "n° %1").arg(id);
@@ -132,4 +155,17 @@ bool RecordNames::dependsOn(const QString &table, const QString &column)
             return true;
     }
     return false;
+}
+
+QString RecordNames::nameExpression(const QString &table, const QString &engine, const QString &idExpression)
+{
+    const NameParts parts = partsOf(table);
+    const QString own = wordsExpression(parts.own, engine);
+    QString name = "NULLIF(" + own + ", '')";
+    if (!parts.context.isEmpty()) {
+        const QString context = wordsExpression(parts.context, engine);
+        name = QString("CASE WHEN %1 = '' THEN NULL WHEN %2 = '' THEN %1 ELSE %3 END")
+                   .arg(own, context, concatenated({own, "' ('", context, "')'"}, engine));
+    }
+    return QString("(SELECT %1 FROM %2 WHERE t.id = %3)").arg(name, parts.from, idExpression);
 }

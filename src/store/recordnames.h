@@ -22,6 +22,12 @@ public:
     static bool fromRecord(const QString &table, const QSqlRecord &record, QString *name);
     // Whether a change of column may change the record's name.
     static bool dependsOn(const QString &table, const QString &column);
+    // The name as of() reads it, as a scalar subquery of the engine
+    // ("sqlite", "postgresql", "mysql") for the record whose id is
+    // idExpression, a column of the enclosing statement; NULL when the
+    // record has no name or is gone. Lists name many records this way in
+    // one statement.
+    static QString nameExpression(const QString &table, const QString &engine, const QString &idExpression);
 };
 
 #endif // RECORDNAMES_H

@@ -76,6 +76,15 @@ const char *const columnNames[] = {
     QT_TRANSLATE_NOOP("TableTitles", "date_reelle_fermeture"),
     QT_TRANSLATE_NOOP("TableTitles", "status"),
     QT_TRANSLATE_NOOP("TableTitles", "cnu"),
+    // The questions' work list.
+    QT_TRANSLATE_NOOP("TableTitles", "table"),
+    QT_TRANSLATE_NOOP("TableTitles", "fiche"),
+    QT_TRANSLATE_NOOP("TableTitles", "champ"),
+    QT_TRANSLATE_NOOP("TableTitles", "centre"),
+    QT_TRANSLATE_NOOP("TableTitles", "statut"),
+    QT_TRANSLATE_NOOP("TableTitles", "age_jours"),
+    QT_TRANSLATE_NOOP("TableTitles", "posee_par"),
+    QT_TRANSLATE_NOOP("TableTitles", "derniere_activite"),
 };
 
 QString translated(const QString &name)

@@ -4,6 +4,10 @@
 #include "store/tabletitles.h"
 
 #include "connection/windowwork.h"
+#include "store/currentuser.h"
+#include "store/questionthreads.h"
+#include "store/recordreviews.h"
+#include "store/schema.h"
 #include "store/recordnames.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
@@ -15,6 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QHash>
+#include <QSqlDatabase>
+#include <QThread>
 #include <QTreeWidgetItem>
 
 UserManager::UserManager(QWidget *parent)
@@ -32,6 +38,8 @@ UserManager::UserManager(QWidget *parent)
     failureLabel->hide();
     retryButton->hide();
     connect(retryButton, &QPushButton::clicked, this, [this] { loadFromUserId(userId); });
+    refreshTimer.setInterval(refreshMs);
+    connect(&refreshTimer, &QTimer::timeout, this, &UserManager::refresh);
 }
 
 UserManager::~UserManager()
@@ -46,7 +54,10 @@ void UserManager::loadFromUserId(int id)
     QSqlRecord person;
     QList<QPair<QString, qlonglong>> followed;
     QList<Task> tasks;
+    Questions questions;
+    QStringList groups;
     QString failure;
+    sinceLoad.start();
     // Read off the window's thread, shown on it.
     WindowWork::run(window(), tr("Lecture de votre page"), [&] {
         bool found = false;
@@ -58,8 +69,12 @@ void UserManager::loadFromUserId(int id)
                 failure = SqlHelper::lastError().text();
             return;
         }
-        if (readFollowedTables(&followed, &failure))
-            readTasks(&tasks, &failure);
+        // The session's own login where the page is the session's user:
+        // on a file every login is its one local user.
+        const QString login = id == CurrentUser::id() ? CurrentUser::login() : user.value("pseudo").toString();
+        if (readFollowedTables(&followed, &failure) && readTasks(&tasks, &failure)
+            && readQuestions(login, &questions, &failure))
+            readGroups(&groups, &failure);
     });
     ui->pseudoLabel->setText(user.value("pseudo").toString());
     ui->nomLabel->setText(person.value("nom").toString());
@@ -71,7 +86,108 @@ void UserManager::loadFromUserId(int id)
         item->setText(1, QString::number(count));
     }
     showTasks(tasks);
+    showQuestions(questions);
+    showGroups(groups);
     showFailure(failure);
+}
+
+void UserManager::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshTimer.start();
+    // Just read (the window opening) is not read again.
+    if (userId >= 0 && (!sinceLoad.isValid() || sinceLoad.elapsed() > 500))
+        refresh();
+}
+
+void UserManager::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    refreshTimer.stop();
+}
+
+void UserManager::refresh()
+{
+    // Only from the window's own loop: not under a modal box, nor inside a
+    // read still waiting for its server.
+    if (userId < 0 || !isVisible() || QThread::currentThread()->loopLevel() > 1)
+        return;
+    loadFromUserId(userId);
+}
+
+bool UserManager::readQuestions(const QString &login, Questions *questions, QString *failure) const
+{
+    // Asked by the user, or on a centre whose staff has the user's entry,
+    // one of its patients or one of its staff; each question counted once.
+    QString asked = "q.asked_login = ?";
+    QVariantList values{login};
+    if (userId != CurrentUser::fallbackId) {
+        asked += " OR q.asked_by = ?";
+        values << userId;
+    }
+    values << userId;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    const QString statement =
+        QString("SELECT q.status, COUNT(*) FROM %1 q "
+                "LEFT JOIN patients qp ON q.table_name = 'patients' AND qp.id = q.record_id "
+                "LEFT JOIN annuaires_centres qs ON q.table_name = 'annuaires_centres' AND qs.id = q.record_id "
+                "WHERE q.status <> %2 AND (%3 OR CASE q.table_name WHEN 'centres' THEN q.record_id "
+                "WHEN 'patients' THEN qp.centre_id WHEN 'annuaires_centres' THEN qs.centre_id END IN "
+                "(SELECT sc.centre_id FROM annuaires_centres sc JOIN utilisateurs su "
+                "ON su.annuaire_id = sc.annuaire_id WHERE su.id = ?)) GROUP BY q.status")
+            .arg(QuestionThreads::tableName)
+            .arg(int(QuestionThreads::Closed))
+            .arg(asked);
+    if (!SqlStatement::exec(query, statement, values)) {
+        const QSqlError error = query.lastError();
+        query = QSqlQuery();
+        // A database from before questions has none to count.
+        if (!QSqlDatabase::database().tables().contains(QuestionThreads::tableName, Qt::CaseInsensitive)) {
+            *questions = {-1, -1};
+            return true;
+        }
+        *failure = SqlFailure::sentence(error);
+        if (failure->isEmpty())
+            *failure = error.text();
+        return false;
+    }
+    while (query.next()) {
+        if (query.value(0).toInt() == QuestionThreads::Open)
+            questions->open = query.value(1).toLongLong();
+        else if (query.value(0).toInt() == QuestionThreads::Answered)
+            questions->answered = query.value(1).toLongLong();
+    }
+    return true;
+}
+
+bool UserManager::readGroups(QStringList *groups, QString *failure) const
+{
+    QSqlError error;
+    if (RecordReviews::groups(QSqlDatabase::database(), groups, &error))
+        return true;
+    *failure = SqlFailure::sentence(error);
+    if (failure->isEmpty())
+        *failure = error.text();
+    return false;
+}
+
+void UserManager::showQuestions(const Questions &questions)
+{
+    const auto shown = [](qlonglong count) { return count < 0 ? QStringLiteral("—") : QString::number(count); };
+    ui->openQuestionsLabel->setText(shown(questions.open));
+    ui->answeredQuestionsLabel->setText(shown(questions.answered));
+}
+
+void UserManager::showGroups(const QStringList &groups)
+{
+    ui->groupeTreeWidget->clear();
+    // A file has no server accounts: its one user is local.
+    QStringList shown = groups;
+    if (shown.isEmpty() && Schema::engineForDriver(QSqlDatabase::database().driverName()) == "sqlite")
+        shown << tr("utilisateur local");
+    for (const QString &group : std::as_const(shown))
+        new QTreeWidgetItem(ui->groupeTreeWidget, {group});
 }
 
 void UserManager::showFailure(const QString &failure)

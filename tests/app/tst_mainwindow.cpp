@@ -4,6 +4,7 @@
 #include "browse/etablissementtablewidget.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
+#include "browse/questiontablewidget.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/abstractform.h"
@@ -90,6 +91,7 @@ void TestMainWindow::createTableWidgetFollowsTheText_data()
     QTest::newRow("protocole") << "protocole" << is<ProtocoleTableWidget>();
     QTest::newRow("centre") << "centre" << is<CentreTableWidget>();
     QTest::newRow("etablissement") << "etablissement" << is<EtablissementTableWidget>();
+    QTest::newRow("questions") << "questions" << is<QuestionTableWidget>();
     QTest::newRow("first word in order wins") << "annuaire des centres" << is<AnnuaireTableWidget>();
     QTest::newRow("case-sensitive") << "Centre" << BrowserCheck([](AbstractFormTableWidget *w) {
         return QByteArray(w->metaObject()->className()) == "AbstractFormTableWidget"
@@ -118,7 +120,7 @@ void TestMainWindow::toolbarOffersTheTablesThenTheDock()
     for (QAction *action : window.findChild<QToolBar *>("mainToolBar")->actions())
         entries << (action->isSeparator() ? "|" : action->text());
     QCOMPARE(entries, QStringList({"promoteur", "protocole", "centre", "|", "annuaire", "etablissement",
-                                   "listes", "|", "mon compte"}));
+                                   "listes", "|", "questions", "|", "mon compte"}));
     QVERIFY(window.isMaximized());
     // The window names the database it shows: a file by its name only.
     const QString shown = TestDatabase::isSqlite() ? QFileInfo(db.databaseName()).fileName() : db.databaseName();

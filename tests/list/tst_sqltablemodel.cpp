@@ -1,6 +1,7 @@
 #include "list/filterproxymodel.h"
 #include "list/listloader.h"
 #include "list/sqltablemodel.h"
+#include "store/schema.h"
 #include "testdatabase.h"
 
 #include <QDate>
@@ -46,6 +47,9 @@ private slots:
     void loadSortedAndFilteredAsItComes();
     void backgroundLoadGivesTheRowsOfAWholeRead_data();
     void backgroundLoadGivesTheRowsOfAWholeRead();
+    void tooltipsCountTheQuestionsNotClosed_data();
+    void tooltipsCountTheQuestionsNotClosed();
+    void aDatabaseWithoutQuestionsStillLists();
 
 private:
     bool exec(const QString &statement) { return database.exec(statement); }
@@ -209,7 +213,7 @@ void TestSqlTableModel::statementsPerLoadDoNotGrowWithRows()
     addEtablissements(1);
     model.setQuery("select id, nom from etablissements");
     const int statements = model.statementsLastLoad();
-    QCOMPARE(statements, 3);
+    QCOMPARE(statements, 4);
     QVERIFY(database.clear());
     addEtablissements(60);
     model.refresh();
@@ -524,7 +528,7 @@ void TestSqlTableModel::partialRefreshAgreesWithFullReload()
     QSignalSpy resets(&partial, &QAbstractItemModel::modelReset);
     QVERIFY(partial.refreshRows(ids));
     QCOMPARE(resets.count(), 0);
-    QCOMPARE(partial.statementsLastLoad(), 3);
+    QCOMPARE(partial.statementsLastLoad(), 4);
 
     SqlTableModel full("protocoles");
     full.setQuery(protocolList);
@@ -553,7 +557,7 @@ void TestSqlTableModel::backgroundLoadFillsRowsThenTagsAndCompletions()
     QCOMPARE(model.loadError().type(), QSqlError::NoError);
     // Two more where the first screen has a statement of its own and the
     // driver cannot tell a cut result from a whole one.
-    QCOMPARE(model.statementsLastLoad(), ListLoader::buffersWholeResult(QSqlDatabase::database()) ? 5 : 3);
+    QCOMPARE(model.statementsLastLoad(), ListLoader::buffersWholeResult(QSqlDatabase::database()) ? 6 : 4);
     SqlTableModel reference("etablissements");
     reference.setQuery(model.queryText());
     QCOMPARE(shownRows(model).keys(), shownRows(reference).keys());
@@ -714,6 +718,90 @@ void TestSqlTableModel::backgroundLoadGivesTheRowsOfAWholeRead()
         expected << reference.record(row).value(0).toString() + ' ' + reference.record(row).value(1).toString();
     }
     QCOMPARE(shown, expected);
+}
+
+void TestSqlTableModel::tooltipsCountTheQuestionsNotClosed_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::newRow("on the window's thread") << "setQuery";
+    QTest::newRow("in the background") << "load";
+    QTest::newRow("rows refreshed in place") << "refreshRows";
+}
+
+void TestSqlTableModel::tooltipsCountTheQuestionsNotClosed()
+{
+    QFETCH(QString, read);
+    addEtablissements(3);
+    // Establishment 1: open, answered and closed; 2: closed only; the
+    // same id under another table counts for that table.
+    const QString question = "INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, "
+                             "asked_login, asked_at, last_at) VALUES (%1, '%2', %3, 'nom', 'nom', %4, 'mroux', "
+                             "'2026-01-05 10:00:00.000', '2026-01-05 10:00:00.000')";
+    QVERIFY(exec(question.arg(1).arg("etablissements").arg(1).arg(0)));
+    QVERIFY(exec(question.arg(2).arg("etablissements").arg(1).arg(1)));
+    QVERIFY(exec(question.arg(3).arg("etablissements").arg(1).arg(2)));
+    QVERIFY(exec(question.arg(4).arg("etablissements").arg(2).arg(2)));
+    QVERIFY(exec(question.arg(5).arg("centres").arg(3).arg(0)));
+
+    SqlTableModel model("etablissements");
+    const QString list = "select id, nom from etablissements order by id";
+    QStringList expected{"2 questions ouvertes", "", ""};
+    if (read == "load") {
+        model.load(list);
+        QVERIFY(QTest::qWaitFor([&] { return !model.isLoading(); }, 20000));
+    } else {
+        model.setQuery(list);
+    }
+    if (read == "refreshRows") {
+        QVERIFY(exec("UPDATE questions SET status = 2 WHERE id = 1"));
+        QVERIFY(exec(question.arg(6).arg("etablissements").arg(3).arg(0)));
+        QVERIFY(model.refreshRows({"1", "3"}));
+        expected = QStringList{"1 question ouverte", "", "1 question ouverte"};
+    }
+    QCOMPARE(model.loadError().type(), QSqlError::NoError);
+    QCOMPARE(model.rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QString name = model.index(row, 1).data().toString();
+        const QString tip = expected[row].isEmpty() ? name : name + "\n" + expected[row];
+        QCOMPARE(model.index(row, 1).data(Qt::ToolTipRole).toString(), tip);
+        QCOMPARE(model.headerData(row, Qt::Vertical, Qt::ToolTipRole).toString(), expected[row]);
+        // The cell shows its value alone.
+        QVERIFY(!model.index(row, 1).data().toString().contains("question"));
+    }
+}
+
+void TestSqlTableModel::aDatabaseWithoutQuestionsStillLists()
+{
+    addEtablissements(2);
+    const QString engine = Schema::engineForDriver(QSqlDatabase::database().driverName());
+    QVERIFY(exec("DROP TABLE question_messages"));
+    QVERIFY(exec("DROP TABLE questions"));
+    // Made again whatever happens below: the other tests need them.
+    struct Restore {
+        TestDatabase &database;
+        QString engine;
+        ~Restore()
+        {
+            for (const char *name : {"questions", "question_messages"}) {
+                for (const QString &statement : Schema::tableStatements(*Schema::table(name), engine))
+                    database.exec(statement);
+            }
+        }
+    } restore{database, engine};
+
+    SqlTableModel model("etablissements");
+    model.setQuery("select id, nom from etablissements order by id");
+    QCOMPARE(model.loadError().type(), QSqlError::NoError);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.refreshRows({"1"}));
+    QCOMPARE(model.loadError().type(), QSqlError::NoError);
+    model.load(model.queryText());
+    QVERIFY(QTest::qWaitFor([&] { return !model.isLoading(); }, 20000));
+    QCOMPARE(model.loadError().type(), QSqlError::NoError);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.completionsKnown());
+    QCOMPARE(model.openQuestions(0), 0);
+    QVERIFY(!model.index(0, 1).data(Qt::ToolTipRole).toString().contains("question"));
 }
 
 QTEST_MAIN(TestSqlTableModel)

@@ -1,3 +1,5 @@
+#include "store/currentuser.h"
+#include "store/recordreviews.h"
 #include "user/usermanager.h"
 #include "testdatabase.h"
 
@@ -52,7 +54,10 @@ private slots:
 
     void formHasItsObjectTree_data();
     void formHasItsObjectTree();
-    void opensOnFollowedTablesWithFixedGroups();
+    void opensOnFollowedTablesWithTheAccountsGroups();
+    void questionsCountThoseAskedAndThoseOfTheCentres_data();
+    void questionsCountThoseAskedAndThoseOfTheCentres();
+    void anAnswerElsewhereShowsWhenThePageShowsAgain();
     void tasksAreTheFollowedRecordsLeftToFinish();
     void labelsShowUserAndDirectoryEntry_data();
     void labelsShowUserAndDirectoryEntry();
@@ -143,7 +148,7 @@ void TestUserManager::formHasItsObjectTree()
     QCOMPARE(found[0]->parent()->objectName(), parentName);
 }
 
-void TestUserManager::opensOnFollowedTablesWithFixedGroups()
+void TestUserManager::opensOnFollowedTablesWithTheAccountsGroups()
 {
     UserManager page;
     auto *tabs = page.findChild<QTabWidget *>("groupes");
@@ -160,15 +165,94 @@ void TestUserManager::opensOnFollowedTablesWithFixedGroups()
 
     auto *groups = page.findChild<QTreeWidget *>("groupeTreeWidget");
     QCOMPARE(groups->headerItem()->text(0), QString("groupes"));
-    QCOMPARE(texts(groups->invisibleRootItem()), QStringList({"promotion", "investigation"}));
-    QCOMPARE(groups->topLevelItem(0)->childCount(), 0);
-    QCOMPARE(texts(groups->topLevelItem(1)), QStringList({"Alzeimer", "Parkinson", "NeuroVasculaire"}));
+    QCOMPARE(groups->topLevelItemCount(), 0);
 
     auto *tasks = page.findChild<QTreeWidget *>("tacheTreeWidget");
     QCOMPARE(tasks->columnCount(), 3);
     QCOMPARE(tasks->headerItem()->text(1), QString("en erreur"));
     page.loadFromUserId(1);
     QCOMPARE(tasks->topLevelItemCount(), 0);
+    // The roles the session's account is a member of; a file's one user is local.
+    QStringList expected;
+    QSqlError error;
+    QVERIFY(RecordReviews::groups(QSqlDatabase::database(), &expected, &error));
+    if (TestDatabase::isSqlite())
+        expected = QStringList{"utilisateur local"};
+    QCOMPARE(texts(groups->invisibleRootItem()), expected);
+    QVERIFY(!page.findChild<QLabel *>("userFailureLabel")->isVisibleTo(&page));
+}
+
+void TestUserManager::questionsCountThoseAskedAndThoseOfTheCentres_data()
+{
+    // Claire Durand (user 1, cdurand) is staff of centre 1, not of 2.
+    QTest::addColumn<QStringList>("questions"); // table, record, status, asked_by, asked_login
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("answered");
+    QTest::newRow("none") << QStringList{} << "0" << "0";
+    QTest::newRow("asked by her, each status")
+        << QStringList{"protocoles,4,0,1,cdurand", "protocoles,5,1,1,cdurand", "protocoles,6,2,1,cdurand"} << "1"
+        << "1";
+    QTest::newRow("asked by her login under another account")
+        << QStringList{"protocoles,4,0,2,cdurand"} << "1" << "0";
+    QTest::newRow("on her centre, its patient, its staff")
+        << QStringList{"centres,1,0,2,pmartin", "patients,1,1,2,pmartin", "annuaires_centres,1,0,2,pmartin"}
+        << "2" << "1";
+    QTest::newRow("another centre, another's protocol")
+        << QStringList{"centres,2,0,2,pmartin", "patients,2,1,2,pmartin", "protocoles,4,0,2,pmartin"} << "0"
+        << "0";
+    // Asked by her on her own centre: once.
+    QTest::newRow("both at once") << QStringList{"centres,1,1,1,cdurand"} << "0" << "1";
+}
+
+void TestUserManager::questionsCountThoseAskedAndThoseOfTheCentres()
+{
+    QFETCH(QStringList, questions);
+    QFETCH(QString, open);
+    QFETCH(QString, answered);
+    CurrentUser::set(1, "cdurand");
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (4, 'ORVELIA')"));
+    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 4), (2, 'C-02', 4)"));
+    QVERIFY(database.exec("INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, '001'), (2, 2, '002')"));
+    QVERIFY(database.exec("INSERT INTO annuaires_centres (id, annuaire_id, centre_id) VALUES (1, 8, 1), (2, 7, 1), "
+                          "(3, 8, 2)"));
+    int id = 0;
+    for (const QString &question : questions) {
+        const QStringList parts = question.split(',');
+        QVERIFY2(database.exec(QString("INSERT INTO questions (id, table_name, record_id, field_name, field_label, "
+                                       "status, asked_by, asked_login, asked_at, last_at) VALUES "
+                                       "(%1, '%2', %3, 'nom', 'nom', %4, %5, '%6', '2026-01-05 10:00:00.000', "
+                                       "'2026-01-05 10:00:00.000')")
+                                   .arg(++id)
+                                   .arg(parts[0], parts[1], parts[2], parts[3], parts[4])),
+                 qPrintable(database.lastError()));
+    }
+    UserManager page;
+    page.loadFromUserId(1);
+    CurrentUser::set(CurrentUser::fallbackId, QString());
+    QCOMPARE(labelText(page, "openQuestionsLabel"), open);
+    QCOMPARE(labelText(page, "answeredQuestionsLabel"), answered);
+    QVERIFY(!page.findChild<QLabel *>("userFailureLabel")->isVisibleTo(&page));
+}
+
+void TestUserManager::anAnswerElsewhereShowsWhenThePageShowsAgain()
+{
+    CurrentUser::set(1, "cdurand");
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (4, 'ORVELIA')"));
+    QVERIFY(database.exec("INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, "
+                          "asked_by, asked_login, asked_at, last_at) VALUES (1, 'protocoles', 4, 'nom', 'nom', 0, 1, "
+                          "'cdurand', '2026-01-05 10:00:00.000', '2026-01-05 10:00:00.000')"));
+    UserManager page;
+    page.loadFromUserId(1);
+    page.show();
+    QCOMPARE(labelText(page, "openQuestionsLabel"), QString("1"));
+    page.hide();
+    // Another client answers meanwhile.
+    QVERIFY(database.exec("UPDATE questions SET status = 1 WHERE id = 1"));
+    QTest::qWait(600);
+    page.show();
+    QTRY_COMPARE(labelText(page, "answeredQuestionsLabel"), QString("1"));
+    QCOMPARE(labelText(page, "openQuestionsLabel"), QString("0"));
+    CurrentUser::set(CurrentUser::fallbackId, QString());
 }
 
 void TestUserManager::tasksAreTheFollowedRecordsLeftToFinish()
