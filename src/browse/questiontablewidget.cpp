@@ -13,6 +13,7 @@
 #include "forms/promoteurform.h"
 #include "forms/protocoleform.h"
 #include "fullcentreform.h"
+#include "questionstatusdelegate.h"
 #include "list/sqltablemodel.h"
 #include "store/currentuser.h"
 #include "store/questionthreads.h"
@@ -98,6 +99,8 @@ QuestionTableWidget::QuestionTableWidget(QWidget *parent)
     for (QCheckBox *check : {mine, myCentres, unclosed})
         connect(check, &QCheckBox::toggled, this, [this] { setQuery(statement()); });
 
+    // Tinted by status: a question has no field states to be complete by.
+    ui->tableView->setItemDelegate(new QuestionStatusDelegate(tableModel(), this));
     setQuery(statement());
 }
 

@@ -22,8 +22,7 @@ QColor TableItemDelegate::completionColor(double completion)
 void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
-    // No tint until the load has read the row's completion.
-    const QVariant completion = index.sibling(index.row(), 0).data(SqlTableModel::CompletionRole);
+    const QVariant completion = progress(index);
     if (completion.isValid())
         painter->fillRect(option.rect, completionColor(completion.toDouble()));
     if (option.state & QStyle::State_Selected)
@@ -41,6 +40,12 @@ void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(textRect, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), shown);
     painter->restore();
+}
+
+QVariant TableItemDelegate::progress(const QModelIndex &index) const
+{
+    // No tint until the load has read the row's completion.
+    return index.sibling(index.row(), 0).data(SqlTableModel::CompletionRole);
 }
 
 QSize TableItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -20,6 +20,11 @@ public:
     static QColor completionColor(double completion);
     // The height of every row for text in that font.
     static int rowHeight(const QFontMetrics &metrics);
+
+protected:
+    // How far along the row is, 0 to 1; invalid for no tint. By default its
+    // record's completion, once the load has read it.
+    virtual QVariant progress(const QModelIndex &index) const;
 };
 
 #endif // TABLEITEMDELEGATE_H

@@ -59,7 +59,13 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
                    << QString("SET SESSION max_statement_time = %1").arg(statementLimitSeconds);
     } else if (engine == "postgresql") {
         statements << QString("SET lock_timeout = '%1s'").arg(lockWaitSeconds)
-                   << QString("SET statement_timeout = '%1s'").arg(statementLimitSeconds);
+                   << QString("SET statement_timeout = '%1s'").arg(statementLimitSeconds)
+                   // A list's statement joins many small tables: its estimated
+                   // cost passes the JIT threshold, and compiling it holds back
+                   // its first rows by some 50 ms, for no gain at these sizes.
+                   // Servers before 11 have no JIT.
+                   << "SELECT set_config('jit', 'off', false) "
+                      "WHERE current_setting('server_version_num')::integer >= 110000";
     }
     QSqlQuery query(db);
     for (const QString &statement : statements) {

@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QChart>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -307,6 +308,34 @@ void TestEndToEnd::drive(MainWindow *window)
              QStringList({"insert|" + userIds.first() + "|" + login, "tag|" + userIds.first() + "|" + login}));
 
     askAnswerAndClose(protocols, id, check);
+
+    // The monitor's work list: the question closed, the demo's still open.
+    {
+        AbstractFormTableWidget *questions = openTable(window, "questions");
+        QVERIFY(questions);
+        SqlTableModel *model = questions->tableModel();
+        const int record = model->fields().indexOf("fiche");
+        const int status = model->fields().indexOf("statut");
+        QVERIFY(record >= 0 && status >= 0);
+        QStringList statuses;
+        QString ours;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            statuses << model->index(row, status).data().toString();
+            if (model->index(row, record).data().toString() == protocolName)
+                ours = model->index(row, status).data().toString();
+        }
+        QCOMPARE(ours, QString("fermée"));
+        QVERIFY2(statuses.contains("ouverte") && statuses.contains("répondue"), qPrintable(statuses.join(',')));
+        screenshot(window, "questions");
+        auto *unclosed = questions->findChild<QCheckBox *>("unclosedCheckBox");
+        click(unclosed);
+        QVERIFY(waitForLists(questions));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QVERIFY(model->index(row, record).data().toString() != protocolName);
+            QVERIFY(model->index(row, status).data().toString() != "fermée");
+        }
+        QVERIFY(model->rowCount() > 0);
+    }
 
     // A centre opens with its own fields and its patients' tab.
     AbstractFormTableWidget *centres = openTable(window, "centre");

@@ -1147,6 +1147,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>Lecture seule : %1</source>
             <translation>Read-only: %1</translation>
         </message>
+        <message>
+            <source>questions</source>
+            <translation>questions</translation>
+        </message>
     </context>
     <context>
         <name>ModelFieldWidget</name>
@@ -1495,6 +1499,73 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>La réponse, ou ce que dit la fermeture</source>
             <translation>The answer, or what the close says</translation>
+        </message>
+    </context>
+    <context>
+        <name>QuestionTableWidget</name>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>open the record</translation>
+        </message>
+        <message>
+            <source>La fiche de la question choisie, au champ en question (%1 ou double-clic)</source>
+            <translation>The chosen question's record, at its field (%1 or double-click)</translation>
+        </message>
+        <message>
+            <source>mes questions</source>
+            <translation>my questions</translation>
+        </message>
+        <message>
+            <source>Les questions que vous avez posées ou auxquelles vous avez écrit</source>
+            <translation>The questions you asked or wrote in</translation>
+        </message>
+        <message>
+            <source>mes centres</source>
+            <translation>my centres</translation>
+        </message>
+        <message>
+            <source>Les questions sur les centres dont vous êtes du personnel, leurs patients et leur personnel</source>
+            <translation>The questions on the centres you are staff of, their patients and their staff</translation>
+        </message>
+        <message>
+            <source>ouvertes seulement</source>
+            <translation>open only</translation>
+        </message>
+        <message>
+            <source>Les questions ouvertes ou répondues, pas encore fermées</source>
+            <translation>The questions open or answered, not yet closed</translation>
+        </message>
+        <message>
+            <source>n° </source>
+            <translation>no. </translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Reading the record</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>The record could not be read.</translation>
+        </message>
+        <message>
+            <source>Cette question n'existe plus.</source>
+            <translation>This question no longer exists.</translation>
+        </message>
+        <message>
+            <source>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</source>
+            <translation>The records of the table “%1” do not open from here.</translation>
+        </message>
+        <message>
+            <source>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</source>
+            <translation>This question's record (%1 no. %2) no longer exists: it was deleted.</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>The field “%1” is no longer in this record.</translation>
         </message>
     </context>
     <context>
@@ -2005,6 +2076,14 @@ What you typed is kept.</translation>
             <source>Lecture de la liste</source>
             <translation>Reading the list</translation>
         </message>
+        <message>
+            <source>1 question ouverte</source>
+            <translation>1 open question</translation>
+        </message>
+        <message>
+            <source>%1 questions ouvertes</source>
+            <translation>%1 open questions</translation>
+        </message>
     </context>
     <context>
         <name>SqliteFile</name>
@@ -2286,6 +2365,34 @@ What you typed is kept.</translation>
             <source>statut de patient</source>
             <translation>patient status</translation>
         </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>record</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>field</translation>
+        </message>
+        <message>
+            <source>statut</source>
+            <translation>status</translation>
+        </message>
+        <message>
+            <source>age_jours</source>
+            <translation>age (days)</translation>
+        </message>
+        <message>
+            <source>posee_par</source>
+            <translation>asked by</translation>
+        </message>
+        <message>
+            <source>derniere_activite</source>
+            <translation>last activity</translation>
+        </message>
     </context>
     <context>
         <name>TextEditor</name>
@@ -2415,26 +2522,6 @@ What you typed is kept.</translation>
             <translation>groups</translation>
         </message>
         <message>
-            <source>promotion</source>
-            <translation>sponsorship</translation>
-        </message>
-        <message>
-            <source>investigation</source>
-            <translation>investigation</translation>
-        </message>
-        <message>
-            <source>Alzeimer</source>
-            <translation>Alzheimer</translation>
-        </message>
-        <message>
-            <source>Parkinson</source>
-            <translation>Parkinson</translation>
-        </message>
-        <message>
-            <source>NeuroVasculaire</source>
-            <translation>Neurovascular</translation>
-        </message>
-        <message>
             <source>suivi</source>
             <translation>followed</translation>
         </message>
@@ -2477,6 +2564,34 @@ What you typed is kept.</translation>
         <message>
             <source>à faire</source>
             <translation>to do</translation>
+        </message>
+        <message>
+            <source>Les questions non fermées que vous avez posées, et celles sur les fiches de vos centres (le centre, ses patients, son personnel), chacune comptée une fois</source>
+            <translation>The questions not closed that you asked, and those on your centres' records (the centre, its patients, its staff), each counted once</translation>
+        </message>
+        <message>
+            <source>questions</source>
+            <translation>questions</translation>
+        </message>
+        <message>
+            <source>questions ouvertes</source>
+            <translation>open questions</translation>
+        </message>
+        <message>
+            <source>0</source>
+            <translation>0</translation>
+        </message>
+        <message>
+            <source>répondues</source>
+            <translation>answered</translation>
+        </message>
+        <message>
+            <source>Les groupes du serveur dont votre compte est membre</source>
+            <translation>The server groups your account is a member of</translation>
+        </message>
+        <message>
+            <source>utilisateur local</source>
+            <translation>local user</translation>
         </message>
     </context>
     <context>

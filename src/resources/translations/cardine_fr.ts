@@ -1147,6 +1147,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>Lecture seule : %1</source>
             <translation>Lecture seule : %1</translation>
         </message>
+        <message>
+            <source>questions</source>
+            <translation>questions</translation>
+        </message>
     </context>
     <context>
         <name>ModelFieldWidget</name>
@@ -1495,6 +1499,73 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>La réponse, ou ce que dit la fermeture</source>
             <translation>La réponse, ou ce que dit la fermeture</translation>
+        </message>
+    </context>
+    <context>
+        <name>QuestionTableWidget</name>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>ouvrir la fiche</translation>
+        </message>
+        <message>
+            <source>La fiche de la question choisie, au champ en question (%1 ou double-clic)</source>
+            <translation>La fiche de la question choisie, au champ en question (%1 ou double-clic)</translation>
+        </message>
+        <message>
+            <source>mes questions</source>
+            <translation>mes questions</translation>
+        </message>
+        <message>
+            <source>Les questions que vous avez posées ou auxquelles vous avez écrit</source>
+            <translation>Les questions que vous avez posées ou auxquelles vous avez écrit</translation>
+        </message>
+        <message>
+            <source>mes centres</source>
+            <translation>mes centres</translation>
+        </message>
+        <message>
+            <source>Les questions sur les centres dont vous êtes du personnel, leurs patients et leur personnel</source>
+            <translation>Les questions sur les centres dont vous êtes du personnel, leurs patients et leur personnel</translation>
+        </message>
+        <message>
+            <source>ouvertes seulement</source>
+            <translation>ouvertes seulement</translation>
+        </message>
+        <message>
+            <source>Les questions ouvertes ou répondues, pas encore fermées</source>
+            <translation>Les questions ouvertes ou répondues, pas encore fermées</translation>
+        </message>
+        <message>
+            <source>n° </source>
+            <translation>n° </translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Lecture de la fiche</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Erreur</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>La fiche n'a pas pu être lue.</translation>
+        </message>
+        <message>
+            <source>Cette question n'existe plus.</source>
+            <translation>Cette question n'existe plus.</translation>
+        </message>
+        <message>
+            <source>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</source>
+            <translation>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</translation>
+        </message>
+        <message>
+            <source>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</source>
+            <translation>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
         </message>
     </context>
     <context>
@@ -2005,6 +2076,14 @@ Ce qui a été saisi est gardé.</translation>
             <source>Lecture de la liste</source>
             <translation>Lecture de la liste</translation>
         </message>
+        <message>
+            <source>1 question ouverte</source>
+            <translation>1 question ouverte</translation>
+        </message>
+        <message>
+            <source>%1 questions ouvertes</source>
+            <translation>%1 questions ouvertes</translation>
+        </message>
     </context>
     <context>
         <name>SqliteFile</name>
@@ -2286,6 +2365,34 @@ Ce qui a été saisi est gardé.</translation>
             <source>statut de patient</source>
             <translation>statut de patient</translation>
         </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>fiche</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>champ</translation>
+        </message>
+        <message>
+            <source>statut</source>
+            <translation>statut</translation>
+        </message>
+        <message>
+            <source>age_jours</source>
+            <translation>âge (jours)</translation>
+        </message>
+        <message>
+            <source>posee_par</source>
+            <translation>posée par</translation>
+        </message>
+        <message>
+            <source>derniere_activite</source>
+            <translation>dernière activité</translation>
+        </message>
     </context>
     <context>
         <name>TextEditor</name>
@@ -2415,26 +2522,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>groupes</translation>
         </message>
         <message>
-            <source>promotion</source>
-            <translation>promotion</translation>
-        </message>
-        <message>
-            <source>investigation</source>
-            <translation>investigation</translation>
-        </message>
-        <message>
-            <source>Alzeimer</source>
-            <translation>Alzheimer</translation>
-        </message>
-        <message>
-            <source>Parkinson</source>
-            <translation>Parkinson</translation>
-        </message>
-        <message>
-            <source>NeuroVasculaire</source>
-            <translation>Neurovasculaire</translation>
-        </message>
-        <message>
             <source>suivi</source>
             <translation>suivi</translation>
         </message>
@@ -2477,6 +2564,34 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>à faire</source>
             <translation>à faire</translation>
+        </message>
+        <message>
+            <source>Les questions non fermées que vous avez posées, et celles sur les fiches de vos centres (le centre, ses patients, son personnel), chacune comptée une fois</source>
+            <translation>Les questions non fermées que vous avez posées, et celles sur les fiches de vos centres (le centre, ses patients, son personnel), chacune comptée une fois</translation>
+        </message>
+        <message>
+            <source>questions</source>
+            <translation>questions</translation>
+        </message>
+        <message>
+            <source>questions ouvertes</source>
+            <translation>questions ouvertes</translation>
+        </message>
+        <message>
+            <source>0</source>
+            <translation>0</translation>
+        </message>
+        <message>
+            <source>répondues</source>
+            <translation>répondues</translation>
+        </message>
+        <message>
+            <source>Les groupes du serveur dont votre compte est membre</source>
+            <translation>Les groupes du serveur dont votre compte est membre</translation>
+        </message>
+        <message>
+            <source>utilisateur local</source>
+            <translation>utilisateur local</translation>
         </message>
     </context>
     <context>
