@@ -18,36 +18,152 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-// The thread the window's work runs on, one piece at a time.
-struct Worker {
-    QThread *thread = nullptr;
-    QObject *receiver = nullptr;
+void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spent watching for the piece's end before sleeping on it.
+constexpr int spinUs = 2000;
+
+// What one piece of work shares between the window's thread and the worker.
+struct Piece {
+    const std::function<void()> *work = nullptr;
+    QSqlDriver *driver = nullptr;
+    QThread *home = nullptr;
+    std::atomic<bool> abandoned{false};
+    // Set under the worker's mutex, read without it too.
+    std::atomic<bool> done{false};
+    // Under the worker's mutex: the event loop the window waits in, if it
+    // came to that.
+    QEventLoop *loop = nullptr;
 };
 
-Worker &worker()
+// The thread the window's work runs on, one piece at a time. Between pieces
+// it sleeps on a condition, not in an event loop: handing a piece over and
+// back costs a wake-up each way, no event dispatch on either thread.
+class WorkerThread : public QThread
 {
-    static Worker worker;
-    if (!worker.thread) {
-        // Lives as long as the program; ended with it.
-        worker.thread = new QThread;
-        worker.thread->setObjectName("cardine-window-work");
-        worker.receiver = new QObject;
-        worker.receiver->moveToThread(worker.thread);
-        worker.thread->start();
+public:
+    explicit WorkerThread(QObject *parent)
+        : QThread(parent)
+    {
+        setObjectName("cardine-window-work");
     }
-    return worker;
+
+    ~WorkerThread() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        wait();
+    }
+
+    void hand(Piece *piece)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_piece = piece;
+        }
+        m_wake.notify_one();
+    }
+
+    bool waitDone(const Piece *piece, int watchUs, int ms)
+    {
+        // Most pieces end within a few round trips: watched for, they are
+        // seen done at once, without the wake-up of a sleeping thread.
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.nsecsElapsed() < watchUs * 1000LL) {
+            if (piece->done.load(std::memory_order_acquire))
+                return true;
+            spinPause();
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_done.wait_for(lock, std::chrono::milliseconds(ms), [piece] { return piece->done.load(); });
+    }
+
+    bool isDone(const Piece *piece)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return piece->done;
+    }
+
+    // From now on the piece's end quits loop; false when it has ended already.
+    bool quitWhenDone(Piece *piece, QEventLoop *loop)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (piece->done)
+            return false;
+        piece->loop = loop;
+        return true;
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            Piece *piece = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_piece || m_quit; });
+                if (m_quit)
+                    return;
+                std::swap(piece, m_piece);
+            }
+            SqlTransaction::setAbandonFlag(&piece->abandoned);
+            (*piece->work)();
+            SqlTransaction::setAbandonFlag(nullptr);
+            // What the work left for this thread's objects, as an event loop
+            // would have delivered it.
+            QCoreApplication::sendPostedEvents();
+            // Back to the window before it is told: what it does next may read.
+            piece->driver->moveToThread(piece->home);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // The piece is the window's to drop once done shows: read first.
+            // The loop stays, the window leaves it only through the lock.
+            QEventLoop *loop = piece->loop;
+            piece->done.store(true, std::memory_order_release);
+            if (loop)
+                QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+            m_done.notify_all();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    Piece *m_piece = nullptr;
+    bool m_quit = false;
+};
+
+WorkerThread *worker(QCoreApplication *app)
+{
+    // Ends with the application, which owns it.
+    static QPointer<WorkerThread> thread;
+    if (!thread) {
+        thread = new WorkerThread(app);
+        thread->start();
+    }
+    return thread;
 }
 
 bool busy = false;
-
-struct Piece {
-    std::atomic<bool> done{false};
-    std::atomic<bool> abandoned{false};
-};
 
 // What the user does while a piece runs waits, but for the notice's button:
 // a second click on "save" must not start a second save meanwhile.
@@ -104,26 +220,30 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
         work();
         return Outcome::Done;
     }
-    busy = true;
-    QThread *windowThread = app->thread();
-    auto piece = std::make_shared<Piece>();
+    const struct Busy {
+        Busy() { busy = true; }
+        ~Busy() { busy = false; }
+    } held;
+    WorkerThread *thread = worker(app);
+    Piece piece;
+    piece.work = &work;
+    piece.driver = driver;
+    piece.home = app->thread();
+    QElapsedTimer clock;
+    clock.start();
+    driver->moveToThread(thread);
+    thread->hand(&piece);
+    // A short piece is waited for as it is, shorter than a frame: no event
+    // loop turn, no timer, nothing that the window had put off runs
+    // meanwhile and holds up the piece's end.
+    if (thread->waitDone(&piece, spinUs, quickWaitMs))
+        return Outcome::Done;
     QEventLoop loop;
-    QPointer<QEventLoop> waiting(&loop);
-    driver->moveToThread(worker().thread);
-    QMetaObject::invokeMethod(worker().receiver, [piece, work, driver, windowThread, waiting] {
-        SqlTransaction::setAbandonFlag(&piece->abandoned);
-        work();
-        SqlTransaction::setAbandonFlag(nullptr);
-        // Back to the window before it is told: what it does next may read.
-        driver->moveToThread(windowThread);
-        piece->done = true;
-        QMetaObject::invokeMethod(waiting, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    if (!thread->quitWhenDone(&piece, &loop))
+        return Outcome::Done;
 
     InputHold hold;
     app->installEventFilter(&hold);
-    QElapsedTimer clock;
-    clock.start();
     Outcome outcome = Outcome::Done;
     std::unique_ptr<QProgressDialog> notice;
     const bool withWidgets = qobject_cast<QApplication *>(app) != nullptr;
@@ -135,11 +255,11 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
         if (outcome != Outcome::Done)
             return;
         outcome = why;
-        piece->abandoned = true;
+        piece.abandoned = true;
         ConnectionCut::cut(driver);
     };
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (piece->done) {
+        if (thread->isDone(&piece)) {
             loop.quit();
             return;
         }
@@ -173,11 +293,10 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
     });
     tick.start();
     // The window repaints meanwhile.
-    while (!piece->done)
+    while (!thread->isDone(&piece))
         loop.exec();
     tick.stop();
     app->removeEventFilter(&hold);
     notice.reset();
-    busy = false;
     return outcome;
 }

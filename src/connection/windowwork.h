@@ -40,6 +40,8 @@ public:
 
     static constexpr int defaultBoundMs = 15000;
 
+    // A piece done within this is waited for without turning the event loop.
+    static constexpr int quickWaitMs = 10;
     static constexpr int noticeAfterMs = 300;
     static constexpr int giveUpAfterMs = 3000;
 

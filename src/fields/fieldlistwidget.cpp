@@ -1023,7 +1023,7 @@ void FieldListWidget::filter(QString filter)
 {
     for (int row = 0; row < tree->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = tree->topLevelItem(row);
-        item->setHidden(!item->text(1).contains(filter, Qt::CaseSensitive));
+        showRow(item, item->text(1).contains(filter, Qt::CaseSensitive));
     }
 }
 
@@ -1032,9 +1032,16 @@ void FieldListWidget::filterState(int state)
     for (int row = 0; row < tree->topLevelItemCount(); ++row) {
         QTreeWidgetItem *item = tree->topLevelItem(row);
         const QVariant data = item->data(0, Qt::UserRole);
-        const bool shown = state == allStates || (data.isValid() && data.toInt() == state);
-        item->setHidden(!shown);
+        showRow(item, state == allStates || (data.isValid() && data.toInt() == state));
     }
+}
+
+void FieldListWidget::showRow(QTreeWidgetItem *item, bool shown)
+{
+    // The view lays out all of its rows again for any row hidden or shown,
+    // even as it was: after every save and load.
+    if (item->isHidden() == shown)
+        item->setHidden(!shown);
 }
 
 void FieldListWidget::stateChoiceMade(int index)
@@ -1074,11 +1081,18 @@ void FieldListWidget::showFieldState(const QString &name, const QVariant &state,
         widget->setState(wanted);
     }
     item->setData(0, Qt::UserRole, wanted);
-    for (int column = 0; column < columnCount; ++column)
-        item->setBackground(column, QBrush());
-    button->setIcon(QIcon());
-    if (!state.isNull())
-        paintRow(item, button, wanted);
+    // Set straight to what it ends as, never cleared first: a role set to
+    // the value it holds changes nothing, and each change measures the
+    // row again.
+    QColor color;
+    QIcon icon;
+    const QBrush brush = !state.isNull() && statePainting(wanted, &color, &icon) ? QBrush(color) : QBrush();
+    for (int column = 0; column < columnCount; ++column) {
+        if (item->background(column) != brush)
+            item->setBackground(column, brush);
+    }
+    if (button->icon().cacheKey() != icon.cacheKey())
+        button->setIcon(icon);
     button->setToolTip(tip);
     m_shownStates.insert(name, {state, tip});
 }

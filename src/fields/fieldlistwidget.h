@@ -162,6 +162,7 @@ private:
     void showReadFailure(const QString &failure);
     static QString stateHint();
     void paintRow(QTreeWidgetItem *item, QToolButton *button, int state);
+    void showRow(QTreeWidgetItem *item, bool shown);
     QString label(const QString &name) const;
     // What the record's rules find wrong with one field, as the form holds it.
     QString ruleProblems(const QString &name);

@@ -40,8 +40,20 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // SQLite's write lock, taken at the transaction's start, covers it all.
-    const QString lock = QString("SELECT last_id FROM %1 WHERE table_name = '%2'%3")
-                             .arg(tableName, table, sqlite ? QString() : QStringLiteral(" FOR UPDATE"));
+    // MariaDB reads the highest id in the same statement, correlated with
+    // the locked row: evaluated only once that row is read, so after any
+    // wait for its lock, where a subquery of its own would have been read
+    // at the statement's start, before the wait. A Galera node gives its
+    // share of the ids (the auto-increment step and offset it is set to,
+    // one class of residues per node): the row lock holds on one node only,
+    // and two nodes taking the same id would meet at certification again
+    // and again.
+    const QString lock = mysql ? QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t WHERE t.id > COALESCE(c.last_id, 0)), "
+                                         "@@auto_increment_increment, @@auto_increment_offset "
+                                         "FROM %1 c WHERE c.table_name = '%2' FOR UPDATE")
+                                     .arg(tableName, table)
+                               : QString("SELECT last_id FROM %1 WHERE table_name = '%2'%3")
+                                     .arg(tableName, table, sqlite ? QString() : QStringLiteral(" FOR UPDATE"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!query.exec(lock)) {
             *error = query.lastError();
@@ -64,24 +76,31 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
             return false;
         }
     }
-    const qlonglong counter = query.value(0).toLongLong();
-    query.finish();
-    // Read once the row is locked: a statement's snapshot is taken at its
-    // start, before any wait for the lock. A Galera node gives its share of
-    // the ids (the auto-increment step and offset it is set to, one class
-    // of residues per node): the row lock holds on one node only, and two
-    // nodes taking the same id would meet at certification again and again.
-    const QString highest = mysql ? QString("SELECT MAX(id), @@auto_increment_increment, @@auto_increment_offset FROM %1")
-                                  : QString("SELECT MAX(id) FROM %1");
-    if (!query.exec(highest.arg(table)) || !query.next()) {
-        *error = query.lastError();
-        qCDebug(storeLog) << "cannot read the highest id of" << table << error->text();
+    if (!query.isValid()) {
+        *error = QSqlError(QString("the id counter of %1 has no row").arg(table), QString(), QSqlError::StatementError);
         return false;
     }
-    const qlonglong above = std::max(counter, query.value(0).toLongLong());
-    const qlonglong step = mysql ? query.value(1).toLongLong() : 1;
-    const qlonglong offset = mysql ? query.value(2).toLongLong() : 1;
-    query.finish();
+    const qlonglong counter = query.value(0).toLongLong();
+    qlonglong above = counter;
+    qlonglong step = 1;
+    qlonglong offset = 1;
+    if (mysql) {
+        above = std::max(counter, query.value(1).toLongLong());
+        step = query.value(2).toLongLong();
+        offset = query.value(3).toLongLong();
+        query.finish();
+    } else {
+        query.finish();
+        // Read once the row is locked: a statement's snapshot is taken at
+        // its start, before any wait for the lock.
+        if (!query.exec(QString("SELECT MAX(id) FROM %1").arg(table)) || !query.next()) {
+            *error = query.lastError();
+            qCDebug(storeLog) << "cannot read the highest id of" << table << error->text();
+            return false;
+        }
+        above = std::max(counter, query.value(0).toLongLong());
+        query.finish();
+    }
     const qlonglong next = nextOf(above, step, offset);
     if (next > std::numeric_limits<int>::max()) {
         *error = QSqlError(QString("the ids of %1 are used up").arg(table), QString(), QSqlError::StatementError);

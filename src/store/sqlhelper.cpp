@@ -287,6 +287,10 @@ bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock
     }
     *found = false;
     QSqlRecord read = query.record();
+    // By position: the driver makes the whole record again for each lookup
+    // by name.
+    const int fieldColumn = states ? read.indexOf(stateField) : -1;
+    const int valueColumn = states ? read.indexOf(stateValue) : -1;
     // Read to the end first: PostgreSQL drops a forward-only result when
     // anything else runs meanwhile.
     while (query.next()) {
@@ -299,8 +303,8 @@ bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock
             }
         }
         *found = true;
-        if (states && !query.value(stateField).isNull())
-            states->insert(query.value(stateField).toString(), query.value(stateValue).toInt());
+        if (states && !query.isNull(fieldColumn))
+            states->insert(query.value(fieldColumn).toString(), query.value(valueColumn).toInt());
     }
     if (query.lastError().isValid()) {
         fail(query, "cannot read " + table + " " + QString::number(id) + ":");

@@ -29,6 +29,7 @@ private slots:
     void insertTakesHighestPlusOne();
     void insertTakesTheIdAfterAnotherClientsInsert_data();
     void insertTakesTheIdAfterAnotherClientsInsert();
+    void takeWaitingForTheCounterSeesTheRowCommittedMeanwhile();
     void saveUpdatesExistingAndInsertsEmpty();
     void textRoundTripsUnchanged_data();
     void textRoundTripsUnchanged();
@@ -148,6 +149,50 @@ void TestSqlHelper::insertTakesTheIdAfterAnotherClientsInsert()
     QCOMPARE(id, 3);
     QCOMPARE(scalar("SELECT nom FROM reseaux WHERE id = 3").toString(), QString("Réseau Ouest"));
     QCOMPARE(scalar("SELECT nom FROM reseaux WHERE id = 2").toString(), QString("autre poste"));
+}
+
+void TestSqlHelper::takeWaitingForTheCounterSeesTheRowCommittedMeanwhile()
+{
+    QVERIFY(database.exec("INSERT INTO reseaux (id, nom) VALUES (1, 'Réseau Nord')"));
+    // The other client holds the counter, inserts id 2 and commits while
+    // our take waits for the counter: the highest id must be read after
+    // that wait, or the take hands out 2 again (caught only later, as a
+    // refused insert).
+    std::promise<void> locked;
+    std::atomic<bool> otherOk{false};
+    std::thread other([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::defaultConnection, "other-thread");
+            if (db.open() && SqlSession::configure(db)) {
+                SqlTransaction transaction(db);
+                int taken = 0;
+                QSqlError error;
+                otherOk = transaction.isOpen() && RecordIds::take(db, "reseaux", &taken, &error) && taken == 2;
+                locked.set_value();
+                QThread::msleep(300);
+                otherOk = otherOk && QSqlQuery(db).exec("INSERT INTO reseaux (id, nom) VALUES (2, 'autre poste')");
+                QThread::msleep(200);
+                otherOk = otherOk && transaction.commit();
+            } else {
+                locked.set_value();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("other-thread");
+    });
+    locked.get_future().wait();
+
+    int id = 0;
+    QSqlError error;
+    bool ok = false;
+    {
+        SqlTransaction transaction;
+        ok = transaction.isOpen() && RecordIds::take(QSqlDatabase::database(), "reseaux", &id, &error);
+    }
+    other.join();
+    QVERIFY(otherOk);
+    QVERIFY2(ok, qPrintable(error.text()));
+    QCOMPARE(id, 3);
 }
 
 void TestSqlHelper::saveUpdatesExistingAndInsertsEmpty()
