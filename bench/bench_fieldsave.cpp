@@ -476,8 +476,10 @@ bool prepareFloors(Engine &engine, QString *error)
     return true;
 }
 
-// BEGIN, the record locked and read with its states in one statement, the
-// one column, the one state, the trail row, COMMIT.
+// BEGIN, the record locked and read with its states and its review in one
+// statement (on PostgreSQL locked by one of its own first: a joined read
+// that waited for the lock would give the states from before the wait),
+// the one column, the one state, the trail row, COMMIT.
 bool floorUpdate(Engine &engine, QString *error)
 {
     const int id = engine.floorId;
@@ -486,9 +488,16 @@ bool floorUpdate(Engine &engine, QString *error)
     query.setForwardOnly(true);
     if (!run(query, beginStatement(engine), error))
         return false;
-    const QString lock = engine.driver == "QPSQL" ? " FOR UPDATE OF p" : engine.driver == "QMYSQL" ? " FOR UPDATE" : "";
-    bool ok = run(query, QString("SELECT p.*, f.field_name, f.state FROM %1 p LEFT JOIN fields f ON f.table_name='%1' "
-                                 "AND f.field_id='%2' WHERE p.id=%2%3").arg(protocolTable).arg(id).arg(lock), error);
+    const bool postgresql = engine.driver == "QPSQL";
+    bool ok = !postgresql || run(query, QString("SELECT 1 FROM %1 WHERE id=%2 FOR UPDATE").arg(protocolTable).arg(id),
+                                 error);
+    while (ok && postgresql && query.next()) {
+    }
+    const QString lock = engine.driver == "QMYSQL" ? " FOR UPDATE" : "";
+    ok = ok && run(query, QString("SELECT p.*, f.field_name, f.state, r.locked_at FROM %1 p LEFT JOIN fields f "
+                                 "ON f.table_name='%1' AND f.field_id='%2' LEFT JOIN record_reviews r "
+                                 "ON r.table_name='%1' AND r.record_id=%2 WHERE p.id=%2%3")
+                                 .arg(protocolTable).arg(id).arg(lock), error);
     int rows = 0;
     while (ok && query.next())
         ++rows;
