@@ -1317,7 +1317,8 @@ int main(int argc, char **argv)
                                : QString("%1 ms (longest %2)").arg(msOf(measured),
                                                                     msOf(group->partialWorstMs.at(kind.toStdString()))));
         }
-        check("statements per partial refresh = 3", group->partialStatements < 0 ? -1 : std::abs(group->partialStatements - 3),
+        // The rows, their tags, their states and their open questions.
+        check("statements per partial refresh = 4", group->partialStatements < 0 ? -1 : std::abs(group->partialStatements - 4),
               0, QString::number(group->partialStatements));
         check("filter keystroke <= 100 ms", calm.filterMs, 100, msOf(calm.filterMs) + " ms");
         check("event loop blocked <= 100 ms by the filter", calm.filterBlocked, 100,
