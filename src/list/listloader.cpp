@@ -239,7 +239,8 @@ ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, QL
                 continue;
             if (cancelled(generation))
                 return Outcome::Cancelled;
-            if (first ? rowsInBatch >= firstBatchRows : sinceBatch.elapsed() >= batchIntervalMs) {
+            if (first ? rowsInBatch >= firstBatchRows
+                      : sinceBatch.elapsed() >= batchIntervalMs || rowsInBatch >= maxBatchRows) {
                 emit rowsRead(generation, fields, batch, first);
                 *started = true;
                 batch = QList<QVariant>();

@@ -33,8 +33,11 @@ public:
 
     // Rows in the first batch, so that the screen fills at once.
     static constexpr int firstBatchRows = 200;
-    // Later batches are handed over this often, in ms.
+    // Later batches are handed over this often, in ms, or at this many
+    // rows: a fast server's 20 ms are thousands of rows, whose intake
+    // would hold the window's thread as long again on a busy machine.
     static constexpr int batchIntervalMs = 20;
+    static constexpr int maxBatchRows = 4096;
 
     // A driver whose first row waits for the whole result: its loads run a
     // short statement for the first screen, one statement more.
