@@ -43,6 +43,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -103,6 +104,14 @@ QString canonical(const QVariant &value)
 }
 
 const QString stateSuffix = QStringLiteral("#state");
+
+// A trail time as the desktop's clock shows it, through a zone read once:
+// a conversion to local time looks at the system's zone each time.
+QString localTimeText(const QDateTime &utc)
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return utc.toTimeZone(zone).toString("dd/MM/yyyy HH:mm");
+}
 
 QString stateText(const QVariant &state)
 {
@@ -944,7 +953,7 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
         const auto note = notes.constFind(name);
         if (m_stored && statesRead && note != notes.constEnd() && note->state == state.toInt())
             tip = tr("%1 — %2, %3").arg(stateText(note->state), note->login,
-                                        note->when.toLocalTime().toString("dd/MM/yyyy HH:mm"));
+                                        localTimeText(note->when));
         showFieldState(name, state, tip);
     }
     // States that could not be read are not shown as all "to do".
@@ -1290,7 +1299,7 @@ void FieldListWidget::questionStepped(const QuestionThreads::Thread &thread, int
     m_notes.insert(name, {state, login, when});
     if (untouched)
         showFieldState(name, state,
-                       tr("%1 — %2, %3").arg(stateText(state), login, when.toLocalTime().toString("dd/MM/yyyy HH:mm")));
+                       tr("%1 — %2, %3").arg(stateText(state), login, localTimeText(when)));
     if (state != 1 && m_review.verified()) {
         RecordReviews::Review review = m_review;
         review.verifiedAt = QDateTime();

@@ -120,18 +120,22 @@ QDateTime AuditTrail::utcTime(const QVariant &value)
     QDateTime time;
     if (value.metaType().id() == QMetaType::QDateTime) {
         time = value.toDateTime();
-    } else {
-        // SQLite keeps the text it was given: "2026-12-21 10:42:05.123".
-        QString text = value.toString().trimmed();
-        text.replace(' ', 'T');
-        time = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!time.isValid())
+            return QDateTime();
+        // Stored as UTC wall time: the driver's local reading is
+        // relabelled, not converted.
+        time.setTimeZone(QTimeZone::utc());
+        return time;
     }
-    if (!time.isValid())
+    // Text, as SQLite keeps it and as a write's RETURNING gives it:
+    // "2026-12-21 10:42:05.123". Read as UTC at once: a local time made on
+    // the way costs a look at the system's zone each.
+    const QString text = value.toString().trimmed();
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    const QTime clock = text.size() > 11 ? QTime::fromString(text.mid(11), Qt::ISODateWithMs) : QTime(0, 0);
+    if (!day.isValid() || !clock.isValid())
         return QDateTime();
-    // Stored as UTC wall time: the driver's local reading is relabelled,
-    // not converted.
-    time.setTimeZone(QTimeZone::utc());
-    return time;
+    return QDateTime(day, clock, QTimeZone::utc());
 }
 
 QString AuditTrail::nowExpression(const QSqlDatabase &db)
@@ -172,7 +176,9 @@ bool AuditTrail::write(QMap<QString, StateNote> *notes)
         query.setForwardOnly(true);
         QString statement = QString("INSERT INTO %1 (%2) VALUES %3").arg(tableName, columns, rows.join(','));
         if (returns)
-            statement += " RETURNING field_name, new_state, user_login, changed_at";
+            // The time as text: the driver would make a local time of it first.
+            statement += QString(" RETURNING field_name, new_state, user_login, CAST(changed_at AS %1)")
+                             .arg(Schema::engineForDriver(m_db.driverName()) == "mysql" ? "CHAR" : "TEXT");
         if (!SqlStatement::exec(query, statement, values)) {
             m_error = query.lastError();
             qCDebug(storeLog) << "cannot record the change:" << m_error.text();
