@@ -236,7 +236,9 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
     // A short piece is waited for as it is, shorter than a frame: no event
     // loop turn, no timer, nothing that the window had put off runs
     // meanwhile and holds up the piece's end.
-    if (thread->waitDone(&piece, spinUs, quickWaitMs))
+    // With one core the watch would hold the worker off it.
+    static const int watchUs = QThread::idealThreadCount() > 1 ? spinUs : 0;
+    if (thread->waitDone(&piece, watchUs, quickWaitMs))
         return Outcome::Done;
     QEventLoop loop;
     if (!thread->quitWhenDone(&piece, &loop))
