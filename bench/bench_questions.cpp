@@ -194,17 +194,20 @@ bool openDefault(benchmark::State &state, Engine *engine)
     return false;
 }
 
-// The screen made, to its first rows shown.
-void benchFirstRows(benchmark::State &state, Engine *engine)
+// A list screen made, to its first rows shown; the rest of its load is
+// waited for outside the time.
+template <typename Screen>
+void timeToFirstRows(benchmark::State &state, Engine *engine)
 {
     if (!openDefault(state, engine))
         return;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        QuestionTableWidget screen;
+        Screen screen;
         screen.show();
-        if (!waitUntil([&] { return shownRows(screen)->rowCount() > 0 || screen.tableModel()->loadError().isValid(); })
+        QAbstractItemModel *rows = screen.template findChild<QTableView *>("tableView")->model();
+        if (!waitUntil([&] { return rows->rowCount() > 0 || screen.tableModel()->loadError().isValid(); })
             || screen.tableModel()->loadError().isValid()) {
             state.SkipWithError(qPrintable("no rows: " + screen.tableModel()->loadError().text()));
             return;
@@ -214,26 +217,17 @@ void benchFirstRows(benchmark::State &state, Engine *engine)
     }
 }
 
+// The questions' screen made, to its first rows shown.
+void benchFirstRows(benchmark::State &state, Engine *engine)
+{
+    timeToFirstRows<QuestionTableWidget>(state, engine);
+}
+
 // The floor of any list screen opened: the protocols' list of 20 rows, to
 // its first rows shown; its connections are opened as the questions' are.
 void benchFloor(benchmark::State &state, Engine *engine)
 {
-    if (!openDefault(state, engine))
-        return;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        ProtocoleTableWidget screen;
-        screen.show();
-        QAbstractItemModel *rows = screen.findChild<QTableView *>("tableView")->model();
-        if (!waitUntil([&] { return rows->rowCount() > 0 || screen.tableModel()->loadError().isValid(); })
-            || screen.tableModel()->loadError().isValid()) {
-            state.SkipWithError(qPrintable("no rows: " + screen.tableModel()->loadError().text()));
-            return;
-        }
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        waitUntil([&] { return !screen.tableModel()->isLoading(); });
-    }
+    timeToFirstRows<ProtocoleTableWidget>(state, engine);
 }
 
 // The screen made, to its last row read and its marks in.
