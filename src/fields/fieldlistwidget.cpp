@@ -124,6 +124,13 @@ QString stateText(const QVariant &state)
     return state.toString();
 }
 
+// A state button's tooltip: who set the state, and when.
+QString noteTip(const AuditTrail::StateNote &note)
+{
+    return QCoreApplication::translate("FieldListWidget", "%1 — %2, %3")
+        .arg(stateText(note.state), note.login, localTimeText(note.when));
+}
+
 bool same(const QVariant &a, const QVariant &b)
 {
     return canonical(a) == canonical(b);
@@ -952,8 +959,7 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
         QString tip = stateHint();
         const auto note = notes.constFind(name);
         if (m_stored && statesRead && note != notes.constEnd() && note->state == state.toInt())
-            tip = tr("%1 — %2, %3").arg(stateText(note->state), note->login,
-                                        localTimeText(note->when));
+            tip = noteTip(*note);
         showFieldState(name, state, tip);
     }
     // States that could not be read are not shown as all "to do".
@@ -1296,10 +1302,10 @@ void FieldListWidget::questionStepped(const QuestionThreads::Thread &thread, int
     m_loadedStates.insert(name, state);
     const QString login = thread.messages.isEmpty() ? CurrentUser::login() : thread.messages.constLast().login;
     const QDateTime when = thread.messages.isEmpty() ? QDateTime::currentDateTimeUtc() : thread.messages.constLast().when;
-    m_notes.insert(name, {state, login, when});
+    const AuditTrail::StateNote note{state, login, when};
+    m_notes.insert(name, note);
     if (untouched)
-        showFieldState(name, state,
-                       tr("%1 — %2, %3").arg(stateText(state), login, localTimeText(when)));
+        showFieldState(name, state, noteTip(note));
     if (state != 1 && m_review.verified()) {
         RecordReviews::Review review = m_review;
         review.verifiedAt = QDateTime();

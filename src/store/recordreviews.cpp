@@ -95,7 +95,7 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
     }
     if (!found)
         return Outcome::Missing;
-    Review review = fromColumns(columns);
+    const Review review = fromColumns(columns);
     m_review = review;
     int open = 0;
     if (step != Step::Unlock && !openQuestions(m_db, m_table, id, &open, &m_error))
@@ -103,6 +103,7 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
 
     AuditTrail audit(m_table, m_userId, m_login, m_db);
     audit.setRecordId(id);
+    Mark mark = Mark::Verified;
     switch (step) {
     case Step::Verify: {
         if (review.locked()) {
@@ -122,8 +123,7 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             m_refusal = tr("%1 question(s) de la fiche ne sont pas fermées.").arg(open);
             return Outcome::Refused;
         }
-        review.verifiedLogin = m_login;
-        review.verifiedAt = QDateTime::currentDateTimeUtc();
+        mark = Mark::Verified;
         audit.add({AuditTrail::Action::Verify, QString(), {}, {}, {}, {}});
         break;
     }
@@ -136,8 +136,7 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             m_refusal = tr("%1 question(s) de la fiche ne sont pas fermées.").arg(open);
             return Outcome::Refused;
         }
-        review.lockedLogin = m_login;
-        review.lockedAt = QDateTime::currentDateTimeUtc();
+        mark = Mark::Locked;
         audit.add({AuditTrail::Action::Lock, QString(), {}, {}, {}, {}});
         break;
     case Step::Unlock:
@@ -145,12 +144,12 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             m_refusal = tr("La fiche n'est pas verrouillée.");
             return Outcome::Refused;
         }
-        review.lockedLogin.clear();
-        review.lockedAt = QDateTime();
+        mark = Mark::Locked;
         audit.add({AuditTrail::Action::Unlock, QString(), {}, reason.trimmed(), {}, {}});
         break;
     }
-    if (!store(id, review))
+    const bool stored = review.verified() || review.locked();
+    if (!setMark(m_db, m_table, id, mark, step == Step::Unlock ? QString() : m_login, stored, &m_error))
         return Outcome::Failed;
     if (!audit.write()) {
         m_error = audit.lastError();
@@ -165,38 +164,34 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
     return Outcome::Done;
 }
 
-bool RecordReviews::store(int id, const Review &review)
+bool RecordReviews::setMark(const QSqlDatabase &db, const QString &table, int id, Mark mark, const QString &login,
+                            bool stored, QSqlError *error)
 {
+    const QString column = mark == Mark::Verified ? QStringLiteral("verified") : QStringLiteral("locked");
     // The server's clock stamps each mark, as it does the trail.
-    const QString now = AuditTrail::nowExpression(m_db);
-    QSqlQuery query(m_db);
-    if (!SqlStatement::exec(query, QString("DELETE FROM %1 WHERE table_name=? AND record_id=?").arg(tableName),
-                            {m_table, id})) {
-        m_error = query.lastError();
-        return false;
-    }
-    if (!review.verified() && !review.locked())
-        return true;
-    // A mark kept keeps its time; a new one takes the server's.
-    const auto time = [&](const QDateTime &at, bool isNew) {
-        return isNew ? now : (at.isValid() ? "?" : "NULL");
-    };
-    const bool newVerified = review.verified() && m_review.verifiedAt != review.verifiedAt;
-    const bool newLocked = review.locked() && m_review.lockedAt != review.lockedAt;
-    QVariantList values{m_table, id, review.verified() ? QVariant(review.verifiedLogin) : nullText()};
-    if (review.verified() && !newVerified)
-        values << review.verifiedAt.toString("yyyy-MM-dd HH:mm:ss.zzz");
-    values << (review.locked() ? QVariant(review.lockedLogin) : nullText());
-    if (review.locked() && !newLocked)
-        values << review.lockedAt.toString("yyyy-MM-dd HH:mm:ss.zzz");
-    const QString insert = QString("INSERT INTO %1 (table_name, record_id, verified_login, verified_at, locked_login, "
-                                   "locked_at) VALUES (?, ?, ?, %2, ?, %3)")
-                               .arg(tableName, time(review.verifiedAt, newVerified), time(review.lockedAt, newLocked));
-    if (!SqlStatement::exec(query, insert, values)) {
-        m_error = query.lastError();
-        return false;
-    }
-    return true;
+    const QString at = login.isEmpty() ? QStringLiteral("NULL") : AuditTrail::nowExpression(db);
+    const QVariant who = login.isEmpty() ? nullText() : QVariant(login);
+    QSqlQuery query(db);
+    bool ok = stored ? SqlStatement::exec(query,
+                                          QString("UPDATE %1 SET %2_login=?, %2_at=%3 WHERE table_name=? AND record_id=?")
+                                              .arg(tableName, column, at),
+                                          {who, table, id})
+                     : login.isEmpty()
+                           || SqlStatement::exec(query,
+                                                 QString("INSERT INTO %1 (table_name, record_id, %2_login, %2_at) "
+                                                         "VALUES (?, ?, ?, %3)")
+                                                     .arg(tableName, column, at),
+                                                 {table, id, who});
+    // A row left with neither mark goes.
+    if (ok && stored && login.isEmpty())
+        ok = SqlStatement::exec(query,
+                                QString("DELETE FROM %1 WHERE table_name=? AND record_id=? AND locked_at IS NULL "
+                                        "AND verified_at IS NULL")
+                                    .arg(tableName),
+                                {table, id});
+    if (!ok)
+        *error = query.lastError();
+    return ok;
 }
 
 bool RecordReviews::read(const QSqlDatabase &db, const QString &table, int id, Review *review, QSqlError *error)
@@ -247,22 +242,7 @@ bool RecordReviews::openQuestions(const QSqlDatabase &db, const QString &table, 
 
 bool RecordReviews::dropVerified(const QSqlDatabase &db, const QString &table, int id, QSqlError *error)
 {
-    QSqlQuery query(db);
-    // A row that held only the mark goes with it.
-    if (!SqlStatement::exec(query,
-                            QString("UPDATE %1 SET verified_login=NULL, verified_at=NULL "
-                                    "WHERE table_name=? AND record_id=?")
-                                .arg(tableName),
-                            {table, id})
-        || !SqlStatement::exec(query,
-                               QString("DELETE FROM %1 WHERE table_name=? AND record_id=? AND locked_at IS NULL "
-                                       "AND verified_at IS NULL")
-                                   .arg(tableName),
-                               {table, id})) {
-        *error = query.lastError();
-        return false;
-    }
-    return true;
+    return setMark(db, table, id, Mark::Verified, QString(), true, error);
 }
 
 bool RecordReviews::mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error)

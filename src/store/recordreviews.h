@@ -73,9 +73,13 @@ public:
 
 private:
     enum class Step { Verify, Lock, Unlock };
+    enum class Mark { Verified, Locked };
     Outcome run(Step step, int id, const QMap<QString, QString> &fields, const QString &reason);
     Outcome once(Step step, int id, const QMap<QString, QString> &fields, const QString &reason);
-    bool store(int id, const Review &review);
+    // Sets one mark to login, now, or clears it (login empty); stored: the
+    // record has its row already.
+    static bool setMark(const QSqlDatabase &db, const QString &table, int id, Mark mark, const QString &login,
+                        bool stored, QSqlError *error);
 
     QSqlDatabase m_db;
     QString m_table;
