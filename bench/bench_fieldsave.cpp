@@ -8,8 +8,8 @@
 // with its thirteen states, each against its floor: the fewest statements
 // such a save needs, run bare with literal values; and the round trips each
 // save costs, as the server counts them (PostgreSQL: the session's lines in
-// the statement log, CARDINE_BENCH_PG_LOG; MariaDB: the global status
-// counters, read from a second connection). On a
+// the statement log, CARDINE_BENCH_PG_LOG; MariaDB: the session's commands
+// in the general log, turned on from a second connection while counted). On a
 // SQLite file and on the servers named by CARDINE_BENCH_HOST (PostgreSQL)
 // and CARDINE_BENCH_MYSQL_HOST (MariaDB), each with _PORT, _USER and
 // _PASSWORD. Own options, besides benchmark's: --saves=200 --protocols=1000
@@ -762,14 +762,144 @@ private:
     Counts m_before;
 };
 
+// MariaDB: the general log, as a table, holds a row per command the server
+// received (a query string, however many statements it holds; a prepare,
+// an execution, a close): a round trip each, where the status counters
+// count the statements of a string one by one. The rows of the saving
+// connection only, told apart by its thread id; the log is on only while
+// counted, and set back as it was. Takes the SUPER privilege: without it,
+// the status counters above count instead.
+class GeneralLogCounter : public TripCounter
+{
+public:
+    GeneralLogCounter(const benchdata::Server &server, const QString &database)
+        : m_server(server), m_database(database) {}
+    ~GeneralLogCounter() override
+    {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+
+    // Whether the log can be turned on at all; asked once, before counting.
+    bool usable(QString *why)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", connectionName);
+        db.setHostName(m_server.host);
+        db.setPort(m_server.port);
+        db.setUserName(m_server.user);
+        db.setPassword(m_server.password);
+        db.setDatabaseName(m_database);
+        if (!db.open()) {
+            *why = "second connection: " + db.lastError().text();
+            return false;
+        }
+        QSqlQuery query(db);
+        if (!query.exec("SELECT @@global.general_log, @@global.log_output") || !query.next()) {
+            *why = query.lastError().text();
+            return false;
+        }
+        m_wasOn = query.value(0).toString();
+        m_output = query.value(1).toString();
+        QSqlQuery own;
+        if (!own.exec("SELECT CONNECTION_ID()") || !own.next()) {
+            *why = own.lastError().text();
+            return false;
+        }
+        m_thread = own.value(0).toString();
+        if (!query.exec("SET GLOBAL log_output = 'TABLE'")) {
+            *why = "SET GLOBAL log_output: " + query.lastError().text();
+            return false;
+        }
+        restore();
+        return true;
+    }
+
+    bool begin(QString *error) override
+    {
+        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        if (!query.exec("SET GLOBAL log_output = 'TABLE'") || !count(&m_before, error)
+            || !query.exec("SET GLOBAL general_log = 1")) {
+            *error = "general log: " + query.lastError().text();
+            restore();
+            return false;
+        }
+        return true;
+    }
+
+    bool end(int saves, Trips *trips, QString *error) override
+    {
+        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        query.exec("SET GLOBAL general_log = 0");
+        QMap<QString, qint64> after;
+        const bool counted = count(&after, error);
+        restore();
+        if (!counted)
+            return false;
+        QStringList parts;
+        double total = 0;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const double perSave = double(it.value() - m_before.value(it.key())) / saves;
+            if (perSave <= 0)
+                continue;
+            total += perSave;
+            parts << QString("%1 %2").arg(perSave, 0, 'g', 3).arg(it.key());
+            if (it.key() == "Prepare" || it.key() == "Close stmt")
+                trips->prepared += perSave;
+        }
+        trips->perSave = total;
+        trips->detail = parts.join(" + ") + " (commands in the general log)";
+        return true;
+    }
+
+private:
+    static constexpr const char *connectionName = "cardine-bench-general-log";
+
+    bool count(QMap<QString, qint64> *counts, QString *error)
+    {
+        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        if (!query.exec("SELECT command_type, COUNT(*) FROM mysql.general_log WHERE thread_id = " + m_thread
+                        + " GROUP BY command_type")) {
+            *error = "mysql.general_log: " + query.lastError().text();
+            return false;
+        }
+        counts->clear();
+        while (query.next())
+            counts->insert(query.value(0).toString(), query.value(1).toLongLong());
+        return true;
+    }
+
+    void restore()
+    {
+        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        query.exec(QString("SET GLOBAL general_log = %1").arg(m_wasOn == "1" ? 1 : 0));
+        query.exec(QString("SET GLOBAL log_output = '%1'").arg(m_output.isEmpty() ? QString("FILE") : m_output));
+    }
+
+    benchdata::Server m_server;
+    QString m_database;
+    QString m_thread;
+    QString m_wasOn;
+    QString m_output;
+    QMap<QString, qint64> m_before;
+};
+
 // Each kind of save run `saves` times between two readings of the counters.
 void countTrips(Engine &engine, int saves)
 {
     std::unique_ptr<TripCounter> counter;
     if (engine.driver == "QPSQL")
         counter = std::make_unique<StatementLogCounter>(qEnvironmentVariable("CARDINE_BENCH_PG_LOG"));
-    else if (engine.driver == "QMYSQL")
-        counter = std::make_unique<StatusCounter>(engine.server, engine.target.database);
+    else if (engine.driver == "QMYSQL") {
+        auto log = std::make_unique<GeneralLogCounter>(engine.server, engine.target.database);
+        QString why;
+        if (log->usable(&why)) {
+            counter = std::move(log);
+        } else {
+            countingNotes << "MariaDB: no general log (" + why + "); the status counters count each statement "
+                                                                 "of a string sent together as one";
+            counter = std::make_unique<StatusCounter>(engine.server, engine.target.database);
+        }
+    }
     else
         return; // SQLite: no wire
     const QList<QPair<QString, std::function<bool(int, QString *)>>> kinds = {
@@ -1181,7 +1311,8 @@ int main(int argc, char **argv)
     printLine("save: FieldListWidget::save, the form's reload included; floor: the fewest statements such a save needs, "
               "through QSqlQuery::exec with literal values");
     printLine(QString("round trips per save (of %1 saves): PostgreSQL, the session's lines in the server's statement log; "
-                      "MariaDB, the server's global status counters read from a second connection; SQLite has no wire (-)")
+                      "MariaDB, the connection's commands in the server's general log (or, without the right to turn it on, "
+                      "the global status counters); SQLite has no wire (-)")
                   .arg(options.tripSaves));
     printLine(QString("%1 %2 %3 %4 %5 | %6 %7 %8 %9").arg("engine", -10).arg("one field", 9).arg("floor", 7)
                   .arg("ratio", 6).arg("trips", 6).arg("new", 7).arg("floor", 7).arg("ratio", 6).arg("trips", 6));

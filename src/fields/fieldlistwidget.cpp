@@ -1172,34 +1172,24 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
     const QVariantList record{tableName, field};
 
     // One round trip where the engine takes it: PostgreSQL's other writes
-    // ride along with the insert, MariaDB removes from both tables at once.
-    QList<QPair<QString, QVariantList>> statements;
+    // ride along with the insert, MariaDB takes them sent together.
+    SqlStatement::Statements statements;
     if (engine == "postgresql" && !rows.isEmpty() && (fresh || !cases.isEmpty())) {
         const QString first = fresh ? "WITH gone AS (" + remove + "), untagged AS (" + untag + ") "
                                     : "WITH changed AS (" + update + ") ";
         statements.append({first + insert, (fresh ? record + record : updateValues) + rowValues});
     } else {
-        // Joined from the row just inserted: a derived table as the anchor
-        // costs MariaDB a materialisation.
-        if (fresh && engine == "mysql")
-            statements.append({"DELETE f, m FROM " + tableName + " t "
-                               "LEFT JOIN fields f ON f.table_name=? AND f.field_id=? "
-                               "LEFT JOIN table_monitors m ON m.table_nom=? AND m.table_id=? WHERE t.id=?",
-                               record + record + QVariantList{id}});
-        else if (fresh)
-            statements << qMakePair(remove, record) << qMakePair(untag, record);
+        if (fresh)
+            statements << std::make_pair(remove, record) << std::make_pair(untag, record);
         if (!cases.isEmpty())
             statements.append({update, updateValues});
         if (!rows.isEmpty())
             statements.append({insert, rowValues});
     }
-    for (const auto &[text, bound] : std::as_const(statements)) {
-        QSqlQuery query;
-        if (!SqlStatement::exec(query, text, bound)) {
-            m_failure = query.lastError();
-            qCDebug(fieldsLog) << "Cannot save field states:" << m_failure.text();
-            return false;
-        }
+    QSqlQuery query;
+    if (!SqlStatement::execAll(query, statements, &m_failure)) {
+        qCDebug(fieldsLog) << "Cannot save field states:" << m_failure.text();
+        return false;
     }
     return true;
 }

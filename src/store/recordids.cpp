@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "logging.h"
+#include "sqlstatement.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -37,26 +38,41 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     const QString engine = Schema::engineForDriver(db.driverName());
     const bool sqlite = engine == "sqlite";
     const bool mysql = engine == "mysql";
+    const bool postgresql = engine == "postgresql";
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // SQLite's write lock, taken at the transaction's start, covers it all.
-    // MariaDB reads the highest id in the same statement, correlated with
-    // the locked row: evaluated only once that row is read, so after any
-    // wait for its lock, where a subquery of its own would have been read
-    // at the statement's start, before the wait. A Galera node gives its
-    // share of the ids (the auto-increment step and offset it is set to,
-    // one class of residues per node): the row lock holds on one node only,
-    // and two nodes taking the same id would meet at certification again
-    // and again.
-    const QString lock = mysql ? QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t WHERE t.id > COALESCE(c.last_id, 0)), "
-                                         "@@auto_increment_increment, @@auto_increment_offset "
-                                         "FROM %1 c WHERE c.table_name = '%2' FOR UPDATE")
-                                     .arg(tableName, table)
-                               : QString("SELECT last_id FROM %1 WHERE table_name = '%2'%3")
-                                     .arg(tableName, table, sqlite ? QString() : QStringLiteral(" FOR UPDATE"));
+    // SQLite's write lock, taken at the transaction's start, covers it all:
+    // one statement reads the counter and the highest id. MariaDB reads
+    // the highest id in the same statement, correlated with the locked row:
+    // evaluated only once that row is read, so after any wait for its lock,
+    // where a subquery of its own would have been read at the statement's
+    // start, before the wait. A Galera node gives its share of the ids (the
+    // auto-increment step and offset it is set to, one class of residues
+    // per node): the row lock holds on one node only, and two nodes taking
+    // the same id would meet at certification again and again. PostgreSQL
+    // reads a statement, subqueries included, from a snapshot taken at its
+    // start: the highest id comes from a second statement, sent with the
+    // lock in the same round trip, whose snapshot is taken once the lock is
+    // held.
+    const QString combined = QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t) FROM %1 c WHERE c.table_name = '%2'")
+                                 .arg(tableName, table);
+    SqlStatement::Statements lock;
+    if (mysql)
+        lock.append({QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t WHERE t.id > COALESCE(c.last_id, 0)), "
+                             "@@auto_increment_increment, @@auto_increment_offset "
+                             "FROM %1 c WHERE c.table_name = '%2' FOR UPDATE")
+                         .arg(tableName, table),
+                     {}});
+    else if (postgresql)
+        lock << std::make_pair(QString("SELECT last_id FROM %1 WHERE table_name = '%2' FOR UPDATE").arg(tableName, table),
+                               QVariantList())
+             << std::make_pair(combined, QVariantList());
+    else if (sqlite)
+        lock.append({combined, {}});
+    else
+        lock.append({QString("SELECT last_id FROM %1 WHERE table_name = '%2' FOR UPDATE").arg(tableName, table), {}});
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!query.exec(lock)) {
-            *error = query.lastError();
+        if (!SqlStatement::execAll(query, lock, error)) {
             qCDebug(storeLog) << "cannot lock the ids of" << table << error->text();
             return false;
         }
@@ -89,10 +105,12 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
         step = query.value(2).toLongLong();
         offset = query.value(3).toLongLong();
         query.finish();
+    } else if (postgresql || sqlite) {
+        above = std::max(counter, query.value(1).toLongLong());
+        query.finish();
     } else {
         query.finish();
-        // Read once the row is locked: a statement's snapshot is taken at
-        // its start, before any wait for the lock.
+        // Read once the row is locked, as above.
         if (!query.exec(QString("SELECT MAX(id) FROM %1").arg(table)) || !query.next()) {
             *error = query.lastError();
             qCDebug(storeLog) << "cannot read the highest id of" << table << error->text();

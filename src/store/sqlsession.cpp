@@ -103,12 +103,13 @@ void SqlSession::setBusyWait(QSqlDatabase db, int ms)
         sqlite3_busy_handler(handle, waitBriefly, reinterpret_cast<void *>(quintptr(std::max(0, ms))));
 }
 
-QString SqlSession::beginStatement(const QSqlDatabase &db)
+SqlStatement::Statements SqlSession::beginStatements(const QSqlDatabase &db)
 {
     const QVariant seconds = db.driver() ? db.driver()->property(statementSecondsProperty) : QVariant();
-    return QString("BEGIN; SET LOCAL lock_timeout = '%1s'; SET LOCAL statement_timeout = '%2s'")
-        .arg(lockWaitSeconds)
-        .arg(seconds.isValid() ? seconds.toInt() : statementSeconds);
+    return {{QStringLiteral("BEGIN"), {}},
+            {QString("SET LOCAL lock_timeout = '%1s'").arg(lockWaitSeconds), {}},
+            {QString("SET LOCAL statement_timeout = '%1s'").arg(seconds.isValid() ? seconds.toInt() : statementSeconds),
+             {}}};
 }
 
 bool SqlSession::insertReturns(const QSqlDatabase &db)

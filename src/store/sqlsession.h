@@ -1,6 +1,8 @@
 #ifndef SQLSESSION_H
 #define SQLSESSION_H
 
+#include "sqlstatement.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -34,10 +36,11 @@ public:
     static constexpr int windowBusyWaitMs = 500;
 
     // What begins a transaction on a PostgreSQL connection: its bounds set
-    // with SET LOCAL, in the same round trip, since a pooler in transaction
-    // mode gives each transaction whichever server connection is free and
-    // the session's own SET may be on another one.
-    static QString beginStatement(const QSqlDatabase &db);
+    // with SET LOCAL, sent in the same round trip (SqlStatement::execAll),
+    // since a pooler in transaction mode gives each transaction whichever
+    // server connection is free and the session's own SET may be on
+    // another one.
+    static SqlStatement::Statements beginStatements(const QSqlDatabase &db);
     // Whether INSERT ... RETURNING works on the connection (PostgreSQL,
     // MariaDB from 10.5, SQLite from 3.35; not MySQL); known once
     // configure() ran, false before.

@@ -51,3 +51,36 @@ bool SqlStatement::exec(QSqlQuery &query, const QString &text, const QVariantLis
         query.bindValue(i, values.at(i));
     return query.exec();
 }
+
+bool SqlStatement::execAll(QSqlQuery &query, const Statements &statements, QSqlError *error)
+{
+    const QSqlDriver *driver = query.driver();
+    const QSqlDriver::DbmsType type = driver ? driver->dbmsType() : QSqlDriver::UnknownDbms;
+    if (type != QSqlDriver::PostgreSQL && type != QSqlDriver::MySqlServer) {
+        for (const auto &[text, values] : statements) {
+            if (!exec(query, text, values)) {
+                *error = query.lastError();
+                return false;
+            }
+        }
+        return true;
+    }
+    QStringList texts;
+    for (const auto &[text, values] : statements)
+        texts << inlined(driver, text, values);
+    if (!query.exec(texts.join("; "))) {
+        *error = query.lastError();
+        return false;
+    }
+    for (qsizetype i = 1; i < statements.size(); ++i) {
+        if (query.nextResult())
+            continue;
+        // Every statement sent has a result, refused or not.
+        *error = query.lastError().isValid()
+                     ? query.lastError()
+                     : QSqlError(QString("statement %1 of %2 sent together gave no result").arg(i + 1).arg(statements.size()),
+                                 QString(), QSqlError::StatementError);
+        return false;
+    }
+    return true;
+}

@@ -27,7 +27,8 @@ SqlTransaction::SqlTransaction(QSqlDatabase db)
     } else if (m_engine == "sqlite") {
         m_open = run("BEGIN IMMEDIATE");
     } else if (m_engine == "postgresql") {
-        m_open = run(SqlSession::beginStatement(m_db));
+        QSqlQuery query(m_db);
+        m_open = SqlStatement::execAll(query, SqlSession::beginStatements(m_db), &m_error);
     } else {
         m_open = m_db.transaction();
         if (!m_open)

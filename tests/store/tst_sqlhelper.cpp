@@ -154,6 +154,10 @@ void TestSqlHelper::insertTakesTheIdAfterAnotherClientsInsert()
 void TestSqlHelper::takeWaitingForTheCounterSeesTheRowCommittedMeanwhile()
 {
     QVERIFY(database.exec("INSERT INTO reseaux (id, nom) VALUES (1, 'Réseau Nord')"));
+    // The counter's row exists, as in a database cardine-db made: the take
+    // waits for its lock, not for the other client's making of it.
+    QSqlError made;
+    QVERIFY2(RecordIds::record(QSqlDatabase::database(), "reseaux", 0, &made), qPrintable(made.text()));
     // The other client holds the counter, inserts id 2 and commits while
     // our take waits for the counter: the highest id must be read after
     // that wait, or the take hands out 2 again (caught only later, as a

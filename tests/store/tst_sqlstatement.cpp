@@ -22,6 +22,8 @@ private slots:
     void valuesArriveAsTyped();
     void noNamedStatementStaysOnTheServer();
     void aTransactionCarriesItsOwnBounds();
+    void statementsSentTogetherReportEachRefusal_data();
+    void statementsSentTogetherReportEachRefusal();
 
 private:
     TestDatabase database;
@@ -114,6 +116,50 @@ void TestSqlStatement::aTransactionCarriesItsOwnBounds()
     QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), 1);
     // SET LOCAL ends with the transaction.
     QCOMPARE(TestDatabase::scalar("SHOW lock_timeout").toString(), QString("0"));
+}
+
+void TestSqlStatement::statementsSentTogetherReportEachRefusal_data()
+{
+    QTest::addColumn<int>("refused"); // which statement meets a taken id; 0 for none
+
+    QTest::newRow("all stored") << 0;
+    QTest::newRow("the first refused") << 1;
+    QTest::newRow("the second refused") << 2;
+    QTest::newRow("the last refused") << 3;
+}
+
+void TestSqlStatement::statementsSentTogetherReportEachRefusal()
+{
+    QFETCH(int, refused);
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (9, 'pris')"));
+    const auto insert = [&](int position, int id) {
+        return std::make_pair(QString("INSERT INTO protocoles (id, nom) VALUES (?, ?)"),
+                              QVariantList{position == refused ? 9 : id, QString("n° %1").arg(id)});
+    };
+    const SqlStatement::Statements statements = {
+        insert(1, 1), insert(2, 2), insert(3, 3),
+        {"SELECT nom FROM protocoles WHERE id IN (?, ?) ORDER BY id", {1, 3}}};
+    QSqlError error;
+    bool stored = false;
+    {
+        SqlTransaction transaction(database.db());
+        QVERIFY2(transaction.isOpen(), qPrintable(transaction.lastError().text()));
+        QSqlQuery query(database.db());
+        stored = SqlStatement::execAll(query, statements, &error);
+        // Left on the last statement's result.
+        if (stored) {
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toString(), QString("n° 1"));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toString(), QString("n° 3"));
+            query.finish();
+            QVERIFY2(transaction.commit(), qPrintable(transaction.lastError().text()));
+        }
+    }
+    QCOMPARE(stored, refused == 0);
+    QCOMPARE(error.isValid(), refused != 0);
+    // Nothing was kept of a refused run, and the connection goes on.
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), refused == 0 ? 4 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestSqlStatement)
