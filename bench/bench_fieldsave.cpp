@@ -57,6 +57,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -883,6 +885,82 @@ private:
     QMap<QString, qint64> m_before;
 };
 
+// The one-field update, the new protocol and their floors: what each
+// changes in the form first, untimed, and the save itself.
+struct SaveKind {
+    const char *key;
+    std::function<void(int)> prepare;
+    std::function<bool(int, QString *)> save;
+};
+
+std::vector<SaveKind> saveKinds(Engine &engine)
+{
+    return {
+        {"update_one", [&](int round) { engine.oneForm->editOne(round); },
+         [&](int, QString *error) {
+             if (!engine.oneForm->save())
+                 *error = "one-field save refused: " + lastDebug;
+             return error->isEmpty();
+         }},
+        {"insert", [&](int round) { engine.newForm->fillNew(round); },
+         [&](int, QString *error) {
+             if (!engine.newForm->save())
+                 *error = "new protocol refused: " + lastDebug;
+             return error->isEmpty();
+         }},
+        {"update_floor", [](int) {},
+         [&](int, QString *error) {
+             if (!floorUpdate(engine, error))
+                 *error = "one-field floor: " + *error;
+             return error->isEmpty();
+         }},
+        {"insert_floor", [](int) {},
+         [&](int round, QString *error) {
+             if (!floorInsert(engine, round, error))
+                 *error = "new protocol floor: " + *error;
+             return error->isEmpty();
+         }},
+    };
+}
+
+// Each of the four timed save by save, in turn, in a new order each round:
+// a slow spell of the machine falls on all four alike, where runs of one
+// kind after another would each meet a different spell. The median save of
+// each kind, after a few untimed rounds.
+void timeInTurn(Engine &engine, int rounds)
+{
+    std::vector<SaveKind> kinds = saveKinds(engine);
+    std::vector<std::vector<double>> times(kinds.size());
+    std::vector<size_t> order(kinds.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 shuffle(20270101);
+    const int warmUp = 20;
+    for (int round = 0; round < warmUp + rounds && engine.failure.isEmpty(); ++round) {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const size_t i : order) {
+            QString error;
+            kinds[i].prepare(++::rounds);
+            QElapsedTimer timer;
+            timer.start();
+            const bool ok = kinds[i].save(::rounds, &error);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            if (!ok) {
+                engine.failure = error;
+                break;
+            }
+            if (round >= warmUp)
+                times[i].push_back(ms);
+        }
+    }
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::vector<double> &kind = times[i];
+        if (!engine.failure.isEmpty() || kind.empty())
+            continue;
+        std::nth_element(kind.begin(), kind.begin() + kind.size() / 2, kind.end());
+        medians[engine.key(kinds[i].key)] = kind[kind.size() / 2];
+    }
+}
+
 // Each kind of save run `saves` times between two readings of the counters.
 void countTrips(Engine &engine, int saves)
 {
@@ -902,40 +980,26 @@ void countTrips(Engine &engine, int saves)
     }
     else
         return; // SQLite: no wire
-    const QList<QPair<QString, std::function<bool(int, QString *)>>> kinds = {
-        {"update_one", [&](int round, QString *error) {
-             engine.oneForm->editOne(round);
-             if (!engine.oneForm->save())
-                 *error = "one-field save refused: " + lastDebug;
-             return error->isEmpty();
-         }},
-        {"insert", [&](int round, QString *error) {
-             engine.newForm->fillNew(round);
-             if (!engine.newForm->save())
-                 *error = "new protocol refused: " + lastDebug;
-             return error->isEmpty();
-         }},
-        {"update_floor", [&](int, QString *error) { return floorUpdate(engine, error); }},
-        {"insert_floor", [&](int round, QString *error) { return floorInsert(engine, round, error); }},
-    };
-    for (const auto &kind : kinds) {
+    for (const SaveKind &kind : saveKinds(engine)) {
         QString error;
         Trips trips;
         if (!counter->begin(&error)) {
             trips.detail = "not counted: " + error;
-            engine.trips[kind.first] = trips;
+            engine.trips[kind.key] = trips;
             continue;
         }
         bool ok = true;
-        for (int i = 0; ok && i < saves; ++i)
-            ok = kind.second(++rounds, &error);
+        for (int i = 0; ok && i < saves; ++i) {
+            kind.prepare(++rounds);
+            ok = kind.save(rounds, &error);
+        }
         if (!ok || !counter->end(saves, &trips, &error)) {
             trips = Trips();
             trips.detail = "not counted: " + error;
             if (engine.failure.isEmpty() && !ok)
                 engine.failure = error;
         }
-        engine.trips[kind.first] = trips;
+        engine.trips[kind.key] = trips;
     }
 }
 
@@ -972,56 +1036,6 @@ void benchPlain(benchmark::State &state, Engine *engine)
         engine->form->editThree(++rounds);
         if (!savePlain(*engine->form, &error)) {
             engine->failure = error;
-            state.SkipWithError(qPrintable(engine->failure));
-            break;
-        }
-    }
-}
-
-void benchUpdateOne(benchmark::State &state, Engine *engine)
-{
-    for (auto _ : state) {
-        engine->oneForm->editOne(++rounds);
-        if (!engine->oneForm->save()) {
-            engine->failure = "one-field save refused: " + lastDebug;
-            state.SkipWithError(qPrintable(engine->failure));
-            break;
-        }
-    }
-}
-
-void benchUpdateFloor(benchmark::State &state, Engine *engine)
-{
-    QString error;
-    for (auto _ : state) {
-        if (!floorUpdate(*engine, &error)) {
-            engine->failure = "one-field floor: " + error;
-            state.SkipWithError(qPrintable(engine->failure));
-            break;
-        }
-    }
-}
-
-void benchInsert(benchmark::State &state, Engine *engine)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        engine->newForm->fillNew(++rounds);
-        state.ResumeTiming();
-        if (!engine->newForm->save()) {
-            engine->failure = "new protocol refused: " + lastDebug;
-            state.SkipWithError(qPrintable(engine->failure));
-            break;
-        }
-    }
-}
-
-void benchInsertFloor(benchmark::State &state, Engine *engine)
-{
-    QString error;
-    for (auto _ : state) {
-        if (!floorInsert(*engine, ++rounds, &error)) {
-            engine->failure = "new protocol floor: " + error;
             state.SkipWithError(qPrintable(engine->failure));
             break;
         }
@@ -1232,17 +1246,8 @@ int main(int argc, char **argv)
             engine.failure = QString("%1 %2 did not load").arg(protocolTable).arg(engine.id + 4);
         if (engine.failure.isEmpty() && !prepareFloors(engine, &error))
             engine.failure = "floors: " + error;
-        if (engine.failure.isEmpty()) {
-            benchmark::ClearRegisteredBenchmarks();
-            for (const auto &[kind, function] :
-                 std::vector<std::pair<const char *, void (*)(benchmark::State &, Engine *)>>{
-                     {"update_one", benchUpdateOne}, {"update_floor", benchUpdateFloor},
-                     {"insert", benchInsert}, {"insert_floor", benchInsertFloor}})
-                benchmark::RegisterBenchmark(engine.key(kind).c_str(), function, &engine)
-                    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
-                    ->Repetitions(repetitions)->DisplayAggregatesOnly();
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-        }
+        if (engine.failure.isEmpty())
+            timeInTurn(engine, options.saves * repetitions);
         if (engine.failure.isEmpty())
             engine.failure = checkNewProtocol(engine);
         if (engine.failure.isEmpty())
@@ -1306,8 +1311,9 @@ int main(int argc, char **argv)
     }
 
     printLine("");
-    printLine(QString("=== One field changed; a new protocol with its 13 states (ms per save, median of %1 runs of %2 saves) ===")
-                  .arg(repetitions).arg(options.saves));
+    printLine(QString("=== One field changed; a new protocol with its 13 states (ms, the median of %1 saves of each, "
+                      "the four kinds in turn) ===")
+                  .arg(repetitions * options.saves));
     printLine("save: FieldListWidget::save, the form's reload included; floor: the fewest statements such a save needs, "
               "through QSqlQuery::exec with literal values");
     printLine(QString("round trips per save (of %1 saves): PostgreSQL, the session's lines in the server's statement log; "
