@@ -117,6 +117,8 @@ QVariant AuditTrail::valueText(const QVariant &value)
 
 QDateTime AuditTrail::utcTime(const QVariant &value)
 {
+    // Made once: QTimeZone::utc() builds a zone from its name each time.
+    static const QTimeZone utc = QTimeZone::utc();
     QDateTime time;
     if (value.metaType().id() == QMetaType::QDateTime) {
         time = value.toDateTime();
@@ -124,7 +126,7 @@ QDateTime AuditTrail::utcTime(const QVariant &value)
             return QDateTime();
         // Stored as UTC wall time: the driver's local reading is
         // relabelled, not converted.
-        time.setTimeZone(QTimeZone::utc());
+        time.setTimeZone(utc);
         return time;
     }
     // Text, as SQLite keeps it and as a write's RETURNING gives it:
@@ -135,7 +137,7 @@ QDateTime AuditTrail::utcTime(const QVariant &value)
     const QTime clock = text.size() > 11 ? QTime::fromString(text.mid(11), Qt::ISODateWithMs) : QTime(0, 0);
     if (!day.isValid() || !clock.isValid())
         return QDateTime();
-    return QDateTime(day, clock, QTimeZone::utc());
+    return QDateTime(day, clock, utc);
 }
 
 QString AuditTrail::nowExpression(const QSqlDatabase &db)

@@ -8,6 +8,15 @@ QString SqlStatement::literal(const QSqlDriver *driver, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
+    // Integers as every driver writes them, without a field made for each.
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+        return QString::number(value.toInt());
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    default:
+        break;
+    }
     QSqlField field(QString(), value.metaType());
     field.setValue(value);
     return driver->formatValue(field);
