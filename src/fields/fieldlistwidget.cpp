@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -708,14 +709,14 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
 
     int id = loadedId;
     AuditTrail audit(tableName, CurrentUser::id(), CurrentUser::login());
+    SqlStatement::Statements stateStatements;
     if (insert) {
         if (!SqlHelper::insertRecord(tableName, typed.record, &id)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
         }
         const QMap<QString, int> &all = typed.stateOf;
-        if (!saveStates(id, all, true))
-            return Outcome::Refused;
+        stateStatements = stateWrites(id, all, true);
         audit.setRecordId(id);
         // "To do" is where every field starts: only a state set is news.
         QMap<QString, QVariant> shownStates;
@@ -764,8 +765,7 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
                 return Outcome::Refused;
             }
         }
-        if (!saveStates(id, newStates, false, storedStates))
-            return Outcome::Refused;
+        stateStatements = stateWrites(id, newStates, false, storedStates);
         // A verified record that changes is verified no more.
         if (review.verified() && (!columns.isEmpty() || !newStates.isEmpty())) {
             if (!RecordReviews::dropVerified(QSqlDatabase::database(), tableName, id, &m_failure))
@@ -795,8 +795,10 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         }
     }
     QMap<QString, AuditTrail::StateNote> notes;
-    if (!audit.write(&notes)) {
+    // The states ride along with the trail's rows: one round trip for both.
+    if (!audit.write(&notes, stateStatements)) {
         m_failure = audit.lastError();
+        qCDebug(fieldsLog) << "Cannot save the field states and their trail:" << m_failure.text();
         return Outcome::Refused;
     }
     if (!notesKnown) {
@@ -948,6 +950,10 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
     // Every record starts from "to do", unpainted: a field without a stored
     // state must not show the state of the record shown before.
     m_loadedStates.clear();
+    const QString hint = stateHint();
+    // The states one save set share their login and time: their tips are
+    // told apart by the state alone.
+    QMap<std::tuple<int, QString, QDateTime>, QString> tips;
     for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
         const QString &name = it.key();
         QVariant state;
@@ -956,10 +962,15 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
             m_loadedStates.insert(name, states.value(name));
         }
         // Who set the state, and when; a state older than the trail has no note.
-        QString tip = stateHint();
+        QString tip = hint;
         const auto note = notes.constFind(name);
-        if (m_stored && statesRead && note != notes.constEnd() && note->state == state.toInt())
-            tip = noteTip(*note);
+        if (m_stored && statesRead && note != notes.constEnd() && note->state == state.toInt()) {
+            const std::tuple<int, QString, QDateTime> key{note->state, note->login, note->when};
+            auto known = tips.constFind(key);
+            if (known == tips.constEnd())
+                known = tips.insert(key, noteTip(*note));
+            tip = *known;
+        }
         showFieldState(name, state, tip);
     }
     // States that could not be read are not shown as all "to do".
@@ -1135,11 +1146,11 @@ QString FieldListWidget::stateHint()
         .arg(questionKeys().toString(QKeySequence::NativeText));
 }
 
-bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool fresh,
-                                 const QMap<QString, QVariant> &stored)
+SqlStatement::Statements FieldListWidget::stateWrites(int id, const QMap<QString, int> &states, bool fresh,
+                                                      const QMap<QString, QVariant> &stored) const
 {
     if (states.isEmpty() && !fresh)
-        return true;
+        return {};
     const QString field = QString::number(id);
     const QString engine = Schema::engineForDriver(QSqlDatabase::database().driverName());
     // A state whose row the locked read found is updated in place (one
@@ -1171,8 +1182,8 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
     const QString untag = "DELETE FROM table_monitors WHERE table_nom=? AND table_id=?";
     const QVariantList record{tableName, field};
 
-    // One round trip where the engine takes it: PostgreSQL's other writes
-    // ride along with the insert, MariaDB takes them sent together.
+    // Sent with the trail's rows (AuditTrail::write): on PostgreSQL the
+    // other writes ride along with the insert in one statement.
     SqlStatement::Statements statements;
     if (engine == "postgresql" && !rows.isEmpty() && (fresh || !cases.isEmpty())) {
         const QString first = fresh ? "WITH gone AS (" + remove + "), untagged AS (" + untag + ") "
@@ -1186,12 +1197,7 @@ bool FieldListWidget::saveStates(int id, const QMap<QString, int> &states, bool 
         if (!rows.isEmpty())
             statements.append({insert, rowValues});
     }
-    QSqlQuery query;
-    if (!SqlStatement::execAll(query, statements, &m_failure)) {
-        qCDebug(fieldsLog) << "Cannot save field states:" << m_failure.text();
-        return false;
-    }
-    return true;
+    return statements;
 }
 
 void FieldListWidget::showReview(const RecordReviews::Review &review)

@@ -2,6 +2,7 @@
 #define FIELDLISTWIDGET_H
 
 #include "store/audittrail.h"
+#include "store/sqlstatement.h"
 #include "store/questionthreads.h"
 #include "store/recordreviews.h"
 
@@ -146,10 +147,10 @@ private:
     QStringList changedColumns();
     QStringList changedStates();
     bool readStates(int id, QMap<QString, QVariant> *states);
-    // stored: the states the record's locked read found, which are updated
-    // in place.
-    bool saveStates(int id, const QMap<QString, int> &states, bool fresh,
-                    const QMap<QString, QVariant> &stored = {});
+    // What writes the states, sent with the trail's rows. stored: the
+    // states the record's locked read found, which are updated in place.
+    SqlStatement::Statements stateWrites(int id, const QMap<QString, int> &states, bool fresh,
+                                         const QMap<QString, QVariant> &stored = {}) const;
     void reportFailure(const QSqlError &error);
     void showReview(const RecordReviews::Review &review);
     void showQuestions(const QMap<QString, QuestionThreads::Thread> &questions);

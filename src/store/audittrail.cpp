@@ -152,7 +152,7 @@ QString AuditTrail::nowExpression(const QSqlDatabase &db)
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now')");
 }
 
-bool AuditTrail::write(QMap<QString, StateNote> *notes)
+bool AuditTrail::write(QMap<QString, StateNote> *notes, const SqlStatement::Statements &along)
 {
     m_error = QSqlError();
     const QString now = nowExpression(m_db);
@@ -162,6 +162,13 @@ bool AuditTrail::write(QMap<QString, StateNote> *notes)
     // The server stamps each row (and on servers names its login): what it
     // stored comes back with the insert, not from a read after it.
     const bool returns = notes && SqlSession::insertReturns(m_db);
+    if (m_entries.isEmpty() && !along.isEmpty()) {
+        QSqlQuery query(m_db);
+        if (!SqlStatement::execAll(query, along, &m_error)) {
+            qCDebug(storeLog) << "cannot write along the trail:" << m_error.text();
+            return false;
+        }
+    }
     for (int first = 0; first < m_entries.size(); first += rowsPerStatement) {
         const int count = std::min<int>(rowsPerStatement, m_entries.size() - first);
         QStringList rows;
@@ -181,8 +188,9 @@ bool AuditTrail::write(QMap<QString, StateNote> *notes)
             // The time as text: the driver would make a local time of it first.
             statement += QString(" RETURNING field_name, new_state, user_login, CAST(changed_at AS %1)")
                              .arg(Schema::engineForDriver(m_db.driverName()) == "mysql" ? "CHAR" : "TEXT");
-        if (!SqlStatement::exec(query, statement, values)) {
-            m_error = query.lastError();
+        SqlStatement::Statements statements = first == 0 ? along : SqlStatement::Statements();
+        statements.append({statement, values});
+        if (!SqlStatement::execAll(query, statements, &m_error)) {
             qCDebug(storeLog) << "cannot record the change:" << m_error.text();
             return false;
         }

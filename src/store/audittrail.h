@@ -1,6 +1,8 @@
 #ifndef AUDITTRAIL_H
 #define AUDITTRAIL_H
 
+#include "sqlstatement.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -57,8 +59,9 @@ public:
     // Every entry, in as few statements as the engines take, in the
     // transaction the caller holds open. Nothing to write is no failure.
     // notes, when given, receives who set each state written, and when, as
-    // the server stored it.
-    bool write(QMap<QString, StateNote> *notes = nullptr);
+    // the server stored it. along: the caller's other writes, sent ahead of
+    // the trail's rows in the same round trip.
+    bool write(QMap<QString, StateNote> *notes = nullptr, const SqlStatement::Statements &along = {});
     QSqlError lastError() const { return m_error; }
 
     // The key stored in the action column, and back (false for another).

@@ -5,10 +5,10 @@
 #include "sqlstatement.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -17,8 +17,12 @@ namespace {
 // statement to make and drop): only names the schema could hold.
 bool plainName(const QString &table)
 {
-    static const QRegularExpression name("^[a-z_][a-z0-9_]{0,63}$");
-    return name.match(table).hasMatch();
+    // ^[a-z_][a-z0-9_]{0,63}$, checked on every take: no expression run.
+    if (table.isEmpty() || table.size() > 64 || (table.front() >= u'0' && table.front() <= u'9'))
+        return false;
+    return std::all_of(table.cbegin(), table.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
 }
 
 QSqlError badName(const QString &table)

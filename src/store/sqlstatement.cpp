@@ -24,24 +24,28 @@ QString SqlStatement::literal(const QSqlDriver *driver, const QVariant &value)
 
 QString SqlStatement::inlined(const QSqlDriver *driver, const QString &text, const QVariantList &values)
 {
+    if (values.isEmpty())
+        return text;
     QString out;
     out.reserve(text.size() + values.size() * 8);
+    const QStringView view(text);
     qsizetype next = 0;
+    qsizetype copied = 0; // text up to here is in out
     QChar quote;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < view.size() && next < values.size(); ++i) {
+        const QChar c = view.at(i);
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
-            out += c;
         } else if (c == u'\'' || c == u'"' || c == u'`') {
             quote = c;
-            out += c;
-        } else if (c == u'?' && next < values.size()) {
+        } else if (c == u'?') {
+            out += view.mid(copied, i - copied);
             out += literal(driver, values.at(next++));
-        } else {
-            out += c;
+            copied = i + 1;
         }
     }
+    out += view.mid(copied);
     return out;
 }
 
