@@ -29,6 +29,7 @@
 #include "forms/recordhistorydialog.h"
 #include "store/audittrail.h"
 #include "store/sqlhelper.h"
+#include "store/sqlsession.h"
 #include "store/sqltransaction.h"
 #include "store/recordids.h"
 #include "store/currentuser.h"
@@ -456,17 +457,36 @@ QString trailRow(const Engine &engine, int id, const QString &field, const QStri
 const char trailHead[] = "INSERT INTO audit_trail (table_name, record_id, field_name, old_value, new_value, "
                          "old_state, new_state, action, user_id, user_login, changed_at) VALUES ";
 
-// The record the one-field floor writes has its state row, and the id
-// counter stands at the highest id, which the floor's counter step then
-// keeps above every record.
+// The trail's rows come back as the save needs them for the form: who set
+// each state, and when, as the server stored it; read to the end.
+QString trailReturning()
+{
+    if (!SqlSession::insertReturns(QSqlDatabase::database()))
+        return QString();
+    return QString(" RETURNING field_name, new_state, user_login, CAST(changed_at AS %1)")
+        .arg(QSqlDatabase::database().driverName() == "QMYSQL" ? "CHAR" : "TEXT");
+}
+
+bool readAll(QSqlQuery &query)
+{
+    while (query.next()) {
+    }
+    return true;
+}
+
+// The record the one-field floor writes has a state row for each of the
+// form's fields, as the record the save writes has: its locked read brings
+// as many. The id counter stands at the highest id, which the floor's
+// counter step then keeps above every record.
 bool prepareFloors(Engine &engine, QString *error)
 {
     engine.floorId = engine.id + 2;
     QSqlQuery query;
-    const QString condition = stateCondition(engine.floorId) + " AND field_name='duree_suivi'";
-    if (!run(query, "DELETE FROM fields WHERE " + condition, error)
-        || !run(query, QString("INSERT INTO fields (table_name,field_name,field_id,state) VALUES ('%1','duree_suivi','%2',0)")
-                           .arg(protocolTable).arg(engine.floorId), error))
+    QStringList rows;
+    for (const QString &name : engine.newForm->stateNames())
+        rows << QString("('%1','%2','%3',0)").arg(protocolTable, name).arg(engine.floorId);
+    if (!run(query, "DELETE FROM fields WHERE " + stateCondition(engine.floorId), error)
+        || !run(query, "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + rows.join(','), error))
         return false;
     const qint64 highest = scalar(QString("SELECT MAX(id) FROM %1").arg(protocolTable), error);
     QSqlError why;
@@ -481,7 +501,8 @@ bool prepareFloors(Engine &engine, QString *error)
 // BEGIN, the record locked and read with its states and its review in one
 // statement (on PostgreSQL locked by one of its own first: a joined read
 // that waited for the lock would give the states from before the wait),
-// the one column, the one state, the trail row, COMMIT.
+// the one column, the one state, the trail row with what the form shows of
+// it returned, COMMIT.
 bool floorUpdate(Engine &engine, QString *error)
 {
     const int id = engine.floorId;
@@ -513,8 +534,9 @@ bool floorUpdate(Engine &engine, QString *error)
          && run(query, QString("UPDATE fields SET state=%1 WHERE %2 AND field_name='duree_suivi'")
                            .arg(newState, stateCondition(id)), error)
          && run(query, trailHead + trailRow(engine, id, "duree_suivi", QString("'%1'").arg(round - 1),
-                                            QString("'%1'").arg(round), oldState, newState, "update"), error)
-         && run(query, "COMMIT", error);
+                                            QString("'%1'").arg(round), oldState, newState, "update")
+                           + trailReturning(), error)
+         && readAll(query) && run(query, "COMMIT", error);
     if (!ok)
         QSqlQuery().exec("ROLLBACK");
     return ok;
@@ -522,7 +544,8 @@ bool floorUpdate(Engine &engine, QString *error)
 
 // BEGIN, the id counter's row locked and read with the highest id (the
 // save writes the counter only when a record is deleted), the record, its
-// thirteen states in one INSERT, its trail rows in one INSERT, COMMIT.
+// thirteen states in one INSERT, its trail rows in one INSERT with what the
+// form shows of them returned, COMMIT.
 bool floorInsert(Engine &engine, int round, QString *error)
 {
     QSqlQuery query;
@@ -558,7 +581,7 @@ bool floorInsert(Engine &engine, int round, QString *error)
     ok = ok && run(query, QString("INSERT INTO %1 (id,%2) VALUES (%3,%4)")
                               .arg(protocolTable, values.keys().join(',')).arg(id).arg(values.values().join(',')), error)
          && run(query, "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + states.join(','), error)
-         && run(query, trailHead + trail.join(','), error)
+         && run(query, trailHead + trail.join(',') + trailReturning(), error) && readAll(query)
          && run(query, "COMMIT", error);
     if (!ok)
         QSqlQuery().exec("ROLLBACK");
@@ -1315,7 +1338,8 @@ int main(int argc, char **argv)
                       "the four kinds in turn) ===")
                   .arg(repetitions * options.saves));
     printLine("save: FieldListWidget::save, the form's reload included; floor: the fewest statements such a save needs, "
-              "through QSqlQuery::exec with literal values");
+              "through QSqlQuery::exec with literal values, one each, the trail's rows returned as the form needs them, "
+              "on a record with as many states as the form's");
     printLine(QString("round trips per save (of %1 saves): PostgreSQL, the session's lines in the server's statement log; "
                       "MariaDB, the connection's commands in the server's general log (or, without the right to turn it on, "
                       "the global status counters); SQLite has no wire (-)")
