@@ -667,20 +667,53 @@ private:
     qint64 m_offset = 0;
 };
 
+// MariaDB's counters are read on a second connection of their own, so that
+// the reading never mixes with the saving connection's commands.
+class SecondConnectionCounter : public TripCounter
+{
+public:
+    SecondConnectionCounter(const benchdata::Server &server, const QString &database, const char *connectionName)
+        : m_server(server), m_database(database), m_connectionName(connectionName) {}
+    ~SecondConnectionCounter() override
+    {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+
+protected:
+    bool open(QString *error)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", m_connectionName);
+        db.setHostName(m_server.host);
+        db.setPort(m_server.port);
+        db.setUserName(m_server.user);
+        db.setPassword(m_server.password);
+        db.setDatabaseName(m_database);
+        if (!db.open()) {
+            *error = "second connection: " + db.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    QSqlDatabase second() const { return QSqlDatabase::database(m_connectionName, false); }
+
+private:
+    benchdata::Server m_server;
+    QString m_database;
+    QString m_connectionName;
+};
+
 // MariaDB: the global counters of the throw-away server, read from a second
 // connection, less what the reading itself adds. Questions counts COM_QUERY
 // and, as the probe below finds, COM_STMT_EXECUTE or not; the binary
 // protocol's other commands (prepare, reset, close, fetch) have counters of
 // their own. COM_STMT_CLOSE gets no answer but is a message all the same.
-class StatusCounter : public TripCounter
+class StatusCounter : public SecondConnectionCounter
 {
 public:
-    StatusCounter(const benchdata::Server &server, const QString &database) : m_server(server), m_database(database) {}
-    ~StatusCounter() override
-    {
-        QSqlDatabase::database(connectionName, false).close();
-        QSqlDatabase::removeDatabase(connectionName);
-    }
+    StatusCounter(const benchdata::Server &server, const QString &database)
+        : SecondConnectionCounter(server, database, "cardine-bench-counter") {}
 
     bool begin(QString *error) override
     {
@@ -714,13 +747,12 @@ public:
 
 private:
     using Counts = QMap<QString, qint64>;
-    static constexpr const char *connectionName = "cardine-bench-counter";
     inline static const QStringList names = {"Questions", "Com_stmt_prepare", "Com_stmt_execute", "Com_stmt_close",
                                              "Com_stmt_reset", "Com_stmt_fetch", "Com_stmt_send_long_data"};
 
     bool read(Counts *counts, QString *error)
     {
-        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        QSqlQuery query(second());
         if (!query.exec("SHOW GLOBAL STATUS WHERE Variable_name IN ('" + names.join("','") + "')")) {
             *error = "SHOW GLOBAL STATUS: " + query.lastError().text();
             return false;
@@ -735,16 +767,8 @@ private:
     // execution of a prepared statement.
     bool calibrate(QString *error)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", connectionName);
-        db.setHostName(m_server.host);
-        db.setPort(m_server.port);
-        db.setUserName(m_server.user);
-        db.setPassword(m_server.password);
-        db.setDatabaseName(m_database);
-        if (!db.open()) {
-            *error = "second connection: " + db.lastError().text();
+        if (!open(error))
             return false;
-        }
         Counts first, second, third;
         if (!read(&first, error) || !read(&second, error))
             return false;
@@ -779,8 +803,6 @@ private:
         return true;
     }
 
-    benchdata::Server m_server;
-    QString m_database;
     bool m_ready = false;
     bool m_executeInQuestions = true;
     Counts m_selfCost;
@@ -794,31 +816,18 @@ private:
 // connection only, told apart by its thread id; the log is on only while
 // counted, and set back as it was. Takes the SUPER privilege: without it,
 // the status counters above count instead.
-class GeneralLogCounter : public TripCounter
+class GeneralLogCounter : public SecondConnectionCounter
 {
 public:
     GeneralLogCounter(const benchdata::Server &server, const QString &database)
-        : m_server(server), m_database(database) {}
-    ~GeneralLogCounter() override
-    {
-        QSqlDatabase::database(connectionName, false).close();
-        QSqlDatabase::removeDatabase(connectionName);
-    }
+        : SecondConnectionCounter(server, database, "cardine-bench-general-log") {}
 
     // Whether the log can be turned on at all; asked once, before counting.
     bool usable(QString *why)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", connectionName);
-        db.setHostName(m_server.host);
-        db.setPort(m_server.port);
-        db.setUserName(m_server.user);
-        db.setPassword(m_server.password);
-        db.setDatabaseName(m_database);
-        if (!db.open()) {
-            *why = "second connection: " + db.lastError().text();
+        if (!open(why))
             return false;
-        }
-        QSqlQuery query(db);
+        QSqlQuery query(second());
         if (!query.exec("SELECT @@global.general_log, @@global.log_output") || !query.next()) {
             *why = query.lastError().text();
             return false;
@@ -841,7 +850,7 @@ public:
 
     bool begin(QString *error) override
     {
-        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        QSqlQuery query(second());
         if (!query.exec("SET GLOBAL log_output = 'TABLE'") || !count(&m_before, error)
             || !query.exec("SET GLOBAL general_log = 1")) {
             *error = "general log: " + query.lastError().text();
@@ -853,7 +862,7 @@ public:
 
     bool end(int saves, Trips *trips, QString *error) override
     {
-        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        QSqlQuery query(second());
         query.exec("SET GLOBAL general_log = 0");
         QMap<QString, qint64> after;
         const bool counted = count(&after, error);
@@ -877,11 +886,10 @@ public:
     }
 
 private:
-    static constexpr const char *connectionName = "cardine-bench-general-log";
 
     bool count(QMap<QString, qint64> *counts, QString *error)
     {
-        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        QSqlQuery query(second());
         if (!query.exec("SELECT command_type, COUNT(*) FROM mysql.general_log WHERE thread_id = " + m_thread
                         + " GROUP BY command_type")) {
             *error = "mysql.general_log: " + query.lastError().text();
@@ -895,13 +903,11 @@ private:
 
     void restore()
     {
-        QSqlQuery query(QSqlDatabase::database(connectionName, false));
+        QSqlQuery query(second());
         query.exec(QString("SET GLOBAL general_log = %1").arg(m_wasOn == "1" ? 1 : 0));
         query.exec(QString("SET GLOBAL log_output = '%1'").arg(m_output.isEmpty() ? QString("FILE") : m_output));
     }
 
-    benchdata::Server m_server;
-    QString m_database;
     QString m_thread;
     QString m_wasOn;
     QString m_output;
