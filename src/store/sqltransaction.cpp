@@ -29,6 +29,10 @@ SqlTransaction::SqlTransaction(QSqlDatabase db)
     } else if (m_engine == "postgresql") {
         QSqlQuery query(m_db);
         m_open = SqlStatement::execAll(query, SqlSession::beginStatements(m_db), &m_error);
+        // A bound refused after BEGIN ran leaves the session in an aborted
+        // transaction, which would refuse everything after it.
+        if (!m_open)
+            query.exec(QStringLiteral("ROLLBACK"));
     } else {
         m_open = m_db.transaction();
         if (!m_open)

@@ -4,6 +4,7 @@
 #include "testdatabase.h"
 
 #include <QDate>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -22,6 +23,7 @@ private slots:
     void valuesArriveAsTyped();
     void noNamedStatementStaysOnTheServer();
     void aTransactionCarriesItsOwnBounds();
+    void aBoundRefusedAtBeginLeavesNoTransactionBehind();
     void statementsSentTogetherReportEachRefusal_data();
     void statementsSentTogetherReportEachRefusal();
 
@@ -116,6 +118,31 @@ void TestSqlStatement::aTransactionCarriesItsOwnBounds()
     QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), 1);
     // SET LOCAL ends with the transaction.
     QCOMPARE(TestDatabase::scalar("SHOW lock_timeout").toString(), QString("0"));
+}
+
+void TestSqlStatement::aBoundRefusedAtBeginLeavesNoTransactionBehind()
+{
+    if (TestDatabase::driver() != "QPSQL")
+        QSKIP("only PostgreSQL sets a transaction's bounds inside it");
+    // A bound the server refuses, after BEGIN has run in the same trip.
+    QSqlDriver *driver = database.db().driver();
+    const QVariant seconds = driver->property("cardineStatementSeconds");
+    driver->setProperty("cardineStatementSeconds", -5);
+    {
+        SqlTransaction refused(database.db());
+        QVERIFY(!refused.isOpen());
+        QVERIFY2(refused.lastError().text().contains("statement_timeout"), qPrintable(refused.lastError().text()));
+    }
+    driver->setProperty("cardineStatementSeconds", seconds);
+    // The next transaction is a transaction of its own, not one aborted.
+    {
+        SqlTransaction transaction(database.db());
+        QVERIFY2(transaction.isOpen(), qPrintable(transaction.lastError().text()));
+        QSqlQuery write(database.db());
+        QVERIFY2(write.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ONCO')"), qPrintable(write.lastError().text()));
+        QVERIFY2(transaction.commit(), qPrintable(transaction.lastError().text()));
+    }
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), 1);
 }
 
 void TestSqlStatement::statementsSentTogetherReportEachRefusal_data()
