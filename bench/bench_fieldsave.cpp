@@ -467,6 +467,7 @@ QString trailReturning()
         .arg(QSqlDatabase::database().driverName() == "QMYSQL" ? "CHAR" : "TEXT");
 }
 
+// True, to chain with the runs around it.
 bool readAll(QSqlQuery &query)
 {
     while (query.next()) {

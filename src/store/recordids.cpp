@@ -60,6 +60,7 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     // held.
     const QString combined = QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t) FROM %1 c WHERE c.table_name = '%2'")
                                  .arg(tableName, table);
+    const QString locked = QString("SELECT last_id FROM %1 WHERE table_name = '%2' FOR UPDATE").arg(tableName, table);
     SqlStatement::Statements lock;
     if (mysql)
         lock.append({QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t WHERE t.id > COALESCE(c.last_id, 0)), "
@@ -68,13 +69,11 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
                          .arg(tableName, table),
                      {}});
     else if (postgresql)
-        lock << std::make_pair(QString("SELECT last_id FROM %1 WHERE table_name = '%2' FOR UPDATE").arg(tableName, table),
-                               QVariantList())
-             << std::make_pair(combined, QVariantList());
+        lock << std::make_pair(locked, QVariantList()) << std::make_pair(combined, QVariantList());
     else if (sqlite)
         lock.append({combined, {}});
     else
-        lock.append({QString("SELECT last_id FROM %1 WHERE table_name = '%2' FOR UPDATE").arg(tableName, table), {}});
+        lock.append({locked, {}});
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!SqlStatement::execAll(query, lock, error)) {
             qCDebug(storeLog) << "cannot lock the ids of" << table << error->text();
