@@ -28,6 +28,7 @@
 #include "forms/audithistorymodel.h"
 #include "forms/recordhistorydialog.h"
 #include "store/audittrail.h"
+#include "store/sqlstatement.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
 #include "store/sqltransaction.h"
@@ -1078,14 +1079,24 @@ double historyOpening(Engine &engine, QString *error)
 {
     const int recordId = engine.id + 1;
     {
-        SqlTransaction transaction;
-        AuditTrail audit(protocolTable, 1, "bench");
-        audit.setRecordId(recordId);
-        for (int i = 0; i < 1000; ++i)
-            audit.add({AuditTrail::Action::Update, "commentaire", QString("avant %1").arg(i),
-                       QString("après %1").arg(i), i % 2, (i + 1) % 2});
-        if (!transaction.isOpen() || !audit.write() || !transaction.commit()) {
-            *error = "cannot fill the history: " + audit.lastError().text() + transaction.lastError().text();
+        // As the server's triggers would have written them; the owner may.
+        QStringList rows;
+        QVariantList values;
+        for (int i = 0; i < 1000; ++i) {
+            rows << QString("(?, ?, 'commentaire', ?, ?, %1, %2, 'update', 1, 'bench', %3)")
+                        .arg(i % 2)
+                        .arg((i + 1) % 2)
+                        .arg(AuditTrail::nowExpression(QSqlDatabase::database()));
+            values << protocolTable << QString::number(recordId) << QString("avant %1").arg(i)
+                   << QString("après %1").arg(i);
+        }
+        QSqlQuery fill;
+        if (!SqlStatement::exec(fill,
+                                "INSERT INTO audit_trail (table_name, record_id, field_name, old_value, new_value, "
+                                "old_state, new_state, action, user_id, user_login, changed_at) VALUES "
+                                    + rows.join(", "),
+                                values)) {
+            *error = "cannot fill the history: " + fill.lastError().text();
             return NAN;
         }
     }

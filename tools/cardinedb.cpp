@@ -548,11 +548,16 @@ int main(int argc, char *argv[])
         // Without them the team's accounts could not read the new tables.
         TeamRoles roles(tool.database(), parser.value(teamRoleOption));
         QStringList granted;
-        const bool grantedAll = roles.grantMadeTables(report.created, &granted);
+        QStringList regrant = report.created;
+        for (const QString &table : std::as_const(report.regranted)) {
+            if (!regrant.contains(table))
+                regrant << table;
+        }
+        const bool grantedAll = roles.grantMadeTables(regrant, &granted);
         for (const QString &line : std::as_const(granted))
             out() << line << Qt::endl;
         if (!grantedAll) {
-            err() << "cardine-db: upgrade made " << report.created.join(", ")
+            err() << "cardine-db: upgrade made " << regrant.join(", ")
                   << " but could not give the team's roles their rights on them: " << roles.lastError() << Qt::endl
                   << "Run cardine-db team create (with --readers if the readers' role exists) as an account that "
                      "may grant them."

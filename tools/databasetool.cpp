@@ -9,10 +9,13 @@
 #include "store/audittrail.h"
 #include "store/connectionsetup.h"
 #include "store/lookupdata.h"
+#include "store/recordguard.h"
 #include "store/recordids.h"
+#include "store/recordreviews.h"
 #include "store/schema.h"
 #include "store/trailguard.h"
 #include "store/sqlsession.h"
+#include "store/sqlstatement.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -135,6 +138,11 @@ QStringList DatabaseTool::missing() const
     // makes both.
     if (absent.contains("audit_trail"))
         return absent;
+    QStringList unrecorded;
+    QString unread;
+    if (!RecordGuard::absent(m_db, &unrecorded, &unread))
+        absent << QString("the server's record of writes (cannot be read: %1)").arg(unread);
+    absent << unrecorded;
     QStringList triggers;
     QString error;
     if (!TrailGuard::absent(m_db, &triggers, &error))
@@ -164,11 +172,7 @@ bool DatabaseTool::select(const QString &statement, const QVariantList &binds,
     rows->clear();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    bool ok = query.prepare(statement);
-    for (int i = 0; ok && i < binds.size(); ++i)
-        query.bindValue(i, binds.at(i));
-    ok = ok && query.exec();
-    if (!ok) {
+    if (!SqlStatement::exec(query, statement, binds)) {
         m_error = failure(statement.simplified(), query.lastError());
         return false;
     }
@@ -272,8 +276,9 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
         if (LookupData::tables().contains(table) && !nameStoredIds(table, insert, report))
             return false;
     }
-    // Counters start from what the database went through before them.
-    if ((version < 3 || created.contains(RecordIds::tableName)) && !seedIdCounters(report))
+    // Counters start from what the database went through before them; from
+    // 7 the server raises them on every delete, and needs each table's row.
+    if ((version < 7 || created.contains(RecordIds::tableName)) && !seedIdCounters(report))
         return false;
     // Made again wherever a part is missing or an administrator lifted it.
     QStringList unguarded;
@@ -333,6 +338,28 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
     for (const Schema::Table &table : Schema::tables()) {
         if (!addReferences(table, report))
             return false;
+    }
+    // Last: SQLite rebuilds a table to add a reference, and drops its
+    // triggers with it.
+    // The server's record of every write, its locks and its review
+    // routines, made again when any part is missing or the database older.
+    QStringList unrecorded;
+    QString unread;
+    if (!RecordGuard::absent(m_db, &unrecorded, &unread)) {
+        m_error = QString("cannot read the database's triggers and routines: %1").arg(unread);
+        return false;
+    }
+    if (older || !unrecorded.isEmpty()) {
+        if (!RecordGuard::install(m_db, &m_error))
+            return false;
+        // The team writes neither the trail nor the reviews any more; a
+        // routine made again has lost its grants.
+        report->regranted << "audit_trail" << RecordReviews::tableName << RecordIds::tableName;
+        report->done << QString("Made the server's record of writes (%1 triggers, %2 routines): every change, by any "
+                                "program, goes into the audit trail; a locked record takes no change; lock, unlock "
+                                "and verification go through the routines; a deleted record's id never comes back.")
+                            .arg(RecordGuard::triggerNames(engine()).size())
+                            .arg(RecordGuard::routineNames(engine()).size());
     }
     return true;
 }

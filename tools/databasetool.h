@@ -56,6 +56,7 @@ public:
         QStringList done;       // one line per change, in the order made
         QStringList leftUndone; // one line per reference that rows would break
         QStringList created;    // the tables made, which no role has rights on yet
+        QStringList regranted;  // tables whose rights this version changed, and the routines made again
     };
 
     // Brings a database made by an earlier version (or lacking parts of the

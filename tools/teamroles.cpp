@@ -2,9 +2,12 @@
 
 #include "store/databasesettings.h"
 #include "store/questionthreads.h"
+#include "store/recordguard.h"
+#include "store/recordreviews.h"
 
 #include "store/recordids.h"
 #include "store/schema.h"
+#include "store/sqlstatement.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -55,9 +58,14 @@ QStringList TeamRoles::neededRights(const QString &table, bool reader)
 {
     // The settings are an administrator's; messages, like the trail, are
     // only ever added.
-    if (reader || table == Schema::versionTable || table == DatabaseSettings::tableName)
+    // The trail and the reviews are written by the server's triggers and
+    // routines alone (RecordGuard); an id counter is raised, never lowered.
+    if (reader || table == Schema::versionTable || table == DatabaseSettings::tableName || table == "audit_trail"
+        || table == RecordReviews::tableName)
         return {"SELECT"};
-    if (table == "audit_trail" || table == QuestionThreads::messagesTable)
+    if (table == RecordIds::tableName)
+        return {"SELECT", "INSERT", "UPDATE"};
+    if (table == QuestionThreads::messagesTable)
         return {"SELECT", "INSERT"};
     if (table == QuestionThreads::tableName)
         return {"SELECT", "INSERT", "UPDATE"};
@@ -91,10 +99,11 @@ bool TeamRoles::roleExists(const QString &role, bool *exists)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(engine() == "postgresql" ? "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"
-                                           : "SELECT COUNT(*) FROM mysql.user WHERE User = ? AND is_role = 'Y'");
-    query.addBindValue(role);
-    if (!query.exec() || !query.next()) {
+    if (!SqlStatement::exec(query,
+                            engine() == "postgresql" ? "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"
+                                                     : "SELECT COUNT(*) FROM mysql.user WHERE User = ? AND is_role = 'Y'",
+                            {role})
+        || !query.next()) {
         m_error = query.lastError().text();
         return false;
     }
@@ -111,9 +120,58 @@ bool TeamRoles::grantTables(const QString &role, bool reader, const QStringList 
             || !run(QString("GRANT %1 ON %2 TO %3").arg(neededRights(table, reader).join(", "), on, role)))
             return false;
     }
+    if (!grantRoutines(role, reader, done))
+        return false;
     done->append(tables.size() == 1 ? QString("Granted %1 its rights on %2 in %3.").arg(role, tables.first(), m_db.databaseName())
                                     : QString("Granted %1 its rights on the %2 tables of %3.")
                                           .arg(role).arg(tables.size()).arg(m_db.databaseName()));
+    return true;
+}
+
+QString TeamRoles::routine(const QString &name) const
+{
+    return engine() == "postgresql" ? "FUNCTION " + name : QString("PROCEDURE `%1`.%2").arg(m_db.databaseName(), name);
+}
+
+bool TeamRoles::routineExists(const QString &name, bool *exists)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    const QString bare = name.section('(', 0, 0);
+    if (!SqlStatement::exec(query,
+                            engine() == "postgresql"
+                                ? "SELECT COUNT(*) FROM pg_proc WHERE proname = ? AND pronamespace = current_schema()::regnamespace"
+                                : "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+                                  "AND ROUTINE_NAME = ?",
+                            {bare})
+        || !query.next()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    *exists = query.value(0).toInt() > 0;
+    return true;
+}
+
+bool TeamRoles::grantRoutines(const QString &role, bool reader, QStringList *done)
+{
+    QStringList granted;
+    for (const QString &name : RecordGuard::teamRoutines(engine())) {
+        // A database the upgrade has not brought to its routines yet.
+        bool exists = false;
+        if (!routineExists(name, &exists))
+            return false;
+        if (!exists)
+            continue;
+        if (!run(QString("REVOKE EXECUTE ON %1 FROM %2").arg(routine(name), role), true))
+            return false;
+        if (!reader) {
+            if (!run(QString("GRANT EXECUTE ON %1 TO %2").arg(routine(name), role)))
+                return false;
+            granted << name.section('(', 0, 0);
+        }
+    }
+    if (!granted.isEmpty())
+        done->append(QString("Let %1 call %2.").arg(role, granted.join(", ")));
     return true;
 }
 
@@ -255,6 +313,35 @@ bool TeamRoles::rightsOf(const QString &role, const QString &table, QStringList 
     return true;
 }
 
+bool TeamRoles::mayExecute(const QString &role, const QString &name, bool *may)
+{
+    *may = false;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (engine() == "postgresql") {
+        if (!query.exec(QString("SELECT has_function_privilege('%1', '%2', 'EXECUTE')").arg(role, name)) || !query.next()) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        *may = query.value(0).toBool();
+        return true;
+    }
+    if (!query.exec(QString("SHOW GRANTS FOR %1").arg(role))) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    const QStringList places = {QString("`%1`.`%2`").arg(m_db.databaseName(), name),
+                                QString("`%1`.*").arg(m_db.databaseName()), "*.*"};
+    static const QRegularExpression grant("^GRANT (.+) ON (?:PROCEDURE )?(\\S+) TO ");
+    while (query.next()) {
+        const QRegularExpressionMatch match = grant.match(query.value(0).toString());
+        if (match.hasMatch() && places.contains(match.captured(2))
+            && (match.captured(1).split(", ").contains("EXECUTE") || match.captured(1) == "ALL PRIVILEGES"))
+            *may = true;
+    }
+    return true;
+}
+
 bool TeamRoles::check(QStringList *problems)
 {
     m_error.clear();
@@ -290,6 +377,20 @@ bool TeamRoles::check(QStringList *problems)
                 problems->append(QString("%1 lacks %2 on %3").arg(role, lacking.join(", "), table));
             if (!beyond.isEmpty())
                 problems->append(QString("%1 has more than it needs on %2: %3").arg(role, table, beyond.join(", ")));
+        }
+        for (const QString &name : RecordGuard::teamRoutines(engine())) {
+            bool exists = false;
+            if (!routineExists(name, &exists))
+                return false;
+            if (!exists)
+                continue;
+            bool may = false;
+            if (!mayExecute(role, name, &may))
+                return false;
+            if (may && reader)
+                problems->append(QString("%1 has more than it needs: EXECUTE on %2").arg(role, name.section('(', 0, 0)));
+            if (!may && !reader)
+                problems->append(QString("%1 lacks EXECUTE on %2").arg(role, name.section('(', 0, 0)));
         }
         if (engine() == "postgresql") {
             QSqlQuery query(m_db);

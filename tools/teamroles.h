@@ -6,9 +6,10 @@
 #include <QStringList>
 
 // The database roles a team logs in through, on a server: the team's (read
-// and write the data, read and add to the trail, read the schema version;
-// no sequence, DDL or trail-changing right) and, optionally, the readers'
-// (monitors, a sponsor's viewers: read everything, write nothing). Accounts
+// and write the data, read the trail and the reviews, which the server's
+// triggers and routines write, call the review routines, read the schema
+// version; no sequence, DDL or trail-changing right) and, optionally, the
+// readers' (monitors, a sponsor's viewers: read everything, write nothing). Accounts
 // are made members; their rights come from the role alone. Roles are the
 // server's, the grants this database's.
 class TeamRoles
@@ -42,6 +43,11 @@ public:
 private:
     bool roleExists(const QString &role, bool *exists);
     bool grantTables(const QString &role, bool reader, const QStringList &tables, QStringList *done);
+    // The team calls the review routines (RecordGuard), the readers none.
+    bool grantRoutines(const QString &role, bool reader, QStringList *done);
+    bool routineExists(const QString &name, bool *exists);
+    bool mayExecute(const QString &role, const QString &name, bool *may);
+    QString routine(const QString &name) const;
     bool rightsOf(const QString &role, const QString &table, QStringList *rights);
     QString account(const QString &name) const;
     bool run(const QString &statement, bool noGrantIsFine = false);

@@ -708,23 +708,16 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
     }
 
     int id = loadedId;
-    AuditTrail audit(tableName, CurrentUser::id(), CurrentUser::login());
-    SqlStatement::Statements stateStatements;
+    // The server's triggers write the trail, and drop the record's
+    // verification when a value or a state changes.
+    SqlStatement::Statements writes;
     if (insert) {
         if (!SqlHelper::insertRecord(tableName, typed.record, &id)) {
             m_failure = SqlHelper::lastError();
             return Outcome::Refused;
         }
         const QMap<QString, int> &all = typed.stateOf;
-        stateStatements = stateWrites(id, all, true);
-        audit.setRecordId(id);
-        // "To do" is where every field starts: only a state set is news.
-        QMap<QString, QVariant> shownStates;
-        for (auto it = all.cbegin(); it != all.cend(); ++it) {
-            if (it.value() != 0)
-                shownStates.insert(it.key(), it.value());
-        }
-        audit.addRecord(AuditTrail::Action::Insert, typed.record, shownStates);
+        writes = stateWrites(id, all, true);
         written->record = SqlHelper::asStored(tableName, typed.record);
         written->record.setValue("id", id);
         for (auto it = all.cbegin(); it != all.cend(); ++it)
@@ -741,36 +734,20 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
                 newStates.insert(name, 0);
         }
         const QSqlRecord &full = typed.record;
-        audit.setRecordId(id);
-        for (const QString &name : columns) {
-            AuditTrail::Entry entry{AuditTrail::Action::Update, name, current.value(name), full.value(name), {}, {}};
-            if (newStates.contains(name)) {
-                entry.oldState = storedStates.value(name, 0).toInt();
-                entry.newState = newStates.value(name);
-            }
-            audit.add(entry);
-        }
-        for (auto it = newStates.cbegin(); it != newStates.cend(); ++it) {
-            if (!columns.contains(it.key()))
-                audit.add({AuditTrail::Action::State, it.key(), {}, {}, storedStates.value(it.key(), 0).toInt(),
-                           it.value()});
-        }
         if (!columns.isEmpty()) {
             QSqlRecord changes;
             changes.append(full.field("id"));
             for (const QString &name : columns)
                 changes.append(full.field(name));
-            if (!SqlHelper::updateRecord(tableName, changes)) {
-                m_failure = SqlHelper::lastError();
+            std::pair<QString, QVariantList> update;
+            if (!SqlHelper::updateStatement(tableName, changes, &update)) {
+                m_failure = QSqlError(tr("La fiche n'a pas d'identifiant."), QString(), QSqlError::StatementError);
                 return Outcome::Refused;
             }
+            writes.append(update);
         }
-        stateStatements = stateWrites(id, newStates, false, storedStates);
-        // A verified record that changes is verified no more.
+        writes += stateWrites(id, newStates, false, storedStates);
         if (review.verified() && (!columns.isEmpty() || !newStates.isEmpty())) {
-            if (!RecordReviews::dropVerified(QSqlDatabase::database(), tableName, id, &m_failure))
-                return Outcome::Refused;
-            audit.add({AuditTrail::Action::Unverify, QString(), {}, {}, {}, {}});
             review.verifiedAt = QDateTime();
             review.verifiedLogin.clear();
         }
@@ -795,10 +772,10 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         }
     }
     QMap<QString, AuditTrail::StateNote> notes;
-    // The states ride along with the trail's rows: one round trip for both.
-    if (!audit.write(&notes, stateStatements)) {
-        m_failure = audit.lastError();
-        qCDebug(fieldsLog) << "Cannot save the field states and their trail:" << m_failure.text();
+    // The values, the states and the read of what the server recorded of
+    // them: one round trip.
+    if (!AuditTrail::sendNoting(QSqlDatabase::database(), tableName, id, writes, &notes, &m_failure)) {
+        qCDebug(fieldsLog) << "Cannot save the record and its field states:" << m_failure.text();
         return Outcome::Refused;
     }
     if (!notesKnown) {
@@ -1182,8 +1159,8 @@ SqlStatement::Statements FieldListWidget::stateWrites(int id, const QMap<QString
     const QString untag = "DELETE FROM table_monitors WHERE table_nom=? AND table_id=?";
     const QVariantList record{tableName, field};
 
-    // Sent with the trail's rows (AuditTrail::write): on PostgreSQL the
-    // other writes ride along with the insert in one statement.
+    // Sent together (AuditTrail::sendNoting): on PostgreSQL the other
+    // writes ride along with the insert in one statement.
     SqlStatement::Statements statements;
     if (engine == "postgresql" && !rows.isEmpty() && (fresh || !cases.isEmpty())) {
         const QString first = fresh ? "WITH gone AS (" + remove + "), untagged AS (" + untag + ") "

@@ -18,72 +18,12 @@ namespace {
 const QStringList actionKeys = {"insert", "update", "state", "delete", "tag", "untag", "question", "answer",
                                 "close", "reopen", "verify", "unverify", "lock", "unlock"};
 
-const QString columns = QStringLiteral(
-    "table_name, record_id, field_name, old_value, new_value, old_state, new_state, action, "
-    "user_id, user_login, changed_at");
-
-// Far below every engine's limit on bound values (SQLite's 32766 the lowest)
-// and on a statement's length.
-constexpr int rowsPerStatement = 500;
-
 QVariant nullText()
 {
     return QVariant(QMetaType::fromType<QString>());
 }
 
-QVariant nullNumber()
-{
-    return QVariant(QMetaType::fromType<int>());
-}
-
-QVariant stateValue(const QVariant &state)
-{
-    return state.isNull() || !state.isValid() ? nullNumber() : QVariant(state.toInt());
-}
-
 } // namespace
-
-AuditTrail::AuditTrail(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db)
-    : m_db(db), m_table(table), m_userId(userId), m_login(login)
-{
-}
-
-void AuditTrail::add(const Entry &entry)
-{
-    m_entries << entry;
-}
-
-void AuditTrail::addRecord(Action action, const QSqlRecord &record, const QMap<QString, QVariant> &states)
-{
-    const bool inserted = action == Action::Insert;
-    const qsizetype before = m_entries.size();
-    QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
-    // States of fields that are not columns of the record still count.
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        if (!names.contains(it.key()))
-            names << it.key();
-    }
-    for (const QString &name : std::as_const(names)) {
-        if (name == "id")
-            continue;
-        const QVariant value = valueText(record.value(name));
-        const QVariant state = states.value(name);
-        const bool hasValue = !value.isNull() && !value.toString().isEmpty();
-        if (!hasValue && state.isNull())
-            continue;
-        Entry entry;
-        entry.action = action;
-        entry.field = name;
-        (inserted ? entry.newValue : entry.oldValue) = value;
-        (inserted ? entry.newState : entry.oldState) = state;
-        m_entries << entry;
-    }
-    // A record without any value still leaves its mark.
-    if (m_entries.size() == before)
-        m_entries << Entry{action, QString(), {}, {}, {}, {}};
-}
 
 QString AuditTrail::actionKey(Action action)
 {
@@ -152,57 +92,77 @@ QString AuditTrail::nowExpression(const QSqlDatabase &db)
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now')");
 }
 
-bool AuditTrail::write(QMap<QString, StateNote> *notes, const SqlStatement::Statements &along)
+SqlStatement::Statements AuditTrail::mark(const QSqlDatabase &db)
 {
-    m_error = QSqlError();
-    const QString now = nowExpression(m_db);
-    const QString row = "(?,?,?,?,?,?,?,?,?,?," + now + ")";
-    const QVariant login = m_login.isEmpty() ? nullText() : QVariant(m_login);
-    const QVariant userId = m_userId.isNull() ? nullNumber() : QVariant(m_userId.toInt());
-    // The server stamps each row (and on servers names its login): what it
-    // stored comes back with the insert, not from a read after it.
-    const bool returns = notes && SqlSession::insertReturns(m_db);
-    if (m_entries.isEmpty() && !along.isEmpty()) {
-        QSqlQuery query(m_db);
-        if (!SqlStatement::execAll(query, along, &m_error)) {
-            qCDebug(storeLog) << "cannot write along the trail:" << m_error.text();
+    // The highest row before the write: the write's own rows come after it.
+    const QString engine = Schema::engineForDriver(db.driverName());
+    if (engine == "postgresql")
+        return {{QString("SELECT set_config('cardine.trail_mark', COALESCE(MAX(id), 0)::text, true) FROM %1").arg(tableName), {}}};
+    if (engine == "mysql")
+        return {{QString("SELECT @cardine_trail_mark := COALESCE(MAX(id), 0) FROM %1").arg(tableName), {}}};
+    return {{QString("SELECT COALESCE(MAX(id), 0) FROM %1").arg(tableName), {}}};
+}
+
+std::pair<QString, QVariantList> AuditTrail::since(const QSqlDatabase &db, const QString &table, int recordId,
+                                                  qlonglong sqliteMark)
+{
+    const QString engine = Schema::engineForDriver(db.driverName());
+    // The time as text: the driver would make a local time of it first.
+    const QString mark = engine == "postgresql" ? QStringLiteral("current_setting('cardine.trail_mark')::bigint")
+                         : engine == "mysql"    ? QStringLiteral("@cardine_trail_mark")
+                                                : QStringLiteral("?");
+    QString statement = QString("SELECT field_name, new_state, user_login, CAST(changed_at AS %1) FROM %2 WHERE id > %3 "
+                                "AND table_name = ? AND record_id = ? AND action = 'state' ORDER BY id")
+                            .arg(engine == "mysql" ? "CHAR" : "TEXT", tableName, mark);
+    QVariantList values{table, QString::number(recordId)};
+    if (engine != "postgresql" && engine != "mysql")
+        values.prepend(sqliteMark);
+    return {statement, values};
+}
+
+void AuditTrail::readNotes(QSqlQuery &query, QMap<QString, StateNote> *notes)
+{
+    // In the order written: a field's last row is its note.
+    while (query.next()) {
+        if (!query.value(0).isNull() && !query.value(1).isNull())
+            notes->insert(query.value(0).toString(),
+                          {query.value(1).toInt(), query.value(2).toString(), utcTime(query.value(3))});
+    }
+}
+
+bool AuditTrail::sendNoting(const QSqlDatabase &db, const QString &table, int recordId,
+                            const SqlStatement::Statements &writes, QMap<QString, StateNote> *notes, QSqlError *error)
+{
+    if (writes.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const QString engine = Schema::engineForDriver(db.driverName());
+    if (engine == "postgresql" || engine == "mysql") {
+        if (!SqlStatement::execAll(query, mark(db) + writes + SqlStatement::Statements{since(db, table, recordId)}, error)) {
+            qCDebug(storeLog) << "cannot write:" << error->text();
             return false;
         }
+        readNotes(query, notes);
+        return true;
     }
-    for (int first = 0; first < m_entries.size(); first += rowsPerStatement) {
-        const int count = std::min<int>(rowsPerStatement, m_entries.size() - first);
-        QStringList rows;
-        QVariantList values;
-        for (int i = first; i < first + count; ++i) {
-            const Entry &entry = m_entries.at(i);
-            rows << row;
-            values << m_table << QString::number(m_recordId)
-                   << (entry.field.isEmpty() ? nullText() : QVariant(entry.field)) << valueText(entry.oldValue)
-                   << valueText(entry.newValue) << stateValue(entry.oldState) << stateValue(entry.newState)
-                   << actionKey(entry.action) << userId << login;
-        }
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        QString statement = QString("INSERT INTO %1 (%2) VALUES %3").arg(tableName, columns, rows.join(','));
-        if (returns)
-            // The time as text: the driver would make a local time of it first.
-            statement += QString(" RETURNING field_name, new_state, user_login, CAST(changed_at AS %1)")
-                             .arg(Schema::engineForDriver(m_db.driverName()) == "mysql" ? "CHAR" : "TEXT");
-        SqlStatement::Statements statements = first == 0 ? along : SqlStatement::Statements();
-        statements.append({statement, values});
-        if (!SqlStatement::execAll(query, statements, &m_error)) {
-            qCDebug(storeLog) << "cannot record the change:" << m_error.text();
-            return false;
-        }
-        // In the order written: a field's last row is its note.
-        while (returns && query.next()) {
-            if (!query.value(0).isNull() && !query.value(1).isNull())
-                notes->insert(query.value(0).toString(),
-                              {query.value(1).toInt(), query.value(2).toString(), utcTime(query.value(3))});
-        }
+    const auto &[markText, markValues] = mark(db).constFirst();
+    if (!SqlStatement::exec(query, markText, markValues) || !query.next()) {
+        *error = query.lastError();
+        return false;
     }
-    if (notes && !returns && !m_entries.isEmpty())
-        return lastStates(m_table, m_recordId, notes, &m_error, m_db);
+    const qlonglong before = query.value(0).toLongLong();
+    query.finish();
+    if (!SqlStatement::execAll(query, writes, error)) {
+        qCDebug(storeLog) << "cannot write:" << error->text();
+        return false;
+    }
+    const auto [sinceText, sinceValues] = since(db, table, recordId, before);
+    if (!SqlStatement::exec(query, sinceText, sinceValues)) {
+        *error = query.lastError();
+        return false;
+    }
+    readNotes(query, notes);
     return true;
 }
 

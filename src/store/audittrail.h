@@ -6,16 +6,17 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
-// The rows of audit_trail that one write adds: who changed what, from what
-// to what, stamped with the server's clock in UTC. Written with the write it
-// describes, in the same transaction, so that neither lands without the
-// other. The program never updates or deletes these rows.
+// The audit trail as the program reads it. The rows are written by the
+// database itself (RecordGuard): every write of a record, its states, tags,
+// review and questions, whoever sends it, with the session's login and the
+// server's clock in UTC. The program never writes, updates or deletes them.
 class AuditTrail
 {
 public:
@@ -26,43 +27,12 @@ public:
     enum class Action { Insert, Update, State, Delete, Tag, Untag, Question, Answer, Close, Reopen,
                         Verify, Unverify, Lock, Unlock };
 
-    struct Entry {
-        Action action = Action::Update;
-        QString field;   // empty for the record as a whole (tags)
-        QVariant oldValue;
-        QVariant newValue;
-        QVariant oldState; // null where the state did not change
-        QVariant newState;
-    };
-
-    // userId: the utilisateurs row of who acts, null for none (a tool);
-    // login: the name they logged in with.
-    AuditTrail(const QString &table, const QVariant &userId, const QString &login,
-               QSqlDatabase db = QSqlDatabase::database());
-
-    void setRecordId(int id) { m_recordId = id; }
-
-    void add(const Entry &entry);
-    // One entry per column that holds a value or a state (`states` by
-    // column), for a record inserted (new side) or deleted (old side).
-    void addRecord(Action action, const QSqlRecord &record, const QMap<QString, QVariant> &states);
-    QList<Entry> entries() const { return m_entries; }
-    bool isEmpty() const { return m_entries.isEmpty(); }
-
     // Who set each field's state of a record last, and when.
     struct StateNote {
         int state = 0;
         QString login;
         QDateTime when; // UTC
     };
-
-    // Every entry, in as few statements as the engines take, in the
-    // transaction the caller holds open. Nothing to write is no failure.
-    // notes, when given, receives who set each state written, and when, as
-    // the server stored it. along: the caller's other writes, sent ahead of
-    // the trail's rows in the same round trip.
-    bool write(QMap<QString, StateNote> *notes = nullptr, const SqlStatement::Statements &along = {});
-    QSqlError lastError() const { return m_error; }
 
     // The key stored in the action column, and back (false for another).
     static QString actionKey(Action action);
@@ -75,19 +45,25 @@ public:
     static bool lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
                            QSqlError *error, QSqlDatabase db = QSqlDatabase::database());
 
+    // What a write's states become in the trail, read back in the write's
+    // own round trip: mark() goes before the states are written, since()
+    // after them, in the same transaction, which holds the record's lock.
+    // On SQLite, which has no round trips, mark() is a statement of its own
+    // whose value since() is given.
+    static SqlStatement::Statements mark(const QSqlDatabase &db);
+    static std::pair<QString, QVariantList> since(const QSqlDatabase &db, const QString &table, int recordId,
+                                                  qlonglong sqliteMark = 0);
+    // Reads since()'s rows from the query left on them.
+    static void readNotes(QSqlQuery &query, QMap<QString, StateNote> *notes);
+    // Sends a write's statements of one record, in one round trip on a
+    // server, and adds to *notes who set each state they set, and when, as
+    // the server's triggers recorded it. Nothing to send is no failure.
+    static bool sendNoting(const QSqlDatabase &db, const QString &table, int recordId,
+                           const SqlStatement::Statements &writes, QMap<QString, StateNote> *notes, QSqlError *error);
+
     // The server's clock in UTC, as SQL, where there is a server; the
     // file's writer's clock on SQLite.
     static QString nowExpression(const QSqlDatabase &db);
-
-private:
-
-    QSqlDatabase m_db;
-    QString m_table;
-    int m_recordId = 0;
-    QVariant m_userId;
-    QString m_login;
-    QList<Entry> m_entries;
-    QSqlError m_error;
 };
 
 #endif // AUDITTRAIL_H

@@ -1,10 +1,11 @@
 #include "databasemaker.h"
 
-#include "audittrail.h"
 #include "databasesettings.h"
 #include "lookupdata.h"
+#include "recordguard.h"
 #include "recordids.h"
 #include "schema.h"
+#include "sqlstatement.h"
 #include "trailguard.h"
 
 #include <QDate>
@@ -133,8 +134,10 @@ bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser, bool g
     // Where DDL committed already, the rows still go in one transaction;
     // dropping the tables undoes them anyway if the engine offers none.
     const bool inTransaction = transactionalDdl || (ok && m_db.transaction());
-    ok = ok && insertRows(insert, all) && (!withLocalUser || addLocalUser()) && storeSettings();
-    // After the rows, which keep the logins and times they were made with.
+    // The server's record of writes after the rows a database starts with,
+    // which have no history; before the local user, whose row has one.
+    ok = ok && insertRows(insert, all) && RecordGuard::install(m_db, &m_error)
+         && (!withLocalUser || addLocalUser()) && storeSettings();
     ok = ok && (!guarded || TrailGuard::install(m_db, &m_error));
     if (ok && inTransaction && !m_db.commit()) {
         m_error = QString("commit failed: %1").arg(m_db.lastError().text());
@@ -187,6 +190,18 @@ bool DatabaseMaker::insertRows(QSqlQuery &query, const QList<TableRow> &rows)
             QString("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(row.table, row.columns.join(", "),
                      QStringList(row.columns.size(), QStringLiteral("?")).join(", "));
+        // On a server the values go as SqlStatement writes them, which no
+        // server setting reads otherwise.
+        if (engine() != "sqlite") {
+            if (!SqlStatement::exec(query, statement, row.values)) {
+                QStringList values;
+                for (const QVariant &value : row.values)
+                    values << describe(value);
+                m_error = failure(statement + " with (" + values.join(", ") + ")", query.lastError());
+                return false;
+            }
+            continue;
+        }
         // Rows come grouped by table: prepare once per run of equal shape.
         if (statement != prepared) {
             if (!query.prepare(statement)) {
@@ -289,8 +304,8 @@ bool DatabaseMaker::addLocalUser(bool *added)
         pseudo = qEnvironmentVariable("USERNAME");
     if (pseudo.isEmpty())
         pseudo = QStringLiteral("local");
-    // The row and its trail together: in the making's transaction, or one
-    // of its own (an upgrade of a file).
+    // In the making's transaction, or one of its own (an upgrade of a
+    // file); the server's triggers, when there, record it.
     const bool own = engine() == "sqlite" && m_db.transaction();
     QSqlQuery query(m_db);
     query.prepare("INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)");
@@ -299,13 +314,6 @@ bool DatabaseMaker::addLocalUser(bool *added)
     bool ok = query.exec();
     if (!ok)
         m_error = failure("INSERT INTO utilisateurs (id, pseudo)", query.lastError());
-    AuditTrail audit("utilisateurs", QVariant(), QStringLiteral("cardine-db"), m_db);
-    audit.setRecordId(localUserId);
-    audit.add({AuditTrail::Action::Insert, QStringLiteral("pseudo"), {}, pseudo, {}, {}});
-    if (ok && !audit.write()) {
-        m_error = failure("INSERT INTO audit_trail", audit.lastError());
-        ok = false;
-    }
     if (own)
         ok = endTransaction(m_db, ok, &m_error);
     if (!ok)

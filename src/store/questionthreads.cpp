@@ -156,7 +156,7 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
         m_refusal = action == Action::Ask ? tr("Écrivez la question.") : tr("Écrivez la réponse.");
         return Outcome::Refused;
     }
-    SqlTransaction transaction(m_db);
+    SqlTransaction transaction(m_db, {m_userId, m_login, QString()});
     if (!transaction.isOpen()) {
         m_error = transaction.lastError();
         return Outcome::Failed;
@@ -246,25 +246,8 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
         if (!ok)
             return Outcome::Failed;
     }
-    AuditTrail audit(m_table, m_userId, m_login, m_db);
-    audit.setRecordId(recordId);
-    AuditTrail::Entry entry{step.trail, field, {}, text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()),
-                            {}, {}};
-    if (restated) {
-        entry.oldState = oldState;
-        entry.newState = m_state;
-    }
-    audit.add(entry);
-    // A verified record whose field is in question is no longer verified.
-    if (restated && m_state != 1 && review.verified()) {
-        if (!RecordReviews::dropVerified(m_db, m_table, recordId, &m_error))
-            return Outcome::Failed;
-        audit.add({AuditTrail::Action::Unverify, QString(), {}, {}, {}, {}});
-    }
-    if (!audit.write()) {
-        m_error = audit.lastError();
-        return Outcome::Failed;
-    }
+    // The server's triggers record the step on the field, with its state,
+    // and drop the record's verification when the state is not valid.
     if (!read(m_db, m_table, recordId, field, &m_thread, &m_error))
         return Outcome::Failed;
     if (!transaction.commit()) {

@@ -1,6 +1,7 @@
 #include "recordreviews.h"
 
 #include "audittrail.h"
+#include "serverrefusal.h"
 #include "databasesettings.h"
 #include "schema.h"
 #include "sqlhelper.h"
@@ -79,7 +80,8 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             return Outcome::Refused;
         }
     }
-    SqlTransaction transaction(m_db);
+    // An unlock's reason is declared for the trail's row of it.
+    SqlTransaction transaction(m_db, {m_userId, m_login, step == Step::Unlock ? reason.trimmed() : QString()});
     if (!transaction.isOpen()) {
         m_error = transaction.lastError();
         return Outcome::Failed;
@@ -101,8 +103,6 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
     if (step != Step::Unlock && !openQuestions(m_db, m_table, id, &open, &m_error))
         return Outcome::Failed;
 
-    AuditTrail audit(m_table, m_userId, m_login, m_db);
-    audit.setRecordId(id);
     Mark mark = Mark::Verified;
     switch (step) {
     case Step::Verify: {
@@ -124,7 +124,6 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             return Outcome::Refused;
         }
         mark = Mark::Verified;
-        audit.add({AuditTrail::Action::Verify, QString(), {}, {}, {}, {}});
         break;
     }
     case Step::Lock:
@@ -137,7 +136,6 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             return Outcome::Refused;
         }
         mark = Mark::Locked;
-        audit.add({AuditTrail::Action::Lock, QString(), {}, {}, {}, {}});
         break;
     case Step::Unlock:
         if (!review.locked()) {
@@ -145,23 +143,61 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             return Outcome::Refused;
         }
         mark = Mark::Locked;
-        audit.add({AuditTrail::Action::Unlock, QString(), {}, reason.trimmed(), {}, {}});
         break;
     }
-    const bool stored = review.verified() || review.locked();
-    if (!setMark(m_db, m_table, id, mark, step == Step::Unlock ? QString() : m_login, stored, &m_error))
-        return Outcome::Failed;
-    if (!audit.write()) {
-        m_error = audit.lastError();
-        return Outcome::Failed;
+    // On a server the marks go through the owner's routines, which check
+    // the rule again for anyone who calls them; an SQLite file is its
+    // local user's, who writes them.
+    const QString engine = engineOf(m_db);
+    if (engine == "postgresql" || engine == "mysql") {
+        const QString call = engine == "postgresql" ? QStringLiteral("SELECT") : QStringLiteral("CALL");
+        std::pair<QString, QVariantList> routine;
+        switch (step) {
+        case Step::Verify:
+            routine = {call + " cardine_verify(?, ?, ?)", {m_table, id, QStringList(fields.keys()).join(',')}};
+            break;
+        case Step::Lock:
+            routine = {call + " cardine_lock(?, ?)", {m_table, id}};
+            break;
+        case Step::Unlock:
+            routine = {call + " cardine_unlock(?, ?, ?)", {m_table, id, reason.trimmed()}};
+            break;
+        }
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        QSqlError error;
+        if (!SqlStatement::execAll(query, {routine, readStatement(m_table, id)}, &error)) {
+            const ServerRefusal refusal(error);
+            if (refusal.isRefusal()) {
+                m_refusal = refusal.sentence();
+                return Outcome::Refused;
+            }
+            m_error = error;
+            return Outcome::Failed;
+        }
+        m_review = Review();
+        if (query.next())
+            m_review = fromColumns({query.value(0), query.value(1), query.value(2), query.value(3)});
+    } else {
+        const bool stored = review.verified() || review.locked();
+        if (!setMark(m_db, m_table, id, mark, step == Step::Unlock ? QString() : m_login, stored, &m_error))
+            return Outcome::Failed;
+        if (!read(m_db, m_table, id, &m_review, &m_error))
+            return Outcome::Failed;
     }
-    if (!read(m_db, m_table, id, &m_review, &m_error))
-        return Outcome::Failed;
     if (!transaction.commit()) {
         m_error = transaction.lastError();
         return Outcome::Failed;
     }
     return Outcome::Done;
+}
+
+std::pair<QString, QVariantList> RecordReviews::readStatement(const QString &table, int id)
+{
+    return {QString("SELECT verified_login, verified_at, locked_login, locked_at FROM %1 WHERE table_name=? AND "
+                    "record_id=?")
+                .arg(tableName),
+            {table, id}};
 }
 
 bool RecordReviews::setMark(const QSqlDatabase &db, const QString &table, int id, Mark mark, const QString &login,
@@ -199,11 +235,8 @@ bool RecordReviews::read(const QSqlDatabase &db, const QString &table, int id, R
     *review = Review();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!SqlStatement::exec(query,
-                            QString("SELECT verified_login, verified_at, locked_login, locked_at FROM %1 "
-                                    "WHERE table_name=? AND record_id=?")
-                                .arg(tableName),
-                            {table, id})) {
+    const auto [statement, values] = readStatement(table, id);
+    if (!SqlStatement::exec(query, statement, values)) {
         *error = query.lastError();
         return false;
     }
@@ -238,11 +271,6 @@ bool RecordReviews::openQuestions(const QSqlDatabase &db, const QString &table, 
     }
     *count = query.value(0).toInt();
     return true;
-}
-
-bool RecordReviews::dropVerified(const QSqlDatabase &db, const QString &table, int id, QSqlError *error)
-{
-    return setMark(db, table, id, Mark::Verified, QString(), true, error);
 }
 
 bool RecordReviews::mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error)
@@ -281,7 +309,7 @@ bool RecordReviews::groups(const QSqlDatabase &db, QStringList *groups, QSqlErro
     query.setForwardOnly(true);
     const QString statement = engine == "postgresql"
                                   ? "SELECT rolname FROM pg_roles WHERE rolname <> current_user "
-                                    "AND rolname NOT LIKE 'pg\\_%' AND pg_has_role(current_user, oid, 'MEMBER') "
+                                    "AND rolname NOT LIKE 'pg!_%' ESCAPE '!' AND pg_has_role(current_user, oid, 'MEMBER') "
                                     "ORDER BY rolname"
                                   : "SELECT DISTINCT ROLE_NAME FROM information_schema.APPLICABLE_ROLES ORDER BY 1";
     if (!query.exec(statement)) {

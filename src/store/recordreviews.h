@@ -10,12 +10,18 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
+
+#include <utility>
 
 // A record's review: verified (every field valid, no question left open)
 // and locked against any change until unlocked. Each step takes the
-// record's lock and checks its rule inside the transaction that writes it,
-// with its row of the audit trail; a save, a delete or a question on a
-// locked record is refused by the same check on their side (read()).
+// record's lock and checks its rule inside the transaction that writes it;
+// on a server the mark is written by the owner's routine, which checks the
+// lock group and the rule again, and the server's triggers record it in
+// the trail and refuse any change to a locked record (RecordGuard). A save,
+// a delete or a question on a locked record is refused by the program
+// first, with the same words (read()).
 class RecordReviews
 {
 public:
@@ -56,15 +62,13 @@ public:
     // with the record's lock instead (SqlHelper::lockRecord), and reads it
     // back with fromColumns().
     static bool read(const QSqlDatabase &db, const QString &table, int id, Review *review, QSqlError *error);
+    static std::pair<QString, QVariantList> readStatement(const QString &table, int id);
     static Review fromColumns(const QVariantList &columns);
     // Whether the session's account may lock records: a member of the
     // group the settings name; on SQLite, the file's local user always.
     static bool mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error);
     // The server groups (roles) the session's account belongs to; none on SQLite.
     static bool groups(const QSqlDatabase &db, QStringList *groups, QSqlError *error);
-    // Inside a write that changes a verified record: the mark goes, with
-    // its row of the trail written by the caller (Action::Unverify).
-    static bool dropVerified(const QSqlDatabase &db, const QString &table, int id, QSqlError *error);
     // The record's questions not yet closed, inside or outside a write.
     static bool openQuestions(const QSqlDatabase &db, const QString &table, int id, int *count, QSqlError *error);
 

@@ -1,7 +1,5 @@
 #include "recordwrites.h"
 
-#include "audittrail.h"
-#include "recordids.h"
 #include "recordreviews.h"
 #include "sqlhelper.h"
 #include "sqlstatement.h"
@@ -41,38 +39,14 @@ RecordWrites::Outcome RecordWrites::untag(int id)
     return retried([&] { return tagOnce(id, false); });
 }
 
-bool RecordWrites::lock(int id, bool *found)
-{
-    QSqlRecord current;
-    if (SqlHelper::lockRecord(m_table, id, &current, found))
-        return true;
-    m_error = SqlHelper::lastError();
-    return false;
-}
-
-bool RecordWrites::readStates(int id, QMap<QString, QVariant> *states)
-{
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (!SqlStatement::exec(query, "SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?",
-                            {m_table, QString::number(id)})) {
-        m_error = query.lastError();
-        return false;
-    }
-    while (query.next())
-        states->insert(query.value(0).toString(), query.value(1).toInt());
-    return true;
-}
-
 RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int> *missing)
 {
-    SqlTransaction transaction;
+    SqlTransaction transaction(QSqlDatabase::database(), {m_userId, m_login, QString()});
     if (!transaction.isOpen()) {
         m_error = transaction.lastError();
         return Outcome::Failed;
     }
     int removed = 0;
-    int highest = 0;
     for (int id : ids) {
         // The trail's rows come from this locked read: what the record held
         // the moment it went, whatever was saved since the list was read.
@@ -93,37 +67,20 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
             m_lockedId = id;
             return Outcome::Locked;
         }
-        QMap<QString, QVariant> states;
-        if (!readStates(id, &states))
-            return Outcome::Failed;
-        AuditTrail audit(m_table, m_userId, m_login);
-        audit.setRecordId(id);
-        audit.addRecord(AuditTrail::Action::Delete, current, states);
-        // Its states and tags go with it.
+        // Its states and tags go with it; the server records what each
+        // held, drops its review and keeps its id from coming back.
         const QString record = QString::number(id);
         const QString condition = QString("%1='%2' AND %3='%4'");
         if (!SqlHelper::removeById(m_table, id)
             || !SqlHelper::removeWhere("fields", condition.arg("table_name", m_table, "field_id", record))
-            || !SqlHelper::removeWhere("table_monitors", condition.arg("table_nom", m_table, "table_id", record))
-            || (review.verified()
-                && !SqlHelper::removeWhere(RecordReviews::tableName,
-                                           QString("table_name='%1' AND record_id=%2").arg(m_table).arg(id)))) {
+            || !SqlHelper::removeWhere("table_monitors", condition.arg("table_nom", m_table, "table_id", record))) {
             m_error = SqlHelper::lastError();
             return Outcome::Failed;
         }
-        if (!audit.write()) {
-            m_error = audit.lastError();
-            return Outcome::Failed;
-        }
         ++removed;
-        highest = std::max(highest, id);
     }
     if (removed == 0)
         return Outcome::Missing;
-    // A record another program added took no id from the counter: its id,
-    // now in the trail, must not come back either.
-    if (!RecordIds::record(QSqlDatabase::database(), m_table, highest, &m_error))
-        return Outcome::Failed;
     if (!transaction.commit()) {
         m_error = transaction.lastError();
         return Outcome::Failed;
@@ -153,16 +110,27 @@ bool RecordWrites::countTags(int id, qlonglong *count)
 // (or two clients) from both finding no tag and both adding one.
 RecordWrites::Outcome RecordWrites::tagOnce(int id, bool add)
 {
-    SqlTransaction transaction;
+    SqlTransaction transaction(QSqlDatabase::database(), {m_userId, m_login, QString()});
     if (!transaction.isOpen()) {
         m_error = transaction.lastError();
         return Outcome::Failed;
     }
     bool found = false;
-    if (!lock(id, &found))
+    QSqlRecord current;
+    QVariantList columns;
+    if (!SqlHelper::lockRecord(m_table, id, &current, &found, nullptr, QSqlDatabase::database(), &columns)) {
+        m_error = SqlHelper::lastError();
         return Outcome::Failed;
+    }
     if (!found)
         return Outcome::Missing;
+    // A locked record's tags stay as they are, as its values do.
+    const RecordReviews::Review review = RecordReviews::fromColumns(columns);
+    if (review.locked()) {
+        m_refusal = RecordReviews::lockedText(review);
+        m_lockedId = id;
+        return Outcome::Locked;
+    }
     qlonglong tags = 0;
     if (!countTags(id, &tags))
         return Outcome::Failed;
@@ -184,13 +152,6 @@ RecordWrites::Outcome RecordWrites::tagOnce(int id, bool add)
     }
     if (!written) {
         m_error = SqlHelper::lastError();
-        return Outcome::Failed;
-    }
-    AuditTrail audit(m_table, m_userId, m_login);
-    audit.setRecordId(id);
-    audit.add({add ? AuditTrail::Action::Tag : AuditTrail::Action::Untag, QString(), {}, {}, {}, {}});
-    if (!audit.write()) {
-        m_error = audit.lastError();
         return Outcome::Failed;
     }
     if (!transaction.commit()) {

@@ -9,11 +9,12 @@
 #include <QVariant>
 
 // What a list writes on whole records of one table: deletes, tags and
-// untags, each with its rows of the audit trail, on the default connection.
+// untags, on the default connection; the server records each in the audit
+// trail (RecordGuard), naming the user the writer declares.
 // Every write first locks the record's row and reads it inside its
 // transaction: it acts on what is there at that moment, so that a record
-// another user deleted meanwhile is reported and nothing is written, and a
-// delete's trail holds what the record held when it went. A write the
+// another user deleted meanwhile is reported and nothing is written. A
+// locked record is neither deleted nor tagged. A write the
 // server rolls back against another client's runs again as a whole.
 class RecordWrites
 {
@@ -46,9 +47,7 @@ private:
     Outcome retried(Write write);
     Outcome removeOnce(const QList<int> &ids, QList<int> *missing);
     Outcome tagOnce(int id, bool add);
-    bool lock(int id, bool *found);
     bool countTags(int id, qlonglong *count);
-    bool readStates(int id, QMap<QString, QVariant> *states);
 
     QString m_table;
     QVariant m_userId;

@@ -113,12 +113,14 @@ const QList<Schema::Table> &Schema::tables()
         {"fields",
          {key("table_name"), key("field_name"), key("field_id"), number("state")},
          {{"fields_record_idx", {"table_name", "field_id", "state"}}}},
-        // Who changed what, when. The program only ever adds rows; user_id
-        // refers to no row on purpose: the trail outlives the users.
+        // Who changed what, when, and why where the writer said: written by
+        // the database's own triggers (RecordGuard), whoever writes; user_id
+        // is the user row the writer declared, and refers to no row on
+        // purpose: the trail outlives the users.
         {"audit_trail",
          {serial("id"), key("table_name"), key("record_id"), key("field_name"), text("old_value"),
           text("new_value"), number("old_state"), number("new_state"), key("action"),
-          number("user_id"), text("user_login"), timestamp("changed_at")},
+          number("user_id"), text("user_login"), timestamp("changed_at"), text("reason")},
          {{"audit_trail_record_idx", {"table_name", "record_id"}}}},
         // The highest id each table ever handed out (RecordIds), so that a
         // deleted record's id, and with it its history, is never reused.

@@ -21,13 +21,15 @@ public:
     // 3 added the id counters, 4 the trail's guard on servers, 5 the
     // patient statuses' list, the patients' dates and the protocols'
     // recruitment targets, 6 the questions on fields, the records' reviews
-    // and the database's settings.
-    static constexpr int currentVersion = 6;
+    // and the database's settings, 7 the trail written by the database
+    // itself (RecordGuard), with the reason a transaction declares.
+    static constexpr int currentVersion = 7;
     // The oldest version the program writes to as it should: new records
     // need the id counters of 3, patients the status list of 5, every save
-    // the reviews of 6 (a locked record is refused); the guard of 4 is the
-    // server's side alone.
-    static constexpr int oldestWritableVersion = 6;
+    // the reviews of 6 (a locked record is refused), and the trail is the
+    // server's from 7 (the program writes none itself); the guard of 4 is
+    // the server's side alone.
+    static constexpr int oldestWritableVersion = 7;
 
     enum class Kind {
         Id,      // the integer key, assigned by the program

@@ -130,7 +130,8 @@ bool SqlHelper::removeWhere(const QString &table, const QString &condition)
     return true;
 }
 
-bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
+bool SqlHelper::updateStatement(const QString &table, const QSqlRecord &record,
+                                std::pair<QString, QVariantList> *statement)
 {
     int id = 0;
     if (!recordId(record, &id)) {
@@ -146,11 +147,22 @@ bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
         assignments << record.fieldName(i) + "=?";
         values << record.value(i);
     }
-    if (assignments.isEmpty())
+    statement->first = assignments.isEmpty()
+                           ? QString()
+                           : "UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id);
+    statement->second = values;
+    return true;
+}
+
+bool SqlHelper::updateRecord(const QString &table, QSqlRecord record)
+{
+    std::pair<QString, QVariantList> statement;
+    if (!updateStatement(table, record, &statement))
+        return false;
+    if (statement.first.isEmpty())
         return true;
     QSqlQuery query;
-    if (!SqlStatement::exec(query, "UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id),
-                            values)) {
+    if (!SqlStatement::exec(query, statement.first, statement.second)) {
         fail(query);
         return false;
     }

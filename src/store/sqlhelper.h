@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariantList>
+
+#include <utility>
 #include <QVariant>
 
 // Record-level SQL on one table of the default connection. Ids are assigned
@@ -26,6 +29,10 @@ public:
     // program's own names and integer ids only, never from typed input.
     static bool removeWhere(const QString &table, const QString &condition);
     static bool updateRecord(const QString &table, QSqlRecord record);
+    // The UPDATE that updateRecord() sends, for a caller that sends it with
+    // others in one round trip; false when the record has no integer id.
+    static bool updateStatement(const QString &table, const QSqlRecord &record,
+                                std::pair<QString, QVariantList> *statement);
     // insertedId, when given, receives the id the row was stored under.
     // Runs in the current transaction, or in one of its own.
     static bool insertRecord(const QString &table, QSqlRecord record, int *insertedId = nullptr);

@@ -51,9 +51,17 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
                    << QString("PRAGMA busy_timeout = %1").arg(busyTimeoutMs);
     } else if (engine == "mysql") {
         // STRICT_ALL_TABLES on top of whatever the server sets: a server
-        // configured with sql_mode='' would otherwise cut long texts.
-        statements << "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                      "'STRICT_ALL_TABLES')"
+        // configured with sql_mode='' would otherwise cut long texts. And
+        // none of the modes that change what the program's statements say:
+        // a backslash that escapes nothing, double quotes around names
+        // (with the modes that imply them). Only the session itself can
+        // change its mode afterwards; SqlStatement still escapes as the
+        // server reports it.
+        QString mode = QStringLiteral("CONCAT(',', @@SESSION.sql_mode, ',STRICT_ALL_TABLES,')");
+        for (const char *unwanted : {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI", "DB2", "MAXDB", "MSSQL",
+                                     "ORACLE", "POSTGRESQL"})
+            mode = QString("REPLACE(%1, ',%2,', ',')").arg(mode, QLatin1String(unwanted));
+        statements << QString("SET SESSION sql_mode = TRIM(BOTH ',' FROM %1)").arg(mode)
                    << "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"
                    << QString("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSeconds)
                    << QString("SET SESSION max_statement_time = %1").arg(statementLimitSeconds);

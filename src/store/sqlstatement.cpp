@@ -4,6 +4,64 @@
 #include <QSqlError>
 #include <QSqlField>
 
+#include <dlfcn.h>
+
+namespace {
+
+// An escape string reads the same whatever standard_conforming_strings
+// says, at connect time or changed by a reload since: the driver's own
+// escaping follows what it read once, at connect time. A NUL, which no
+// PostgreSQL text can hold and which would end the statement's text on
+// the wire, goes as an escape the server refuses.
+QString postgresText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    out += QLatin1String("E'");
+    for (const QChar c : text) {
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (c == u'\'')
+            out += QLatin1String("''");
+        else if (c.unicode() == 0)
+            out += QLatin1String("\\000");
+        else
+            out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+// The MariaDB client library's escaping follows the connection's
+// character set and the session's NO_BACKSLASH_ESCAPES as the server last
+// reported it; Qt's driver doubles backslashes whatever the mode. Empty
+// when the library is not there to ask.
+QString mariaDbText(const QSqlDriver *driver, const QString &text, bool *done)
+{
+    *done = false;
+    using Escape = unsigned long (*)(void *, char *, const char *, unsigned long);
+    static const Escape escape = [] {
+        void *library = dlopen("libmariadb.so.3", RTLD_LAZY | RTLD_NOLOAD);
+        return library ? reinterpret_cast<Escape>(dlsym(library, "mysql_real_escape_string")) : nullptr;
+    }();
+    const QVariant handle = driver->handle();
+    if (!escape || !handle.isValid()
+        || (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return QString();
+    void *const connection = *static_cast<void *const *>(handle.constData());
+    if (!connection)
+        return QString();
+    const QByteArray from = text.toUtf8();
+    QByteArray to(from.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long length = escape(connection, to.data(), from.constData(), static_cast<unsigned long>(from.size()));
+    if (length == static_cast<unsigned long>(-1))
+        return QString();
+    *done = true;
+    return u'\'' + QString::fromUtf8(to.constData(), qsizetype(length)) + u'\'';
+}
+
+} // namespace
+
 QString SqlStatement::literal(const QSqlDriver *driver, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -14,6 +72,16 @@ QString SqlStatement::literal(const QSqlDriver *driver, const QVariant &value)
         return QString::number(value.toInt());
     case QMetaType::LongLong:
         return QString::number(value.toLongLong());
+    case QMetaType::QString:
+        if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL)
+            return postgresText(value.toString());
+        if (driver && driver->dbmsType() == QSqlDriver::MySqlServer) {
+            bool done = false;
+            const QString text = mariaDbText(driver, value.toString(), &done);
+            if (done)
+                return text;
+        }
+        break;
     default:
         break;
     }

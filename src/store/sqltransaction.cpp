@@ -1,5 +1,7 @@
 #include "sqltransaction.h"
 
+#include "currentuser.h"
+#include "recordguard.h"
 #include "schema.h"
 #include "sessionaccess.h"
 #include "sqlsession.h"
@@ -17,20 +19,69 @@ thread_local const std::atomic<bool> *abandoned = nullptr;
 
 } // namespace
 
-SqlTransaction::SqlTransaction(QSqlDatabase db)
+SqlTransaction::Declaration SqlTransaction::currentUser()
+{
+    return {CurrentUser::id(), CurrentUser::login(), QString()};
+}
+
+SqlStatement::Statements SqlTransaction::declarationStatements(const Declaration &declared) const
+{
+    const QVariant userId = declared.userId.isNull() || !declared.userId.isValid()
+                                ? QVariant(QMetaType::fromType<int>())
+                                : QVariant(declared.userId.toInt());
+    const QVariant reason = declared.reason.trimmed().isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                                : QVariant(declared.reason.trimmed());
+    if (m_engine == "postgresql") {
+        // Transaction-local, as a pooler in transaction mode needs.
+        QString statement = QStringLiteral("SELECT set_config('cardine.user_id', ?, true)");
+        QVariantList values{userId.isNull() ? QString() : QString::number(userId.toInt())};
+        if (!reason.isNull()) {
+            statement += QStringLiteral(", set_config('cardine.reason', ?, true)");
+            values << reason;
+        }
+        return {{statement, values}};
+    }
+    if (m_engine == "mysql")
+        // Session variables outlive the transaction: each one sets both.
+        return {{QStringLiteral("SET @cardine_user_id = ?, @cardine_reason = ?"), {userId, reason}}};
+    if (m_engine == "sqlite")
+        return {{QString("INSERT INTO %1 (login, user_id, reason) VALUES (?, ?, ?)").arg(RecordGuard::sessionTable),
+                 {declared.login.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(declared.login),
+                  userId, reason}}};
+    return {};
+}
+
+SqlTransaction::SqlTransaction(QSqlDatabase db, const Declaration &declared)
     : m_db(db), m_engine(Schema::engineForDriver(db.driverName()))
 {
+    m_declaredReason = !declared.reason.trimmed().isEmpty();
     if (!m_db.isOpen()) {
         m_error = QSqlError("the connection is closed", QString(), QSqlError::ConnectionError);
     } else if (!SessionAccess::canWrite()) {
         m_error = QSqlError(SessionAccess::readOnlyReason(), QString(), QSqlError::TransactionError);
     } else if (m_engine == "sqlite") {
         m_open = run("BEGIN IMMEDIATE");
+        // A file made before the triggers has no place for the declaration;
+        // a refused statement leaves SQLite's transaction as it was.
+        if (m_open) {
+            QSqlQuery query(m_db);
+            QSqlError ignored;
+            m_declaredSession = SqlStatement::execAll(query, declarationStatements(declared), &ignored);
+        }
     } else if (m_engine == "postgresql") {
         QSqlQuery query(m_db);
-        m_open = SqlStatement::execAll(query, SqlSession::beginStatements(m_db), &m_error);
+        m_open = SqlStatement::execAll(query, SqlSession::beginStatements(m_db) + declarationStatements(declared),
+                                       &m_error);
         // A bound refused after BEGIN ran leaves the session in an aborted
         // transaction, which would refuse everything after it.
+        if (!m_open)
+            query.exec(QStringLiteral("ROLLBACK"));
+    } else if (m_engine == "mysql") {
+        QSqlQuery query(m_db);
+        m_open = SqlStatement::execAll(query,
+                                       SqlStatement::Statements{{QStringLiteral("START TRANSACTION"), {}}}
+                                           + declarationStatements(declared),
+                                       &m_error);
         if (!m_open)
             query.exec(QStringLiteral("ROLLBACK"));
     } else {
@@ -67,6 +118,11 @@ bool SqlTransaction::run(const QString &statement)
 
 void SqlTransaction::end()
 {
+    // Statements outside any transaction of ours must not carry its reason.
+    if (m_declaredReason && m_engine == "mysql" && m_open) {
+        QSqlQuery query(m_db);
+        query.exec(QStringLiteral("SET @cardine_reason = NULL"));
+    }
     m_open = false;
     if (innermost == this)
         innermost = m_outer;
@@ -85,6 +141,14 @@ bool SqlTransaction::commit()
         rollback();
         m_error = QSqlError(QStringLiteral("the wait for this work was given up: nothing was stored"), QString(),
                             QSqlError::TransactionError);
+        return false;
+    }
+    // The declaration is the transaction's only: another program writing
+    // the file later is its local user's.
+    if (m_declaredSession && !run(QString("DELETE FROM %1").arg(RecordGuard::sessionTable))) {
+        qCDebug(storeLog) << "cannot end the declaration:" << m_error.text();
+        run("ROLLBACK");
+        end();
         return false;
     }
     const bool committed = m_engine == "sqlite" ? run("COMMIT") : m_db.commit();

@@ -4,6 +4,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <QVariant>
+
+#include "sqlstatement.h"
 
 #include <atomic>
 
@@ -17,7 +20,20 @@
 class SqlTransaction
 {
 public:
-    explicit SqlTransaction(QSqlDatabase db = QSqlDatabase::database());
+    // What the client declares for the transaction, which the server's
+    // triggers write into the trail beside what they know themselves (the
+    // session's login, the time): who acts, as a utilisateurs row, and why
+    // (an unlock's reason). The login is only declared on SQLite, which
+    // has no session; a server names its own account.
+    struct Declaration {
+        QVariant userId;
+        QString login;
+        QString reason;
+    };
+    // The program's user (CurrentUser), for a declaration left empty.
+    static Declaration currentUser();
+
+    explicit SqlTransaction(QSqlDatabase db = QSqlDatabase::database(), const Declaration &declared = currentUser());
     ~SqlTransaction();
 
     SqlTransaction(const SqlTransaction &) = delete;
@@ -46,9 +62,14 @@ private:
     bool run(const QString &statement);
     void end();
 
+    // The declaration as statements sent with the transaction's start.
+    SqlStatement::Statements declarationStatements(const Declaration &declared) const;
+
     QSqlDatabase m_db;
     QString m_engine;
     bool m_open = false;
+    bool m_declaredReason = false;
+    bool m_declaredSession = false;
     QSqlError m_error;
     SqlTransaction *m_outer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "trailguard.h"
 
 #include "schema.h"
+#include "serverrefusal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,15 @@ QStringList TrailGuard::statements(const QString &engine)
             "DROP TRIGGER IF EXISTS audit_trail_kept_whole ON audit_trail",
             "CREATE TRIGGER audit_trail_kept_whole BEFORE TRUNCATE ON audit_trail "
             "FOR EACH STATEMENT EXECUTE FUNCTION cardine_trail_kept()",
+            // A counter lowered would hand out a deleted record's id again.
+            QString("CREATE OR REPLACE FUNCTION cardine_ids_kept() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    "IF TG_OP = 'DELETE' OR NEW.table_name IS DISTINCT FROM OLD.table_name "
+                    "OR COALESCE(NEW.last_id, 0) < COALESCE(OLD.last_id, 0) THEN "
+                    "RAISE EXCEPTION USING ERRCODE = '%1', MESSAGE = 'cardine: %2'; END IF; RETURN NEW; END $$")
+                .arg(ServerRefusal::sqlState(ServerRefusal::Kind::Kept), ServerRefusal::message(ServerRefusal::Kind::Kept)),
+            "DROP TRIGGER IF EXISTS cardine_ids_kept ON cardine_ids",
+            "CREATE TRIGGER cardine_ids_kept BEFORE UPDATE OR DELETE ON cardine_ids "
+            "FOR EACH ROW EXECUTE FUNCTION cardine_ids_kept()",
         };
     }
     if (engine == "mysql") {
@@ -39,6 +49,10 @@ QStringList TrailGuard::statements(const QString &engine)
         // trigger's definer); TRUNCATE fires no trigger, and needs the DROP
         // right, which the team has not.
         const QString refuse = QString("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%1'").arg(keptMessage);
+        const QString keptIds = QString("SIGNAL SQLSTATE '%1' SET MYSQL_ERRNO = %2, MESSAGE_TEXT = 'cardine: %3'")
+                                    .arg(ServerRefusal::sqlState(ServerRefusal::Kind::Kept))
+                                    .arg(ServerRefusal::mariaDbErrno(ServerRefusal::Kind::Kept))
+                                    .arg(ServerRefusal::message(ServerRefusal::Kind::Kept));
         return {
             "DROP TRIGGER IF EXISTS audit_trail_stamp",
             "CREATE TRIGGER audit_trail_stamp BEFORE INSERT ON audit_trail FOR EACH ROW "
@@ -47,6 +61,12 @@ QStringList TrailGuard::statements(const QString &engine)
             "CREATE TRIGGER audit_trail_kept_update BEFORE UPDATE ON audit_trail FOR EACH ROW " + refuse,
             "DROP TRIGGER IF EXISTS audit_trail_kept_delete",
             "CREATE TRIGGER audit_trail_kept_delete BEFORE DELETE ON audit_trail FOR EACH ROW " + refuse,
+            "DROP TRIGGER IF EXISTS cardine_ids_kept_update",
+            "CREATE TRIGGER cardine_ids_kept_update BEFORE UPDATE ON cardine_ids FOR EACH ROW "
+            "IF NOT (NEW.table_name <=> OLD.table_name) OR COALESCE(NEW.last_id, 0) < COALESCE(OLD.last_id, 0) THEN "
+                + keptIds + "; END IF",
+            "DROP TRIGGER IF EXISTS cardine_ids_kept_delete",
+            "CREATE TRIGGER cardine_ids_kept_delete BEFORE DELETE ON cardine_ids FOR EACH ROW " + keptIds,
         };
     }
     return {};
@@ -55,9 +75,10 @@ QStringList TrailGuard::statements(const QString &engine)
 QStringList TrailGuard::triggerNames(const QString &engine)
 {
     if (engine == "postgresql")
-        return {"audit_trail_stamp", "audit_trail_kept", "audit_trail_kept_whole"};
+        return {"audit_trail_stamp", "audit_trail_kept", "audit_trail_kept_whole", "cardine_ids_kept"};
     if (engine == "mysql")
-        return {"audit_trail_stamp", "audit_trail_kept_update", "audit_trail_kept_delete"};
+        return {"audit_trail_stamp", "audit_trail_kept_update", "audit_trail_kept_delete", "cardine_ids_kept_update",
+                "cardine_ids_kept_delete"};
     return {};
 }
 
@@ -71,10 +92,10 @@ bool TrailGuard::absent(const QSqlDatabase &db, QStringList *names, QString *err
     query.setForwardOnly(true);
     const QString statement =
         engine == "postgresql"
-            ? "SELECT tgname FROM pg_trigger WHERE tgrelid = to_regclass('audit_trail') AND NOT tgisinternal "
-              "AND tgenabled <> 'D'"
+            ? "SELECT tgname FROM pg_trigger WHERE tgrelid IN (to_regclass('audit_trail'), to_regclass('cardine_ids')) "
+              "AND NOT tgisinternal AND tgenabled <> 'D'"
             : "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-              "AND EVENT_OBJECT_TABLE = 'audit_trail'";
+              "AND EVENT_OBJECT_TABLE IN ('audit_trail', 'cardine_ids')";
     if (!query.exec(statement)) {
         *error = query.lastError().text();
         return false;

@@ -7,8 +7,10 @@
 
 // The server's own hold on the audit trail: a row's login and time are the
 // session's account and the server's UTC clock, whatever the client sent,
-// and no row is changed or removed, the tables' owner's included. Triggers
-// on PostgreSQL and MariaDB; an SQLite file is its writer's, and has none.
+// and no row is changed or removed, the tables' owner's included; the id
+// counters only ever rise, so that no deleted record's id comes back.
+// Triggers on PostgreSQL and MariaDB; an SQLite file is its writer's, and
+// has none.
 //
 // For maintenance an administrator lifts the hold on purpose: on
 // PostgreSQL, ALTER TABLE audit_trail DISABLE TRIGGER audit_trail_kept

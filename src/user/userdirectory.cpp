@@ -45,8 +45,7 @@ bool UserDirectory::find(const QString &pseudo, int *id)
     return true;
 }
 
-bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *id, bool *added,
-                        bool selfMade)
+bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *id, bool *added)
 {
     if (added)
         *added = false;
@@ -54,7 +53,8 @@ bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *i
         m_error = QStringLiteral("a user needs a name");
         return false;
     }
-    SqlTransaction transaction(m_db);
+    // The trail's row of it names no user row: the new one is not there yet.
+    SqlTransaction transaction(m_db, {QVariant(), actorLogin, QString()});
     if (!transaction.isOpen()) {
         m_error = transaction.lastError().text();
         return false;
@@ -74,16 +74,6 @@ bool UserDirectory::add(const QString &pseudo, const QString &actorLogin, int *i
     QSqlQuery query(m_db);
     if (!SqlStatement::exec(query, "INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)", {next, pseudo})) {
         m_error = query.lastError().text();
-        return false;
-    }
-    AuditTrail audit("utilisateurs", selfMade ? QVariant(next) : QVariant(), actorLogin, m_db);
-    audit.setRecordId(next);
-    QSqlRecord record;
-    record.append(QSqlField("pseudo", QMetaType::fromType<QString>()));
-    record.setValue("pseudo", pseudo);
-    audit.addRecord(AuditTrail::Action::Insert, record, {});
-    if (!audit.write()) {
-        m_error = audit.lastError().text();
         return false;
     }
     if (!transaction.commit()) {
@@ -121,7 +111,7 @@ UserDirectory::Identity UserDirectory::identify(const QString &login)
         return identity;
     }
     bool added = false;
-    if (add(login, login, &id, &added, true)) {
+    if (add(login, login, &id, &added)) {
         identity.id = id;
         identity.created = added;
         return identity;

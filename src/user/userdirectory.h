@@ -24,11 +24,9 @@ public:
     // *id is 0 when no row has that pseudo; the lowest id when several do.
     bool find(const QString &pseudo, int *id);
     // Adds a row with that pseudo under the next id; one that exists
-    // already is kept and given back, with *added false. The audit row
-    // names `actorLogin`, and the new row itself when selfMade (a first
-    // login), no row otherwise (an administrator's tool).
-    bool add(const QString &pseudo, const QString &actorLogin, int *id, bool *added = nullptr,
-             bool selfMade = false);
+    // already is kept and given back, with *added false. On SQLite the
+    // trail's row names `actorLogin`; a server names the session's account.
+    bool add(const QString &pseudo, const QString &actorLogin, int *id, bool *added = nullptr);
 
     QString lastError() const { return m_error; }
 

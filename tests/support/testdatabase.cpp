@@ -160,13 +160,25 @@ QSqlDatabase TestDatabase::db() const
 
 bool TestDatabase::clear()
 {
+    // The server's triggers record every delete, and refuse one of a locked
+    // record: the reviews go first, the trail and the id counters last.
+    // PostgreSQL skips the triggers altogether (the test user is a
+    // superuser).
+    const bool postgresql = driver() == "QPSQL";
+    if (postgresql && !exec("SET session_replication_role = replica"))
+        return false;
+    QStringList tables = Schema::tableNames();
+    const QStringList last{"record_reviews", "audit_trail", "cardine_ids"};
+    for (const QString &table : last)
+        tables.removeAll(table);
+    bool ok = exec("DELETE FROM record_reviews");
     // Children first: the references refuse to orphan a row.
-    const QStringList tables = Schema::tableNames();
-    for (auto it = tables.crbegin(); it != tables.crend(); ++it) {
-        if (!exec("DELETE FROM " + *it))
-            return false;
-    }
-    return true;
+    for (auto it = tables.crbegin(); ok && it != tables.crend(); ++it)
+        ok = exec("DELETE FROM " + *it);
+    ok = ok && exec("DELETE FROM audit_trail") && exec("DELETE FROM cardine_ids");
+    if (postgresql && !exec("SET session_replication_role = DEFAULT"))
+        return false;
+    return ok;
 }
 
 bool TestDatabase::attach(const QString &databaseName, QString *error)

@@ -1339,23 +1339,26 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
     QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
     QCOMPARE(contents(m_database.db()), before);
 
-    // The engine numbers the trail's rows itself, one after the other.
-    for (int i = 0; i < 2; ++i) {
-        AuditTrail audit("protocoles", 1, "cmartel", m_database.db());
-        audit.setRecordId(1);
-        audit.add({AuditTrail::Action::Update, "nom", "avant", "après", {}, {}});
-        QVERIFY2(audit.write(), qPrintable(audit.lastError().text()));
-    }
+    // The server writes the trail's rows of a change by any client, and
+    // numbers them one after the other.
+    for (const char *name : {"avant", "après"})
+        QVERIFY2(m_database.exec(QString("UPDATE protocoles SET nom = '%1' WHERE id = (SELECT MIN(id) FROM protocoles)")
+                                     .arg(QString::fromUtf8(name))),
+                 qPrintable(m_database.lastError()));
     QSqlQuery query(m_database.db());
     QVERIFY_SQL(query, exec("SELECT id, new_value, user_login, changed_at FROM audit_trail ORDER BY id"));
     QList<qlonglong> ids;
+    QStringList values;
     while (query.next()) {
         ids << query.value(0).toLongLong();
-        QCOMPARE(query.value(1).toString(), QString::fromUtf8("après"));
-        // A server's guard, made by the upgrade, sets the session's account.
-        QCOMPARE(query.value(2).toString(), TestDatabase::isSqlite() ? QString("cmartel") : TestDatabase::user());
+        values << query.value(1).toString();
+        // The session's account on a server; the file's local user.
+        if (!TestDatabase::isSqlite())
+            QCOMPARE(query.value(2).toString(), TestDatabase::user());
+        QVERIFY(!query.value(2).toString().isEmpty());
         QVERIFY(AuditTrail::utcTime(query.value(3)).isValid());
     }
+    QCOMPARE(values, QStringList({"avant", QString::fromUtf8("après")}));
     QCOMPARE(ids.size(), 2);
     QCOMPARE(ids.at(1), ids.at(0) + 1);
 }
