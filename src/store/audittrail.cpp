@@ -146,7 +146,8 @@ bool AuditTrail::sendNoting(const QSqlDatabase &db, const QString &table, int re
         readNotes(query, notes);
         return true;
     }
-    const auto &[markText, markValues] = mark(db).constFirst();
+    const SqlStatement::Statements marking = mark(db);
+    const auto &[markText, markValues] = marking.constFirst();
     if (!SqlStatement::exec(query, markText, markValues) || !query.next()) {
         *error = query.lastError();
         return false;

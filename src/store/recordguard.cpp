@@ -224,7 +224,10 @@ QStringList postgresStatements(const QString &schema)
         };
         const QString raise = QString("UPDATE cardine_ids SET last_id = m.top FROM (SELECT MAX(id) AS top FROM old_rows) m "
                                       "WHERE cardine_ids.table_name = %1 AND m.top IS NOT NULL AND "
-                                      "(cardine_ids.last_id IS NULL OR cardine_ids.last_id < m.top);")
+                                      "(cardine_ids.last_id IS NULL OR cardine_ids.last_id < m.top);\n"
+                                      "IF NOT FOUND THEN INSERT INTO cardine_ids (table_name, last_id) SELECT %1, MAX(id) "
+                                      "FROM old_rows HAVING MAX(id) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cardine_ids "
+                                      "WHERE table_name = %1) ON CONFLICT (table_name) DO NOTHING; END IF;")
                                   .arg(name);
         switch (guarded.shape) {
         case Shape::Record:
@@ -281,14 +284,14 @@ QStringList postgresStatements(const QString &schema)
                              .arg(sql.who())
                        + trail
                        + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'delete', %1), (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, "
+                                 "'state', %1), (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, "
                                  "NEW.state, 'state', %1);\nEND IF;\n")
                              .arg(sql.who())
                        + "IF NEW.state IS DISTINCT FROM 1 THEN PERFORM cardine_unverify(NEW.table_name, NEW.field_id); "
                          "END IF;";
             onRemove = pgLockedBy(" JOIN old_rows r ON v.table_name = r.table_name AND v.record_id::text = r.field_id", "true")
                        + "\n" + trail
-                       + QString("SELECT r.table_name, r.field_id, r.field_name, NULL, NULL, r.state, NULL, 'delete', %1 "
+                       + QString("SELECT r.table_name, r.field_id, r.field_name, NULL, NULL, r.state, NULL, 'state', %1 "
                                  "FROM old_rows r;")
                              .arg(sql.who());
             break;
@@ -455,7 +458,10 @@ QStringList mariaDbStatements()
                   .arg(name, sql.who(), sql.columnRows(QStringList("id") + guarded.columns, "OLD", "NEW"),
                        sql.differ("c.o", "c.v"));
         const QString raise = QString("UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND "
-                                      "(last_id IS NULL OR last_id < OLD.id);\n")
+                                      "(last_id IS NULL OR last_id < OLD.id);\n"
+                                      "IF ROW_COUNT() = 0 THEN INSERT IGNORE INTO cardine_ids (table_name, last_id) "
+                                      "SELECT %1, OLD.id FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM cardine_ids WHERE "
+                                      "table_name = %1); END IF;\n")
                                   .arg(name);
         QString onAdd;
         QString onChange;
@@ -512,12 +518,12 @@ QStringList mariaDbStatements()
                        + "IF NOT (NEW.state <=> 1) THEN\n" + myUnverify("NEW.table_name", "NEW.field_id")
                        + "END IF;\nEND IF;\nELSE " + trail
                        + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'delete', %1), (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, "
+                                 "'state', %1), (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, "
                                  "NEW.state, 'state', %1);\nEND IF;\n")
                              .arg(sql.who());
             onRemove = lockOf("OLD") + trail
                        + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'delete', %1);\n")
+                                 "'state', %1);\n")
                              .arg(sql.who());
             break;
         }
@@ -685,7 +691,8 @@ QStringList sqliteStatements()
             trail
             + QString("SELECT %1, NEW.id, c.f, c.o, c.v, NULL, NULL, 'update', %2 FROM %3 WHERE %4 ORDER BY c.k;\n")
                   .arg(name, sql.who(), sql.columnRows(everyColumn, "OLD", "NEW"), sql.differ("c.o", "c.v"));
-        const QString raise = QString("UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND "
+        const QString raise = QString("INSERT OR IGNORE INTO cardine_ids (table_name, last_id) VALUES (%1, OLD.id);\n"
+                                      "UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND "
                                       "(last_id IS NULL OR last_id < OLD.id);\n")
                                   .arg(name);
         QString onAdd;
@@ -740,13 +747,13 @@ QStringList sqliteStatements()
                              .arg(sql.who(), sameKey)
                        + trail
                        + QString("SELECT OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'delete', %1 WHERE NOT (%2) UNION ALL SELECT NEW.table_name, NEW.field_id, "
+                                 "'state', %1 WHERE NOT (%2) UNION ALL SELECT NEW.table_name, NEW.field_id, "
                                  "NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', %1 WHERE NOT (%2);\n")
                              .arg(sql.who(), sameKey)
                        + sqliteUnverify("NEW.table_name", "NEW.field_id", "NEW.state IS NOT 1 AND OLD.state IS NOT NEW.state");
             onRemove = sqliteLockedBy(QString(), "v.table_name = OLD.table_name AND v.record_id = OLD.field_id") + trail
                        + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'delete', %1);\n")
+                                 "'state', %1);\n")
                              .arg(sql.who());
             break;
         }

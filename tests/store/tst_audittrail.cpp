@@ -24,6 +24,22 @@
 
 namespace {
 
+// Who the trail names for this test's writes: the session's account on a
+// server, the login Cardine declares on SQLite.
+QString login()
+{
+    return TestDatabase::isSqlite() ? QStringLiteral("alice") : TestDatabase::user();
+}
+
+// Rows of auditRows(), with the user and login of this test's writes.
+QStringList rows(const QStringList &rows)
+{
+    QStringList named;
+    for (const QString &row : rows)
+        named << row + "|7|" + login();
+    return named;
+}
+
 // action|field|old|new|old state|new state|user|login, in the trail's order.
 QStringList auditRows(int recordId)
 {
@@ -65,7 +81,7 @@ private slots:
     void everyWriteLeavesItsRows();
     void refusedTrailLeavesEverythingAsItWas_data();
     void refusedTrailLeavesEverythingAsItWas();
-    void teamAccountNeedsOnlyToAddToTheTrail();
+    void teamAccountNeedsNoRightOnTheTrail();
 
 private:
     // The caller's script answers the boxes: the delete's question first.
@@ -90,6 +106,8 @@ void TestAuditTrail::init()
              "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
          })
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    // The fixture's own rows are no part of what the tests look at.
+    QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(7, "alice");
 }
 
@@ -110,9 +128,6 @@ void TestAuditTrail::answerDeleteQuestion(ModalScript &script, const QString &ki
 void TestAuditTrail::write(const QString &kind)
 {
     if (kind == "tag" || kind == "untag" || kind == "delete") {
-        if (kind == "untag")
-            QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
-                                  "VALUES (1, 'annuaires', '1', 7)"));
         People people;
         people.select(1);
         if (kind == "tag")
@@ -148,20 +163,23 @@ void TestAuditTrail::everyWriteLeavesItsRows_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("statesAfter");
 
+    // One row per changed column, a state being a column of its own.
     const QStringList loaded = {"nom|1", "ville|0"};
-    QTest::newRow("insert") << 2 << QStringList{"insert|nom||Roux||1|7|alice"} << QStringList{"nom|1", "ville|0"};
-    QTest::newRow("update of one column") << 1 << QStringList{"update|ville|Lyon|Paris|||7|alice"} << loaded;
-    QTest::newRow("state change only") << 1 << QStringList{"state|ville|||0|1|7|alice"}
-                                       << QStringList{"nom|1", "ville|1"};
+    QTest::newRow("insert") << 2 << QStringList{"insert|nom||Roux||", "state|nom||||1", "state|ville||||0"}
+                            << QStringList{"nom|1", "ville|0"};
+    QTest::newRow("update of one column") << 1 << QStringList{"update|ville|Lyon|Paris||"} << loaded;
+    QTest::newRow("state change only") << 1 << QStringList{"state|ville|||0|1"} << QStringList{"nom|1", "ville|1"};
     // The validation was of the old value: it drops, and the trail says so.
-    QTest::newRow("value change of a valid field") << 1 << QStringList{"update|nom|Martel|Roux|1|0|7|alice"}
+    QTest::newRow("value change of a valid field") << 1 << QStringList{"update|nom|Martel|Roux||", "state|nom|||1|0"}
                                                    << QStringList{"nom|0", "ville|0"};
-    QTest::newRow("value and state of a valid field") << 1 << QStringList{"update|nom|Martel|Roux|1|-1|7|alice"}
-                                                      << QStringList{"nom|-1", "ville|0"};
-    QTest::newRow("delete") << 1 << QStringList{"delete|nom|Martel||1||7|alice", "delete|ville|Lyon||0||7|alice"}
+    QTest::newRow("value and state of a valid field")
+        << 1 << QStringList{"update|nom|Martel|Roux||", "state|nom|||1|-1"} << QStringList{"nom|-1", "ville|0"};
+    QTest::newRow("delete") << 1
+                            << QStringList{"delete|nom|Martel|||", "delete|ville|Lyon|||", "state|nom|||1|",
+                                           "state|ville|||0|"}
                             << QStringList();
-    QTest::newRow("tag") << 1 << QStringList{"tag||||||7|alice"} << loaded;
-    QTest::newRow("untag") << 1 << QStringList{"untag||||||7|alice"} << loaded;
+    QTest::newRow("tag") << 1 << QStringList{"tag|||||"} << loaded;
+    QTest::newRow("untag") << 1 << QStringList{"untag|||||"} << loaded;
 }
 
 void TestAuditTrail::everyWriteLeavesItsRows()
@@ -169,6 +187,11 @@ void TestAuditTrail::everyWriteLeavesItsRows()
     QFETCH(int, recordId);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, statesAfter);
+    expected = rows(expected);
+    if (QByteArray(QTest::currentDataTag()) == "untag")
+        QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                              "VALUES (1, 'annuaires', '1', 7)")
+                && database.exec("DELETE FROM audit_trail"));
 
     // The server's clock, in UTC: within the minute around the write.
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
@@ -178,7 +201,13 @@ void TestAuditTrail::everyWriteLeavesItsRows()
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(60);
 
-    QCOMPARE(auditRows(recordId), expected);
+    QStringList written = auditRows(recordId);
+    // A delete's rows come in the order the engine finds them.
+    if (QByteArray(QTest::currentDataTag()) == "delete") {
+        written.sort();
+        expected.sort();
+    }
+    QCOMPARE(written, expected);
     QCOMPARE(storedStates(recordId), statesAfter);
     QSqlQuery times;
     QVERIFY_SQL(times, exec("SELECT changed_at FROM audit_trail"));
@@ -234,17 +263,16 @@ void TestAuditTrail::refusedTrailLeavesEverythingAsItWas()
     QCOMPARE(everything(), before);
 }
 
-void TestAuditTrail::teamAccountNeedsOnlyToAddToTheTrail()
+void TestAuditTrail::teamAccountNeedsNoRightOnTheTrail()
 {
     if (TestDatabase::driver() != "QPSQL")
         QSKIP("needs an account that may grant rights to a role (the test server's PostgreSQL one)");
-    // The README's grants, to a role this session then takes.
+    // The team's grants (TeamRoles), to a role this session then takes.
     const QString role = QString("cardine_team_%1").arg(QCoreApplication::applicationPid());
     for (const QString &statement :
          {"CREATE ROLE " + role + " NOLOGIN", "GRANT USAGE ON SCHEMA public TO " + role,
           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role,
-          "REVOKE UPDATE, DELETE, TRUNCATE ON audit_trail FROM " + role, "GRANT SELECT, INSERT ON audit_trail TO " + role,
-          "SET ROLE " + role})
+          "REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON audit_trail, record_reviews FROM " + role, "SET ROLE " + role})
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
     const auto dropRole = qScopeGuard([this, role] {
         database.exec("RESET ROLE");
@@ -257,14 +285,16 @@ void TestAuditTrail::teamAccountNeedsOnlyToAddToTheTrail()
     for (const char *kind : {"insert", "value change of a valid field", "state change only", "tag", "delete"})
         write(kind);
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
-    QCOMPARE(queryRows("SELECT action FROM audit_trail ORDER BY id"),
-             QStringList({"insert", "update", "state", "tag", "delete", "delete"}));
+    const QStringList actions{"insert", "state", "state", "update", "state", "state", "tag",
+                              "delete", "delete", "state", "state", "untag"};
+    QCOMPARE(queryRows("SELECT action FROM audit_trail ORDER BY id"), actions);
 
-    // What it may not do to the trail, the server refuses.
+    // It writes no row of the trail itself, nor changes one.
     QSqlQuery query;
+    QVERIFY(!query.exec("INSERT INTO audit_trail (table_name, record_id, action) VALUES ('annuaires', '1', 'update')"));
     QVERIFY(!query.exec("UPDATE audit_trail SET user_login = 'quelqu''un'"));
     QVERIFY(!query.exec("DELETE FROM audit_trail"));
-    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong(), 6LL);
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM audit_trail").toLongLong(), qlonglong(actions.size()));
 }
 
 QTEST_MAIN(TestAuditTrail)

@@ -131,6 +131,8 @@ void TestRecordWrites::init()
              "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
          })
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    // The fixture's own rows are no part of what the tests look at.
+    QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "cmartel");
 }
 
@@ -165,7 +167,7 @@ void TestRecordWrites::deletedIdsAreNeverGivenAgain()
 
     const int mine = addPerson("Nouveau");
     QCOMPARE(mine, 4);
-    QCOMPARE(trailOf(4), QStringList{"insert|nom||Nouveau||"});
+    QCOMPARE(trailOf(4), QStringList({"insert|nom||Nouveau||", "state|nom||||0", "state|ville||||0"}));
     QCOMPARE(other.send("open annuaires new nom"), QString("done"));
     QCOMPARE(other.send("set nom Autre"), QString("done"));
     QCOMPARE(other.send("save"), QString("saved 5"));
@@ -316,8 +318,11 @@ void TestRecordWrites::deleteKeepsWhatTheRecordHeldWhenItWent()
     people.remRecord();
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QCOMPARE(answer, QString("donedonedonesaved 1"));
-    QCOMPARE(trailOf(1), QStringList({"update|ville|Lyon|Grenoble|0|-1", "delete|nom|Martel||1|",
-                                      "delete|ville|Grenoble||-1|"}));
+    // The delete's rows come in the order the engine finds them.
+    QStringList written = trailOf(1);
+    std::sort(written.begin() + 2, written.end());
+    QCOMPARE(written, QStringList({"update|ville|Lyon|Grenoble||", "state|ville|||0|-1", "delete|nom|Martel|||",
+                                   "delete|ville|Grenoble|||", "state|nom|||1|", "state|ville|||-1|"}));
 }
 
 void TestRecordWrites::theSameChangeByTwoUsersIsNoConflict()
@@ -337,7 +342,8 @@ void TestRecordWrites::theSameChangeByTwoUsersIsNoConflict()
     ModalScript script;
     QVERIFY(form.save());
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
-    QCOMPARE(trailOf(1), QStringList({"update|ville|Lyon|Paris|0|1", "update|nom|Martel|Martel-Roux|1|0"}));
+    QCOMPARE(trailOf(1), QStringList({"update|ville|Lyon|Paris||", "state|ville|||0|1", "update|nom|Martel|Martel-Roux||",
+                                      "state|nom|||1|0"}));
     QCOMPARE(queryRows("SELECT nom, ville FROM annuaires WHERE id=1"), QStringList{"Martel-Roux|Paris"});
 }
 
@@ -389,6 +395,8 @@ void TestRecordWrites::trailReplaysToTheTables()
                 values[id][field] = query.value(3).toString();
             if (!query.value(4).isNull())
                 states[id][field] = query.value(4).toInt();
+            else if (action == "state")
+                states[id].remove(field);
         } else if (action == "delete") {
             values.remove(id);
             states.remove(id);
