@@ -78,8 +78,8 @@ bool TeamRoles::run(const QString &statement, bool noGrantIsFine)
     if (query.exec(statement))
         return true;
     // MariaDB will not take back what was never given (1141, 1147; a role,
-    // 1962).
-    static const QStringList notGiven = {"1141", "1147", "1962"};
+    // 1962; a routine, 1403).
+    static const QStringList notGiven = {"1141", "1147", "1962", "1403"};
     if (noGrantIsFine && notGiven.contains(query.lastError().nativeErrorCode()))
         return true;
     m_error = statement + ": " + query.lastError().text();

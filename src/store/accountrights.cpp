@@ -3,6 +3,7 @@
 #include "databasesettings.h"
 #include "questionthreads.h"
 #include "recordids.h"
+#include "recordreviews.h"
 #include "schema.h"
 #include "sqlfailure.h"
 
@@ -14,7 +15,10 @@ namespace {
 
 QStringList neededRights(const QString &table)
 {
-    if (table == "audit_trail" || table == QuestionThreads::messagesTable)
+    // The trail and the reviews are the server's own to write (RecordGuard).
+    if (table == "audit_trail" || table == RecordReviews::tableName)
+        return {};
+    if (table == QuestionThreads::messagesTable)
         return {"INSERT"};
     if (table == RecordIds::tableName || table == QuestionThreads::tableName)
         return {"INSERT", "UPDATE"};

@@ -308,12 +308,19 @@ bool DatabaseMaker::addLocalUser(bool *added)
     // file); the server's triggers, when there, record it.
     const bool own = engine() == "sqlite" && m_db.transaction();
     QSqlQuery query(m_db);
+    // The trail names the tool that made the row, as Cardine's writes
+    // name their user (SqlTransaction's declaration).
+    const bool declared = query.exec(QString("INSERT INTO %1 (login) VALUES ('cardine-db')").arg(RecordGuard::sessionTable));
     query.prepare("INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)");
     query.addBindValue(localUserId);
     query.addBindValue(pseudo);
     bool ok = query.exec();
     if (!ok)
         m_error = failure("INSERT INTO utilisateurs (id, pseudo)", query.lastError());
+    if (declared && !query.exec(QString("DELETE FROM %1").arg(RecordGuard::sessionTable)) && ok) {
+        m_error = failure("DELETE FROM cardine_session", query.lastError());
+        ok = false;
+    }
     if (own)
         ok = endTransaction(m_db, ok, &m_error);
     if (!ok)

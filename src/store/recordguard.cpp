@@ -899,9 +899,15 @@ bool RecordGuard::absent(const QSqlDatabase &db, QStringList *missing, QString *
             expected.removeAll(query.value(0).toString().toLower());
         query.finish();
     }
-    for (const QString &name : std::as_const(triggers))
-        missing->append(QString("trigger %1 on %2 (the server's record of writes and locks)")
-                            .arg(name.section('.', 1), name.section('.', 0, 0)));
+    // A table the database lacks is said missing itself, with its triggers.
+    QStringList present;
+    for (const QString &table : db.tables())
+        present << table.toLower();
+    for (const QString &name : std::as_const(triggers)) {
+        if (present.contains(name.section('.', 0, 0)))
+            missing->append(QString("trigger %1 on %2 (the server's record of writes and locks)")
+                                .arg(name.section('.', 1), name.section('.', 0, 0)));
+    }
     for (const QString &name : std::as_const(routines))
         missing->append(QString("routine %1 (the server's record of writes and locks)").arg(name));
     return true;

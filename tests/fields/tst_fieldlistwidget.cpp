@@ -295,7 +295,8 @@ void TestFieldListWidget::anotherClientMeanwhile_data()
         << "-1" << "Mien";
     QTest::newRow("deleted, saved as a new record")
         << 2 << "DELETE FROM annuaires WHERE id = 2" << "nom" << "" << "keepMineButton" << true
-        << "SELECT nom FROM annuaires WHERE id = 2" << "Mien" << "Mien";
+        // Under an id of its own: the deleted record's, and its history, are not taken again.
+        << "SELECT MAX(id) FROM annuaires WHERE nom = 'Mien'" << "3" << "Mien";
 }
 
 void TestFieldListWidget::anotherClientMeanwhile()

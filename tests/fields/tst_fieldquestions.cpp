@@ -159,7 +159,9 @@ void TestFieldQuestions::aRecordLockedMeanwhileIsNotSaved()
     script.then("the refusal", anyMessageBox(), readAndClose(&said));
     QVERIFY(!form.save());
     QVERIFY2(script.done(), qPrintable(script.report()));
-    QVERIFY2(said.contains("verrouillée par autre"), qPrintable(said));
+    // On a server the lock is the account's that took it.
+    const QString locker = TestDatabase::isSqlite() ? QString("autre") : TestDatabase::user();
+    QVERIFY2(said.contains("verrouillée par " + locker), qPrintable(said));
     // Nothing written; what was typed is still there, and the form now
     // shows the record locked.
     QCOMPARE(queryRows("SELECT nom, ville FROM annuaires"), QStringList{"Martel|Lyon"});
@@ -177,7 +179,8 @@ void TestFieldQuestions::aLockedRecordIsShownNotEdited()
     form.load("annuaires", 1);
     QVERIFY(form.isLocked());
     QVERIFY(!form.fieldWidget("nom")->isEnabled());
-    QVERIFY2(form.reviewTextLabel()->text().contains("autre"), qPrintable(form.reviewTextLabel()->text()));
+    QVERIFY2(form.reviewTextLabel()->text().contains(TestDatabase::isSqlite() ? QString("autre") : TestDatabase::user()),
+             qPrintable(form.reviewTextLabel()->text()));
     QCOMPARE(form.lockToolButton()->text(), QString("déverrouiller"));
     // Its states stay as they are.
     form.stateButton("nom")->click();
@@ -232,8 +235,10 @@ void TestFieldQuestions::verifyTakesEveryFieldValid()
     QVERIFY(form.save());
     QVERIFY(!form.review().verified());
     QCOMPARE(queryRows("SELECT COUNT(*) FROM record_reviews"), QStringList{"0"});
+    // The server records the mark's going with the change that took it.
     const QStringList trail = personTrail();
-    QCOMPARE(trail.constLast(), QString("unverify||||"));
+    QCOMPARE(trail.filter("unverify").size(), 1);
+    QCOMPARE(trail.mid(trail.size() - 3).filter("unverify"), QStringList{"unverify||||"});
 }
 
 QTEST_MAIN(TestFieldQuestions)

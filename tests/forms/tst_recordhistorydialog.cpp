@@ -88,6 +88,15 @@ void TestRecordHistoryDialog::initTestCase()
 void TestRecordHistoryDialog::init()
 {
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY(database.exec("INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')"));
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"));
+    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')"));
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"));
+    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)"));
+    // The history the tests read, in place of what the server wrote of
+    // the rows above.
+    QVERIFY(database.exec("DELETE FROM audit_trail"));
     const QString insert = "INSERT INTO audit_trail (table_name, record_id, field_name, old_value, new_value, "
                            "old_state, new_state, action, user_id, user_login, changed_at) VALUES ";
     for (const QString &values : {
@@ -102,12 +111,6 @@ void TestRecordHistoryDialog::init()
              QString("('annuaires', '2', 'nom', 'Roux', NULL, 1, NULL, 'delete', 2, 'alice', '2026-12-21 23:30:00')"),
          })
         QVERIFY2(database.exec(insert + values), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')"));
-    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"));
-    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)"));
 }
 
 void TestRecordHistoryDialog::cleanupTestCase()
@@ -202,7 +205,9 @@ void TestRecordHistoryDialog::stateButtonTellsWhoSetTheStateAndWhen()
     QVERIFY(form.save());
     const QString today = QDateTime::currentDateTime().toString("dd/MM/yyyy");
     const QString tip = form.stateButton("ville")->toolTip();
-    QVERIFY2(tip.startsWith(QString::fromUtf8("à faire — carole, ") + today), qPrintable(tip));
+    // The login Cardine declares on a file; a server names its account.
+    const QString who = TestDatabase::isSqlite() ? QString("carole") : TestDatabase::user();
+    QVERIFY2(tip.startsWith(QString::fromUtf8("à faire — %1, ").arg(who) + today), qPrintable(tip));
     QCOMPARE(form.stateButton("nom")->toolTip(), QString::fromUtf8("valide — alice, 21/12/2026 10:42"));
 }
 

@@ -117,6 +117,8 @@ void TestQuestionThreads::init()
         QVERIFY2(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)),
                  qPrintable(database.lastError()));
     }
+    // The fixture's own rows are no part of what the tests look at.
+    QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "mdurand");
 }
 
@@ -140,36 +142,38 @@ void TestQuestionThreads::stepsFollowTheirRule_data()
     QTest::addColumn<bool>("done");
     QTest::addColumn<int>("status");    // of the field's newest question after it
     QTest::addColumn<QVariant>("state"); // of the field after it
-    QTest::addColumn<QString>("trailRow"); // the step's row, empty for none
+    // The step's row on the field, then the state's when it changes; none
+    // for a refusal.
+    QTest::addColumn<QStringList>("trailRows");
 
     const QVariant none;
     QTest::newRow("ask, valid field") << Start::None << QVariant(1) << Action::Ask << true << 0 << QVariant(-1)
-                                      << "question|numero|texte|1|-1";
+                                      << QStringList{"question|numero|texte||", "state|numero||1|-1"};
     QTest::newRow("ask, no state stored") << Start::None << none << Action::Ask << true << 0 << QVariant(-1)
-                                          << "question|numero|texte|0|-1";
-    QTest::newRow("ask, already open") << Start::Open << none << Action::Ask << false << 0 << QVariant(-1) << "";
-    QTest::newRow("ask, answered") << Start::Answered << none << Action::Ask << false << 1 << QVariant(-1) << "";
+                                          << QStringList{"question|numero|texte||", "state|numero|||-1"};
+    QTest::newRow("ask, already open") << Start::Open << none << Action::Ask << false << 0 << QVariant(-1) << QStringList();
+    QTest::newRow("ask, answered") << Start::Answered << none << Action::Ask << false << 1 << QVariant(-1) << QStringList();
     QTest::newRow("ask again, closed") << Start::ClosedCorrected << none << Action::Ask << true << 0 << QVariant(-1)
-                                       << "question|numero|texte|0|-1";
+                                       << QStringList{"question|numero|texte||", "state|numero||0|-1"};
     QTest::newRow("answer, open") << Start::Open << none << Action::Answer << true << 1 << QVariant(-1)
-                                  << "answer|numero|texte||";
+                                  << QStringList{"answer|numero|texte||"};
     QTest::newRow("answer, answered") << Start::Answered << none << Action::Answer << true << 1 << QVariant(-1)
-                                      << "answer|numero|texte||";
+                                      << QStringList{"answer|numero|texte||"};
     QTest::newRow("answer, closed") << Start::ClosedValidated << none << Action::Answer << false << 2 << QVariant(1)
-                                    << "";
+                                    << QStringList();
     QTest::newRow("answer, no question") << Start::None << QVariant(1) << Action::Answer << false << -1 << QVariant(1)
-                                         << "";
+                                         << QStringList();
     QTest::newRow("close corrected, open") << Start::Open << none << Action::CloseCorrected << true << 2
-                                           << QVariant(0) << "close|numero|texte|-1|0";
+                                           << QVariant(0) << QStringList{"close|numero|texte||", "state|numero||-1|0"};
     QTest::newRow("close corrected, answered") << Start::Answered << none << Action::CloseCorrected << true << 2
-                                               << QVariant(0) << "close|numero|texte|-1|0";
+                                               << QVariant(0) << QStringList{"close|numero|texte||", "state|numero||-1|0"};
     QTest::newRow("close validated, answered") << Start::Answered << none << Action::CloseValidated << true << 2
-                                               << QVariant(1) << "close|numero|texte|-1|1";
+                                               << QVariant(1) << QStringList{"close|numero|texte||", "state|numero||-1|1"};
     QTest::newRow("close, closed") << Start::ClosedCorrected << none << Action::CloseValidated << false << 2
-                                   << QVariant(0) << "";
+                                   << QVariant(0) << QStringList();
     QTest::newRow("reopen, closed") << Start::ClosedValidated << none << Action::Reopen << true << 0 << QVariant(-1)
-                                    << "reopen|numero|texte|1|-1";
-    QTest::newRow("reopen, open") << Start::Open << none << Action::Reopen << false << 0 << QVariant(-1) << "";
+                                    << QStringList{"reopen|numero|texte||", "state|numero||1|-1"};
+    QTest::newRow("reopen, open") << Start::Open << none << Action::Reopen << false << 0 << QVariant(-1) << QStringList();
 }
 
 void TestQuestionThreads::stepsFollowTheirRule()
@@ -180,7 +184,7 @@ void TestQuestionThreads::stepsFollowTheirRule()
     QFETCH(bool, done);
     QFETCH(int, status);
     QFETCH(QVariant, state);
-    QFETCH(QString, trailRow);
+    QFETCH(QStringList, trailRows);
 
     if (!stateBefore.isNull())
         QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) "
@@ -205,7 +209,7 @@ void TestQuestionThreads::stepsFollowTheirRule()
     // One trail row and one message per step stored, none for a refusal.
     const QStringList after = trail();
     QCOMPARE(after.mid(0, before.size()), before);
-    QCOMPARE(after.mid(before.size()), trailRow.isEmpty() ? QStringList() : QStringList{trailRow});
+    QCOMPARE(after.mid(before.size()), trailRows);
     QCOMPARE(count("SELECT COUNT(*) FROM question_messages"), messages + (done ? 1 : 0));
     if (done) {
         QCOMPARE(threads.fieldState(), state.toInt());
@@ -229,7 +233,7 @@ void TestQuestionThreads::aFieldInQuestionUnverifiesItsRecord()
     QSqlError error;
     QVERIFY(RecordReviews::read(QSqlDatabase::database(), "patients", 1, &review, &error));
     QVERIFY(!review.verified());
-    QCOMPARE(trail().mid(1), (QStringList{"question|numero|texte|1|-1", "unverify||||"}));
+    QCOMPARE(trail().mid(trail().size() - 3), (QStringList{"question|numero|texte||", "state|numero||1|-1", "unverify||||"}));
     QCOMPARE(count("SELECT COUNT(*) FROM record_reviews"), 0LL);
 }
 
@@ -354,7 +358,8 @@ void TestQuestionThreads::anAnswerAndACloseAtOnce()
     QVERIFY2(close.outcome == Outcome::Done, qPrintable(close.why));
     QVERIFY2(answer.outcome == Outcome::Done || answer.outcome == Outcome::Refused, qPrintable(answer.why));
     const QStringList kinds = queryRows("SELECT kind FROM question_messages ORDER BY id");
-    const QStringList steps = queryRows("SELECT action FROM audit_trail WHERE table_name='patients' ORDER BY id");
+    const QStringList steps =
+        queryRows("SELECT action FROM audit_trail WHERE table_name='patients' AND action <> 'state' ORDER BY id");
     if (answer.outcome == Outcome::Done) {
         QCOMPARE(kinds, (QStringList{"question", "answer", "close"}));
         QCOMPARE(steps, (QStringList{"question", "answer", "close"}));

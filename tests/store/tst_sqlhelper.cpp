@@ -321,9 +321,10 @@ void TestSqlHelper::removeByIdAndWhere()
     QVERIFY(SqlHelper::removeWhere("phases", " nom='II'"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM phases").toInt(), 0);
 
+    // The deleted ids are not handed out again, whoever deleted them.
     SqlHelper helper("phases");
     QVERIFY(helper.insertRecord(helper.emptyRecord()));
-    QCOMPARE(helper.lastId(), 1);
+    QCOMPARE(helper.lastId(), 3);
 }
 
 void TestSqlHelper::failedWritesReportFalse()

@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include "store/recordguard.h"
 #include "store/schema.h"
 #include "store/connectionsetup.h"
 
@@ -244,6 +245,27 @@ bool TestDatabase::execWithoutReferences(const QStringList &statements)
     }
     const bool restored = exec(on);
     return ok && restored;
+}
+
+bool TestDatabase::dropRecordGuard()
+{
+    const QString engine = Schema::engineForDriver(driver());
+    for (const QString &name : RecordGuard::triggerNames(engine)) {
+        const QString statement = engine == "postgresql"
+                                      ? QString("DROP TRIGGER IF EXISTS %1 ON %2").arg(name.section('.', 1), name.section('.', 0, 0))
+                                      : QString("DROP TRIGGER IF EXISTS %1").arg(name.section('.', 1));
+        // A table already dropped took its triggers with it.
+        QSqlQuery(db()).exec(statement);
+    }
+    for (const QString &name : RecordGuard::routineNames(engine)) {
+        if (engine == "postgresql") {
+            if (!exec(QString("DROP FUNCTION IF EXISTS %1 CASCADE").arg(name)))
+                return false;
+        } else if (!exec(QString("DROP PROCEDURE IF EXISTS %1").arg(name)) || !exec(QString("DROP FUNCTION IF EXISTS %1").arg(name))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QVariant TestDatabase::scalar(const QString &statement)

@@ -63,6 +63,10 @@ public:
     // on afterwards whatever happened.
     bool execWithoutReferences(const QStringList &statements);
 
+    // Takes away the server's record of writes (RecordGuard), as a database
+    // made by a version before it was: no trigger, no routine.
+    bool dropRecordGuard();
+
     // The first value of a query's first row; invalid, with a warning
     // naming the statement, when there is none.
     static QVariant scalar(const QString &statement);

@@ -7,6 +7,7 @@
 #include "tools/teamroles.h"
 #include "store/lookupdata.h"
 #include "store/recordids.h"
+#include "store/recordguard.h"
 #include "store/schema.h"
 #include "store/trailguard.h"
 #include "store/sqlhelper.h"
@@ -764,14 +765,20 @@ void TestCardineDb::checkListsWhatIsMissing()
     QFETCH(QStringList, statements);
     QFETCH(QStringList, missing);
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
-    // The schema as init makes it, guard included.
+    // The schema as init makes it, guard included. SQLite takes no change
+    // of a column its triggers name: the record of writes goes first (what
+    // check says of it is another test's).
     QString guardError;
     QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));
+    QVERIFY2(m_database.dropRecordGuard(), qPrintable(m_database.lastError()));
     for (const QString &statement : statements)
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
 
     const DatabaseTool tool(m_database.db());
-    QCOMPARE(tool.missing(), missing);
+    QStringList found = tool.missing();
+    found.removeIf([](const QString &line) { return line.contains("the server's record of writes")
+                                                    || line.contains(RecordGuard::sessionTable); });
+    QCOMPARE(found, missing);
 }
 
 void TestCardineDb::failingStatementLeavesNoTable_data()
@@ -889,6 +896,9 @@ void TestCardineDb::toolPreparesAndChecksASqliteFile()
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM promoteurs"), 12LL);
         QSqlQuery query(db);
         QVERIFY_SQL(query, exec("DROP TABLE reseaux"));
+        // The triggers that name the column go first.
+        for (const char *event : {"added", "changed", "removed"})
+            QVERIFY_SQL(query, exec(QString("DROP TRIGGER cardine_patients_%1").arg(event)));
         QVERIFY_SQL(query, exec("ALTER TABLE patients DROP COLUMN numero"));
         query.finish();
         db.close();
@@ -1511,7 +1521,8 @@ void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
     const auto qualified = [&](const QString &table) {
         return postgresql ? table : QString("`%1`.%2").arg(m_database.databaseName(), table);
     };
-    // Nor had it the tables of version 6.
+    // Nor had it the tables of version 6, nor the server's record of writes.
+    QVERIFY2(m_database.dropRecordGuard(), qPrintable(m_database.lastError()));
     const QStringList madeBySix = {"question_messages", "questions", "record_reviews", "cardine_settings"};
     for (const QString &table : madeBySix) {
         for (const QString &grantee : {role, role + "_readers"})
@@ -1536,7 +1547,7 @@ void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
     run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     for (const QString &granted : {role, role + "_readers"})
-        QVERIFY2(run.out.contains(QString("Granted %1 its rights on the 5 tables").arg(granted)),
+        QVERIFY2(run.out.contains(QString("Granted %1 its rights on the 7 tables").arg(granted)),
                  qPrintable(describe(run)));
     QCOMPARE(listEntries(m_database.db(), "statuts_patient"), QStringList({"2 | statut 2", "5 | statut 5"}));
     run = runTool(QStringList{"check"} + arguments, passwordInput());
@@ -1593,6 +1604,7 @@ void TestCardineDb::upgradeFromFiveAddsTheQuestions()
 {
     // As version 5 left a database, with its records and their states.
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    QVERIFY2(m_database.dropRecordGuard(), qPrintable(m_database.lastError()));
     for (const QString &statement :
          {QString("DROP TABLE question_messages"), QString("DROP TABLE questions"), QString("DROP TABLE record_reviews"),
           QString("DROP TABLE cardine_settings"), QString("UPDATE cardine_schema SET version = 5"),
@@ -1655,7 +1667,8 @@ void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
 void TestCardineDb::toolListsAndAddsUsers()
 {
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
-    QVERIFY(m_database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
+    QVERIFY(m_database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')")
+            && m_database.exec("DELETE FROM audit_trail"));
     const QStringList arguments = databaseArguments(m_database);
     const QByteArray input = passwordInput();
 

@@ -805,6 +805,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>vérifiée</source>
             <translation>verified</translation>
         </message>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>The record has no identifier.</translation>
+        </message>
     </context>
     <context>
         <name>FieldRules</name>
@@ -1926,6 +1930,41 @@ What you typed is kept.</translation>
         <message>
             <source>le nœud n'est pas synchronisé avec le reste de la grappe (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</source>
             <translation>the node is not in step with the rest of the cluster (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ServerRefusal</name>
+        <message>
+            <source>La fiche est verrouillée : le serveur refuse de la modifier.</source>
+            <translation>The record is locked: the server refuses to change it.</translation>
+        </message>
+        <message>
+            <source>Seuls les membres du groupe de verrouillage peuvent verrouiller ou déverrouiller une fiche.</source>
+            <translation>Only members of the lock group may lock or unlock a record.</translation>
+        </message>
+        <message>
+            <source>Dites pourquoi la fiche est déverrouillée.</source>
+            <translation>Say why the record is unlocked.</translation>
+        </message>
+        <message>
+            <source>La fiche n'est pas verrouillée.</source>
+            <translation>The record is not locked.</translation>
+        </message>
+        <message>
+            <source>Des questions de la fiche ne sont pas fermées.</source>
+            <translation>Some of the record's questions are not closed.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont pas valides : %1.</source>
+            <translation>These fields are not valid: %1.</translation>
+        </message>
+        <message>
+            <source>Cette table n'a pas de fiches à vérifier ou à verrouiller.</source>
+            <translation>This table has no records to verify or lock.</translation>
+        </message>
+        <message>
+            <source>Le serveur garde l'historique et les numéros des fiches : il refuse de les changer.</source>
+            <translation>The server keeps the history and the records' numbers: it refuses to change them.</translation>
         </message>
     </context>
     <context>

@@ -805,6 +805,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>vérifiée</source>
             <translation>vérifiée</translation>
         </message>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>La fiche n'a pas d'identifiant.</translation>
+        </message>
     </context>
     <context>
         <name>FieldRules</name>
@@ -1926,6 +1930,41 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>le nœud n'est pas synchronisé avec le reste de la grappe (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</source>
             <translation>le nœud n'est pas synchronisé avec le reste de la grappe (wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ServerRefusal</name>
+        <message>
+            <source>La fiche est verrouillée : le serveur refuse de la modifier.</source>
+            <translation>La fiche est verrouillée : le serveur refuse de la modifier.</translation>
+        </message>
+        <message>
+            <source>Seuls les membres du groupe de verrouillage peuvent verrouiller ou déverrouiller une fiche.</source>
+            <translation>Seuls les membres du groupe de verrouillage peuvent verrouiller ou déverrouiller une fiche.</translation>
+        </message>
+        <message>
+            <source>Dites pourquoi la fiche est déverrouillée.</source>
+            <translation>Dites pourquoi la fiche est déverrouillée.</translation>
+        </message>
+        <message>
+            <source>La fiche n'est pas verrouillée.</source>
+            <translation>La fiche n'est pas verrouillée.</translation>
+        </message>
+        <message>
+            <source>Des questions de la fiche ne sont pas fermées.</source>
+            <translation>Des questions de la fiche ne sont pas fermées.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont pas valides : %1.</source>
+            <translation>Ces champs ne sont pas valides : %1.</translation>
+        </message>
+        <message>
+            <source>Cette table n'a pas de fiches à vérifier ou à verrouiller.</source>
+            <translation>Cette table n'a pas de fiches à vérifier ou à verrouiller.</translation>
+        </message>
+        <message>
+            <source>Le serveur garde l'historique et les numéros des fiches : il refuse de les changer.</source>
+            <translation>Le serveur garde l'historique et les numéros des fiches : il refuse de les changer.</translation>
         </message>
     </context>
     <context>
