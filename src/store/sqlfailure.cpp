@@ -1,6 +1,7 @@
 #include "sqlfailure.h"
 
 #include "schema.h"
+#include "serverrefusal.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -116,6 +117,8 @@ SqlFailure::Cause SqlFailure::cause(const QSqlError &error, const QString &engin
 {
     if (error.type() == QSqlError::NoError)
         return Other;
+    if (ServerRefusal(error).isRefusal())
+        return Guarded;
     if (engine == "sqlite")
         return sqliteCause(error);
     if (engine == "mysql")
@@ -184,6 +187,9 @@ QString SqlFailure::sentence(Cause cause, const QString &engine)
         return QCoreApplication::translate("SqlFailure", "Ce compte n'a pas le droit de faire cette modification.");
     case ConnectionLost:
         return QCoreApplication::translate("SqlFailure", "La connexion au serveur est perdue.");
+    case Guarded:
+        return QCoreApplication::translate("SqlFailure", "La base refuse cette modification : la fiche est verrouillée "
+                                                         "ou protégée.");
     case Other:
         break;
     }
@@ -192,6 +198,9 @@ QString SqlFailure::sentence(Cause cause, const QString &engine)
 
 QString SqlFailure::sentence(const QSqlError &error)
 {
+    const ServerRefusal refusal(error);
+    if (refusal.isRefusal())
+        return refusal.sentence();
     const QString engine = defaultEngine();
     return sentence(cause(error, engine), engine);
 }

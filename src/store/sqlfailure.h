@@ -31,6 +31,8 @@ public:
         IoError,        // the file could not be read or written
         Denied,         // the account may not do this
         ConnectionLost, // the server is gone or the connection was cut
+        Guarded,        // the database's own guard refused it (ServerRefusal): a
+                        // locked record, a review outside the lock group...
     };
 
     // engine: "sqlite", "postgresql" or "mysql" (Schema::engineForDriver).
@@ -42,7 +44,8 @@ public:
     // One sentence for the error box; empty for Other. A local file is no
     // server: some causes read differently there.
     static QString sentence(Cause cause, const QString &engine = QString());
-    // The sentence for a failure on the default connection.
+    // The sentence for a failure on the default connection; a refusal of
+    // the database's guard in its own words (ServerRefusal::sentence()).
     static QString sentence(const QSqlError &error);
 
     // The engine of the default connection, from the window's thread.
