@@ -439,33 +439,17 @@ QString beginStatement(const Engine &engine)
     return engine.driver == "QSQLITE" ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
-QString nowExpression(const Engine &engine)
+// What the server's triggers wrote of the states, as the save reads it back
+// for the form: who set each state, and when; the rows after the highest
+// one of the trail before the writes. Read to the end.
+QString notesSince(const Engine &engine, int id, qint64 mark)
 {
-    if (engine.driver == "QPSQL")
-        return "(CURRENT_TIMESTAMP AT TIME ZONE 'UTC')";
-    if (engine.driver == "QMYSQL")
-        return "UTC_TIMESTAMP(3)";
-    return "strftime('%Y-%m-%d %H:%M:%f', 'now')";
-}
-
-QString trailRow(const Engine &engine, int id, const QString &field, const QString &oldValue,
-                 const QString &newValue, const QString &oldState, const QString &newState, const char *action)
-{
-    return QString("('%1','%2','%3',%4,%5,%6,%7,'%8',1,'bench',%9)")
-        .arg(protocolTable).arg(id).arg(field, oldValue, newValue, oldState, newState, action, nowExpression(engine));
-}
-
-const char trailHead[] = "INSERT INTO audit_trail (table_name, record_id, field_name, old_value, new_value, "
-                         "old_state, new_state, action, user_id, user_login, changed_at) VALUES ";
-
-// The trail's rows come back as the save needs them for the form: who set
-// each state, and when, as the server stored it; read to the end.
-QString trailReturning()
-{
-    if (!SqlSession::insertReturns(QSqlDatabase::database()))
-        return QString();
-    return QString(" RETURNING field_name, new_state, user_login, CAST(changed_at AS %1)")
-        .arg(QSqlDatabase::database().driverName() == "QMYSQL" ? "CHAR" : "TEXT");
+    return QString("SELECT field_name, new_state, user_login, CAST(changed_at AS %1) FROM audit_trail WHERE id > %2 "
+                   "AND table_name = '%3' AND record_id = '%4' AND action = 'state' ORDER BY id")
+        .arg(engine.driver == "QMYSQL" ? "CHAR" : "TEXT")
+        .arg(mark)
+        .arg(protocolTable)
+        .arg(id);
 }
 
 // True, to chain with the runs around it.
@@ -519,26 +503,27 @@ bool floorUpdate(Engine &engine, QString *error)
     while (ok && postgresql && query.next()) {
     }
     const QString lock = engine.driver == "QMYSQL" ? " FOR UPDATE" : "";
-    ok = ok && run(query, QString("SELECT p.*, f.field_name, f.state, r.locked_at FROM %1 p LEFT JOIN fields f "
-                                 "ON f.table_name='%1' AND f.field_id='%2' LEFT JOIN record_reviews r "
-                                 "ON r.table_name='%1' AND r.record_id=%2 WHERE p.id=%2%3")
+    ok = ok && run(query, QString("SELECT p.*, f.field_name, f.state, r.locked_at, (SELECT MAX(id) FROM audit_trail) "
+                                 "FROM %1 p LEFT JOIN fields f ON f.table_name='%1' AND f.field_id='%2' "
+                                 "LEFT JOIN record_reviews r ON r.table_name='%1' AND r.record_id=%2 WHERE p.id=%2%3")
                                  .arg(protocolTable).arg(id).arg(lock), error);
     int rows = 0;
-    while (ok && query.next())
+    qint64 mark = 0;
+    while (ok && query.next()) {
+        mark = query.value(query.record().count() - 1).toLongLong();
         ++rows;
+    }
     if (ok && rows == 0) {
         *error = QString("%1 %2 is gone").arg(protocolTable).arg(id);
         ok = false;
     }
     const QString oldState = QString::number((round - 1) % 3 - 1);
     const QString newState = QString::number(round % 3 - 1);
+    Q_UNUSED(oldState);
     ok = ok && run(query, QString("UPDATE %1 SET duree_suivi=%2 WHERE id=%3").arg(protocolTable).arg(round).arg(id), error)
          && run(query, QString("UPDATE fields SET state=%1 WHERE %2 AND field_name='duree_suivi'")
                            .arg(newState, stateCondition(id)), error)
-         && run(query, trailHead + trailRow(engine, id, "duree_suivi", QString("'%1'").arg(round - 1),
-                                            QString("'%1'").arg(round), oldState, newState, "update")
-                           + trailReturning(), error)
-         && readAll(query) && run(query, "COMMIT", error);
+         && run(query, notesSince(engine, id, mark), error) && readAll(query) && run(query, "COMMIT", error);
     if (!ok)
         QSqlQuery().exec("ROLLBACK");
     return ok;
@@ -555,13 +540,15 @@ bool floorInsert(Engine &engine, int round, QString *error)
     if (!run(query, beginStatement(engine), error))
         return false;
     const bool sqlite = engine.driver == "QSQLITE";
-    const QString counter = QString("SELECT %1(COALESCE(last_id, 0), COALESCE((SELECT MAX(id) FROM %2), 0)) + 1 "
-                                    "FROM cardine_ids WHERE table_name='%2'%3")
+    const QString counter = QString("SELECT %1(COALESCE(last_id, 0), COALESCE((SELECT MAX(id) FROM %2), 0)) + 1, "
+                                    "(SELECT MAX(id) FROM audit_trail) FROM cardine_ids WHERE table_name='%2'%3")
                                 .arg(sqlite ? "MAX" : "GREATEST", protocolTable, sqlite ? "" : " FOR UPDATE");
     bool ok = run(query, counter, error);
     int id = 0;
+    qint64 mark = 0;
     if (ok) {
         id = query.next() ? query.value(0).toInt() : 0;
+        mark = query.value(1).toLongLong();
         query.finish();
         if (id <= 0) {
             *error = "the id counter has no row";
@@ -574,17 +561,15 @@ bool floorInsert(Engine &engine, int round, QString *error)
                                            {"titre", QString("'essai %1'").arg(round)},
                                            {"duree_inclusion", QString::number(round % 48)},
                                            {"duree_suivi", QString::number(round % 60)}};
-    QStringList states, trail;
+    QStringList states;
     for (int i = 0; i < names.size(); ++i) {
         const QString state = (round + i) % 2 ? "1" : "-1";
         states << QString("('%1','%2','%3',%4)").arg(protocolTable, names.at(i)).arg(id).arg(state);
-        trail << trailRow(engine, id, names.at(i), "NULL", values.value(names.at(i), "NULL"), "NULL", state, "insert");
     }
     ok = ok && run(query, QString("INSERT INTO %1 (id,%2) VALUES (%3,%4)")
                               .arg(protocolTable, values.keys().join(',')).arg(id).arg(values.values().join(',')), error)
          && run(query, "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + states.join(','), error)
-         && run(query, trailHead + trail.join(',') + trailReturning(), error) && readAll(query)
-         && run(query, "COMMIT", error);
+         && run(query, notesSince(engine, id, mark), error) && readAll(query) && run(query, "COMMIT", error);
     if (!ok)
         QSqlQuery().exec("ROLLBACK");
     return ok;
