@@ -39,6 +39,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -429,6 +430,11 @@ bool FieldListWidget::inputAccepted()
         if (problem.isEmpty() && beyondColumn(tableName, name, widget->value()))
             problem = tr("la valeur %1 dépasse ce que la base accepte")
                           .arg(widget->value().toString());
+        // No PostgreSQL text holds one; the other engines keep it as typed.
+        if (problem.isEmpty() && widget->value().metaType().id() == QMetaType::QString
+            && widget->value().toString().contains(QChar(0))
+            && QSqlDatabase::database().driver()->dbmsType() == QSqlDriver::PostgreSQL)
+            problem = tr("le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer");
         // What was stored before the rules held is kept when untouched.
         const QString broken = ruleProblems(name);
         widget->markRuleProblem(broken);
