@@ -1975,16 +1975,16 @@ What you typed is kept.</translation>
             <translation>no</translation>
         </message>
         <message>
-            <source>exigée</source>
-            <translation>required</translation>
+            <source>exigée (serveur non vérifié)</source>
+            <translation>required (server not verified)</translation>
         </message>
         <message>
             <source>vérifiée (certificat et nom du serveur)</source>
             <translation>verified (certificate and server name)</translation>
         </message>
         <message>
-            <source>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
-            <translation>“required” refuses a server that does not encrypt; “verified” also refuses a certificate not signed by the chosen authority or bearing another name.</translation>
+            <source>« exigée » chiffre la connexion mais ne prouve pas qui est le serveur : un autre peut se faire passer pour lui. Seule « vérifiée » le prouve, en refusant un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
+            <translation>“required” encrypts the connection but does not prove which server it is: another one can pass itself off as it. Only “verified” proves it, by refusing a certificate not signed by the chosen authority or bearing another name.</translation>
         </message>
         <message>
             <source>fichier de l'autorité de certification (PEM)</source>

@@ -1975,16 +1975,16 @@ Ce qui a été saisi est gardé.</translation>
             <translation>non</translation>
         </message>
         <message>
-            <source>exigée</source>
-            <translation>exigée</translation>
+            <source>exigée (serveur non vérifié)</source>
+            <translation>exigée (serveur non vérifié)</translation>
         </message>
         <message>
             <source>vérifiée (certificat et nom du serveur)</source>
             <translation>vérifiée (certificat et nom du serveur)</translation>
         </message>
         <message>
-            <source>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
-            <translation>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</translation>
+            <source>« exigée » chiffre la connexion mais ne prouve pas qui est le serveur : un autre peut se faire passer pour lui. Seule « vérifiée » le prouve, en refusant un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
+            <translation>« exigée » chiffre la connexion mais ne prouve pas qui est le serveur : un autre peut se faire passer pour lui. Seule « vérifiée » le prouve, en refusant un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</translation>
         </message>
         <message>
             <source>fichier de l'autorité de certification (PEM)</source>
