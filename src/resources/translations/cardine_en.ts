@@ -945,6 +945,14 @@ What you typed is kept.</translation>
             <translation>Only http, https and mailto links open from this field.</translation>
         </message>
         <message>
+            <source>Ce lien contient « \ », que les navigateurs lisent comme « / » et d'autres programmes autrement : il n'est pas ouvert.</source>
+            <translation>This link contains “\”, which browsers read as “/” and other programs otherwise: it is not opened.</translation>
+        </message>
+        <message>
+            <source>Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : il n'est pas ouvert.</source>
+            <translation>This link opens “%1”, not “%2”, which stands before it as a login: it is not opened.</translation>
+        </message>
+        <message>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>“%1” is not a valid address.</translation>
         </message>

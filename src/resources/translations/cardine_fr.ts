@@ -945,6 +945,14 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Seuls les liens http, https et mailto s'ouvrent depuis ce champ.</translation>
         </message>
         <message>
+            <source>Ce lien contient « \ », que les navigateurs lisent comme « / » et d'autres programmes autrement : il n'est pas ouvert.</source>
+            <translation>Ce lien contient « \ », que les navigateurs lisent comme « / » et d'autres programmes autrement : il n'est pas ouvert.</translation>
+        </message>
+        <message>
+            <source>Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : il n'est pas ouvert.</source>
+            <translation>Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : il n'est pas ouvert.</translation>
+        </message>
+        <message>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>« %1 » n'est pas une adresse valide.</translation>
         </message>
