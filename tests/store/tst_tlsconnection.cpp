@@ -249,9 +249,11 @@ void TestTlsConnection::aServerInClearGetsNoLogin()
     QVERIFY2(!received.contains(setup.user.toUtf8()), "the login went out in clear");
     QVERIFY2(received.isEmpty(), received.toHex(' ').constData());
     QVERIFY2(error.startsWith("Le serveur ne chiffre pas la connexion : elle est refusée."), qPrintable(error));
-    // libpq asks for TLS before anything else (SSLRequest, 80877103).
+    // libpq asks for TLS before anything else (SSLRequest, 80877103), after
+    // GSS encryption where it has a Kerberos ticket.
     if (postgresql)
-        QCOMPARE(server.requests().toHex(), QByteArray("0000000804d2162f"));
+        QVERIFY2(server.requests().endsWith(QByteArray::fromHex("0000000804d2162f")),
+                 server.requests().toHex(' ').constData());
 }
 
 QTEST_MAIN(TestTlsConnection)
