@@ -50,9 +50,10 @@ ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
     caFileEdit->setObjectName("caFileEdit");
     caFileButton->setObjectName("caFileButton");
     tlsCombo->addItem(tr("non"), "off");
-    tlsCombo->addItem(tr("exigée"), "required");
+    tlsCombo->addItem(tr("exigée (serveur non vérifié)"), "required");
     tlsCombo->addItem(tr("vérifiée (certificat et nom du serveur)"), "verified");
-    tlsCombo->setToolTip(tr("« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un "
+    tlsCombo->setToolTip(tr("« exigée » chiffre la connexion mais ne prouve pas qui est le serveur : un autre "
+                            "peut se faire passer pour lui. Seule « vérifiée » le prouve, en refusant un "
                             "certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom."));
     caFileEdit->setPlaceholderText(tr("fichier de l'autorité de certification (PEM)"));
     caFileButton->setText(QStringLiteral("…"));

@@ -59,7 +59,24 @@ QUrl LinkFieldWidget::urlToOpen(const QString &text, QString *refusal)
             *refusal = tr("Seuls les liens http, https et mailto s'ouvrent depuis ce champ.");
             return QUrl();
         }
+        // Browsers read a backslash before the query as "/", QUrl as a
+        // character: "https://good.org\@evil.org" is good.org to one and
+        // evil.org, with good.org\ for its login, to the other.
+        static const QRegularExpression beforeQuery("^[^?#]*");
+        if (beforeQuery.match(link).captured().contains(u'\\')) {
+            *refusal = tr("Ce lien contient « \\ », que les navigateurs lisent comme « / » et d'autres "
+                          "programmes autrement : il n'est pas ouvert.");
+            return QUrl();
+        }
         url = QUrl(named.hasMatch() ? link : "https://" + link, QUrl::TolerantMode);
+        // A login before the host reads as the host: "https://good.org@evil.org"
+        // opens evil.org.
+        if (url.isValid() && !url.host().isEmpty() && !url.userInfo().isEmpty()) {
+            *refusal = tr("Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : "
+                          "il n'est pas ouvert.")
+                           .arg(url.host(), url.userInfo());
+            return QUrl();
+        }
         if (url.isValid() && !url.host().isEmpty())
             return url;
     }

@@ -6,9 +6,11 @@
 class QUrl;
 
 // A web address with a button that opens it in the default browser. Any
-// other kind of link, a file of this computer among them, is marked and
-// refused on save, and the button only says why it does not open it. A
-// stored link is kept as it came until the user types over it.
+// other kind of link, a file of this computer among them, and a web address
+// that could open another host than the one it seems to name (a login
+// before the host, a backslash), is marked and refused on save, and the
+// button only says why it does not open it. A stored link is kept as it
+// came until the user types over it.
 class LinkFieldWidget : public CheckedLineFieldWidget
 {
     Q_OBJECT

@@ -62,7 +62,10 @@ QString CsvExport::inertText(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    const QChar first = text.front();
+    // Spreadsheets fold the full-width and small forms (＝ ＋ － ＠, ﹦…)
+    // to the ASCII ones, as Unicode's compatibility folding does.
+    const QString folded = text.left(1).normalized(QString::NormalizationForm_KC);
+    const QChar first = folded.isEmpty() ? text.front() : folded.front();
     if (first != u'=' && first != u'+' && first != u'-' && first != u'@' && first != u'\t' && first != u'\r')
         return text;
     // Lists show numbers as text, and a phone-like "-5" typed in a text field

@@ -100,8 +100,9 @@ bool ConnectionSetup::open(QSqlDatabase db, QString *error) const
             *error = tls == Tls::Off ? why : tlsRefusal(why) + why;
         return false;
     }
-    // MariaDB's driver takes TLS when the server offers it, and goes on
-    // in clear when it does not.
+    // A server in clear is refused before the login (MariaDbNameCheck),
+    // unless it names no login method (older than MariaDB 5.5) or the
+    // client library is not MariaDB's: then it is refused here, after.
     if (tls != Tls::Off && Schema::engineForDriver(driver) == "mysql") {
         QSqlQuery query(db);
         if (!query.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") || !query.next() || query.value(1).toString().isEmpty()) {

@@ -64,7 +64,8 @@ bool ConnectOptions::tlsFor(const QString &driver, Tls tls, const QString &caFil
     // The MariaDB driver asks for TLS only once one of its SSL options is
     // given (it ignores CLIENT_SSL): the default cipher list changes
     // nothing else. With a CA file the client library checks the server's
-    // certificate chain against it, and MariaDbNameCheck its name.
+    // certificate chain against it, and MariaDbNameCheck its name; either
+    // way MariaDbNameCheck has a server in clear refused before the login.
     if (tls == Tls::Required)
         *options = QStringLiteral(";SSL_CIPHER=DEFAULT");
     else

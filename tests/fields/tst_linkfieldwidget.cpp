@@ -7,6 +7,15 @@ namespace {
 
 const QString noFile = QString::fromUtf8("Ce lien désigne un fichier de l'ordinateur : il n'est pas ouvert.");
 const QString webOnly = QString::fromUtf8("Seuls les liens http, https et mailto s'ouvrent depuis ce champ.");
+const QString backslash = QString::fromUtf8("Ce lien contient « \\ », que les navigateurs lisent comme « / » et "
+                                            "d'autres programmes autrement : il n'est pas ouvert.");
+
+QString loginBefore(const QString &host, const QString &login)
+{
+    return QString::fromUtf8("Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : il n'est "
+                             "pas ouvert.")
+        .arg(host, login);
+}
 
 QString invalid(const QString &link)
 {
@@ -60,6 +69,22 @@ void TestLinkFieldWidget::opensOnlyWhatTheLinkShows_data()
     QTest::newRow("ftp") << "ftp://example.org/x" << "" << webOnly;
     QTest::newRow("http with no host") << "http:///etc/passwd" << "" << invalid("http:///etc/passwd");
     QTest::newRow("a space in the host") << "http://exa mple.org" << "" << invalid("http://exa mple.org");
+
+    // A browser reads "\" as "/" (good.org), QUrl as part of a login (evil.org).
+    QTest::newRow("backslash before @") << "https://good.org\\@evil.org" << "" << backslash;
+    QTest::newRow("backslash after the port") << "https://good.org:443\\@evil.org/x" << "" << backslash;
+    QTest::newRow("backslash in the path") << "http://good.org/a\\b" << "" << backslash;
+    QTest::newRow("backslash in the query: one reading") << "https://good.org/?q=a\\b#c\\d"
+                                                          << "https://good.org/?q=a%5Cb#c%5Cd" << "";
+    QTest::newRow("login before the host") << "https://good.org@evil.org" << "" << loginBefore("evil.org", "good.org");
+    QTest::newRow("login, no scheme") << "good.org@evil.org/x" << "" << loginBefore("evil.org", "good.org");
+    QTest::newRow("encoded backslash before @") << "https://good.org%5C@evil.org" << ""
+                                                << loginBefore("evil.org", "good.org\\");
+    QTest::newRow("full-width backslash before @") << QString::fromUtf8("https://good.org\uFF3C@evil.org") << ""
+                                                   << loginBefore("evil.org", QString::fromUtf8("good.org\uFF3C"));
+    QTest::newRow("login and password") << "https://user:secret@good.org" << ""
+                                        << loginBefore("good.org", "user:secret");
+    QTest::newRow("@ in the path") << "https://good.org/@evil.org" << "https://good.org/@evil.org" << "";
 }
 
 void TestLinkFieldWidget::opensOnlyWhatTheLinkShows()

@@ -132,6 +132,17 @@ void TestCsvExport::formulasAreWrittenAsText_data()
     QTest::newRow("@") << QVariant("@SUM(1+1)") << "'@SUM(1+1)";
     QTest::newRow("tab") << QVariant("\t=1+1") << "'\t=1+1";
     QTest::newRow("CR") << QVariant("\r=1+1") << "'\r=1+1";
+    // Full-width and small forms, which spreadsheets read as the ASCII ones.
+    const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    QTest::newRow("full-width =") << QVariant(text("\uFF1DHYPERLINK(\"http://x\")"))
+                                  << text("'\uFF1DHYPERLINK(\"http://x\")");
+    QTest::newRow("full-width +") << QVariant(text("\uFF0Bcmd|' /C calc'!A0")) << text("'\uFF0Bcmd|' /C calc'!A0");
+    QTest::newRow("full-width -") << QVariant(text("\uFF0D2+3")) << text("'\uFF0D2+3");
+    QTest::newRow("full-width @") << QVariant(text("\uFF20SUM(1+1)")) << text("'\uFF20SUM(1+1)");
+    QTest::newRow("small =") << QVariant(text("\uFE661+1")) << text("'\uFE661+1");
+    // Not the ASCII sign of a number as Cardine writes one.
+    QTest::newRow("a full-width minus before digits") << QVariant(text("\uFF0D5")) << text("'\uFF0D5");
+    QTest::newRow("full-width = further on") << QVariant(text("a\uFF1Db")) << text("a\uFF1Db");
     QTest::newRow("a dash alone") << QVariant("-") << "'-";
     QTest::newRow("a text after a number") << QVariant("-5 mg") << "'-5 mg";
     QTest::newRow("an already quoted formula") << QVariant("'=1+1") << "'=1+1";

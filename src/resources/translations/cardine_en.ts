@@ -949,6 +949,14 @@ What you typed is kept.</translation>
             <translation>Only http, https and mailto links open from this field.</translation>
         </message>
         <message>
+            <source>Ce lien contient « \ », que les navigateurs lisent comme « / » et d'autres programmes autrement : il n'est pas ouvert.</source>
+            <translation>This link contains “\”, which browsers read as “/” and other programs otherwise: it is not opened.</translation>
+        </message>
+        <message>
+            <source>Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : il n'est pas ouvert.</source>
+            <translation>This link opens “%1”, not “%2”, which stands before it as a login: it is not opened.</translation>
+        </message>
+        <message>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>“%1” is not a valid address.</translation>
         </message>
@@ -2014,16 +2022,16 @@ What you typed is kept.</translation>
             <translation>no</translation>
         </message>
         <message>
-            <source>exigée</source>
-            <translation>required</translation>
+            <source>exigée (serveur non vérifié)</source>
+            <translation>required (server not verified)</translation>
         </message>
         <message>
             <source>vérifiée (certificat et nom du serveur)</source>
             <translation>verified (certificate and server name)</translation>
         </message>
         <message>
-            <source>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
-            <translation>“required” refuses a server that does not encrypt; “verified” also refuses a certificate not signed by the chosen authority or bearing another name.</translation>
+            <source>« exigée » chiffre la connexion mais ne prouve pas qui est le serveur : un autre peut se faire passer pour lui. Seule « vérifiée » le prouve, en refusant un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
+            <translation>“required” encrypts the connection but does not prove which server it is: another one can pass itself off as it. Only “verified” proves it, by refusing a certificate not signed by the chosen authority or bearing another name.</translation>
         </message>
         <message>
             <source>fichier de l'autorité de certification (PEM)</source>

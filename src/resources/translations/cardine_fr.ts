@@ -949,6 +949,14 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Seuls les liens http, https et mailto s'ouvrent depuis ce champ.</translation>
         </message>
         <message>
+            <source>Ce lien contient « \ », que les navigateurs lisent comme « / » et d'autres programmes autrement : il n'est pas ouvert.</source>
+            <translation>Ce lien contient « \ », que les navigateurs lisent comme « / » et d'autres programmes autrement : il n'est pas ouvert.</translation>
+        </message>
+        <message>
+            <source>Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : il n'est pas ouvert.</source>
+            <translation>Ce lien ouvre « %1 » et non « %2 », placé avant lui comme un identifiant : il n'est pas ouvert.</translation>
+        </message>
+        <message>
             <source>« %1 » n'est pas une adresse valide.</source>
             <translation>« %1 » n'est pas une adresse valide.</translation>
         </message>
@@ -2014,16 +2022,16 @@ Ce qui a été saisi est gardé.</translation>
             <translation>non</translation>
         </message>
         <message>
-            <source>exigée</source>
-            <translation>exigée</translation>
+            <source>exigée (serveur non vérifié)</source>
+            <translation>exigée (serveur non vérifié)</translation>
         </message>
         <message>
             <source>vérifiée (certificat et nom du serveur)</source>
             <translation>vérifiée (certificat et nom du serveur)</translation>
         </message>
         <message>
-            <source>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
-            <translation>« exigée » refuse un serveur qui ne chiffre pas ; « vérifiée » refuse aussi un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</translation>
+            <source>« exigée » chiffre la connexion mais ne prouve pas qui est le serveur : un autre peut se faire passer pour lui. Seule « vérifiée » le prouve, en refusant un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</source>
+            <translation>« exigée » chiffre la connexion mais ne prouve pas qui est le serveur : un autre peut se faire passer pour lui. Seule « vérifiée » le prouve, en refusant un certificat qui n'est pas signé par l'autorité choisie ou qui porte un autre nom.</translation>
         </message>
         <message>
             <source>fichier de l'autorité de certification (PEM)</source>
