@@ -809,6 +809,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>La fiche n'a pas d'identifiant.</source>
             <translation>The record has no identifier.</translation>
         </message>
+        <message>
+            <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
+            <translation>the text holds a null character (U+0000), which the server cannot store</translation>
+        </message>
     </context>
     <context>
         <name>FieldRules</name>
@@ -2115,6 +2119,10 @@ What you typed is kept.</translation>
         <message>
             <source>Ce compte n'a pas le droit de faire cette modification.</source>
             <translation>This account may not make this change.</translation>
+        </message>
+        <message>
+            <source>La base refuse cette modification : la fiche est verrouillée ou protégée.</source>
+            <translation>The database refuses this change: the record is locked or protected.</translation>
         </message>
     </context>
     <context>

@@ -809,6 +809,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>La fiche n'a pas d'identifiant.</source>
             <translation>La fiche n'a pas d'identifiant.</translation>
         </message>
+        <message>
+            <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
+            <translation>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</translation>
+        </message>
     </context>
     <context>
         <name>FieldRules</name>
@@ -2115,6 +2119,10 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Ce compte n'a pas le droit de faire cette modification.</source>
             <translation>Ce compte n'a pas le droit de faire cette modification.</translation>
+        </message>
+        <message>
+            <source>La base refuse cette modification : la fiche est verrouillée ou protégée.</source>
+            <translation>La base refuse cette modification : la fiche est verrouillée ou protégée.</translation>
         </message>
     </context>
     <context>
