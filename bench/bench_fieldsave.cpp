@@ -1247,10 +1247,10 @@ int main(int argc, char **argv)
             ->Repetitions(repetitions)->DisplayAggregatesOnly();
         if (engine.failure.isEmpty()) {
             benchmark::RunSpecifiedBenchmarks(&reporter);
-            // Every audited save left its rows: two of its three fields
-            // change in no other run.
+            // Every save left its rows, the plain ones too (the server
+            // writes them): two of the three fields change in no other run.
             QString error;
-            const qint64 expected = 2LL * options.saves * repetitions;
+            const qint64 expected = 2LL * 2 * options.saves * repetitions;
             const qint64 audited = scalar(QString("SELECT COUNT(*) FROM audit_trail WHERE table_name='%1' "
                                                   "AND record_id='%2' AND action='update' "
                                                   "AND field_name IN ('duree_inclusion', 'duree_total')")
@@ -1258,7 +1258,7 @@ int main(int argc, char **argv)
                                               .arg(engine.id),
                                           &error);
             if (engine.failure.isEmpty() && audited != expected)
-                engine.failure = error.isEmpty() ? QString("%1 audit rows of the audited saves, not %2")
+                engine.failure = error.isEmpty() ? QString("%1 audit rows of the audited and plain saves, not %2")
                                                        .arg(audited)
                                                        .arg(expected)
                                                  : error;
@@ -1309,7 +1309,7 @@ int main(int argc, char **argv)
     printLine("");
     printLine(QString("=== Audited save of 3 changed fields of 13 (ms per save, median of %1 runs of %2 saves) ===")
                   .arg(repetitions).arg(options.saves));
-    printLine("audited: FieldListWidget::save with its audit rows; plain: the same change as saved before the audit trail");
+    printLine("audited: FieldListWidget::save, its states and the read of what the server recorded of them; plain: the bare locked update and reload (the server records it too)");
     printLine(QString("%1 %2 %3 %4 %5").arg("engine", -10).arg("audited", 9).arg("plain", 9).arg("ratio", 7)
                   .arg("history of 1,000 (ms)", 22));
     QStringList auditTargets;
