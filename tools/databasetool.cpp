@@ -148,7 +148,7 @@ QStringList DatabaseTool::missing() const
     if (!TrailGuard::absent(m_db, &triggers, &error))
         return absent << QString("the audit trail's guard (cannot be read: %1)").arg(error);
     for (const QString &name : triggers)
-        absent << QString("trigger %1 on audit_trail (the trail's guard)").arg(name);
+        absent << QString("trigger %1 (the trail's and the id counters' hold)").arg(name);
     return absent;
 }
 
