@@ -481,6 +481,8 @@ int main(int argc, char *argv[])
             wrongRights << "the roles' rights cannot be read: " + roles.lastError();
         for (const QString &line : std::as_const(wrongRights))
             out() << "Rights: " << line << Qt::endl;
+        for (const QString &line : tool.settingNotes())
+            out() << "Settings: " << line << Qt::endl;
         if (missing.isEmpty() && version == Schema::currentVersion && wrongRights.isEmpty()) {
             out() << "All " << Schema::tables().size()
                   << " tables and their columns are present; schema version " << version << "."

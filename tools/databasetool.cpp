@@ -152,6 +152,34 @@ QStringList DatabaseTool::missing() const
     return absent;
 }
 
+QStringList DatabaseTool::settingNotes() const
+{
+    QStringList notes;
+    QSqlQuery query(m_db);
+    if (engine() == "postgresql") {
+        if (query.exec("SELECT current_setting('standard_conforming_strings')") && query.next())
+            notes << QString("standard_conforming_strings is %1 on the server; Cardine writes every text as an escape "
+                             "string (E'...'), which reads the same either way.")
+                         .arg(query.value(0).toString());
+    } else if (engine() == "mysql") {
+        if (query.exec("SELECT @@GLOBAL.sql_mode, @@SESSION.sql_mode") && query.next()) {
+            QStringList unwanted;
+            for (const char *mode : {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES"}) {
+                if (query.value(0).toString().split(',').contains(QLatin1String(mode)))
+                    unwanted << QLatin1String(mode);
+            }
+            const bool pinned = !query.value(1).toString().split(',').contains("NO_BACKSLASH_ESCAPES")
+                                && !query.value(1).toString().split(',').contains("ANSI_QUOTES");
+            notes << QString("the server's sql_mode %1; each Cardine session sets its own without "
+                             "NO_BACKSLASH_ESCAPES and ANSI_QUOTES (%2).")
+                         .arg(unwanted.isEmpty() ? QString("has neither NO_BACKSLASH_ESCAPES nor ANSI_QUOTES")
+                                                 : "has " + unwanted.join(" and "),
+                              pinned ? QString("so does this one") : QString("this one could not"));
+        }
+    }
+    return notes;
+}
+
 QString DatabaseTool::engine() const
 {
     return Schema::engineForDriver(m_db.driverName());

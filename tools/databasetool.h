@@ -51,6 +51,9 @@ public:
 
     // "table" for a missing table, "table.column" for a missing column.
     QStringList missing() const;
+    // What the server's settings say of how a literal reads, and how this
+    // session stands against them: lines for check, none of them a fault.
+    QStringList settingNotes() const;
 
     struct UpgradeReport {
         QStringList done;       // one line per change, in the order made
