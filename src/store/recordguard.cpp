@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <tuple>
+
 namespace {
 
 // How a table's rows stand for records, and so what a write of one means.
@@ -63,6 +65,33 @@ const QString trailColumns = QStringLiteral(
     "table_name, record_id, field_name, old_value, new_value, old_state, new_state, action, user_id, user_login, "
     "changed_at, reason");
 
+// The statement that refuses the write when one of the records the rows
+// name is locked: from joins what finds them, where says which.
+QString pgLockedBy(const QString &join, const QString &where)
+{
+    return QString("PERFORM cardine_refuse_locked(v.table_name, v.record_id, v.locked_login, v.locked_at) "
+                   "FROM record_reviews v%1 WHERE v.locked_at IS NOT NULL AND %2 LIMIT 1;")
+        .arg(join, where);
+}
+
+QString myLockedBy(const QString &from, const QString &where)
+{
+    return QString("SET held = (SELECT CONCAT('cardine: ', v.table_name, ' ', v.record_id, ' %1 by ', v.locked_login, "
+                   "' since ', CAST(v.locked_at AS CHAR), ' UTC') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
+                   "AND %3 LIMIT 1);\n"
+                   "IF held IS NOT NULL THEN SIGNAL SQLSTATE '%4' SET MYSQL_ERRNO = %5, MESSAGE_TEXT = held; END IF;\n")
+        .arg(ServerRefusal::message(ServerRefusal::Kind::Locked), from, where,
+             ServerRefusal::sqlState(ServerRefusal::Kind::Locked),
+             QString::number(ServerRefusal::mariaDbErrno(ServerRefusal::Kind::Locked)));
+}
+
+QString sqliteLockedBy(const QString &from, const QString &where)
+{
+    return QString("SELECT RAISE(ABORT, 'cardine: the record %1') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
+                   "AND %3;\n")
+        .arg(ServerRefusal::message(ServerRefusal::Kind::Locked), from, where);
+}
+
 // One engine's dialect for the statements below.
 struct Dialect {
     QString engine;
@@ -104,6 +133,56 @@ struct Dialect {
             .arg(userId.isEmpty() ? declared : QString("COALESCE(%1, %2)").arg(userId, declared),
                  RecordGuard::sessionTable);
     }
+    QString lockedBy(const QString &from, const QString &where) const
+    {
+        if (engine == "postgresql")
+            return pgLockedBy(from, where) + "\n";
+        if (engine == "mysql")
+            return myLockedBy(from, where);
+        return sqliteLockedBy(from, where);
+    }
+    // A review's record id (an integer) against a record's id kept as text.
+    QString sameRecord(const QString &number, const QString &text) const
+    {
+        return engine == "postgresql" ? QString("%1::text = %2").arg(number, text) : QString("%1 = %2").arg(number, text);
+    }
+    QString asText(const QString &number) const
+    {
+        return engine == "postgresql" ? number + "::text" : number;
+    }
+    QString noTime() const
+    {
+        return engine == "postgresql" ? QStringLiteral("NULL::timestamp") : QStringLiteral("NULL");
+    }
+    // The reason the transaction declared.
+    QString reason() const
+    {
+        if (engine == "postgresql")
+            return QStringLiteral("cardine_declared_reason()");
+        if (engine == "mysql")
+            return QStringLiteral("@cardine_reason");
+        return QString("(SELECT reason FROM %1 LIMIT 1)").arg(RecordGuard::sessionTable);
+    }
+    // Rows of literal columns, as a table named x with those columns.
+    QString rows(const QList<QStringList> &values, const QStringList &names) const
+    {
+        QStringList lines;
+        for (const QStringList &row : values) {
+            if (engine == "postgresql") {
+                lines << "(" + row.join(", ") + ")";
+            } else if (lines.isEmpty()) {
+                QStringList named;
+                for (int i = 0; i < row.size(); ++i)
+                    named << row.at(i) + " AS " + names.value(i);
+                lines << "SELECT " + named.join(", ");
+            } else {
+                lines << "SELECT " + row.join(", ");
+            }
+        }
+        if (engine == "postgresql")
+            return "(VALUES " + lines.join(", ") + ") AS x(" + names.join(", ") + ")";
+        return "(" + lines.join(" UNION ALL ") + ") AS x";
+    }
     // The rows (k, f, o, v) of a record's columns: place, name, old and new
     // text; old or new empty for none.
     QString columnRows(const QStringList &columns, const QString &oldRow, const QString &newRow) const
@@ -125,6 +204,60 @@ struct Dialect {
     }
 };
 
+// What a trigger does on each event.
+struct Triggers {
+    QString onAdd;
+    QString onChange;
+    QString onRemove;
+    std::tuple<QString, QString, QString> parts() const { return {onAdd, onChange, onRemove}; }
+};
+
+// A tag records whose it is; a locked record's tags stay as they are.
+Triggers tagTriggers(const Dialect &sql, const QString &trail)
+{
+    const auto lockOf = [&](const QString &row) {
+        return sql.lockedBy(QString(), QString("v.table_name = %1.table_nom AND %2")
+                                           .arg(row, sql.sameRecord("v.record_id", row + ".table_id")));
+    };
+    const auto tagRow = [&](const QString &row, const char *action) {
+        return trail + QString("VALUES (%1.table_nom, %1.table_id, NULL, NULL, NULL, NULL, NULL, '%2', %3);\n")
+                           .arg(row, action, sql.who(row + ".utilisateur_id"));
+    };
+    return {lockOf("NEW") + tagRow("NEW", "tag"),
+            lockOf("OLD") + lockOf("NEW") + tagRow("OLD", "untag") + tagRow("NEW", "tag"),
+            lockOf("OLD") + tagRow("OLD", "untag")};
+}
+
+// Each mark of a review that comes or goes; an unlock carries its reason.
+Triggers reviewTriggers(const Dialect &sql, const QString &trail)
+{
+    const auto marks = [&](const QString &oldRow, const QString &newRow) {
+        const auto mark = [&](const QString &row, const char *column) {
+            return row.isEmpty() ? sql.noTime() : row + "." + column;
+        };
+        const QString oV = mark(oldRow, "verified_at");
+        const QString nV = mark(newRow, "verified_at");
+        const QString oL = mark(oldRow, "locked_at");
+        const QString nL = mark(newRow, "locked_at");
+        const QString row = newRow.isEmpty() ? oldRow : newRow;
+        const QString unlocked = QString("%1 IS NOT NULL AND %2 IS NULL").arg(oL, nL);
+        const QList<QStringList> steps{
+            {"1",
+             QString("CASE WHEN %1 IS NULL AND %2 IS NOT NULL THEN 'verify' WHEN %1 IS NOT NULL AND %2 IS NULL THEN "
+                     "'unverify' END")
+                 .arg(oV, nV),
+             sql.engine == "postgresql" ? QStringLiteral("NULL::text") : QStringLiteral("NULL")},
+            {"2",
+             QString("CASE WHEN %1 IS NULL AND %2 IS NOT NULL THEN 'lock' WHEN %3 THEN 'unlock' END").arg(oL, nL, unlocked),
+             QString("CASE WHEN %1 THEN %2 END").arg(unlocked, sql.reason())}};
+        return trail
+               + QString("SELECT %1.table_name, %2, NULL, NULL, x.v, NULL, NULL, x.a, %3 FROM %4 WHERE x.a IS NOT NULL "
+                         "ORDER BY x.k;\n")
+                     .arg(row, sql.asText(row + ".record_id"), sql.who(), sql.rows(steps, {"k", "a", "v"}));
+    };
+    return {marks(QString(), "NEW"), marks("OLD", "NEW"), marks("OLD", QString())};
+}
+
 // ---- PostgreSQL: statement triggers over transition tables for inserts and
 // deletes (one call for a save's many states), row triggers for updates.
 
@@ -137,12 +270,6 @@ QString pgTriggerFunction(const QString &name, const QString &schema, const QStr
         .arg(name, schema, declarations.isEmpty() ? QString() : "DECLARE " + declarations + "\n", body);
 }
 
-QString pgLockedBy(const QString &join, const QString &where)
-{
-    return QString("PERFORM cardine_refuse_locked(v.table_name, v.record_id, v.locked_login, v.locked_at) "
-                   "FROM record_reviews v%1 WHERE v.locked_at IS NOT NULL AND %2 LIMIT 1;")
-        .arg(join, where);
-}
 
 QStringList pgTrigger(const QString &table, const QString &name, const QString &event, const QString &function)
 {
@@ -296,39 +423,11 @@ QStringList postgresStatements(const QString &schema)
                              .arg(sql.who());
             break;
         case Shape::Tag: {
-            const auto tagRow = [&](const QString &row, const char *action) {
-                return trail + QString("VALUES (%1.table_nom, %1.table_id, NULL, NULL, NULL, NULL, NULL, '%2', %3);")
-                                   .arg(row, action, sql.who(row + ".utilisateur_id"));
-            };
-            onAdd = pgLockedBy(QString(), "v.table_name = NEW.table_nom AND v.record_id::text = NEW.table_id") + "\n"
-                    + tagRow("NEW", "tag");
-            onChange = pgLockedBy(QString(), "((v.table_name = OLD.table_nom AND v.record_id::text = OLD.table_id) OR "
-                                             "(v.table_name = NEW.table_nom AND v.record_id::text = NEW.table_id))")
-                       + "\n" + tagRow("OLD", "untag") + "\n" + tagRow("NEW", "tag");
-            onRemove = pgLockedBy(QString(), "v.table_name = OLD.table_nom AND v.record_id::text = OLD.table_id") + "\n"
-                       + tagRow("OLD", "untag");
+            std::tie(onAdd, onChange, onRemove) = tagTriggers(sql, trail).parts();
             break;
         }
         case Shape::Review: {
-            // Each mark that comes or goes; an unlock carries its reason.
-            const auto marks = [&](const QString &oldRow, const QString &newRow) {
-                const QString oV = oldRow.isEmpty() ? "NULL::timestamp" : oldRow + ".verified_at";
-                const QString nV = newRow.isEmpty() ? "NULL::timestamp" : newRow + ".verified_at";
-                const QString oL = oldRow.isEmpty() ? "NULL::timestamp" : oldRow + ".locked_at";
-                const QString nL = newRow.isEmpty() ? "NULL::timestamp" : newRow + ".locked_at";
-                const QString row = newRow.isEmpty() ? oldRow : newRow;
-                return trail
-                       + QString("SELECT %1.table_name, %1.record_id::text, NULL, NULL, x.v, NULL, NULL, x.a, %2 FROM "
-                                 "(VALUES (1, CASE WHEN %3 IS NULL AND %4 IS NOT NULL THEN 'verify' WHEN %3 IS NOT NULL "
-                                 "AND %4 IS NULL THEN 'unverify' END, NULL::text), (2, CASE WHEN %5 IS NULL AND %6 IS "
-                                 "NOT NULL THEN 'lock' WHEN %5 IS NOT NULL AND %6 IS NULL THEN 'unlock' END, "
-                                 "CASE WHEN %5 IS NOT NULL AND %6 IS NULL THEN cardine_declared_reason() END)) "
-                                 "AS x(k, a, v) WHERE x.a IS NOT NULL ORDER BY x.k;")
-                             .arg(row, sql.who(), oV, nV, oL, nL);
-            };
-            onAdd = marks(QString(), "NEW");
-            onChange = marks("OLD", "NEW");
-            onRemove = marks("OLD", QString());
+            std::tie(onAdd, onChange, onRemove) = reviewTriggers(sql, trail).parts();
             break;
         }
         }
@@ -402,39 +501,50 @@ QStringList postgresStatements(const QString &schema)
     return statements;
 }
 
-// ---- MariaDB: row triggers, one per table and event, each doing all of it.
+// ---- MariaDB and SQLite: row triggers, one per table and event, each doing
+// all of it. SQLite's declaration is a row of cardine_session.
 
-QString myLockedBy(const QString &from, const QString &where)
+QStringList rowTrigger(const Dialect &sql, const QString &table, const QString &name, const QString &event,
+                       const QString &body)
 {
-    return QString("SET held = (SELECT CONCAT('cardine: ', v.table_name, ' ', v.record_id, ' %1 by ', v.locked_login, "
-                   "' since ', CAST(v.locked_at AS CHAR), ' UTC') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
-                   "AND %3 LIMIT 1);\n"
-                   "IF held IS NOT NULL THEN SIGNAL SQLSTATE '%4' SET MYSQL_ERRNO = %5, MESSAGE_TEXT = held; END IF;\n")
-        .arg(ServerRefusal::message(ServerRefusal::Kind::Locked), from, where,
-             ServerRefusal::sqlState(ServerRefusal::Kind::Locked),
-             QString::number(ServerRefusal::mariaDbErrno(ServerRefusal::Kind::Locked)));
-}
-
-QString myUnverify(const QString &table, const QString &record)
-{
-    return QString("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL WHERE table_name = %1 AND "
-                   "record_id = %2 AND verified_at IS NOT NULL;\n"
-                   "DELETE FROM record_reviews WHERE table_name = %1 AND record_id = %2 AND verified_at IS NULL AND "
-                   "locked_at IS NULL;\n")
-        .arg(table, record);
-}
-
-QStringList myTrigger(const QString &table, const QString &name, const QString &event, const QString &body)
-{
+    const QString declarations = sql.engine == "mysql" ? QStringLiteral("DECLARE held TEXT;\n") : QString();
     return {QString("DROP TRIGGER IF EXISTS %1").arg(name),
-            QString("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nBEGIN\nDECLARE held TEXT;\n%4END")
-                .arg(name, event, table, body)};
+            QString("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nBEGIN\n%4%5END")
+                .arg(name, event, table, declarations, body)};
 }
 
-QStringList mariaDbStatements()
+// The record's verification goes, when the condition holds.
+QString rowUnverify(const Dialect &sql, const QString &table, const QString &record, const QString &when)
 {
-    const Dialect sql{"mysql"};
+    const QString drop = QString("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL WHERE table_name = %1 "
+                                 "AND record_id = %2 AND verified_at IS NOT NULL%3;\n"
+                                 "DELETE FROM record_reviews WHERE table_name = %1 AND record_id = %2 AND verified_at IS "
+                                 "NULL AND locked_at IS NULL;\n")
+                             .arg(table, record, sql.engine == "mysql" ? QString() : " AND (" + when + ")");
+    return sql.engine == "mysql" ? "IF " + when + " THEN\n" + drop + "END IF;\n" : drop;
+}
+
+// The table's id counter raised to a deleted record's id, made when
+// missing. MariaDB tries the raise first: an INSERT IGNORE would lock the
+// counter's row every time, and wait for any new record being saved.
+QString rowRaise(const Dialect &sql, const QString &table)
+{
+    if (sql.engine == "mysql")
+        return QString("UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND "
+                       "(last_id IS NULL OR last_id < OLD.id);\n"
+                       "IF ROW_COUNT() = 0 THEN INSERT IGNORE INTO cardine_ids (table_name, last_id) SELECT %1, OLD.id "
+                       "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM cardine_ids WHERE table_name = %1); END IF;\n")
+            .arg(table);
+    return QString("INSERT OR IGNORE INTO cardine_ids (table_name, last_id) VALUES (%1, OLD.id);\n"
+                   "UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND (last_id IS NULL OR last_id < OLD.id);\n")
+        .arg(table);
+}
+
+QStringList rowStatements(const Dialect &sql)
+{
     const QString trail = "INSERT INTO audit_trail (" + trailColumns + ") ";
+    // A SELECT of literals with a condition: MariaDB wants it from DUAL.
+    const QString dual = sql.engine == "mysql" ? QStringLiteral(" FROM DUAL") : QString();
     QStringList statements;
     for (const Guarded &guarded : guardedTables()) {
         const QString &t = guarded.table;
@@ -445,50 +555,49 @@ QStringList mariaDbStatements()
                                        : sql.columnRows(guarded.columns, QString(), row);
             const QString value = asOld ? "c.o" : "c.v";
             return trail
-                   + QString("SELECT %1, %2.id, c.f, %3, %4, NULL, NULL, '%5', %6 FROM %7 WHERE LENGTH(%8) > 0 ORDER BY c.k;\n"
-                             "IF ROW_COUNT() = 0 THEN ")
+                   + QString("SELECT %1, %2.id, c.f, %3, %4, NULL, NULL, '%5', %6 FROM %7 WHERE LENGTH(%8) > 0 ORDER BY c.k;\n")
                          .arg(name, row, asOld ? value : "NULL", asOld ? "NULL" : value, action, sql.who(), list, value)
                    + trail
-                   + QString("VALUES (%1, %2.id, NULL, NULL, NULL, NULL, NULL, '%3', %4); END IF;\n")
-                         .arg(name, row, action, sql.who());
+                   + QString("SELECT %1, %2.id, NULL, NULL, NULL, NULL, NULL, '%3', %4%5 WHERE NOT EXISTS (SELECT 1 FROM %6 "
+                             "WHERE LENGTH(%7) > 0);\n")
+                         .arg(name, row, action, sql.who(), dual, list, value);
         };
+        const QStringList everyColumn = QStringList("id") + guarded.columns;
+        QStringList changes;
+        for (const QString &column : everyColumn)
+            changes << sql.differ("OLD." + column, "NEW." + column);
         const QString updates =
             trail
             + QString("SELECT %1, NEW.id, c.f, c.o, c.v, NULL, NULL, 'update', %2 FROM %3 WHERE %4 ORDER BY c.k;\n")
-                  .arg(name, sql.who(), sql.columnRows(QStringList("id") + guarded.columns, "OLD", "NEW"),
-                       sql.differ("c.o", "c.v"));
-        const QString raise = QString("UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND "
-                                      "(last_id IS NULL OR last_id < OLD.id);\n"
-                                      "IF ROW_COUNT() = 0 THEN INSERT IGNORE INTO cardine_ids (table_name, last_id) "
-                                      "SELECT %1, OLD.id FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM cardine_ids WHERE "
-                                      "table_name = %1); END IF;\n")
-                                  .arg(name);
+                  .arg(name, sql.who(), sql.columnRows(everyColumn, "OLD", "NEW"), sql.differ("c.o", "c.v"));
+        const auto lockOfRecord = [&](const QString &row, const QString &table, const QString &record) {
+            return sql.lockedBy(QString(), QString("v.table_name = %1.%2 AND %3")
+                                               .arg(row, table, sql.sameRecord("v.record_id", row + "." + record)));
+        };
         QString onAdd;
         QString onChange;
         QString onRemove;
         switch (guarded.shape) {
-        case Shape::Record:
+        case Shape::Record: {
+            const QString locked = sql.lockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name));
             onAdd = values("NEW", "insert", false);
-            onChange = myLockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name))
-                       + updates + "IF ROW_COUNT() > 0 THEN\n" + myUnverify(name, "OLD.id") + "END IF;\n";
-            onRemove = myLockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name))
-                       + values("OLD", "delete", true)
+            onChange = locked + updates + rowUnverify(sql, name, "OLD.id", "(" + changes.join(" OR ") + ")");
+            onRemove = locked + values("OLD", "delete", true)
                        + QString("DELETE FROM record_reviews WHERE table_name = %1 AND record_id = OLD.id;\n").arg(name)
-                       + raise;
+                       + rowRaise(sql, name);
             break;
+        }
         case Shape::Question:
-            onAdd = myLockedBy(QString(), "v.table_name = NEW.table_name AND v.record_id = NEW.record_id")
-                    + values("NEW", "insert", false);
-            onChange = myLockedBy(QString(), "v.table_name = OLD.table_name AND v.record_id = OLD.record_id")
-                       + myLockedBy(QString(), "v.table_name = NEW.table_name AND v.record_id = NEW.record_id")
+            onAdd = lockOfRecord("NEW", "table_name", "record_id") + values("NEW", "insert", false);
+            onChange = lockOfRecord("OLD", "table_name", "record_id") + lockOfRecord("NEW", "table_name", "record_id")
                        + updates;
-            onRemove = myLockedBy(QString(), "v.table_name = OLD.table_name AND v.record_id = OLD.record_id")
-                       + values("OLD", "delete", true) + raise;
+            onRemove = lockOfRecord("OLD", "table_name", "record_id") + values("OLD", "delete", true) + rowRaise(sql, name);
             break;
         case Shape::Message: {
+            // The step is the record's: on its field, under its table.
             const auto question = [&](const QString &row) {
-                return myLockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id",
-                                  "q.id = " + row + ".question_id");
+                return sql.lockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id",
+                                    "q.id = " + row + ".question_id");
             };
             onAdd = question("NEW") + trail
                     + QString("SELECT q.table_name, q.record_id, q.field_name, NULL, NEW.body, NULL, NULL, NEW.kind, %1 "
@@ -499,74 +608,54 @@ QStringList mariaDbStatements()
             break;
         }
         case Shape::State: {
-            const auto lockOf = [&](const QString &row) {
-                return myLockedBy(QString(), QString("v.table_name = %1.table_name AND v.record_id = %1.field_id").arg(row));
-            };
-            onAdd = lockOf("NEW") + trail
+            // A change of key is the old field's state removed and the new one's set.
+            const QString sameKey = QString("NOT (%1) AND NOT (%2) AND NOT (%3)")
+                                        .arg(sql.differ("OLD.table_name", "NEW.table_name"),
+                                             sql.differ("OLD.field_id", "NEW.field_id"),
+                                             sql.differ("OLD.field_name", "NEW.field_name"));
+            const QString notValid = sql.differ("NEW.state", "1");
+            onAdd = lockOfRecord("NEW", "table_name", "field_id") + trail
                     + QString("VALUES (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', "
                               "%1);\n")
                           .arg(sql.who())
-                    + "IF NOT (NEW.state <=> 1) THEN\n" + myUnverify("NEW.table_name", "NEW.field_id") + "END IF;\n";
-            onChange = lockOf("OLD") + lockOf("NEW")
-                       + "IF OLD.table_name <=> NEW.table_name AND OLD.field_id <=> NEW.field_id AND "
-                         "BINARY OLD.field_name <=> BINARY NEW.field_name THEN\n"
-                         "IF NOT (OLD.state <=> NEW.state) THEN "
+                    + rowUnverify(sql, "NEW.table_name", "NEW.field_id", notValid);
+            onChange = lockOfRecord("OLD", "table_name", "field_id") + lockOfRecord("NEW", "table_name", "field_id")
                        + trail
-                       + QString("VALUES (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, OLD.state, NEW.state, "
-                                 "'state', %1);\n")
-                             .arg(sql.who())
-                       + "IF NOT (NEW.state <=> 1) THEN\n" + myUnverify("NEW.table_name", "NEW.field_id")
-                       + "END IF;\nEND IF;\nELSE " + trail
+                       + QString("SELECT NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, OLD.state, NEW.state, "
+                                 "'state', %1%2 WHERE %3 AND %4;\n")
+                             .arg(sql.who(), dual, sameKey, sql.differ("OLD.state", "NEW.state"))
+                       + trail
+                       + QString("SELECT OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
+                                 "'state', %1%2 WHERE NOT (%3) UNION ALL SELECT NEW.table_name, NEW.field_id, "
+                                 "NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', %1%2 WHERE NOT (%3);\n")
+                             .arg(sql.who(), dual, sameKey)
+                       + rowUnverify(sql, "NEW.table_name", "NEW.field_id",
+                                     "(" + notValid + " AND " + sql.differ("OLD.state", "NEW.state") + ")");
+            onRemove = lockOfRecord("OLD", "table_name", "field_id") + trail
                        + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'state', %1), (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, "
-                                 "NEW.state, 'state', %1);\nEND IF;\n")
-                             .arg(sql.who());
-            onRemove = lockOf("OLD") + trail
-                       + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
                                  "'state', %1);\n")
                              .arg(sql.who());
             break;
         }
-        case Shape::Tag: {
-            const auto lockOf = [&](const QString &row) {
-                return myLockedBy(QString(), QString("v.table_name = %1.table_nom AND v.record_id = %1.table_id").arg(row));
-            };
-            const auto tagRow = [&](const QString &row, const char *action) {
-                return trail + QString("VALUES (%1.table_nom, %1.table_id, NULL, NULL, NULL, NULL, NULL, '%2', %3);\n")
-                                   .arg(row, action, sql.who(row + ".utilisateur_id"));
-            };
-            onAdd = lockOf("NEW") + tagRow("NEW", "tag");
-            onChange = lockOf("OLD") + lockOf("NEW") + tagRow("OLD", "untag") + tagRow("NEW", "tag");
-            onRemove = lockOf("OLD") + tagRow("OLD", "untag");
+        case Shape::Tag:
+            std::tie(onAdd, onChange, onRemove) = tagTriggers(sql, trail).parts();
+            break;
+        case Shape::Review:
+            std::tie(onAdd, onChange, onRemove) = reviewTriggers(sql, trail).parts();
             break;
         }
-        case Shape::Review: {
-            const auto marks = [&](const QString &oldRow, const QString &newRow) {
-                const QString oV = oldRow.isEmpty() ? "NULL" : oldRow + ".verified_at";
-                const QString nV = newRow.isEmpty() ? "NULL" : newRow + ".verified_at";
-                const QString oL = oldRow.isEmpty() ? "NULL" : oldRow + ".locked_at";
-                const QString nL = newRow.isEmpty() ? "NULL" : newRow + ".locked_at";
-                const QString row = newRow.isEmpty() ? oldRow : newRow;
-                return trail
-                       + QString("SELECT %1.table_name, %1.record_id, NULL, NULL, x.v, NULL, NULL, x.a, %2 FROM "
-                                 "(SELECT 1 AS k, CASE WHEN %3 IS NULL AND %4 IS NOT NULL THEN 'verify' WHEN %3 IS NOT "
-                                 "NULL AND %4 IS NULL THEN 'unverify' END AS a, NULL AS v UNION ALL SELECT 2, CASE WHEN "
-                                 "%5 IS NULL AND %6 IS NOT NULL THEN 'lock' WHEN %5 IS NOT NULL AND %6 IS NULL THEN "
-                                 "'unlock' END, IF(%5 IS NOT NULL AND %6 IS NULL, @cardine_reason, NULL)) x "
-                                 "WHERE x.a IS NOT NULL ORDER BY x.k;\n")
-                             .arg(row, sql.who(), oV, nV, oL, nL);
-            };
-            onAdd = marks(QString(), "NEW");
-            onChange = marks("OLD", "NEW");
-            onRemove = marks("OLD", QString());
-            break;
-        }
-        }
-        statements << myTrigger(t, "cardine_" + t + "_added", "INSERT", onAdd)
-                   << myTrigger(t, "cardine_" + t + "_changed", "UPDATE", onChange)
-                   << myTrigger(t, "cardine_" + t + "_removed", "DELETE", onRemove);
+        statements << rowTrigger(sql, t, "cardine_" + t + "_added", "INSERT", onAdd)
+                   << rowTrigger(sql, t, "cardine_" + t + "_changed", "UPDATE", onChange)
+                   << rowTrigger(sql, t, "cardine_" + t + "_removed", "DELETE", onRemove);
     }
+    return statements;
+}
 
+// ---- MariaDB's review routines.
+
+QStringList mariaDbStatements()
+{
+    QStringList statements = rowStatements(Dialect{"mysql"});
     const auto refuse = [](ServerRefusal::Kind kind, const QString &detail = QString()) {
         return QString("SIGNAL SQLSTATE '%1' SET MYSQL_ERRNO = %2, MESSAGE_TEXT = %3;")
             .arg(ServerRefusal::sqlState(kind))
@@ -638,166 +727,13 @@ QStringList mariaDbStatements()
     return statements;
 }
 
-// ---- SQLite: row triggers; the declaration is a row of cardine_session.
-
-QStringList sqliteTrigger(const QString &table, const QString &name, const QString &event, const QString &body)
-{
-    return {QString("DROP TRIGGER IF EXISTS %1").arg(name),
-            QString("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nBEGIN\n%4END").arg(name, event, table, body)};
-}
-
-QString sqliteLockedBy(const QString &from, const QString &where)
-{
-    return QString("SELECT RAISE(ABORT, 'cardine: the record %1') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
-                   "AND %3;\n")
-        .arg(ServerRefusal::message(ServerRefusal::Kind::Locked), from, where);
-}
-
-QString sqliteUnverify(const QString &table, const QString &record, const QString &when = QStringLiteral("1"))
-{
-    return QString("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL WHERE table_name = %1 AND "
-                   "record_id = %2 AND verified_at IS NOT NULL AND (%3);\n"
-                   "DELETE FROM record_reviews WHERE table_name = %1 AND record_id = %2 AND verified_at IS NULL AND "
-                   "locked_at IS NULL;\n")
-        .arg(table, record, when);
-}
+// ---- SQLite: the triggers alone; a file is its local user's.
 
 QStringList sqliteStatements()
 {
-    const Dialect sql{"sqlite"};
-    const QString trail = "INSERT INTO audit_trail (" + trailColumns + ") ";
-    QStringList statements{
-        QString("CREATE TABLE IF NOT EXISTS %1 (login TEXT, user_id INTEGER, reason TEXT)").arg(RecordGuard::sessionTable)};
-    for (const Guarded &guarded : guardedTables()) {
-        const QString &t = guarded.table;
-        const QString name = quoted(t);
-        const auto values = [&](const QString &row, const QString &action, bool asOld) {
-            const QString list = asOld ? sql.columnRows(guarded.columns, row, QString())
-                                       : sql.columnRows(guarded.columns, QString(), row);
-            const QString value = asOld ? "c.o" : "c.v";
-            return trail
-                   + QString("SELECT %1, %2.id, c.f, %3, %4, NULL, NULL, '%5', %6 FROM %7 WHERE length(%8) > 0 ORDER BY c.k;\n")
-                         .arg(name, row, asOld ? value : "NULL", asOld ? "NULL" : value, action, sql.who(), list, value)
-                   + trail
-                   + QString("SELECT %1, %2.id, NULL, NULL, NULL, NULL, NULL, '%3', %4 WHERE NOT EXISTS (SELECT 1 FROM %5 "
-                             "WHERE length(%6) > 0);\n")
-                         .arg(name, row, action, sql.who(), list, value);
-        };
-        const QStringList everyColumn = QStringList("id") + guarded.columns;
-        QStringList changes;
-        for (const QString &column : everyColumn)
-            changes << QString("OLD.%1 IS NOT NEW.%1").arg(column);
-        const QString updates =
-            trail
-            + QString("SELECT %1, NEW.id, c.f, c.o, c.v, NULL, NULL, 'update', %2 FROM %3 WHERE %4 ORDER BY c.k;\n")
-                  .arg(name, sql.who(), sql.columnRows(everyColumn, "OLD", "NEW"), sql.differ("c.o", "c.v"));
-        const QString raise = QString("INSERT OR IGNORE INTO cardine_ids (table_name, last_id) VALUES (%1, OLD.id);\n"
-                                      "UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND "
-                                      "(last_id IS NULL OR last_id < OLD.id);\n")
-                                  .arg(name);
-        QString onAdd;
-        QString onChange;
-        QString onRemove;
-        switch (guarded.shape) {
-        case Shape::Record:
-            onAdd = values("NEW", "insert", false);
-            onChange = sqliteLockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name)) + updates
-                       + sqliteUnverify(name, "OLD.id", changes.join(" OR "));
-            onRemove = sqliteLockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name))
-                       + values("OLD", "delete", true)
-                       + QString("DELETE FROM record_reviews WHERE table_name = %1 AND record_id = OLD.id;\n").arg(name)
-                       + raise;
-            break;
-        case Shape::Question:
-            onAdd = sqliteLockedBy(QString(), "v.table_name = NEW.table_name AND v.record_id = NEW.record_id")
-                    + values("NEW", "insert", false);
-            onChange = sqliteLockedBy(QString(), "((v.table_name = OLD.table_name AND v.record_id = OLD.record_id) OR "
-                                                 "(v.table_name = NEW.table_name AND v.record_id = NEW.record_id))")
-                       + updates;
-            onRemove = sqliteLockedBy(QString(), "v.table_name = OLD.table_name AND v.record_id = OLD.record_id")
-                       + values("OLD", "delete", true) + raise;
-            break;
-        case Shape::Message:
-            onAdd = sqliteLockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id",
-                                   "q.id = NEW.question_id")
-                    + trail
-                    + QString("SELECT q.table_name, q.record_id, q.field_name, NULL, NEW.body, NULL, NULL, NEW.kind, %1 "
-                              "FROM questions q WHERE q.id = NEW.question_id;\n")
-                          .arg(sql.who("NEW.user_id"));
-            onChange = sqliteLockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id",
-                                      "q.id IN (OLD.question_id, NEW.question_id)")
-                       + updates;
-            onRemove = sqliteLockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id",
-                                      "q.id = OLD.question_id")
-                       + values("OLD", "delete", true);
-            break;
-        case Shape::State: {
-            const QString sameKey = "OLD.table_name IS NEW.table_name AND OLD.field_id IS NEW.field_id AND "
-                                    "OLD.field_name IS NEW.field_name";
-            onAdd = sqliteLockedBy(QString(), "v.table_name = NEW.table_name AND v.record_id = NEW.field_id") + trail
-                    + QString("VALUES (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', "
-                              "%1);\n")
-                          .arg(sql.who())
-                    + sqliteUnverify("NEW.table_name", "NEW.field_id", "NEW.state IS NOT 1");
-            onChange = sqliteLockedBy(QString(), "((v.table_name = OLD.table_name AND v.record_id = OLD.field_id) OR "
-                                                 "(v.table_name = NEW.table_name AND v.record_id = NEW.field_id))")
-                       + trail
-                       + QString("SELECT NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, OLD.state, NEW.state, "
-                                 "'state', %1 WHERE %2 AND OLD.state IS NOT NEW.state;\n")
-                             .arg(sql.who(), sameKey)
-                       + trail
-                       + QString("SELECT OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'state', %1 WHERE NOT (%2) UNION ALL SELECT NEW.table_name, NEW.field_id, "
-                                 "NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', %1 WHERE NOT (%2);\n")
-                             .arg(sql.who(), sameKey)
-                       + sqliteUnverify("NEW.table_name", "NEW.field_id", "NEW.state IS NOT 1 AND OLD.state IS NOT NEW.state");
-            onRemove = sqliteLockedBy(QString(), "v.table_name = OLD.table_name AND v.record_id = OLD.field_id") + trail
-                       + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'state', %1);\n")
-                             .arg(sql.who());
-            break;
-        }
-        case Shape::Tag: {
-            const auto tagRow = [&](const QString &row, const char *action) {
-                return trail + QString("VALUES (%1.table_nom, %1.table_id, NULL, NULL, NULL, NULL, NULL, '%2', %3);\n")
-                                   .arg(row, action, sql.who(row + ".utilisateur_id"));
-            };
-            onAdd = sqliteLockedBy(QString(), "v.table_name = NEW.table_nom AND v.record_id = NEW.table_id")
-                    + tagRow("NEW", "tag");
-            onChange = sqliteLockedBy(QString(), "((v.table_name = OLD.table_nom AND v.record_id = OLD.table_id) OR "
-                                                 "(v.table_name = NEW.table_nom AND v.record_id = NEW.table_id))")
-                       + tagRow("OLD", "untag") + tagRow("NEW", "tag");
-            onRemove = sqliteLockedBy(QString(), "v.table_name = OLD.table_nom AND v.record_id = OLD.table_id")
-                       + tagRow("OLD", "untag");
-            break;
-        }
-        case Shape::Review: {
-            const auto marks = [&](const QString &oldRow, const QString &newRow) {
-                const QString oV = oldRow.isEmpty() ? "NULL" : oldRow + ".verified_at";
-                const QString nV = newRow.isEmpty() ? "NULL" : newRow + ".verified_at";
-                const QString oL = oldRow.isEmpty() ? "NULL" : oldRow + ".locked_at";
-                const QString nL = newRow.isEmpty() ? "NULL" : newRow + ".locked_at";
-                const QString row = newRow.isEmpty() ? oldRow : newRow;
-                return trail
-                       + QString("SELECT %1.table_name, %1.record_id, NULL, NULL, x.v, NULL, NULL, x.a, %2 FROM "
-                                 "(SELECT 1 AS k, CASE WHEN %3 IS NULL AND %4 IS NOT NULL THEN 'verify' WHEN %3 IS NOT "
-                                 "NULL AND %4 IS NULL THEN 'unverify' END AS a, NULL AS v UNION ALL SELECT 2, CASE WHEN "
-                                 "%5 IS NULL AND %6 IS NOT NULL THEN 'lock' WHEN %5 IS NOT NULL AND %6 IS NULL THEN "
-                                 "'unlock' END, CASE WHEN %5 IS NOT NULL AND %6 IS NULL THEN (SELECT reason FROM %7 "
-                                 "LIMIT 1) END) AS x WHERE x.a IS NOT NULL ORDER BY x.k;\n")
-                             .arg(row, sql.who(), oV, nV, oL, nL, RecordGuard::sessionTable);
-            };
-            onAdd = marks(QString(), "NEW");
-            onChange = marks("OLD", "NEW");
-            onRemove = marks("OLD", QString());
-            break;
-        }
-        }
-        statements << sqliteTrigger(t, "cardine_" + t + "_added", "INSERT", onAdd)
-                   << sqliteTrigger(t, "cardine_" + t + "_changed", "UPDATE", onChange)
-                   << sqliteTrigger(t, "cardine_" + t + "_removed", "DELETE", onRemove);
-    }
-    return statements;
+    return QStringList{QString("CREATE TABLE IF NOT EXISTS %1 (login TEXT, user_id INTEGER, reason TEXT)")
+                           .arg(RecordGuard::sessionTable)}
+           + rowStatements(Dialect{"sqlite"});
 }
 
 } // namespace
