@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -121,12 +122,11 @@ struct Dialect {
             return QString("%1, session_user, CURRENT_TIMESTAMP AT TIME ZONE 'UTC', cardine_declared_reason()")
                 .arg(userId.isEmpty() ? QStringLiteral("cardine_declared_user()")
                                       : QString("COALESCE(%1, cardine_declared_user())").arg(userId));
-        if (engine == "mysql") {
-            const QString declared =
-                QStringLiteral("IF(@cardine_user_id REGEXP '^[0-9]{1,9}$', CAST(@cardine_user_id AS UNSIGNED), NULL)");
-            return QString("%1, SUBSTRING_INDEX(USER(), '@', 1), UTC_TIMESTAMP(3), @cardine_reason")
-                .arg(userId.isEmpty() ? declared : QString("COALESCE(%1, %2)").arg(userId, declared));
-        }
+        // MariaDB's triggers read them once, into their variables
+        // (rowTrigger).
+        if (engine == "mysql")
+            return QString("%1, who_login, who_at, @cardine_reason")
+                .arg(userId.isEmpty() ? QStringLiteral("who_id") : QString("COALESCE(%1, who_id)").arg(userId));
         const QString declared = QString("(SELECT user_id FROM %1 LIMIT 1)").arg(RecordGuard::sessionTable);
         return QString("%1, COALESCE((SELECT login FROM %2 LIMIT 1), (SELECT pseudo FROM utilisateurs WHERE id = 1)), "
                        "strftime('%Y-%m-%d %H:%M:%f', 'now'), (SELECT reason FROM %2 LIMIT 1)")
@@ -507,7 +507,15 @@ QStringList postgresStatements(const QString &schema)
 QStringList rowTrigger(const Dialect &sql, const QString &table, const QString &name, const QString &event,
                        const QString &body)
 {
-    const QString declarations = sql.engine == "mysql" ? QStringLiteral("DECLARE held TEXT;\n") : QString();
+    const QString declarations =
+        sql.engine == "mysql"
+            ? QStringLiteral("DECLARE held TEXT;\n"
+                             "DECLARE wrote INT DEFAULT 0;\n"
+                             "DECLARE who_id INT DEFAULT IF(@cardine_user_id REGEXP '^[0-9]{1,9}$', "
+                             "CAST(@cardine_user_id AS UNSIGNED), NULL);\n"
+                             "DECLARE who_login VARCHAR(255) DEFAULT SUBSTRING_INDEX(USER(), '@', 1);\n"
+                             "DECLARE who_at DATETIME(3) DEFAULT UTC_TIMESTAMP(3);\n")
+            : QString();
     return {QString("DROP TRIGGER IF EXISTS %1").arg(name),
             QString("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nBEGIN\n%4%5END")
                 .arg(name, event, table, declarations, body)};
@@ -549,27 +557,51 @@ QStringList rowStatements(const Dialect &sql)
     for (const Guarded &guarded : guardedTables()) {
         const QString &t = guarded.table;
         const QString name = quoted(t);
+        // A statement a column, in the columns' order, each writing its row
+        // only when its condition holds (a derived table of every column,
+        // read per row, cost MariaDB twenty times as much). On MariaDB
+        // `wrote` tells whether any did.
+        const auto perColumn = [&](const QStringList &columns, const std::function<QString(const QString &)> &when,
+                                   const std::function<QString(const QString &)> &row) {
+            QString out;
+            for (const QString &column : columns) {
+                if (sql.engine == "mysql")
+                    out += QString("IF %1 THEN %2VALUES (%3); SET wrote = 1; END IF;\n")
+                               .arg(when(column), trail, row(column));
+                else
+                    out += QString("%1SELECT %2 WHERE %3;\n").arg(trail, row(column), when(column));
+            }
+            return out;
+        };
         // One trail row per column that holds a value, or one for the record.
         const auto values = [&](const QString &row, const QString &action, bool asOld) {
-            const QString list = asOld ? sql.columnRows(guarded.columns, row, QString())
-                                       : sql.columnRows(guarded.columns, QString(), row);
-            const QString value = asOld ? "c.o" : "c.v";
-            return trail
-                   + QString("SELECT %1, %2.id, c.f, %3, %4, NULL, NULL, '%5', %6 FROM %7 WHERE LENGTH(%8) > 0 ORDER BY c.k;\n")
-                         .arg(name, row, asOld ? value : "NULL", asOld ? "NULL" : value, action, sql.who(), list, value)
-                   + trail
-                   + QString("SELECT %1, %2.id, NULL, NULL, NULL, NULL, NULL, '%3', %4%5 WHERE NOT EXISTS (SELECT 1 FROM %6 "
-                             "WHERE LENGTH(%7) > 0);\n")
-                         .arg(name, row, action, sql.who(), dual, list, value);
+            const auto holds = [&](const QString &column) { return QString("LENGTH(%1.%2) > 0").arg(row, column); };
+            QStringList any;
+            for (const QString &column : guarded.columns)
+                any << holds(column);
+            const QString mark = QString("%1, %2.id, NULL, NULL, NULL, NULL, NULL, '%3', %4").arg(name, row, action, sql.who());
+            return perColumn(guarded.columns, holds,
+                             [&](const QString &column) {
+                                 const QString value = sql.text(row, column);
+                                 return QString("%1, %2.id, %3, %4, %5, NULL, NULL, '%6', %7")
+                                     .arg(name, row, quoted(column), asOld ? value : "NULL", asOld ? "NULL" : value,
+                                          action, sql.who());
+                             })
+                   + (sql.engine == "mysql" ? QString("IF wrote = 0 THEN %1VALUES (%2); END IF;\n").arg(trail, mark)
+                                            : QString("%1SELECT %2 WHERE NOT (%3);\n").arg(trail, mark, any.join(" OR ")));
         };
         const QStringList everyColumn = QStringList("id") + guarded.columns;
         QStringList changes;
         for (const QString &column : everyColumn)
             changes << sql.differ("OLD." + column, "NEW." + column);
-        const QString updates =
-            trail
-            + QString("SELECT %1, NEW.id, c.f, c.o, c.v, NULL, NULL, 'update', %2 FROM %3 WHERE %4 ORDER BY c.k;\n")
-                  .arg(name, sql.who(), sql.columnRows(everyColumn, "OLD", "NEW"), sql.differ("c.o", "c.v"));
+        const QString updates = perColumn(
+            everyColumn, [&](const QString &column) { return sql.differ("OLD." + column, "NEW." + column); },
+            [&](const QString &column) {
+                return QString("%1, NEW.id, %2, %3, %4, NULL, NULL, 'update', %5")
+                    .arg(name, quoted(column), sql.text("OLD", column), sql.text("NEW", column), sql.who());
+            });
+        // What changed: on MariaDB told by the rows written.
+        const QString changed = sql.engine == "mysql" ? QStringLiteral("wrote = 1") : "(" + changes.join(" OR ") + ")";
         const auto lockOfRecord = [&](const QString &row, const QString &table, const QString &record) {
             return sql.lockedBy(QString(), QString("v.table_name = %1.%2 AND %3")
                                                .arg(row, table, sql.sameRecord("v.record_id", row + "." + record)));
@@ -581,7 +613,7 @@ QStringList rowStatements(const Dialect &sql)
         case Shape::Record: {
             const QString locked = sql.lockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name));
             onAdd = values("NEW", "insert", false);
-            onChange = locked + updates + rowUnverify(sql, name, "OLD.id", "(" + changes.join(" OR ") + ")");
+            onChange = locked + updates + rowUnverify(sql, name, "OLD.id", changed);
             onRemove = locked + values("OLD", "delete", true)
                        + QString("DELETE FROM record_reviews WHERE table_name = %1 AND record_id = OLD.id;\n").arg(name)
                        + rowRaise(sql, name);

@@ -302,10 +302,12 @@ void TestEndToEnd::drive(MainWindow *window)
     QCOMPARE(rows(check, "SELECT table_id FROM table_monitors WHERE table_nom='protocoles' AND utilisateur_id="
                          + userIds.first() + " AND table_id='" + id + "'"),
              QStringList{id});
-    // The trail names them for the new record and the tag.
+    // The trail the server wrote names them for the new record, its states
+    // and the tag.
     QCOMPARE(rows(check, "SELECT DISTINCT action, user_id, user_login FROM audit_trail WHERE table_name='protocoles' "
                          "AND record_id='" + id + "' ORDER BY action"),
-             QStringList({"insert|" + userIds.first() + "|" + login, "tag|" + userIds.first() + "|" + login}));
+             QStringList({"insert|" + userIds.first() + "|" + login, "state|" + userIds.first() + "|" + login,
+                          "tag|" + userIds.first() + "|" + login}));
 
     askAnswerAndClose(protocols, id, check);
 
