@@ -877,8 +877,11 @@ private:
     bool count(QMap<QString, qint64> *counts, QString *error)
     {
         QSqlQuery query(second());
+        // The statements the server's triggers ran go into the log too:
+        // they name their row as NEW or OLD, and none comes over the wire.
         if (!query.exec("SELECT command_type, COUNT(*) FROM mysql.general_log WHERE thread_id = " + m_thread
-                        + " GROUP BY command_type")) {
+                        + " AND NOT (CAST(argument AS CHAR) LIKE '%NEW.%' OR CAST(argument AS CHAR) LIKE '%OLD.%' "
+                          "OR CAST(argument AS CHAR) LIKE 'INSERT INTO audit_trail%') GROUP BY command_type")) {
             *error = "mysql.general_log: " + query.lastError().text();
             return false;
         }
@@ -1063,6 +1066,16 @@ void benchPlain(benchmark::State &state, Engine *engine)
 double historyOpening(Engine &engine, QString *error)
 {
     const int recordId = engine.id + 1;
+    // The record's own history so far: its making, written by the server.
+    QString countError;
+    const qint64 before = scalar(QString("SELECT COUNT(*) FROM audit_trail WHERE table_name = '%1' AND record_id = '%2'")
+                                     .arg(protocolTable)
+                                     .arg(recordId),
+                                 &countError);
+    if (before < 0) {
+        *error = countError;
+        return NAN;
+    }
     {
         // As the server's triggers would have written them; the owner may.
         QStringList rows;
@@ -1093,9 +1106,10 @@ double historyOpening(Engine &engine, QString *error)
         dialog.show();
         QCoreApplication::processEvents();
         times.push_back(timer.nsecsElapsed() / 1e6);
-        if (dialog.model()->rowCount() != 1000) {
-            *error = QString("the history shows %1 entries, not 1000: %2")
+        if (dialog.model()->rowCount() != 1000 + before) {
+            *error = QString("the history shows %1 entries, not %2: %3")
                          .arg(dialog.model()->rowCount())
+                         .arg(1000 + before)
                          .arg(dialog.model()->errorString());
             return NAN;
         }
