@@ -442,6 +442,7 @@ private slots:
     void upgradeAddsTheAuditTrailToAVersionOneDatabase();
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
     void upgradeFromFiveAddsTheQuestions();
+    void upgradeMakesTheServersRecordOfWritesAgain();
     void theServerVouchesForTheTrail();
     void teamRolesGiveWhatCardineNeedsAndNoMore();
     void upgradeGivesTheTeamTheListsItMakes();
@@ -1632,6 +1633,38 @@ void TestCardineDb::upgradeFromFiveAddsTheQuestions()
     QVERIFY2(run.exitCode == 0 && run.out.contains("lock_group = arc_moniteurs"), qPrintable(describe(run)));
     run = runTool(QStringList{"setting", "who_knows", "x"} + arguments, passwordInput());
     QVERIFY2(run.exitCode != 0 && run.err.contains("setting takes a name (lock_group)"), qPrintable(describe(run)));
+}
+
+void TestCardineDb::upgradeMakesTheServersRecordOfWritesAgain()
+{
+    // As version 6 left a database (the program wrote its own trail), and
+    // then a trigger an administrator dropped from a version-7 one.
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    const QStringList arguments = databaseArguments(m_database);
+    QVERIFY2(m_database.dropRecordGuard() && m_database.exec("UPDATE cardine_schema SET version = 6"),
+             qPrintable(m_database.lastError()));
+    Run run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 1 && run.out.contains("trigger cardine_protocoles_changed on protocoles")
+                 && run.out.contains("needs cardine-db upgrade"),
+             qPrintable(describe(run)));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Made the server's record of writes"), qPrintable(describe(run)));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
+    // A write of another client is recorded again.
+    QVERIFY(m_database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"));
+    QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM audit_trail WHERE table_name = 'protocoles' AND record_id = '1'"),
+             1LL);
+
+    const bool postgresql = TestDatabase::driver() == "QPSQL";
+    QVERIFY(m_database.exec(postgresql ? "DROP TRIGGER cardine_protocoles_changed ON protocoles"
+                                       : "DROP TRIGGER cardine_protocoles_changed"));
+    run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 1 && run.out.contains("cardine_protocoles_changed"), qPrintable(describe(run)));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Made the server's record of writes"), qPrintable(describe(run)));
+    QVERIFY(m_database.exec("UPDATE protocoles SET nom = 'ORVELIA 2' WHERE id = 1"));
+    QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM audit_trail WHERE action = 'update'"), 1LL);
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
