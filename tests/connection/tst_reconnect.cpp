@@ -92,6 +92,40 @@ bool killProgramsConnection()
     return killed;
 }
 
+// The process to stop for a frozen server: on PostgreSQL the session's own
+// backend, on MariaDB the whole server (the test runs alone); 0 when the
+// test command's server is not known.
+qint64 frozenServerPid()
+{
+    if (TestDatabase::driver() == "QPSQL")
+        return TestDatabase::scalar("SELECT pg_backend_pid()").toLongLong();
+    QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pidFile.readAll().trimmed().toLongLong();
+}
+
+// Presses a notice's button as a user does, through the window system:
+// the press reaches the notice's window first, which is no widget. how:
+// "mouse", or a key ("space", "enter", "escape") with the notice active.
+bool pressThroughTheWindow(QWidget *notice, const QString &how)
+{
+    QPushButton *button = notice->findChild<QPushButton *>();
+    QWindow *window = notice->windowHandle();
+    if (!button || !window)
+        return false;
+    if (how == "mouse") {
+        QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(notice, button->rect().center()));
+        return true;
+    }
+    notice->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    const Qt::Key key = how == "space" ? Qt::Key_Space : how == "enter" ? Qt::Key_Return : Qt::Key_Escape;
+    QTest::keyClick(window, key);
+    return true;
+}
+
 bool failurePanelShown(QWidget *browser)
 {
     QWidget *panel = browser->findChild<QWidget *>("loadFailurePanel");
@@ -113,6 +147,8 @@ private slots:
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data();
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping();
     void aFrozenServerNeverHoldsTheWindow();
+    void givingUpOnAFrozenServerGivesUp_data();
+    void givingUpOnAFrozenServerGivesUp();
     void aListOnAFrozenServerComesBackOrSaysWhy();
     void aListCutMidwayIsAFailureNeverAShorterList();
 
@@ -209,7 +245,8 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data()
 {
     QTest::addColumn<QString>("then");
     QTest::newRow("back within the wait") << "back";
-    QTest::newRow("given up while waiting") << "give up";
+    QTest::newRow("given up while waiting, clicked") << "mouse";
+    QTest::newRow("given up while waiting, Escape") << "escape";
     QTest::newRow("still down after the wait: asked once") << "asked";
 }
 
@@ -250,8 +287,11 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
             ModalScript::keep(w);
             QVERIFY(pgCtl({"restart"}));
         });
-    } else if (then == "give up") {
-        script.then("the notice", notice, [](QWidget *w) { w->findChild<QPushButton *>()->click(); });
+    } else if (then == "mouse" || then == "escape") {
+        script.then("the notice", notice, [then](QWidget *w) {
+            ModalScript::keep(w);
+            QVERIFY(pressThroughTheWindow(w, then));
+        });
     } else {
         script.then("the notice", notice, ModalScript::keep);
         script.then("the box, once the wait is over",
@@ -264,14 +304,15 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
                         }
                     });
     }
-    QCOMPARE(form.save(), then != "give up");
+    const bool givenUp = then == "mouse" || then == "escape";
+    QCOMPARE(form.save(), !givenUp);
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
     if (then == "asked")
         QVERIFY2(asked >= Reconnector::failoverWaitSeconds * 1000, qPrintable(QString::number(asked)));
     // What was typed is still there either way.
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString("2 place Carnot, Lille"));
-    if (then != "give up") {
+    if (!givenUp) {
         QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
                  QString("2 place Carnot, Lille"));
         browser.tableModel()->refresh();
@@ -422,6 +463,65 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     QCOMPARE(failurePanelShown(&browser), failed);
     QVERIFY(failed || browser.tableModel()->rowCount() == 2);
     QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
+}
+
+void TestReconnect::givingUpOnAFrozenServerGivesUp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("clicked") << "mouse";
+    QTest::newRow("Space on the button") << "space";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("Escape") << "escape";
+}
+
+void TestReconnect::givingUpOnAFrozenServerGivesUp()
+{
+    QFETCH(QString, how);
+    const qint64 pid = frozenServerPid();
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
+    EtablissementForm form;
+    form.show();
+    form.load(SqlHelper::recordById("etablissements", 1));
+    form.fieldListWidget()->setFieldValue("adresse", "12 rue Gelée");
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+
+    // The save's notice, pressed once it offers to give up.
+    QElapsedTimer sincePressed;
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *button = w->findChild<QPushButton *>();
+            if (pressed || w->objectName() != "windowWorkNotice" || !w->isVisible() || !button || !button->isEnabled())
+                continue;
+            pressed = true;
+            watch.stop();
+            QVERIFY(pressThroughTheWindow(w, how));
+            sincePressed.start();
+        }
+    });
+    watch.start();
+    QString told;
+    ModalScript script;
+    script.then("what the give-up means", anyMessageBox(), readAndClose(&told));
+    QVERIFY(!form.save());
+    QVERIFY2(pressed, "the notice never offered to give up");
+    // At once, not at the statement's bound.
+    QVERIFY2(sincePressed.elapsed() < 2000, qPrintable(QString::number(sincePressed.elapsed())));
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(told.contains(QString::fromUtf8("rien n'a été enregistré")), qPrintable(told));
+    QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
+
+    // The server rolls the cut transaction back once it runs again.
+    resume(pid);
+    thaw.dismiss();
+    QTest::qWait(200);
+    if (!database.exec("SELECT 1"))
+        QVERIFY(Reconnector::instance()->reopen());
+    QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
 }
 
 QTEST_MAIN(TestReconnect)
