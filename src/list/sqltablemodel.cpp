@@ -276,6 +276,7 @@ void SqlTableModel::load(const QString &query)
     m_watchdog.start();
     QMetaObject::invokeMethod(m_loader.get(), "load", Qt::QueuedConnection, Q_ARG(quint64, m_generation),
                               Q_ARG(QString, query), Q_ARG(QString, m_tableName), Q_ARG(int, CurrentUser::id()));
+    emit loadStarted();
 }
 
 void SqlTableModel::reload()

@@ -62,6 +62,9 @@ public:
     void load(const QString &query);
     // True from load() until loaded() or loadFailed().
     bool isLoading() const { return m_loading; }
+    // While a load runs: how long since it last heard from its server
+    // (since it started, before its first rows), in ms; 0 otherwise.
+    qint64 silentMs() const { return m_loading ? m_sinceProgress.elapsed() : 0; }
     // The record's questions not closed, as the last load or refresh read them.
     int openQuestions(int row) const;
     // Until then, a row's completion is not known: CompletionRole gives an
@@ -119,6 +122,9 @@ public slots:
     void reload();
 
 signals:
+    // load() began: the rows shown are the previous ones until the first
+    // new ones come.
+    void loadStarted();
     void loaded();
     // A load's last rows are in; their tags and completions may follow.
     void allRowsRead();

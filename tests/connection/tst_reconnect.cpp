@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QtTest>
 
@@ -132,6 +134,53 @@ bool failurePanelShown(QWidget *browser)
     return panel && !panel->isHidden();
 }
 
+QString countShown(QWidget *browser)
+{
+    return browser->findChild<QLabel *>("label")->text();
+}
+
+bool loadingSignShown(QWidget *browser)
+{
+    QWidget *sign = browser->findChild<QWidget *>("loadingSign");
+    return sign && !sign->isHidden();
+}
+
+// The server processes of the test's lists (PostgreSQL: every connection
+// but this one's), or the whole server (MariaDB, this test running alone).
+QList<qint64> listServerPids()
+{
+    QList<qint64> pids;
+    if (TestDatabase::driver() == "QPSQL") {
+        QSqlQuery query;
+        query.exec("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        while (query.next())
+            pids << query.value(0).toLongLong();
+    } else if (const qint64 pid = frozenServerPid()) {
+        pids << pid;
+    }
+    return pids;
+}
+
+// Every row of a CSV file but its header; -1 when there is no file.
+int csvRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(file.readAll().count("\r\n")) - 1;
+}
+
+bool fillEtablissements(TestDatabase &database, int rows)
+{
+    return database.exec(TestDatabase::driver() == "QPSQL"
+                             ? QString("INSERT INTO etablissements (id, nom, adresse) SELECT g, 'n' || g, 'a' "
+                                       "FROM generate_series(3, %1) g")
+                                   .arg(rows)
+                             : QString("INSERT INTO etablissements (id, nom, adresse) SELECT seq, CONCAT('n', seq), "
+                                       "'a' FROM seq_3_to_%1")
+                                   .arg(rows));
+}
+
 } // namespace
 
 class TestReconnect : public QObject
@@ -151,6 +200,9 @@ private slots:
     void givingUpOnAFrozenServerGivesUp();
     void aListOnAFrozenServerComesBackOrSaysWhy();
     void aListCutMidwayIsAFailureNeverAShorterList();
+    void anExportDuringAStalledLoadIsWholeOrNone_data();
+    void anExportDuringAStalledLoadIsWholeOrNone();
+    void aListOpenedOnAFrozenServerShowsTheWait();
 
 private:
     TestDatabase database;
@@ -326,14 +378,7 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
 void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
 {
     const int rows = 100000;
-    const QString fill = TestDatabase::driver() == "QPSQL"
-                             ? QString("INSERT INTO etablissements (id, nom, adresse) SELECT g, 'n' || g, 'a' "
-                                       "FROM generate_series(3, %1) g")
-                                   .arg(rows)
-                             : QString("INSERT INTO etablissements (id, nom, adresse) SELECT seq, CONCAT('n', seq), 'a' "
-                                       "FROM seq_3_to_%1")
-                                   .arg(rows);
-    QVERIFY2(database.exec(fill), qPrintable(database.lastError()));
+    QVERIFY2(fillEtablissements(database, rows), qPrintable(database.lastError()));
     EtablissementTableWidget browser;
     QVERIFY(waitForLoad(&browser, 60000));
     QCOMPARE(browser.tableModel()->rowCount(), rows);
@@ -341,6 +386,11 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
     for (int delayMs : {0, 50, 150}) {
         browser.tableModel()->reload();
         QVERIFY(QTest::qWaitFor([&browser] { return browser.tableModel()->rowCount() > 0; }, 20000));
+        // What is read so far is not given as the list's count.
+        if (browser.tableModel()->isLoading()) {
+            QVERIFY2(countShown(&browser).contains(QString::fromUtf8("lues…")), qPrintable(countShown(&browser)));
+            QVERIFY(loadingSignShown(&browser));
+        }
         QTest::qWait(delayMs);
         killProgramsConnection();
         QVERIFY(waitForLoad(&browser, 60000));
@@ -350,6 +400,10 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
                                 .arg(browser.tableModel()->rowCount())
                                 .arg(delayMs)));
         QCOMPARE(failurePanelShown(&browser), failed);
+        // The failure in place of the count, never the rows a cut left.
+        QCOMPARE(countShown(&browser), failed ? QString::fromUtf8("etablissements — la liste n'a pas pu être lue")
+                                              : QString("etablissements — %1 / %1").arg(QLocale().toString(rows)));
+        QVERIFY(!loadingSignShown(&browser));
         // Whatever the cut, the next reload reads the whole list.
         browser.tableModel()->reload();
         QVERIFY(waitForLoad(&browser, 60000));
@@ -522,6 +576,120 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
     QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
+}
+
+void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the server answers again") << "back";
+    QTest::newRow("the user stops waiting") << "stop";
+    QTest::newRow("the read is cut") << "cut";
+}
+
+void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
+{
+    QFETCH(QString, then);
+    const int rows = 100000;
+    QVERIFY2(fillEtablissements(database, rows), qPrintable(database.lastError()));
+    EtablissementTableWidget browser;
+    browser.show();
+    QVERIFY(waitForLoad(&browser, 60000));
+    browser.tableModel()->reload();
+    QVERIFY(QTest::qWaitFor([&browser] { return browser.tableModel()->rowCount() > 0; }, 20000));
+    const QList<qint64> pids = listServerPids();
+    if (pids.isEmpty())
+        QSKIP("freezes the test command's own MariaDB server only");
+    for (qint64 pid : pids)
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pids] {
+        for (qint64 pid : pids)
+            resume(pid);
+    });
+    QVERIFY2(browser.tableModel()->isLoading(), "the list was read before its server stopped");
+
+    // The export waits for the rest, saying how far the list is read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("liste.csv");
+    QString waitSaid;
+    QString countSaid;
+    QTimer act;
+    act.setSingleShot(true);
+    connect(&act, &QTimer::timeout, [&] {
+        QWidget *notice = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "wholeListNotice" && w->isVisible())
+                notice = w;
+        }
+        QVERIFY(notice);
+        waitSaid = notice->findChild<QLabel *>()->text();
+        countSaid = countShown(&browser);
+        if (then == "stop") {
+            QVERIFY(pressThroughTheWindow(notice, "mouse"));
+            return;
+        }
+        // PostgreSQL ends its frozen backend as it runs again; MariaDB's
+        // KILL waits for the thawed server.
+        const bool pg = TestDatabase::driver() == "QPSQL";
+        if (then == "cut" && pg)
+            QVERIFY(killProgramsConnection());
+        for (qint64 pid : pids)
+            resume(pid);
+        if (then == "cut" && !pg)
+            killProgramsConnection();
+    });
+    act.start(2500);
+    QString told;
+    ModalScript script;
+    if (then == "cut")
+        script.then("why nothing is exported", anyMessageBox(), readAndClose(&told));
+    const bool exported = browser.exportRowsTo(path, ';');
+    for (qint64 pid : pids)
+        resume(pid);
+    QVERIFY2(waitSaid.contains(QString::fromUtf8("lignes lues")), qPrintable(waitSaid));
+    QVERIFY2(countSaid.contains(QString::fromUtf8("lues…")) && countSaid.contains(QString::fromUtf8("ne répond pas")),
+             qPrintable(countSaid));
+    // A whole file, or none and why.
+    QCOMPARE(csvRows(path), exported ? rows : -1);
+    if (then == "back")
+        QVERIFY(exported);
+    if (then == "stop")
+        QVERIFY(!exported && script.unexpected().isEmpty());
+    // MariaDB's KILL may come once the rows are in: the file is then whole.
+    if (then == "cut" && (TestDatabase::driver() == "QPSQL" || !exported)) {
+        QVERIFY(!exported);
+        QVERIFY2(told.contains(QString::fromUtf8("rien n'a été exporté")), qPrintable(told));
+    }
+    QVERIFY(waitForLoad(&browser, 60000));
+    if (!database.exec("SELECT 1"))
+        QVERIFY(Reconnector::instance()->reopen());
+}
+
+void TestReconnect::aListOpenedOnAFrozenServerShowsTheWait()
+{
+    // The server's postmaster stopped (PostgreSQL), or the whole server
+    // (MariaDB): a new list's connection waits.
+    qint64 pid = frozenServerPid();
+    if (pid > 0 && TestDatabase::driver() == "QPSQL") {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        const QByteArray line = stat.readAll();
+        pid = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    }
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+    EtablissementTableWidget browser;
+    browser.show();
+    QTest::qWait(2600);
+    QVERIFY(browser.tableModel()->isLoading());
+    QCOMPARE(countShown(&browser), QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"));
+    QVERIFY(loadingSignShown(&browser));
+    resume(pid);
+    thaw.dismiss();
+    QVERIFY(waitForLoad(&browser, 30000));
+    QCOMPARE(countShown(&browser), QString::fromUtf8("etablissements — 2 / 2"));
+    QVERIFY(!loadingSignShown(&browser));
 }
 
 QTEST_MAIN(TestReconnect)
