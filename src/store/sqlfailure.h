@@ -42,7 +42,8 @@ public:
     // One sentence for the error box; empty for Other. A local file is no
     // server: some causes read differently there.
     static QString sentence(Cause cause, const QString &engine = QString());
-    // The sentence for a failure on the default connection.
+    // The sentence for a failure on the default connection; a statement
+    // past MariaDB's max_allowed_packet is said with the limit.
     static QString sentence(const QSqlError &error);
 
     // The engine of the default connection, from the window's thread.
@@ -51,6 +52,9 @@ public:
     // a cluster elects its leader, a server starting up, Galera nodes not in
     // step. Worth a wait, unlike a server gone.
     static bool isAwaitingWriter(const QSqlError &error);
+
+private:
+    static QString packetSentence(const QSqlError &error);
 };
 
 #endif // SQLFAILURE_H
