@@ -594,6 +594,8 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     EtablissementTableWidget browser;
     browser.show();
     QVERIFY(waitForLoad(&browser, 60000));
+    // Sorted by name: the sort too has only the rows read so far.
+    browser.findChild<QTableView *>("tableView")->sortByColumn(1, Qt::DescendingOrder);
     browser.tableModel()->reload();
     QVERIFY(QTest::qWaitFor([&browser] { return browser.tableModel()->rowCount() > 0; }, 20000));
     const QList<qint64> pids = listServerPids();
@@ -646,7 +648,8 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     for (qint64 pid : pids)
         resume(pid);
     QVERIFY2(waitSaid.contains(QString::fromUtf8("lignes lues")), qPrintable(waitSaid));
-    QVERIFY2(countSaid.contains(QString::fromUtf8("lues…")) && countSaid.contains(QString::fromUtf8("ne répond pas")),
+    QVERIFY2(countSaid.contains(QString::fromUtf8("lues… (tri sur les lignes déjà lues)"))
+                 && countSaid.contains(QString::fromUtf8("ne répond pas")),
              qPrintable(countSaid));
     // A whole file, or none and why.
     QCOMPARE(csvRows(path), exported ? rows : -1);
