@@ -170,15 +170,18 @@ int csvRows(const QString &path)
     return int(file.readAll().count("\r\n")) - 1;
 }
 
-bool fillEtablissements(TestDatabase &database, int rows)
+// Rows 3 to rows, each address that many characters long.
+bool fillEtablissements(TestDatabase &database, int rows, int width = 1)
 {
     return database.exec(TestDatabase::driver() == "QPSQL"
-                             ? QString("INSERT INTO etablissements (id, nom, adresse) SELECT g, 'n' || g, 'a' "
-                                       "FROM generate_series(3, %1) g")
+                             ? QString("INSERT INTO etablissements (id, nom, adresse) SELECT g, 'n' || g, "
+                                       "repeat('a', %2) FROM generate_series(3, %1) g")
                                    .arg(rows)
+                                   .arg(width)
                              : QString("INSERT INTO etablissements (id, nom, adresse) SELECT seq, CONCAT('n', seq), "
-                                       "'a' FROM seq_3_to_%1")
-                                   .arg(rows));
+                                       "REPEAT('a', %2) FROM seq_3_to_%1")
+                                   .arg(rows)
+                                   .arg(width));
 }
 
 } // namespace
@@ -589,8 +592,10 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone_data()
 void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
 {
     QFETCH(QString, then);
-    const int rows = 100000;
-    QVERIFY2(fillEtablissements(database, rows), qPrintable(database.lastError()));
+    // More than the sockets' buffers hold: a server stopped after the
+    // first rows leaves the rest unsent.
+    const int rows = 40000;
+    QVERIFY2(fillEtablissements(database, rows, 600), qPrintable(database.lastError()));
     EtablissementTableWidget browser;
     browser.show();
     QVERIFY(waitForLoad(&browser, 60000));
@@ -657,11 +662,9 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
         QVERIFY(exported);
     if (then == "stop")
         QVERIFY(!exported && script.unexpected().isEmpty());
-    // MariaDB's KILL may come once the rows are in: the file is then whole.
-    if (then == "cut" && (TestDatabase::driver() == "QPSQL" || !exported)) {
-        QVERIFY(!exported);
+    // The cut may come once the last rows were sent: the file is then whole.
+    if (then == "cut" && !exported)
         QVERIFY2(told.contains(QString::fromUtf8("rien n'a été exporté")), qPrintable(told));
-    }
     QVERIFY(waitForLoad(&browser, 60000));
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
