@@ -528,13 +528,15 @@ void AbstractFormTableWidget::updateCount()
         // that the filter and the sort have only those rows yet.
         const bool filtered = !proxy->filterText().isEmpty();
         const bool sorted = proxy->sortColumn() > 0;
-        if (model->rowCount() == 0)
+        // Until its first rows come, a reload shows the previous ones.
+        const bool read = model->loadHasRows() && model->rowCount() > 0;
+        if (!read)
             counts = tr("lecture…");
         else if (filtered)
             counts = tr("%1 / %2 lues…").arg(locale.toString(proxy->rowCount()), locale.toString(model->rowCount()));
         else
             counts = tr("%1 lues…").arg(locale.toString(model->rowCount()));
-        if (model->rowCount() > 0 && (filtered || sorted))
+        if (read && (filtered || sorted))
             counts += ' '
                       + (filtered && sorted ? tr("(tri et filtre sur les lignes déjà lues)")
                          : filtered         ? tr("(filtre sur les lignes déjà lues)")
@@ -1081,7 +1083,8 @@ bool AbstractFormTableWidget::waitForWholeList(const QString &what)
             loop.quit();
             return;
         }
-        const QString read = tr("%1 lignes lues").arg(QLocale().toString(model->rowCount()));
+        const QString read =
+            tr("%1 lignes lues").arg(QLocale().toString(model->loadHasRows() ? model->rowCount() : 0));
         const qint64 silent = model->silentMs() / 1000;
         notice.setLabelText(model->isLoading()
                                 ? (silent >= 2 ? tr("La liste est en cours de lecture : %1. Le serveur ne répond pas "

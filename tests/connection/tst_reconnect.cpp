@@ -390,8 +390,12 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
         browser.tableModel()->reload();
         QVERIFY(QTest::qWaitFor([&browser] { return browser.tableModel()->rowCount() > 0; }, 20000));
         // What is read so far is not given as the list's count.
+        // Until the first rows of the reload, those shown are the last
+        // load's: no count of this one either.
         if (browser.tableModel()->isLoading()) {
-            QVERIFY2(countShown(&browser).contains(QString::fromUtf8("lues…")), qPrintable(countShown(&browser)));
+            const QString said = browser.tableModel()->loadHasRows() ? QString::fromUtf8("lues…")
+                                                                     : QString::fromUtf8("— lecture…");
+            QVERIFY2(countShown(&browser).contains(said), qPrintable(countShown(&browser)));
             QVERIFY(loadingSignShown(&browser));
         }
         QTest::qWait(delayMs);
@@ -444,7 +448,12 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto thaw = qScopeGuard([pid] { resume(pid); });
-    QTimer::singleShot(20000, [pid] { resume(pid); });
+    // Owned by the test: a timer left behind would thaw the server in the
+    // middle of a later one.
+    QTimer thawLater;
+    thawLater.setSingleShot(true);
+    connect(&thawLater, &QTimer::timeout, [pid] { resume(pid); });
+    thawLater.start(20000);
     gap.start();
     probe.start();
     ModalScript script;
@@ -498,10 +507,13 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
         for (qint64 pid : pids)
             resume(pid);
     });
-    QTimer::singleShot(25000, [pids] {
+    QTimer thawLater;
+    thawLater.setSingleShot(true);
+    connect(&thawLater, &QTimer::timeout, [pids] {
         for (qint64 pid : pids)
             resume(pid);
     });
+    thawLater.start(25000);
     QElapsedTimer gap;
     qint64 longest = 0;
     QTimer probe;
@@ -601,18 +613,36 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     QVERIFY(waitForLoad(&browser, 60000));
     // Sorted by name: the sort too has only the rows read so far.
     browser.findChild<QTableView *>("tableView")->sortByColumn(1, Qt::DescendingOrder);
-    browser.tableModel()->reload();
-    QVERIFY(QTest::qWaitFor([&browser] { return browser.tableModel()->rowCount() > 0; }, 20000));
     const QList<qint64> pids = listServerPids();
     if (pids.isEmpty())
         QSKIP("freezes the test command's own MariaDB server only");
-    for (qint64 pid : pids)
-        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto thaw = qScopeGuard([pids] {
         for (qint64 pid : pids)
             resume(pid);
     });
+    // PostgreSQL sends the rows as it reads them: stopped as the first come,
+    // from their very signal, it leaves the rest unsent. MariaDB's driver
+    // takes the whole result at once: stopped before the reload.
+    const bool streams = TestDatabase::driver() == "QPSQL";
+    if (streams) {
+        QEventLoop firstRows;
+        const QMetaObject::Connection stop =
+            connect(browser.tableModel(), &QAbstractItemModel::modelReset, &firstRows, [&] {
+                for (qint64 pid : pids)
+                    ::kill(pid_t(pid), SIGSTOP);
+                firstRows.quit();
+            });
+        QTimer::singleShot(20000, &firstRows, &QEventLoop::quit);
+        browser.tableModel()->reload();
+        firstRows.exec();
+        disconnect(stop);
+    } else {
+        for (qint64 pid : pids)
+            QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        browser.tableModel()->reload();
+    }
     QVERIFY2(browser.tableModel()->isLoading(), "the list was read before its server stopped");
+    QCOMPARE(browser.tableModel()->loadHasRows(), streams);
 
     // The export waits for the rest, saying how far the list is read.
     QTemporaryDir dir;
@@ -653,7 +683,9 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     for (qint64 pid : pids)
         resume(pid);
     QVERIFY2(waitSaid.contains(QString::fromUtf8("lignes lues")), qPrintable(waitSaid));
-    QVERIFY2(countSaid.contains(QString::fromUtf8("lues… (tri sur les lignes déjà lues)"))
+    // The rows a reload has not replaced yet are no count of it.
+    QVERIFY2(countSaid.contains(streams ? QString::fromUtf8("lues… (tri sur les lignes déjà lues)")
+                                        : QString::fromUtf8("— lecture…"))
                  && countSaid.contains(QString::fromUtf8("ne répond pas")),
              qPrintable(countSaid));
     // A whole file, or none and why.
