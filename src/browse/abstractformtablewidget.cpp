@@ -2,6 +2,7 @@
 #include "ui_abstractformtablewidget.h"
 
 #include "connection/filewaitnotice.h"
+#include "connection/waitnotice.h"
 #include "connection/reconnector.h"
 #include "connection/windowwork.h"
 #include "list/csvexport.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -37,6 +39,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMovie>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
@@ -103,6 +106,26 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     }
     connect(proxy, &QAbstractItemModel::modelReset, this, &AbstractFormTableWidget::updateCount);
     connect(proxy, &QAbstractItemModel::layoutChanged, this, &AbstractFormTableWidget::updateCount);
+    // A list being read says so beside its count, which says how far.
+    loadingSign = new QLabel(this);
+    loadingSign->setObjectName("loadingSign");
+    auto *busy = new QMovie(":/anim/loading.gif", QByteArray(), loadingSign);
+    loadingSign->setMovie(busy);
+    loadingSign->setToolTip(tr("Lecture de la liste en cours"));
+    loadingSign->hide();
+    if (auto *title = qobject_cast<QBoxLayout *>(ui->label->parentWidget()->layout())) {
+        auto *row = new QHBoxLayout;
+        const int at = title->indexOf(ui->label);
+        title->removeWidget(ui->label);
+        row->addWidget(ui->label);
+        row->addWidget(loadingSign);
+        row->addStretch();
+        title->insertLayout(at, row);
+    }
+    countTimer.setInterval(250);
+    connect(&countTimer, &QTimer::timeout, this, &AbstractFormTableWidget::updateCount);
+    for (auto signal : {&SqlTableModel::loadStarted, &SqlTableModel::loaded})
+        connect(model, signal, this, &AbstractFormTableWidget::updateCount);
 
     connect(ui->addButton, &QToolButton::clicked, this, &AbstractFormTableWidget::addRecord);
     connect(ui->editButton, &QToolButton::clicked, this, &AbstractFormTableWidget::editRecord);
@@ -158,6 +181,7 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
         box->insertWidget(box->indexOf(ui->tableView) + 1, failurePanel, 1);
     connect(retry, &QPushButton::clicked, model, &SqlTableModel::reload);
     connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::showLoadFailure);
+    connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::updateCount);
     connect(model, &SqlTableModel::loaded, this, &AbstractFormTableWidget::showList);
     connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
 
@@ -495,8 +519,49 @@ void AbstractFormTableWidget::fitColumns()
 
 void AbstractFormTableWidget::updateCount()
 {
-    const QString counts = QString("%1 / %2").arg(proxy->rowCount()).arg(model->rowCount());
+    const QLocale locale;
+    const bool loading = model->isLoading();
+    const qint64 silentSeconds = model->silentMs() / 1000;
+    QString counts;
+    if (loading) {
+        // What was read so far is no count of the list: it says so, and
+        // that the filter and the sort have only those rows yet.
+        const bool filtered = !proxy->filterText().isEmpty();
+        const bool sorted = proxy->sortColumn() > 0;
+        // Until its first rows come, a reload shows the previous ones.
+        const bool read = model->loadHasRows() && model->rowCount() > 0;
+        if (!read)
+            counts = tr("lecture…");
+        else if (filtered)
+            counts = tr("%1 / %2 lues…").arg(locale.toString(proxy->rowCount()), locale.toString(model->rowCount()));
+        else
+            counts = tr("%1 lues…").arg(locale.toString(model->rowCount()));
+        if (read && (filtered || sorted))
+            counts += ' '
+                      + (filtered && sorted ? tr("(tri et filtre sur les lignes déjà lues)")
+                         : filtered         ? tr("(filtre sur les lignes déjà lues)")
+                                            : tr("(tri sur les lignes déjà lues)"));
+        // Past the time a server takes to answer, the wait is the news.
+        if (silentSeconds >= 2)
+            counts += ' ' + tr("— le serveur ne répond pas depuis %1 s").arg(silentSeconds);
+    } else if (model->loadError().type() != QSqlError::NoError) {
+        // The rows a failed load left are no count of the list.
+        counts = tr("la liste n'a pas pu être lue");
+    } else {
+        counts = QString("%1 / %2").arg(locale.toString(proxy->rowCount()), locale.toString(model->rowCount()));
+    }
     ui->label->setText(tableName.isEmpty() ? counts : QStringLiteral("%1 — %2").arg(TableTitles::table(tableName), counts));
+    loadingSign->setVisible(loading);
+    if (QMovie *busy = loadingSign->movie()) {
+        if (loading && busy->state() != QMovie::Running)
+            busy->start();
+        else if (!loading)
+            busy->stop();
+    }
+    if (loading && !countTimer.isActive())
+        countTimer.start();
+    else if (!loading)
+        countTimer.stop();
 }
 
 QStringList AbstractFormTableWidget::idTexts(const QList<int> &ids)
@@ -665,6 +730,7 @@ void AbstractFormTableWidget::showOtherForm(AbstractForm *recordForm, const QSql
 
 void AbstractFormTableWidget::showLoadFailure(const QString &reason)
 {
+    loadFailure = reason.trimmed();
     failureLabel->setText(tr("La liste n'a pas pu être lue.\n%1").arg(reason.trimmed()));
     ui->tableView->hide();
     failurePanel->show();
@@ -672,6 +738,7 @@ void AbstractFormTableWidget::showLoadFailure(const QString &reason)
 
 void AbstractFormTableWidget::showList()
 {
+    loadFailure.clear();
     failurePanel->hide();
     ui->tableView->show();
     fitColumns();
@@ -998,11 +1065,61 @@ void AbstractFormTableWidget::dropForm()
         dialog->done(QDialog::Rejected);
 }
 
+bool AbstractFormTableWidget::waitForWholeList(const QString &what)
+{
+    const auto pending = [this] { return model->isLoading() || proxy->isFiltering() || proxy->isSorting(); };
+    if (!pending())
+        return true;
+    WaitDialog notice(window(), "wholeListNotice", what, tr("annuler"));
+    notice.setProperty("cardineWaitNotice", true);
+    bool stopped = false;
+    QEventLoop loop;
+    connect(&notice, &QProgressDialog::canceled, &loop, [&] {
+        stopped = true;
+        loop.quit();
+    });
+    const auto progress = [&] {
+        if (!pending()) {
+            loop.quit();
+            return;
+        }
+        const QString read =
+            tr("%1 lignes lues").arg(QLocale().toString(model->loadHasRows() ? model->rowCount() : 0));
+        const qint64 silent = model->silentMs() / 1000;
+        notice.setLabelText(model->isLoading()
+                                ? (silent >= 2 ? tr("La liste est en cours de lecture : %1. Le serveur ne répond pas "
+                                                    "depuis %2 s.").arg(read).arg(silent)
+                                               : tr("La liste est en cours de lecture : %1.").arg(read))
+                                : tr("La liste est en cours de tri ou de filtre."));
+    };
+    QTimer tick;
+    tick.setInterval(100);
+    connect(&tick, &QTimer::timeout, &loop, progress);
+    for (auto signal : {&SqlTableModel::loaded, &SqlTableModel::allRowsRead})
+        connect(model, signal, &loop, progress);
+    connect(model, &SqlTableModel::loadFailed, &loop, &QEventLoop::quit);
+    connect(proxy, &FilterProxyModel::filterStateChanged, &loop, progress);
+    progress();
+    notice.show();
+    tick.start();
+    if (pending())
+        loop.exec();
+    return !stopped;
+}
+
 bool AbstractFormTableWidget::exportRowsTo(const QString &fileName, QChar separator)
 {
-    // A load, a pass or a sort still running would export the previous result.
-    while (model->isLoading() || proxy->isFiltering() || proxy->isSorting())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    // The rows of the whole list or no file: a load still running is waited
+    // for, one that failed exports nothing.
+    if (!waitForWholeList(tr("exporter")))
+        return false;
+    if (model->loadError().type() != QSqlError::NoError) {
+        QMessageBox box(QMessageBox::Warning, tr("exporter"),
+                        tr("La liste n'a pas pu être lue en entier : rien n'a été exporté."), QMessageBox::Ok, this);
+        box.setInformativeText(loadFailure);
+        box.exec();
+        return false;
+    }
     CsvExport exporter(ui->tableView);
     exporter.setSeparator(separator);
     if (exporter.write(fileName))

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -155,7 +156,13 @@ private:
     void goToRow(int row);
     void openFromFilter();
     void fitColumns();
+    // The count of the rows shown over those read; while a load runs, what
+    // it has read so far and whether its server answers; after a failed
+    // load, that it failed.
     void updateCount();
+    // Waits for the list to be read whole, and for its filter and sort,
+    // with the progress and a way to stop; false when the user stopped.
+    bool waitForWholeList(const QString &what);
     void focusFirstField(QWidget *page);
     QSet<QString> modelIds() const;
 
@@ -172,6 +179,10 @@ private:
 
     QWidget *failurePanel = nullptr;
     QLabel *failureLabel = nullptr;
+    QString loadFailure; // why the last load failed, as the panel says
+    QLabel *loadingSign = nullptr;
+    // The count follows the seconds while a load waits for its server.
+    QTimer countTimer;
     // Given before the list knew its columns: applied once it does.
     std::optional<ViewState> pendingView;
     void applyPendingView();

@@ -4,7 +4,10 @@
 #include "connection/openingchecks.h"
 #include "connection/reconnector.h"
 #include "connection/serversettings.h"
+#include "connection/windowwork.h"
 #include "store/connectionsetup.h"
+#include "store/connectoptions.h"
+#include "store/serverhosts.h"
 #include "store/databasemaker.h"
 #include "store/schema.h"
 
@@ -52,7 +55,7 @@ Server storedServer()
             settings.value("server/caFile").toString()};
 }
 
-// Connecting blocks the window, up to the drivers' connect timeout.
+// A file is opened on the window's thread.
 class BusyCursor
 {
 public:
@@ -142,11 +145,31 @@ void LoginDialog::login()
     setup.password = password;
     QString setupError;
     bool connected = false;
-    {
+    WindowWork::Outcome waited = WindowWork::Outcome::Done;
+    if (setup.isSqlite() || !QSqlDatabase::isDriverAvailable(setup.driver)) {
         BusyCursor busy;
         connected = setup.open(QString(), &setupError);
+    } else {
+        // Off the window's thread, as every wait for a server: past a moment
+        // the notice shows it, with a way to give up. The connection is
+        // made here for its driver to go to the worker and back.
+        const QLatin1String name(QSqlDatabase::defaultConnection);
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::removeDatabase(name);
+        QSqlDatabase fresh = QSqlDatabase::addDatabase(setup.driver, name);
+        const int servers = std::max<int>(1, ServerHosts(setup.hosts).hosts().size());
+        const int boundMs =
+            servers * (ConnectOptions::connectTimeoutSeconds + ConnectOptions::readWriteTimeoutSeconds) * 1000;
+        waited = WindowWork::run(this, tr("Connexion au serveur"),
+                                 [&] { connected = setup.open(fresh, &setupError); }, boundMs);
+        connected = connected && waited == WindowWork::Outcome::Done;
     }
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    // The user stopped waiting: back to the dialog, nothing else to say.
+    if (waited == WindowWork::Outcome::GivenUp) {
+        db.close();
+        return;
+    }
     connected = connected && (!createSqlite || createDatabase(db, &setupError));
     // A file another program holds, a damaged or protected file, an older
     // database: said before the main window reads anything.

@@ -67,7 +67,7 @@ bool Reconnector::reopen(QString *error, QWidget *window)
     // connect timeout, for each server tried.
     const int servers = std::max<int>(1, ServerHosts(ConnectionSetup::session().hosts).hosts().size());
     const int boundMs = servers * (ConnectOptions::connectTimeoutSeconds + ConnectOptions::readWriteTimeoutSeconds) * 1000;
-    WindowWork::run(window, tr("Reconnexion au serveur"), [&] {
+    m_givenUp = WindowWork::run(window, tr("Reconnexion au serveur"), [&] {
         // database(name, false): a plain database() would reopen it itself
         // and hide the first failure.
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -84,7 +84,7 @@ bool Reconnector::reopen(QString *error, QWidget *window)
                 setupError = db.lastError().text();
             db.close();
         }
-    }, boundMs);
+    }, boundMs) == WindowWork::Outcome::GivenUp;
     if (!valid) {
         if (error)
             *error = QStringLiteral("no connection was ever opened");
@@ -110,6 +110,9 @@ bool Reconnector::restore(QWidget *parent)
         ReconnectNotice notice(parent);
         int pause = firstPauseMs;
         while (!reopen(&error, parent)) {
+            // Given up while a try ran: no further one.
+            if (m_givenUp || notice.cancelled())
+                return false;
             if (notice.waitedMs() >= failoverWaitSeconds * 1000)
                 break;
             if (!notice.wait(pause, QSqlError()))

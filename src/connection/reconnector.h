@@ -57,6 +57,8 @@ private:
     void markLost();
 
     bool m_down = false;
+    // The last reopen() was given up from its notice.
+    bool m_givenUp = false;
     QDateTime m_lostAt;
 };
 

@@ -6,10 +6,35 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 
-class QProgressDialog;
+class QCloseEvent;
 class QWidget;
+
+// The dialog of a wait, modal to its window: its button gives up, and so do
+// Escape and the window's close button once giving up is offered. The
+// window's input hold (WindowWork) lets the mouse and the keys reach it.
+class WaitDialog : public QProgressDialog
+{
+    Q_OBJECT
+public:
+    WaitDialog(QWidget *parent, const QString &objectName, const QString &title, const QString &button);
+
+    bool giveUpOffered() const { return m_offered; }
+    // The button enabled, and the focus on it: Space and Enter press it.
+    void setGiveUpOffered(bool offered);
+
+    // Whether the widget is one of a wait dialog or inside one.
+    static bool holds(const QWidget *widget);
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_offered = true;
+};
 
 // A wait the user is shown, once it is felt: what is awaited, for how long
 // so far, and a way to give up. Modal to its window only: the window keeps
@@ -38,7 +63,7 @@ private:
     QString m_objectName;
     QString m_title;
     QString m_text;
-    QPointer<QProgressDialog> m_dialog;
+    QPointer<WaitDialog> m_dialog;
     QElapsedTimer m_since;
     bool m_cancelled = false;
 };

@@ -1,5 +1,7 @@
 #include "windowwork.h"
 
+#include "waitnotice.h"
+
 #include "store/connectioncut.h"
 #include "store/schema.h"
 #include "store/serverhosts.h"
@@ -10,12 +12,11 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -165,13 +167,16 @@ WorkerThread *worker(QCoreApplication *app)
 
 bool busy = false;
 
-// What the user does while a piece runs waits, but for the notice's button:
-// a second click on "save" must not start a second save meanwhile.
+// The piece running now: giveUp() leaves it.
+std::function<void()> *leaveRunning = nullptr;
+
+// What the user does while a piece runs waits, but for the notices of a
+// wait: a second click on "save" must not start a second save meanwhile.
+// The system hands a press or a key first to the window it lands in, which
+// is no widget: a notice's window takes it, and passes it on to the notice's
+// widgets, which take it too.
 class InputHold : public QObject
 {
-public:
-    QPointer<QWidget> notice;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -183,13 +188,32 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
-        case QEvent::Wheel: {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            return !(notice && widget && (widget == notice || notice->isAncestorOf(widget)));
+        case QEvent::Wheel:
+        {
+            const bool notices = WaitDialog::holds(widgetOf(watched));
+            // A notice takes its keys before any shortcut of the window
+            // (Escape there gives up): a shortcut would eat them unused.
+            if (notices && event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            return !notices;
         }
         default:
             return false;
         }
+    }
+
+private:
+    static QWidget *widgetOf(QObject *watched)
+    {
+        if (auto *widget = qobject_cast<QWidget *>(watched))
+            return widget;
+        if (!watched->isWindowType())
+            return nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == watched)
+                return top;
+        }
+        return nullptr;
     }
 };
 
@@ -198,6 +222,12 @@ protected:
 WindowWork::WindowWork(QObject *parent)
     : QObject(parent)
 {
+}
+
+void WindowWork::giveUp()
+{
+    if (leaveRunning)
+        (*leaveRunning)();
 }
 
 WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const std::function<void()> &work,
@@ -247,7 +277,7 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
     InputHold hold;
     app->installEventFilter(&hold);
     Outcome outcome = Outcome::Done;
-    std::unique_ptr<QProgressDialog> notice;
+    std::unique_ptr<WaitDialog> notice;
     const bool withWidgets = qobject_cast<QApplication *>(app) != nullptr;
     QTimer tick;
     tick.setInterval(50);
@@ -260,6 +290,8 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
         piece.abandoned = true;
         ConnectionCut::cut(driver);
     };
+    std::function<void()> giveUpNow = [&] { leave(Outcome::GivenUp); };
+    std::function<void()> *const outer = std::exchange(leaveRunning, &giveUpNow);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (thread->isDone(&piece)) {
             loop.quit();
@@ -273,24 +305,21 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
         }
         // A process without widgets (a tool, a bench) waits unseen.
         if (!notice && waited >= noticeAfterMs && withWidgets) {
-            notice = std::make_unique<QProgressDialog>(window);
-            notice->setObjectName("windowWorkNotice");
+            notice = std::make_unique<WaitDialog>(window, "windowWorkNotice", tr("Attente du serveur"),
+                                                  tr("ne plus attendre"));
             notice->setProperty("cardineWaitNotice", true);
-            notice->setWindowTitle(tr("Attente du serveur"));
-            notice->setRange(0, 0);
-            notice->setMinimumDuration(0);
-            notice->setAutoClose(false);
-            notice->setAutoReset(false);
-            notice->setWindowModality(Qt::WindowModal);
-            notice->setCancelButtonText(tr("ne plus attendre"));
-            QObject::connect(notice.get(), &QProgressDialog::canceled, &loop, [&] { leave(Outcome::GivenUp); });
-            hold.notice = notice.get();
+            notice->setGiveUpOffered(false);
+            QObject::connect(notice.get(), &QProgressDialog::canceled, &loop, [&] { giveUpNow(); });
             notice->show();
         }
         if (notice) {
-            notice->setLabelText(tr("%1… (%2 s)\nCe qui a été saisi est gardé.").arg(what).arg(waited / 1000));
-            if (auto *button = notice->findChild<QPushButton *>())
-                button->setEnabled(waited >= giveUpAfterMs && outcome == Outcome::Done);
+            // A connection still being made has no socket to shut yet: it
+            // ends with its connect timeout.
+            if (outcome == Outcome::GivenUp)
+                notice->setLabelText(tr("%1 : abandon… (%2 s)\nCe qui a été saisi est gardé.").arg(what).arg(waited / 1000));
+            else
+                notice->setLabelText(tr("%1… (%2 s)\nCe qui a été saisi est gardé.").arg(what).arg(waited / 1000));
+            notice->setGiveUpOffered(waited >= giveUpAfterMs && outcome == Outcome::Done);
         }
     });
     tick.start();
@@ -298,6 +327,7 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
     while (!thread->isDone(&piece))
         loop.exec();
     tick.stop();
+    leaveRunning = outer;
     app->removeEventFilter(&hold);
     notice.reset();
     return outcome;

@@ -40,6 +40,11 @@ public:
 
     static constexpr int defaultBoundMs = 15000;
 
+    // Leaves the piece running now, as its notice's button does: for
+    // another notice of the same wait (a reconnection's). Nothing when no
+    // piece runs.
+    static void giveUp();
+
     // A piece done within this is waited for without turning the event loop.
     static constexpr int quickWaitMs = 10;
     static constexpr int noticeAfterMs = 300;

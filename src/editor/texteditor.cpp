@@ -8,6 +8,8 @@
 #include <QList>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,6 +25,10 @@ constexpr int longText = 200000;
 constexpr int longLine = 20000;
 // How long lines are cut for showing.
 constexpr int foldWidth = 2000;
+// How much of a text too long to edit is put in the view at a time, as the
+// user scrolls to it: the whole of it at once would be laid out, and handed
+// to the accessibility tools, in one go.
+constexpr int shownSlice = 100000;
 
 QKeySequence listShortcut()
 {
@@ -304,6 +310,10 @@ TextEditor::TextEditor(QWidget *parent)
 {
     ui->setupUi(this);
     ui->plainEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The rest of a long text comes as the user nears the end of what shows.
+    QScrollBar *scroll = ui->plainEdit->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this, &TextEditor::showMoreIfNear);
+    connect(scroll, &QScrollBar::rangeChanged, this, &TextEditor::showMoreIfNear);
     describeButtons();
 
     connect(ui->buttonBold, &QToolButton::clicked, this, &TextEditor::setBold);
@@ -350,6 +360,8 @@ void TextEditor::setText(const QString &text)
         showLongText(plain, hasLongLine(plain));
     } else {
         plainMode = false;
+        shownOnly.clear();
+        shownUpTo = 0;
         setFocusProxy(ui->textEdit);
         ui->plainEdit->clear();
         ui->plainEdit->hide();
@@ -394,6 +406,8 @@ QString TextEditor::text() const
 
 QString TextEditor::toPlainText() const
 {
+    if (isReadOnly())
+        return shownOnly;
     return plainTextOf(*shownDocument());
 }
 
@@ -745,9 +759,63 @@ void TextEditor::showLongText(const QString &plain, bool readOnly)
     ui->longTextNotice->setText(notice);
     ui->longTextNotice->show();
     ui->plainEdit->setReadOnly(readOnly);
-    ui->plainEdit->setPlainText(readOnly ? folded(plain) : plain);
+    shownOnly = readOnly ? plain : QString();
+    shownUpTo = 0;
+    if (readOnly) {
+        ui->plainEdit->clear();
+        showMore();
+    } else {
+        ui->plainEdit->setPlainText(plain);
+    }
     ui->plainEdit->show();
     setFocusProxy(ui->plainEdit);
+}
+
+void TextEditor::showMore()
+{
+    if (showingMore || shownUpTo >= shownOnly.size())
+        return;
+    qsizetype end = std::min(shownOnly.size(), shownUpTo + shownSlice);
+    // At a line's end when there is one in the second half, so that lines
+    // are cut where folding cuts them; never inside a character.
+    bool atLineEnd = false;
+    if (end < shownOnly.size()) {
+        const qsizetype newline = shownOnly.lastIndexOf(u'\n', end - 1);
+        if (newline >= shownUpTo + shownSlice / 2) {
+            end = newline + 1;
+            atLineEnd = true;
+        } else if (shownOnly.at(end - 1).isHighSurrogate()) {
+            --end;
+        }
+    } else {
+        atLineEnd = shownOnly.endsWith(u'\n');
+    }
+    QString part = folded(shownOnly.mid(shownUpTo, end - shownUpTo));
+    // The next part starts a paragraph of its own, which stands for the
+    // line's end.
+    if (atLineEnd && end < shownOnly.size())
+        part.chop(1);
+    // The view's range changes while the part goes in: the next part waits.
+    showingMore = true;
+    QTextCursor cursor(ui->plainEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (shownUpTo > 0)
+        cursor.insertBlock();
+    // Not appendPlainText(): at the bottom it follows the end, which would
+    // bring the next part at once, and so on to the last.
+    cursor.insertText(part);
+    shownUpTo = end;
+    showingMore = false;
+    ui->plainEdit->document()->setModified(false);
+}
+
+void TextEditor::showMoreIfNear()
+{
+    if (!isReadOnly() || shownUpTo >= shownOnly.size())
+        return;
+    const QScrollBar *scroll = ui->plainEdit->verticalScrollBar();
+    if (scroll->value() >= scroll->maximum() - 2 * scroll->pageStep())
+        showMore();
 }
 
 QTextDocument *TextEditor::shownDocument() const

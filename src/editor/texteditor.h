@@ -21,7 +21,8 @@ class TextEditor;
 //
 // A very long text (more than 200,000 characters) is edited as plain text,
 // its formatting set aside; one holding a line of more than 20,000
-// characters is only shown, folded, as laying such a line out takes minutes.
+// characters is only shown, folded, as laying such a line out takes minutes,
+// and a part at a time, as the user scrolls to it.
 class TextEditor : public QWidget
 {
     Q_OBJECT
@@ -66,6 +67,9 @@ private slots:
 private:
     void describeButtons();
     void showLongText(const QString &plain, bool readOnly);
+    // The next part of a text only shown, folded, at the end of the view.
+    void showMore();
+    void showMoreIfNear();
     void removeLink(QTextCursor cursor);
     QTextDocument *shownDocument() const;
 
@@ -75,6 +79,10 @@ private:
     // (typed, then erased) changes nothing either.
     QString loadedForm;
     bool plainMode = false;
+    // A text only shown, as plain text, and how much of it the view holds.
+    QString shownOnly;
+    qsizetype shownUpTo = 0;
+    bool showingMore = false;
 };
 
 #endif // TEXTEDITOR_H

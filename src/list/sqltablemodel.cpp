@@ -272,10 +272,12 @@ void SqlTableModel::load(const QString &query)
     }
     startLoader();
     m_loading = true;
+    m_rowsArrived = false;
     m_sinceProgress.start();
     m_watchdog.start();
     QMetaObject::invokeMethod(m_loader.get(), "load", Qt::QueuedConnection, Q_ARG(quint64, m_generation),
                               Q_ARG(QString, query), Q_ARG(QString, m_tableName), Q_ARG(int, CurrentUser::id()));
+    emit loadStarted();
 }
 
 void SqlTableModel::reload()
@@ -291,6 +293,7 @@ void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const
     const int columns = fields.count();
     const int rows = columns > 0 ? int(values.size() / columns) : 0;
     if (first) {
+        m_rowsArrived = true;
         beginResetModel();
         // The rows shown until now take long to free: not on this thread,
         // and not while the new ones come (both would wait on the

@@ -62,6 +62,12 @@ public:
     void load(const QString &query);
     // True from load() until loaded() or loadFailed().
     bool isLoading() const { return m_loading; }
+    // While a load runs: how long since it last heard from its server
+    // (since it started, before its first rows), in ms; 0 otherwise.
+    qint64 silentMs() const { return m_loading ? m_sinceProgress.elapsed() : 0; }
+    // While a load runs: whether its first rows replaced the ones shown
+    // before, which until then are the previous load's.
+    bool loadHasRows() const { return m_loading && m_rowsArrived; }
     // The record's questions not closed, as the last load or refresh read them.
     int openQuestions(int row) const;
     // Until then, a row's completion is not known: CompletionRole gives an
@@ -119,6 +125,9 @@ public slots:
     void reload();
 
 signals:
+    // load() began: the rows shown are the previous ones until the first
+    // new ones come.
+    void loadStarted();
     void loaded();
     // A load's last rows are in; their tags and completions may follow.
     void allRowsRead();
@@ -171,6 +180,7 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_latest;
     quint64 m_generation = 0;
     bool m_loading = false;
+    bool m_rowsArrived = false;
     QList<QList<QVariant>> m_replaced; // rows a load replaced, freed once it ends
     struct Announcement {
         int role;

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QSvgGenerator>
 #include <QTableView>
@@ -239,31 +241,56 @@ void RecruitmentView::showFigures()
 
 bool RecruitmentView::saveChart(const QString &fileName, QString *error)
 {
+    if (!readWhole(error))
+        return false;
     if (layout())
         layout()->activate();
-    if (fileName.endsWith(".svg", Qt::CaseInsensitive)) {
+    // Written beside, put in place once whole.
+    QSaveFile file(fileName);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && fileName.endsWith(".svg", Qt::CaseInsensitive)) {
         QSvgGenerator svg;
-        svg.setFileName(fileName);
+        svg.setOutputDevice(&file);
         svg.setSize(m_chartView->size());
         svg.setViewBox(QRect(QPoint(0, 0), m_chartView->size()));
         svg.setTitle(windowTitle());
         QPainter painter;
-        if (!painter.begin(&svg)) {
-            *error = tr("Le fichier %1 n'a pas pu être écrit.").arg(fileName);
-            return false;
+        written = painter.begin(&svg);
+        if (written) {
+            m_chartView->render(&painter);
+            written = painter.end();
         }
-        m_chartView->render(&painter);
-        return painter.end();
+    } else if (written) {
+        written = m_chartView->grab().save(&file, "PNG");
     }
-    if (!m_chartView->grab().save(fileName, "PNG")) {
-        *error = tr("Le fichier %1 n'a pas pu être écrit.").arg(fileName);
-        return false;
-    }
-    return true;
+    return finish(file, written, error);
+}
+
+bool RecruitmentView::readWhole(QString *error) const
+{
+    // Figures that could not be read are not written as if they were.
+    if (m_failure->isHidden())
+        return true;
+    *error = tr("Rien n'est enregistré.") + ' ' + m_failure->text();
+    return false;
+}
+
+bool RecruitmentView::finish(QSaveFile &file, bool written, QString *error)
+{
+    if (written && file.commit())
+        return true;
+    file.cancelWriting();
+    const QString why = file.errorString();
+    *error = tr("Le fichier %1 n'a pas pu être écrit.").arg(QDir::toNativeSeparators(file.fileName()));
+    if (!why.isEmpty())
+        *error += ' ' + why;
+    return false;
 }
 
 bool RecruitmentView::exportTable(const QString &fileName, QString *error)
 {
+    if (!readWhole(error))
+        return false;
     CsvExport csv(m_table, m_tableView->horizontalHeader());
     if (!csv.write(fileName)) {
         *error = csv.errorString();
@@ -274,17 +301,20 @@ bool RecruitmentView::exportTable(const QString &fileName, QString *error)
 
 bool RecruitmentView::printReport(const QString &pdfFileName, QString *error)
 {
+    if (!readWhole(error))
+        return false;
     if (layout())
         layout()->activate();
-    QPdfWriter pdf(pdfFileName);
+    QSaveFile file(pdfFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return finish(file, false, error);
+    QPdfWriter pdf(&file);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageOrientation(QPageLayout::Landscape);
     pdf.setTitle(windowTitle());
     QPainter painter;
-    if (!painter.begin(&pdf)) {
-        *error = tr("Le fichier %1 n'a pas pu être écrit.").arg(pdfFileName);
-        return false;
-    }
+    if (!painter.begin(&pdf))
+        return finish(file, false, error);
     const QRect page = painter.viewport();
     QFont font = painter.font();
     font.setPointSize(14);
@@ -310,7 +340,8 @@ bool RecruitmentView::printReport(const QString &pdfFileName, QString *error)
     const int chartHeight = (page.height() - top) * 3 / 5;
     drawInto(m_chartView, QRect(0, top, page.width(), chartHeight));
     drawInto(m_tableView, QRect(0, top + chartHeight, page.width(), page.height() - top - chartHeight));
-    return painter.end();
+    const bool written = painter.end();
+    return finish(file, written, error);
 }
 
 void RecruitmentView::chooseFile(const QString &caption, const QString &suffix, const QString &filter,
@@ -318,8 +349,12 @@ void RecruitmentView::chooseFile(const QString &caption, const QString &suffix, 
 {
     const QString proposed = CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol})
                                  .replace(".csv", suffix);
-    const QString file = QFileDialog::getSaveFileName(this, caption, proposed, filter);
     QString error;
+    if (!readWhole(&error)) {
+        QMessageBox::warning(this, caption, error);
+        return;
+    }
+    const QString file = QFileDialog::getSaveFileName(this, caption, proposed, filter);
     if (!file.isEmpty() && !(this->*write)(file, &error))
         QMessageBox::warning(this, caption, error);
 }

@@ -8,6 +8,7 @@
 class QChart;
 class QChartView;
 class QLabel;
+class QSaveFile;
 class QStandardItemModel;
 class QTableView;
 
@@ -30,7 +31,8 @@ public:
     bool load(int protocolId, const QDate &asOf = QDate::currentDate());
     const RecruitmentFigures::Figures &figures() const { return m_figures; }
 
-    // PNG, or SVG for a name ending in .svg.
+    // Each file whole or not at all: written beside and put in place at
+    // the end. PNG, or SVG for a name ending in .svg.
     bool saveChart(const QString &fileName, QString *error);
     bool exportTable(const QString &fileName, QString *error);
     // The chart, the table and the date of the data on one page.
@@ -45,6 +47,11 @@ public:
 
 private:
     void showFigures();
+    // False, with why, while the figures shown are not those last asked
+    // for: their read failed.
+    bool readWhole(QString *error) const;
+    // Puts the file in place when written whole; false with why otherwise.
+    static bool finish(QSaveFile &file, bool written, QString *error);
     // The file the user picks, written by write; a failure said in a box.
     void chooseFile(const QString &caption, const QString &suffix, const QString &filter,
                     bool (RecruitmentView::*write)(const QString &, QString *));

@@ -2,8 +2,11 @@
 
 #include "schema.h"
 #include "serverrefusal.h"
+#include "sqlsession.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -98,6 +101,8 @@ Cause mysqlCause(const QSqlError &error)
         // Galera reports a certification conflict as a deadlock.
         {"1213", SqlFailure::RolledBack}, {"1205", SqlFailure::RolledBack},
         {"1406", SqlFailure::TooLarge},   {"1264", SqlFailure::TooLarge},
+        // A statement, or a result, past the server's max_allowed_packet.
+        {"1153", SqlFailure::TooLarge},   {"1301", SqlFailure::TooLarge},
         {"1451", SqlFailure::Referenced}, {"1452", SqlFailure::Referenced}, {"1216", SqlFailure::Referenced},
         {"1217", SqlFailure::Referenced},
         {"1062", SqlFailure::Duplicate},  {"1048", SqlFailure::Duplicate},  {"3819", SqlFailure::Duplicate},
@@ -202,7 +207,31 @@ QString SqlFailure::sentence(const QSqlError &error)
     if (refusal.isRefusal())
         return refusal.sentence();
     const QString engine = defaultEngine();
-    return sentence(cause(error, engine), engine);
+    const Cause found = cause(error, engine);
+    if (found == TooLarge && engine == "mysql" && error.text().contains("max_allowed_packet"))
+        return packetSentence(error);
+    return sentence(found, engine);
+}
+
+QString SqlFailure::packetSentence(const QSqlError &error)
+{
+    // The limit as the session read it, else as the refusal gives it.
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    qint64 limit = SqlSession::packetLimit(db.driver());
+    static const QRegularExpression given("max_allowed_packet of (\\d+) bytes");
+    const QRegularExpressionMatch match = given.match(error.text());
+    if (match.hasMatch())
+        limit = match.captured(1).toLongLong();
+    if (limit <= 0)
+        return QCoreApplication::translate("SqlFailure", "Une valeur est trop grande pour ce que le serveur reçoit "
+                                                         "en une fois (max_allowed_packet).");
+    const double megabytes = double(limit) / (1024 * 1024);
+    const QString size = QCoreApplication::translate("SqlFailure", "%1 Mo")
+                             .arg(QLocale().toString(megabytes, 'f', limit % (1024 * 1024) == 0 ? 0 : 1));
+    return QCoreApplication::translate("SqlFailure", "Une valeur est trop grande pour le serveur, qui ne reçoit pas "
+                                                     "plus de %1 en une fois (max_allowed_packet) : rien n'en a été "
+                                                     "enregistré.")
+        .arg(size);
 }
 
 bool SqlFailure::isAwaitingWriter(const QSqlError &error)

@@ -45,7 +45,8 @@ public:
     // server: some causes read differently there.
     static QString sentence(Cause cause, const QString &engine = QString());
     // The sentence for a failure on the default connection; a refusal of
-    // the database's guard in its own words (ServerRefusal::sentence()).
+    // the database's guard in its own words (ServerRefusal::sentence()), a
+    // statement past MariaDB's max_allowed_packet with the limit.
     static QString sentence(const QSqlError &error);
 
     // The engine of the default connection, from the window's thread.
@@ -54,6 +55,9 @@ public:
     // a cluster elects its leader, a server starting up, Galera nodes not in
     // step. Worth a wait, unlike a server gone.
     static bool isAwaitingWriter(const QSqlError &error);
+
+private:
+    static QString packetSentence(const QSqlError &error);
 };
 
 #endif // SQLFAILURE_H

@@ -39,6 +39,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 const char *const returningProperty = "cardineInsertReturns";
 const char *const statementSecondsProperty = "cardineStatementSeconds";
+const char *const packetLimitProperty = "cardinePacketLimit";
 
 } // namespace
 
@@ -84,9 +85,12 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
         }
     }
     bool returns = engine == "postgresql" || (engine == "sqlite" && sqlite3_libversion_number() >= 3035000);
+    qint64 packetLimit = 0;
     if (engine == "mysql") {
         static const QRegularExpression release("^(\\d+)\\.(\\d+)");
-        const QString version = query.exec("SELECT VERSION()") && query.next() ? query.value(0).toString() : QString();
+        const bool read = query.exec("SELECT VERSION(), @@max_allowed_packet") && query.next();
+        const QString version = read ? query.value(0).toString() : QString();
+        packetLimit = read ? query.value(1).toLongLong() : 0;
         const QRegularExpressionMatch match = release.match(version);
         returns = version.contains("MariaDB", Qt::CaseInsensitive) && match.hasMatch()
                   && match.captured(1).toInt() * 100 + match.captured(2).toInt() >= 1005;
@@ -94,6 +98,7 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
     }
     db.driver()->setProperty(returningProperty, returns);
     db.driver()->setProperty(statementSecondsProperty, statementLimitSeconds);
+    db.driver()->setProperty(packetLimitProperty, packetLimit);
     // After the pragma, which stays the fallback.
     if (engine == "sqlite") {
         setBusyWait(db, busyTimeoutMs);
@@ -118,6 +123,11 @@ SqlStatement::Statements SqlSession::beginStatements(const QSqlDatabase &db)
             {QString("SET LOCAL lock_timeout = '%1s'").arg(lockWaitSeconds), {}},
             {QString("SET LOCAL statement_timeout = '%1s'").arg(seconds.isValid() ? seconds.toInt() : statementSeconds),
              {}}};
+}
+
+qint64 SqlSession::packetLimit(const QSqlDriver *driver)
+{
+    return driver ? driver->property(packetLimitProperty).toLongLong() : 0;
 }
 
 bool SqlSession::insertReturns(const QSqlDatabase &db)

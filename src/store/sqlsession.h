@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlDriver;
+
 // What every connection of the program sets right after it opens, whoever
 // opens it (the login, cardine-db, the benchmarks, the tests):
 // - SQLite: references enforced, and a writer waits for another one
@@ -45,6 +47,9 @@ public:
     // MariaDB from 10.5, SQLite from 3.35; not MySQL); known once
     // configure() ran, false before.
     static bool insertReturns(const QSqlDatabase &db);
+    // The most a statement may hold, in bytes, as the server said when
+    // configure() ran (MariaDB's max_allowed_packet); 0 for no such limit.
+    static qint64 packetLimit(const QSqlDriver *driver);
 };
 
 #endif // SQLSESSION_H

@@ -1,5 +1,7 @@
 #include "sqlstatement.h"
 
+#include "sqlsession.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -58,6 +60,38 @@ QString mariaDbText(const QSqlDriver *driver, const QString &text, bool *done)
         return QString();
     *done = true;
     return u'\'' + QString::fromUtf8(to.constData(), qsizetype(length)) + u'\'';
+}
+
+// The bytes a text takes in UTF-8, as the driver sends it.
+qint64 utf8Size(QStringView text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate is half of a character of four bytes.
+        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : c.isSurrogate() ? 2 : 3;
+    }
+    return bytes;
+}
+
+// MariaDB's code for a statement past max_allowed_packet.
+constexpr int packetTooLarge = 1153;
+
+// Whether the server takes no statement this long (MariaDB's
+// max_allowed_packet): sent, it would drop the connection unread, and the
+// user would read "connection lost". The reason then, with no quote in it.
+bool overPacketLimit(const QSqlDriver *driver, const QString &text, QString *why)
+{
+    const qint64 limit = SqlSession::packetLimit(driver);
+    // Three bytes a unit at most: most statements are known short at once.
+    if (limit <= 0 || text.size() * 3LL < limit)
+        return false;
+    // With the byte of the command.
+    const qint64 bytes = utf8Size(text) + 1;
+    if (bytes <= limit)
+        return false;
+    *why = QString("statement of %1 bytes over the server max_allowed_packet of %2 bytes").arg(bytes).arg(limit);
+    return true;
 }
 
 } // namespace
@@ -123,8 +157,19 @@ bool SqlStatement::exec(QSqlQuery &query, const QString &text, const QVariantLis
         return query.exec(text);
     const QSqlDriver *driver = query.driver();
     const QSqlDriver::DbmsType type = driver ? driver->dbmsType() : QSqlDriver::UnknownDbms;
-    if (type == QSqlDriver::PostgreSQL || type == QSqlDriver::MySqlServer)
+    if (type == QSqlDriver::PostgreSQL)
         return query.exec(inlined(driver, text, values));
+    if (type == QSqlDriver::MySqlServer) {
+        const QString statement = inlined(driver, text, values);
+        QString why;
+        // The server refuses it in words that say why, as the statement's
+        // own error.
+        if (overPacketLimit(driver, statement, &why))
+            return query.exec(QString("SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = %1, MESSAGE_TEXT = '%2'")
+                                  .arg(packetTooLarge)
+                                  .arg(why));
+        return query.exec(statement);
+    }
     // A failed prepare must not reach exec(): the error is the prepare's.
     if (!query.prepare(text))
         return false;
@@ -149,7 +194,14 @@ bool SqlStatement::execAll(QSqlQuery &query, const Statements &statements, QSqlE
     QStringList texts;
     for (const auto &[text, values] : statements)
         texts << inlined(driver, text, values);
-    if (!query.exec(texts.join("; "))) {
+    const QString together = texts.join("; ");
+    QString why;
+    if (type == QSqlDriver::MySqlServer && overPacketLimit(driver, together, &why)) {
+        *error = QSqlError(QStringLiteral("Unable to execute query"), why, QSqlError::StatementError,
+                           QString::number(packetTooLarge));
+        return false;
+    }
+    if (!query.exec(together)) {
         *error = query.lastError();
         return false;
     }

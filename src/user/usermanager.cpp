@@ -56,25 +56,36 @@ void UserManager::loadFromUserId(int id)
     QList<Task> tasks;
     Questions questions;
     QStringList groups;
-    QString failure;
+    QStringList failures;
     sinceLoad.start();
-    // Read off the window's thread, shown on it.
+    // Read off the window's thread, shown on it. Each part on its own: one
+    // that cannot be read (a damaged page of a file) leaves the others
+    // counted, and is not shown as none.
     WindowWork::run(window(), tr("Lecture de votre page"), [&] {
         bool found = false;
         if (!SqlHelper::readRecord("utilisateurs", id, &user, &found)
             || (found && !user.value("annuaire_id").isNull()
                 && !SqlHelper::readRecord("annuaires", user.value("annuaire_id").toInt(), &person, &found))) {
-            failure = SqlFailure::sentence(SqlHelper::lastError());
+            QString failure = SqlFailure::sentence(SqlHelper::lastError());
             if (failure.isEmpty())
                 failure = SqlHelper::lastError().text();
+            failures << failure;
             return;
         }
         // The session's own login where the page is the session's user:
         // on a file every login is its one local user.
         const QString login = id == CurrentUser::id() ? CurrentUser::login() : user.value("pseudo").toString();
-        if (readFollowedTables(&followed, &failure) && readTasks(&tasks, &failure)
-            && readQuestions(login, &questions, &failure))
-            readGroups(&groups, &failure);
+        QString failure;
+        const auto keep = [&](bool read) {
+            if (!read && !failures.contains(failure))
+                failures << failure;
+            failure.clear();
+        };
+        keep(readFollowedTables(&followed, &failure));
+        keep(readTasks(&tasks, &failure));
+        questions.read = readQuestions(login, &questions, &failure);
+        keep(questions.read);
+        keep(readGroups(&groups, &failure));
     });
     ui->pseudoLabel->setText(user.value("pseudo").toString());
     ui->nomLabel->setText(person.value("nom").toString());
@@ -88,7 +99,7 @@ void UserManager::loadFromUserId(int id)
     showTasks(tasks);
     showQuestions(questions);
     showGroups(groups);
-    showFailure(failure);
+    showFailure(failures.join('\n'));
 }
 
 void UserManager::showEvent(QShowEvent *event)
@@ -174,7 +185,10 @@ bool UserManager::readGroups(QStringList *groups, QString *failure) const
 
 void UserManager::showQuestions(const Questions &questions)
 {
-    const auto shown = [](qlonglong count) { return count < 0 ? QStringLiteral("—") : QString::number(count); };
+    // Not read, or no questions in the database yet: no count to give.
+    const auto shown = [&questions](qlonglong count) {
+        return !questions.read || count < 0 ? QStringLiteral("—") : QString::number(count);
+    };
     ui->openQuestionsLabel->setText(shown(questions.open));
     ui->answeredQuestionsLabel->setText(shown(questions.answered));
 }

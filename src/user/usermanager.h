@@ -60,6 +60,7 @@ private:
     struct Questions {
         qlonglong open = 0;
         qlonglong answered = 0;
+        bool read = false;
     };
     bool readQuestions(const QString &login, Questions *questions, QString *failure) const;
     bool readGroups(QStringList *groups, QString *failure) const;

@@ -959,6 +959,19 @@ void TestAbstractFormTableWidget::loadWhoseConnectionFailsIsShownAndLeavesTheLis
     QVERIFY2(said.contains(browser.tableModel()->loadError().text().trimmed()), qPrintable(said));
     QVERIFY(!browser.tableModel()->loadError().text().trimmed().isEmpty());
     QVERIFY(!browser.tableModel()->isLoading());
+    // The failure in place of the count; an export writes nothing and says why.
+    QCOMPARE(browser.title()->text(), QString::fromUtf8("etablissements — la liste n'a pas pu être lue"));
+    QTemporaryDir dir;
+    QString told;
+    {
+        ModalScript script;
+        script.then("why nothing is exported", anyMessageBox(), readAndClose(&told));
+        QVERIFY(!browser.exportRowsTo(dir.filePath("liste.csv"), ';'));
+        QVERIFY2(script.done(), qPrintable(script.report()));
+    }
+    QVERIFY(!QFile::exists(dir.filePath("liste.csv")));
+    QVERIFY2(told.contains(QString::fromUtf8("rien n'a été exporté")) && told.contains(said.section('\n', 1).trimmed()),
+             qPrintable(told));
 
     // The window still answers, and the next try, with the database back,
     // shows the rows.
@@ -970,6 +983,7 @@ void TestAbstractFormTableWidget::loadWhoseConnectionFailsIsShownAndLeavesTheLis
     QVERIFY(!panel->isVisible());
     QVERIFY(browser.view()->isVisible());
     QCOMPARE(browser.visibleRows(), 5);
+    QCOMPARE(browser.title()->text(), QString::fromUtf8("etablissements — 5 / 5"));
 }
 
 QTEST_MAIN(TestAbstractFormTableWidget)

@@ -1,5 +1,7 @@
 #include "connection/logindialog.h"
 #include "connection/reconnector.h"
+#include "connection/windowwork.h"
+#include "store/connectoptions.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 
@@ -11,6 +13,9 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSemaphore>
@@ -45,6 +50,7 @@ private slots:
     void initTestCase();
     void refusedLoginIsReportedAndLeavesDialogOpen_data();
     void refusedLoginIsReportedAndLeavesDialogOpen();
+    void silentServerEndsTheLoginWithTheDriversError_data();
     void silentServerEndsTheLoginWithTheDriversError();
     void severalServersGoToTheOneThatAnswers();
     void anAccountThatMayOnlyReadOpensReadOnly_data();
@@ -205,8 +211,17 @@ void tst_LoginConnection::severalServersGoToTheOneThatAnswers()
     db.close();
 }
 
+void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("waited out") << false;
+    QTest::newRow("given up") << true;
+}
+
+// The wait shows as every other, at once, with a way to give up.
 void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
 {
+    QFETCH(bool, giveUp);
 #if !defined(Q_OS_UNIX)
     QSKIP("the silent server is made of POSIX sockets");
 #else
@@ -227,15 +242,34 @@ void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
     QString details;
     bool busyDuringBox = true;
     qint64 waited = -1;
+    qint64 noticeAfter = -1;
     QElapsedTimer clock;
     ModalScript script;
-    script.then("connection error", messageBoxWithText("Cannot connect to database"),
-                [&](QWidget *w) {
-                    waited = clock.elapsed();
-                    busyDuringBox = QGuiApplication::overrideCursor() != nullptr;
-                    details = static_cast<QMessageBox *>(w)->detailedText();
-                    static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
-                });
+    if (!giveUp) {
+        script.then("connection error", messageBoxWithText("Cannot connect to database"),
+                    [&](QWidget *w) {
+                        waited = clock.elapsed();
+                        busyDuringBox = QGuiApplication::overrideCursor() != nullptr;
+                        details = static_cast<QMessageBox *>(w)->detailedText();
+                        static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+                    });
+    }
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "windowWorkNotice" || !w->isVisible())
+                continue;
+            if (noticeAfter < 0)
+                noticeAfter = clock.elapsed();
+            auto *button = w->findChild<QPushButton *>();
+            if (giveUp && button && button->isEnabled()) {
+                watch.stop();
+                QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, button->mapTo(w, button->rect().center()));
+            }
+        }
+    });
+    watch.start();
     // The login blocks this thread: only another one can tell it never ends.
     QSemaphore returned;
     std::thread watchdog([&returned] {
@@ -244,14 +278,23 @@ void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
     });
     clock.start();
     buttons(dialog)->button(QDialogButtonBox::Ok)->click();
+    const qint64 returnedAfter = clock.elapsed();
     returned.release();
     watchdog.join();
 
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
-    QVERIFY2(waited >= 0 && waited < 15000, qPrintable(QString::number(waited)));
-    QVERIFY(!details.isEmpty());
-    QVERIFY2(!busyDuringBox, "the busy cursor stays over the error box");
+    QVERIFY2(noticeAfter >= WindowWork::noticeAfterMs && noticeAfter < 1000, qPrintable(QString::number(noticeAfter)));
+    if (giveUp) {
+        // A connection being made ends with its connect timeout at worst.
+        QVERIFY2(returnedAfter < (ConnectOptions::connectTimeoutSeconds + 2) * 1000,
+                 qPrintable(QString::number(returnedAfter)));
+        QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPass")->text(), QString("pw-Silent-7730"));
+    } else {
+        QVERIFY2(waited >= 0 && waited < 15000, qPrintable(QString::number(waited)));
+        QVERIFY(!details.isEmpty());
+        QVERIFY2(!busyDuringBox, "the busy cursor stays over the error box");
+    }
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(dialog.isVisible());
     QVERIFY(!defaultConnection().isOpen());

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QtTest>
 
@@ -92,10 +94,94 @@ bool killProgramsConnection()
     return killed;
 }
 
+// The process to stop for a frozen server: on PostgreSQL the session's own
+// backend, on MariaDB the whole server (the test runs alone); 0 when the
+// test command's server is not known.
+qint64 frozenServerPid()
+{
+    if (TestDatabase::driver() == "QPSQL")
+        return TestDatabase::scalar("SELECT pg_backend_pid()").toLongLong();
+    QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pidFile.readAll().trimmed().toLongLong();
+}
+
+// Presses a notice's button as a user does, through the window system:
+// the press reaches the notice's window first, which is no widget. how:
+// "mouse", or a key ("space", "enter", "escape") with the notice active.
+bool pressThroughTheWindow(QWidget *notice, const QString &how)
+{
+    QPushButton *button = notice->findChild<QPushButton *>();
+    QWindow *window = notice->windowHandle();
+    if (!button || !window)
+        return false;
+    if (how == "mouse") {
+        QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(notice, button->rect().center()));
+        return true;
+    }
+    notice->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    const Qt::Key key = how == "space" ? Qt::Key_Space : how == "enter" ? Qt::Key_Return : Qt::Key_Escape;
+    QTest::keyClick(window, key);
+    return true;
+}
+
 bool failurePanelShown(QWidget *browser)
 {
     QWidget *panel = browser->findChild<QWidget *>("loadFailurePanel");
     return panel && !panel->isHidden();
+}
+
+QString countShown(QWidget *browser)
+{
+    return browser->findChild<QLabel *>("label")->text();
+}
+
+bool loadingSignShown(QWidget *browser)
+{
+    QWidget *sign = browser->findChild<QWidget *>("loadingSign");
+    return sign && !sign->isHidden();
+}
+
+// The server processes of the test's lists (PostgreSQL: every connection
+// but this one's), or the whole server (MariaDB, this test running alone).
+QList<qint64> listServerPids()
+{
+    QList<qint64> pids;
+    if (TestDatabase::driver() == "QPSQL") {
+        QSqlQuery query;
+        query.exec("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        while (query.next())
+            pids << query.value(0).toLongLong();
+    } else if (const qint64 pid = frozenServerPid()) {
+        pids << pid;
+    }
+    return pids;
+}
+
+// Every row of a CSV file but its header; -1 when there is no file.
+int csvRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(file.readAll().count("\r\n")) - 1;
+}
+
+// Rows 3 to rows, each address that many characters long.
+bool fillEtablissements(TestDatabase &database, int rows, int width = 1)
+{
+    return database.exec(TestDatabase::driver() == "QPSQL"
+                             ? QString("INSERT INTO etablissements (id, nom, adresse) SELECT g, 'n' || g, "
+                                       "repeat('a', %2) FROM generate_series(3, %1) g")
+                                   .arg(rows)
+                                   .arg(width)
+                             : QString("INSERT INTO etablissements (id, nom, adresse) SELECT seq, CONCAT('n', seq), "
+                                       "REPEAT('a', %2) FROM seq_3_to_%1")
+                                   .arg(rows)
+                                   .arg(width));
 }
 
 } // namespace
@@ -113,8 +199,13 @@ private slots:
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data();
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping();
     void aFrozenServerNeverHoldsTheWindow();
+    void givingUpOnAFrozenServerGivesUp_data();
+    void givingUpOnAFrozenServerGivesUp();
     void aListOnAFrozenServerComesBackOrSaysWhy();
     void aListCutMidwayIsAFailureNeverAShorterList();
+    void anExportDuringAStalledLoadIsWholeOrNone_data();
+    void anExportDuringAStalledLoadIsWholeOrNone();
+    void aListOpenedOnAFrozenServerShowsTheWait();
 
 private:
     TestDatabase database;
@@ -209,7 +300,8 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data()
 {
     QTest::addColumn<QString>("then");
     QTest::newRow("back within the wait") << "back";
-    QTest::newRow("given up while waiting") << "give up";
+    QTest::newRow("given up while waiting, clicked") << "mouse";
+    QTest::newRow("given up while waiting, Escape") << "escape";
     QTest::newRow("still down after the wait: asked once") << "asked";
 }
 
@@ -250,8 +342,11 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
             ModalScript::keep(w);
             QVERIFY(pgCtl({"restart"}));
         });
-    } else if (then == "give up") {
-        script.then("the notice", notice, [](QWidget *w) { w->findChild<QPushButton *>()->click(); });
+    } else if (then == "mouse" || then == "escape") {
+        script.then("the notice", notice, [then](QWidget *w) {
+            ModalScript::keep(w);
+            QVERIFY(pressThroughTheWindow(w, then));
+        });
     } else {
         script.then("the notice", notice, ModalScript::keep);
         script.then("the box, once the wait is over",
@@ -264,14 +359,15 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
                         }
                     });
     }
-    QCOMPARE(form.save(), then != "give up");
+    const bool givenUp = then == "mouse" || then == "escape";
+    QCOMPARE(form.save(), !givenUp);
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
     if (then == "asked")
         QVERIFY2(asked >= Reconnector::failoverWaitSeconds * 1000, qPrintable(QString::number(asked)));
     // What was typed is still there either way.
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString("2 place Carnot, Lille"));
-    if (then != "give up") {
+    if (!givenUp) {
         QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
                  QString("2 place Carnot, Lille"));
         browser.tableModel()->refresh();
@@ -285,14 +381,7 @@ void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
 void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
 {
     const int rows = 100000;
-    const QString fill = TestDatabase::driver() == "QPSQL"
-                             ? QString("INSERT INTO etablissements (id, nom, adresse) SELECT g, 'n' || g, 'a' "
-                                       "FROM generate_series(3, %1) g")
-                                   .arg(rows)
-                             : QString("INSERT INTO etablissements (id, nom, adresse) SELECT seq, CONCAT('n', seq), 'a' "
-                                       "FROM seq_3_to_%1")
-                                   .arg(rows);
-    QVERIFY2(database.exec(fill), qPrintable(database.lastError()));
+    QVERIFY2(fillEtablissements(database, rows), qPrintable(database.lastError()));
     EtablissementTableWidget browser;
     QVERIFY(waitForLoad(&browser, 60000));
     QCOMPARE(browser.tableModel()->rowCount(), rows);
@@ -300,6 +389,15 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
     for (int delayMs : {0, 50, 150}) {
         browser.tableModel()->reload();
         QVERIFY(QTest::qWaitFor([&browser] { return browser.tableModel()->rowCount() > 0; }, 20000));
+        // What is read so far is not given as the list's count.
+        // Until the first rows of the reload, those shown are the last
+        // load's: no count of this one either.
+        if (browser.tableModel()->isLoading()) {
+            const QString said = browser.tableModel()->loadHasRows() ? QString::fromUtf8("lues…")
+                                                                     : QString::fromUtf8("— lecture…");
+            QVERIFY2(countShown(&browser).contains(said), qPrintable(countShown(&browser)));
+            QVERIFY(loadingSignShown(&browser));
+        }
         QTest::qWait(delayMs);
         killProgramsConnection();
         QVERIFY(waitForLoad(&browser, 60000));
@@ -309,6 +407,10 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
                                 .arg(browser.tableModel()->rowCount())
                                 .arg(delayMs)));
         QCOMPARE(failurePanelShown(&browser), failed);
+        // The failure in place of the count, never the rows a cut left.
+        QCOMPARE(countShown(&browser), failed ? QString::fromUtf8("etablissements — la liste n'a pas pu être lue")
+                                              : QString("etablissements — %1 / %1").arg(QLocale().toString(rows)));
+        QVERIFY(!loadingSignShown(&browser));
         // Whatever the cut, the next reload reads the whole list.
         browser.tableModel()->reload();
         QVERIFY(waitForLoad(&browser, 60000));
@@ -346,7 +448,12 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto thaw = qScopeGuard([pid] { resume(pid); });
-    QTimer::singleShot(20000, [pid] { resume(pid); });
+    // Owned by the test: a timer left behind would thaw the server in the
+    // middle of a later one.
+    QTimer thawLater;
+    thawLater.setSingleShot(true);
+    connect(&thawLater, &QTimer::timeout, [pid] { resume(pid); });
+    thawLater.start(20000);
     gap.start();
     probe.start();
     ModalScript script;
@@ -400,10 +507,13 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
         for (qint64 pid : pids)
             resume(pid);
     });
-    QTimer::singleShot(25000, [pids] {
+    QTimer thawLater;
+    thawLater.setSingleShot(true);
+    connect(&thawLater, &QTimer::timeout, [pids] {
         for (qint64 pid : pids)
             resume(pid);
     });
+    thawLater.start(25000);
     QElapsedTimer gap;
     qint64 longest = 0;
     QTimer probe;
@@ -422,6 +532,202 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     QCOMPARE(failurePanelShown(&browser), failed);
     QVERIFY(failed || browser.tableModel()->rowCount() == 2);
     QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
+}
+
+void TestReconnect::givingUpOnAFrozenServerGivesUp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("clicked") << "mouse";
+    QTest::newRow("Space on the button") << "space";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("Escape") << "escape";
+}
+
+void TestReconnect::givingUpOnAFrozenServerGivesUp()
+{
+    QFETCH(QString, how);
+    const qint64 pid = frozenServerPid();
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
+    EtablissementForm form;
+    form.show();
+    form.load(SqlHelper::recordById("etablissements", 1));
+    form.fieldListWidget()->setFieldValue("adresse", "12 rue Gelée");
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+
+    // The save's notice, pressed once it offers to give up.
+    QElapsedTimer sincePressed;
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *button = w->findChild<QPushButton *>();
+            if (pressed || w->objectName() != "windowWorkNotice" || !w->isVisible() || !button || !button->isEnabled())
+                continue;
+            pressed = true;
+            watch.stop();
+            QVERIFY(pressThroughTheWindow(w, how));
+            sincePressed.start();
+        }
+    });
+    watch.start();
+    QString told;
+    ModalScript script;
+    script.then("what the give-up means", anyMessageBox(), readAndClose(&told));
+    QVERIFY(!form.save());
+    QVERIFY2(pressed, "the notice never offered to give up");
+    // At once, not at the statement's bound.
+    QVERIFY2(sincePressed.elapsed() < 2000, qPrintable(QString::number(sincePressed.elapsed())));
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(told.contains(QString::fromUtf8("rien n'a été enregistré")), qPrintable(told));
+    QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
+
+    // The server rolls the cut transaction back once it runs again.
+    resume(pid);
+    thaw.dismiss();
+    QTest::qWait(200);
+    if (!database.exec("SELECT 1"))
+        QVERIFY(Reconnector::instance()->reopen());
+    QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
+}
+
+void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the server answers again") << "back";
+    QTest::newRow("the user stops waiting") << "stop";
+    QTest::newRow("the read is cut") << "cut";
+}
+
+void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
+{
+    QFETCH(QString, then);
+    // More than the sockets' buffers hold: a server stopped after the
+    // first rows leaves the rest unsent.
+    const int rows = 40000;
+    QVERIFY2(fillEtablissements(database, rows, 600), qPrintable(database.lastError()));
+    EtablissementTableWidget browser;
+    browser.show();
+    QVERIFY(waitForLoad(&browser, 60000));
+    // Sorted by name: the sort too has only the rows read so far.
+    browser.findChild<QTableView *>("tableView")->sortByColumn(1, Qt::DescendingOrder);
+    const QList<qint64> pids = listServerPids();
+    if (pids.isEmpty())
+        QSKIP("freezes the test command's own MariaDB server only");
+    auto thaw = qScopeGuard([pids] {
+        for (qint64 pid : pids)
+            resume(pid);
+    });
+    // PostgreSQL sends the rows as it reads them: stopped as the first come,
+    // from their very signal, it leaves the rest unsent. MariaDB's driver
+    // takes the whole result at once: stopped before the reload.
+    const bool streams = TestDatabase::driver() == "QPSQL";
+    if (streams) {
+        QEventLoop firstRows;
+        const QMetaObject::Connection stop =
+            connect(browser.tableModel(), &QAbstractItemModel::modelReset, &firstRows, [&] {
+                for (qint64 pid : pids)
+                    ::kill(pid_t(pid), SIGSTOP);
+                firstRows.quit();
+            });
+        QTimer::singleShot(20000, &firstRows, &QEventLoop::quit);
+        browser.tableModel()->reload();
+        firstRows.exec();
+        disconnect(stop);
+    } else {
+        for (qint64 pid : pids)
+            QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        browser.tableModel()->reload();
+    }
+    QVERIFY2(browser.tableModel()->isLoading(), "the list was read before its server stopped");
+    QCOMPARE(browser.tableModel()->loadHasRows(), streams);
+
+    // The export waits for the rest, saying how far the list is read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("liste.csv");
+    QString waitSaid;
+    QString countSaid;
+    QTimer act;
+    act.setSingleShot(true);
+    connect(&act, &QTimer::timeout, [&] {
+        QWidget *notice = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "wholeListNotice" && w->isVisible())
+                notice = w;
+        }
+        QVERIFY(notice);
+        waitSaid = notice->findChild<QLabel *>()->text();
+        countSaid = countShown(&browser);
+        if (then == "stop") {
+            QVERIFY(pressThroughTheWindow(notice, "mouse"));
+            return;
+        }
+        // PostgreSQL ends its frozen backend as it runs again; MariaDB's
+        // KILL waits for the thawed server.
+        const bool pg = TestDatabase::driver() == "QPSQL";
+        if (then == "cut" && pg)
+            QVERIFY(killProgramsConnection());
+        for (qint64 pid : pids)
+            resume(pid);
+        if (then == "cut" && !pg)
+            killProgramsConnection();
+    });
+    act.start(2500);
+    QString told;
+    ModalScript script;
+    if (then == "cut")
+        script.then("why nothing is exported", anyMessageBox(), readAndClose(&told));
+    const bool exported = browser.exportRowsTo(path, ';');
+    for (qint64 pid : pids)
+        resume(pid);
+    QVERIFY2(waitSaid.contains(QString::fromUtf8("lignes lues")), qPrintable(waitSaid));
+    // The rows a reload has not replaced yet are no count of it.
+    QVERIFY2(countSaid.contains(streams ? QString::fromUtf8("lues… (tri sur les lignes déjà lues)")
+                                        : QString::fromUtf8("— lecture…"))
+                 && countSaid.contains(QString::fromUtf8("ne répond pas")),
+             qPrintable(countSaid));
+    // A whole file, or none and why.
+    QCOMPARE(csvRows(path), exported ? rows : -1);
+    if (then == "back")
+        QVERIFY(exported);
+    if (then == "stop")
+        QVERIFY(!exported && script.unexpected().isEmpty());
+    // The cut may come once the last rows were sent: the file is then whole.
+    if (then == "cut" && !exported)
+        QVERIFY2(told.contains(QString::fromUtf8("rien n'a été exporté")), qPrintable(told));
+    QVERIFY(waitForLoad(&browser, 60000));
+    if (!database.exec("SELECT 1"))
+        QVERIFY(Reconnector::instance()->reopen());
+}
+
+void TestReconnect::aListOpenedOnAFrozenServerShowsTheWait()
+{
+    // The server's postmaster stopped (PostgreSQL), or the whole server
+    // (MariaDB): a new list's connection waits.
+    qint64 pid = frozenServerPid();
+    if (pid > 0 && TestDatabase::driver() == "QPSQL") {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        const QByteArray line = stat.readAll();
+        pid = line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    }
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+    EtablissementTableWidget browser;
+    browser.show();
+    QTest::qWait(2600);
+    QVERIFY(browser.tableModel()->isLoading());
+    QCOMPARE(countShown(&browser), QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"));
+    QVERIFY(loadingSignShown(&browser));
+    resume(pid);
+    thaw.dismiss();
+    QVERIFY(waitForLoad(&browser, 30000));
+    QCOMPARE(countShown(&browser), QString::fromUtf8("etablissements — 2 / 2"));
+    QVERIFY(!loadingSignShown(&browser));
 }
 
 QTEST_MAIN(TestReconnect)

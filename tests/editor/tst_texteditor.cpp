@@ -13,6 +13,7 @@
 #include <QTextList>
 #include <QTimer>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
@@ -608,10 +609,21 @@ void TestTextEditor::longTextOpensQuickly()
 
     auto *plain = editor.findChild<QPlainTextEdit *>("plainEdit");
     if (readOnly && !Qt::mightBeRichText(value)) {
-        // Folded for showing, nothing lost.
+        // Shown a part at a time, folded: the view holds its beginning, the
+        // rest comes as the user scrolls down, nothing lost.
+        QVERIFY2(plain->document()->characterCount() < 1000000,
+                 qPrintable(QString::number(plain->document()->characterCount())));
+        QVERIFY(editor.toPlainText() == value);
+        QScrollBar *scroll = plain->verticalScrollBar();
+        for (int count = -1; count != plain->document()->characterCount();) {
+            count = plain->document()->characterCount();
+            scroll->setValue(scroll->maximum());
+            QCoreApplication::processEvents();
+        }
         QString shown = plain->toPlainText();
         QVERIFY(plain->document()->blockCount() > 1000);
         QVERIFY(shown.remove('\n') == value);
+        QVERIFY(editor.text() == value);
     }
     if (!plainMode || readOnly)
         return;

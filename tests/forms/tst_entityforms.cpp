@@ -535,6 +535,15 @@ void TestEntityForms::rulesRefuseWhatCannotBeStored_data()
                                                                "« date ouverture »");
     QTest::newRow("new patient without a number") << "PatientForm" << 0 << "centre_id" << QVariant(2)
                                                   << "« numero » : " + required;
+    // A server that takes no statement that long: said with its limit,
+    // not as a lost connection.
+    if (TestDatabase::driver() == "QMYSQL") {
+        const qint64 limit = TestDatabase::scalar("SELECT @@max_allowed_packet").toLongLong();
+        QTest::newRow("comment past the server's packet limit")
+            << "ProtocoleForm" << 1 << "commentaire" << QVariant(QString(limit, 'x'))
+            << QString::fromUtf8("ne reçoit pas plus de %1 Mo en une fois (max_allowed_packet)")
+                   .arg(QLocale().toString(limit / (1024 * 1024)));
+    }
 }
 
 void TestEntityForms::rulesRefuseWhatCannotBeStored()

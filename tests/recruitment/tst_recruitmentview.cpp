@@ -134,6 +134,17 @@ void TestRecruitmentView::aFailedReadIsSaid()
     auto *failure = view.findChild<QLabel *>("recruitmentFailure");
     QVERIFY(failure && !failure->isHidden());
     QVERIFY2(failure->text().contains("99"), qPrintable(failure->text()));
+    // Nothing unread goes to a file as if it were the figures.
+    for (const QString &name : {"vide.png", "vide.csv", "vide.pdf"}) {
+        const QString path = folder.filePath(name);
+        QString error;
+        const bool written = name.endsWith(".csv") ? view.exportTable(path, &error)
+                             : name.endsWith(".pdf") ? view.printReport(path, &error)
+                                                     : view.saveChart(path, &error);
+        QVERIFY(!written);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY2(error.contains(failure->text()), qPrintable(error));
+    }
 }
 
 void TestRecruitmentView::formsOpenTheirProtocolsView_data()

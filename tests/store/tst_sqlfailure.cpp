@@ -1,5 +1,6 @@
 #include "store/schema.h"
 #include "store/sqlfailure.h"
+#include "store/sqlstatement.h"
 #include "store/sqlsession.h"
 #include "testdatabase.h"
 
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QtTest>
 
 namespace {
@@ -69,6 +71,8 @@ private slots:
 
     void eachCauseHasItsSentence_data();
     void eachCauseHasItsSentence();
+    void aStatementPastThePacketLimitIsNeverSent_data();
+    void aStatementPastThePacketLimitIsNeverSent();
 
 private:
     QSqlError provoke(const QString &what, QString *skip);
@@ -254,6 +258,44 @@ void TestSqlFailure::eachCauseHasItsSentence()
     // A local file has no server to lose.
     if (engine() == "sqlite")
         QVERIFY(!sentence.contains("serveur"));
+}
+
+void TestSqlFailure::aStatementPastThePacketLimitIsNeverSent_data()
+{
+    QTest::addColumn<bool>("together");
+    QTest::newRow("alone") << false;
+    QTest::newRow("sent together") << true;
+}
+
+void TestSqlFailure::aStatementPastThePacketLimitIsNeverSent()
+{
+    QFETCH(bool, together);
+    if (engine() != "mysql")
+        QSKIP("only MariaDB bounds a statement (max_allowed_packet); PostgreSQL takes a value up to 1 GB");
+    const qint64 limit = TestDatabase::scalar("SELECT @@max_allowed_packet").toLongLong();
+    const QString update = "UPDATE annuaires SET adresse = ? WHERE id = 1";
+    const QVariantList values{QString(limit, u'é')};
+    QSqlQuery query;
+    QSqlError error;
+    bool ok = false;
+    if (together) {
+        ok = SqlStatement::execAll(query, {{"UPDATE annuaires SET nom = 'Roux' WHERE id = 1", {}}, {update, values}},
+                                   &error);
+    } else {
+        ok = SqlStatement::exec(query, update, values);
+        error = query.lastError();
+    }
+    QVERIFY(!ok);
+    QCOMPARE(int(SqlFailure::cause(error)), int(SqlFailure::TooLarge));
+    const QString sentence = SqlFailure::sentence(error);
+    QVERIFY2(sentence.contains("max_allowed_packet")
+                 && (limit % (1024 * 1024) != 0
+                     || sentence.contains(QString("%1 Mo").arg(QLocale().toString(limit / (1024 * 1024))))),
+             qPrintable(sentence));
+    // The connection stays: nothing reached the server to drop it.
+    QCOMPARE(TestDatabase::scalar("SELECT CONCAT(nom, '/', COALESCE(adresse, '')) FROM annuaires WHERE id = 1")
+                 .toString(),
+             QString("Martel/"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlFailure)

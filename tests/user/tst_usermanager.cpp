@@ -3,7 +3,10 @@
 #include "user/usermanager.h"
 #include "testdatabase.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -63,7 +66,8 @@ private slots:
     void labelsShowUserAndDirectoryEntry();
     void followedTablesAreCountedForThatUserOnly_data();
     void followedTablesAreCountedForThatUserOnly();
-    void failingQueryLeavesTheListEmpty();
+    void aPartThatCannotBeReadLeavesTheOthersCounted_data();
+    void aPartThatCannotBeReadLeavesTheOthersCounted();
 
 private:
     TestDatabase database;
@@ -331,23 +335,90 @@ void TestUserManager::followedTablesAreCountedForThatUserOnly()
     QCOMPARE(followed(page), rows);
 }
 
-void TestUserManager::failingQueryLeavesTheListEmpty()
+void TestUserManager::aPartThatCannotBeReadLeavesTheOthersCounted_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("the tags' table gone") << "table";
+    QTest::newRow("a damaged file opened read-only") << "damaged";
+}
+
+void TestUserManager::aPartThatCannotBeReadLeavesTheOthersCounted()
+{
+    QFETCH(QString, fault);
+    if (fault == "damaged" && !TestDatabase::isSqlite())
+        QSKIP("a server's pages are its own");
+    CurrentUser::set(1, "cdurand");
+    auto forget = qScopeGuard([] { CurrentUser::set(CurrentUser::fallbackId, QString()); });
+    // Two questions she asked, still open; a field of a followed record.
+    for (int id : {1, 2}) {
+        QVERIFY2(database.exec(QString("INSERT INTO questions (id, table_name, record_id, field_name, field_label, "
+                                       "status, asked_by, asked_login, asked_at, last_at) VALUES (%1, 'protocoles', "
+                                       "4, 'nom', 'nom', 0, 1, 'cdurand', '2026-01-05 10:00:00.000', "
+                                       "'2026-01-05 10:00:00.000')")
+                                   .arg(id)),
+                 qPrintable(database.lastError()));
+    }
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_id, field_name, state) VALUES ('protocoles', 4, "
+                          "'nom', 0)"));
     UserManager page;
     page.loadFromUserId(1);
     QCOMPARE(suivi(page)->topLevelItemCount(), 2);
+    QCOMPARE(labelText(page, "openQuestionsLabel"), QString("2"));
 
-    QVERIFY2(database.exec("ALTER TABLE table_monitors RENAME TO table_monitors_away"),
-             qPrintable(database.lastError()));
-    // Put back whatever happens below: the other tests need the table.
-    struct Restore {
-        TestDatabase &database;
-        ~Restore() { database.exec("ALTER TABLE table_monitors_away RENAME TO table_monitors"); }
-    } restore{database};
+    QByteArray kept;
+    const QString path = database.databaseName();
+    QSqlDatabase db = database.db();
+    // Put back whatever happens below: the other tests need it.
+    auto restore = qScopeGuard([&] {
+        if (fault == "table") {
+            database.exec("ALTER TABLE table_monitors_away RENAME TO table_monitors");
+            return;
+        }
+        db.close();
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(kept);
+        file.close();
+        db.setConnectOptions(QString());
+        db.open();
+    });
+    if (fault == "table") {
+        QVERIFY2(database.exec("ALTER TABLE table_monitors RENAME TO table_monitors_away"),
+                 qPrintable(database.lastError()));
+    } else {
+        // The field states' pages overwritten, then the file opened to be
+        // read only, as a damaged file is.
+        const int page = TestDatabase::scalar("PRAGMA page_size").toInt();
+        QList<int> roots; // the table's and its indexes'
+        {
+            QSqlQuery query(db);
+            QVERIFY(query.exec("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'fields' AND rootpage > 1"));
+            while (query.next())
+                roots << query.value(0).toInt();
+        }
+        QVERIFY(page > 0 && !roots.isEmpty());
+        db.close();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        kept = file.readAll();
+        for (int root : roots) {
+            file.seek(qint64(root - 1) * page);
+            file.write(QByteArray(page, '\x5a'));
+        }
+        file.close();
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QVERIFY(db.open());
+    }
 
     page.loadFromUserId(1);
-    QCOMPARE(suivi(page)->topLevelItemCount(), 0);
     QCOMPARE(labelText(page, "pseudoLabel"), QString("cdurand"));
+    // What could be read is counted; what could not is said, not shown as none.
+    QCOMPARE(labelText(page, "openQuestionsLabel"), QString("2"));
+    QVERIFY(!page.findChild<QLabel *>("userFailureLabel")->isHidden());
+    if (fault == "table")
+        QCOMPARE(suivi(page)->topLevelItemCount(), 0);
+    else
+        QCOMPARE(suivi(page)->topLevelItemCount(), 2);
 }
 
 QTEST_MAIN(TestUserManager)

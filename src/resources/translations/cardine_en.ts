@@ -283,6 +283,66 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>%1 : %2 Rien n'a été supprimé.</source>
             <translation>%1: %2 Nothing was deleted.</translation>
         </message>
+        <message>
+            <source>Lecture de la liste en cours</source>
+            <translation>Reading the list</translation>
+        </message>
+        <message>
+            <source>lecture…</source>
+            <translation>reading…</translation>
+        </message>
+        <message>
+            <source>%1 / %2 lues…</source>
+            <translation>%1 / %2 read…</translation>
+        </message>
+        <message>
+            <source>%1 lues…</source>
+            <translation>%1 read…</translation>
+        </message>
+        <message>
+            <source>(tri et filtre sur les lignes déjà lues)</source>
+            <translation>(sorted and filtered among the rows read so far)</translation>
+        </message>
+        <message>
+            <source>(filtre sur les lignes déjà lues)</source>
+            <translation>(filtered among the rows read so far)</translation>
+        </message>
+        <message>
+            <source>(tri sur les lignes déjà lues)</source>
+            <translation>(sorted among the rows read so far)</translation>
+        </message>
+        <message>
+            <source>— le serveur ne répond pas depuis %1 s</source>
+            <translation>— the server has not answered for %1 s</translation>
+        </message>
+        <message>
+            <source>la liste n'a pas pu être lue</source>
+            <translation>the list could not be read</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>cancel</translation>
+        </message>
+        <message>
+            <source>%1 lignes lues</source>
+            <translation>%1 rows read</translation>
+        </message>
+        <message>
+            <source>La liste est en cours de lecture : %1. Le serveur ne répond pas depuis %2 s.</source>
+            <translation>The list is being read: %1. The server has not answered for %2 s.</translation>
+        </message>
+        <message>
+            <source>La liste est en cours de lecture : %1.</source>
+            <translation>The list is being read: %1.</translation>
+        </message>
+        <message>
+            <source>La liste est en cours de tri ou de filtre.</source>
+            <translation>The list is being sorted or filtered.</translation>
+        </message>
+        <message>
+            <source>La liste n'a pas pu être lue en entier : rien n'a été exporté.</source>
+            <translation>The list could not be read whole: nothing was exported.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -1077,6 +1137,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>Revenir aux réglages</source>
             <translation>Back to the settings</translation>
+        </message>
+        <message>
+            <source>Connexion au serveur</source>
+            <translation>Connecting to the server</translation>
         </message>
     </context>
     <context>
@@ -1881,6 +1945,10 @@ What you typed is kept.</translation>
             <source>PDF (*.pdf)</source>
             <translation>PDF (*.pdf)</translation>
         </message>
+        <message>
+            <source>Rien n'est enregistré.</source>
+            <translation>Nothing is saved.</translation>
+        </message>
     </context>
     <context>
         <name>SaveConflictDialog</name>
@@ -2123,6 +2191,18 @@ What you typed is kept.</translation>
         <message>
             <source>La base refuse cette modification : la fiche est verrouillée ou protégée.</source>
             <translation>The database refuses this change: the record is locked or protected.</translation>
+        </message>
+        <message>
+            <source>Une valeur est trop grande pour ce que le serveur reçoit en une fois (max_allowed_packet).</source>
+            <translation>A value is too large for what the server takes at once (max_allowed_packet).</translation>
+        </message>
+        <message>
+            <source>%1 Mo</source>
+            <translation>%1 MB</translation>
+        </message>
+        <message>
+            <source>Une valeur est trop grande pour le serveur, qui ne reçoit pas plus de %1 en une fois (max_allowed_packet) : rien n'en a été enregistré.</source>
+            <translation>A value is too large for the server, which takes no more than %1 at once (max_allowed_packet): none of it was saved.</translation>
         </message>
     </context>
     <context>
@@ -2670,6 +2750,12 @@ What you typed is kept.</translation>
             <source>%1… (%2 s)
 Ce qui a été saisi est gardé.</source>
             <translation>%1… (%2 s)
+What you typed is kept.</translation>
+        </message>
+        <message>
+            <source>%1 : abandon… (%2 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>%1: giving up… (%2 s)
 What you typed is kept.</translation>
         </message>
     </context>

@@ -283,6 +283,66 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>%1 : %2 Rien n'a été supprimé.</source>
             <translation>%1 : %2 Rien n'a été supprimé.</translation>
         </message>
+        <message>
+            <source>Lecture de la liste en cours</source>
+            <translation>Lecture de la liste en cours</translation>
+        </message>
+        <message>
+            <source>lecture…</source>
+            <translation>lecture…</translation>
+        </message>
+        <message>
+            <source>%1 / %2 lues…</source>
+            <translation>%1 / %2 lues…</translation>
+        </message>
+        <message>
+            <source>%1 lues…</source>
+            <translation>%1 lues…</translation>
+        </message>
+        <message>
+            <source>(tri et filtre sur les lignes déjà lues)</source>
+            <translation>(tri et filtre sur les lignes déjà lues)</translation>
+        </message>
+        <message>
+            <source>(filtre sur les lignes déjà lues)</source>
+            <translation>(filtre sur les lignes déjà lues)</translation>
+        </message>
+        <message>
+            <source>(tri sur les lignes déjà lues)</source>
+            <translation>(tri sur les lignes déjà lues)</translation>
+        </message>
+        <message>
+            <source>— le serveur ne répond pas depuis %1 s</source>
+            <translation>— le serveur ne répond pas depuis %1 s</translation>
+        </message>
+        <message>
+            <source>la liste n'a pas pu être lue</source>
+            <translation>la liste n'a pas pu être lue</translation>
+        </message>
+        <message>
+            <source>annuler</source>
+            <translation>annuler</translation>
+        </message>
+        <message>
+            <source>%1 lignes lues</source>
+            <translation>%1 lignes lues</translation>
+        </message>
+        <message>
+            <source>La liste est en cours de lecture : %1. Le serveur ne répond pas depuis %2 s.</source>
+            <translation>La liste est en cours de lecture : %1. Le serveur ne répond pas depuis %2 s.</translation>
+        </message>
+        <message>
+            <source>La liste est en cours de lecture : %1.</source>
+            <translation>La liste est en cours de lecture : %1.</translation>
+        </message>
+        <message>
+            <source>La liste est en cours de tri ou de filtre.</source>
+            <translation>La liste est en cours de tri ou de filtre.</translation>
+        </message>
+        <message>
+            <source>La liste n'a pas pu être lue en entier : rien n'a été exporté.</source>
+            <translation>La liste n'a pas pu être lue en entier : rien n'a été exporté.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -1077,6 +1137,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>Revenir aux réglages</source>
             <translation>Revenir aux réglages</translation>
+        </message>
+        <message>
+            <source>Connexion au serveur</source>
+            <translation>Connexion au serveur</translation>
         </message>
     </context>
     <context>
@@ -1881,6 +1945,10 @@ Ce qui a été saisi est gardé.</translation>
             <source>PDF (*.pdf)</source>
             <translation>PDF (*.pdf)</translation>
         </message>
+        <message>
+            <source>Rien n'est enregistré.</source>
+            <translation>Rien n'est enregistré.</translation>
+        </message>
     </context>
     <context>
         <name>SaveConflictDialog</name>
@@ -2123,6 +2191,18 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>La base refuse cette modification : la fiche est verrouillée ou protégée.</source>
             <translation>La base refuse cette modification : la fiche est verrouillée ou protégée.</translation>
+        </message>
+        <message>
+            <source>Une valeur est trop grande pour ce que le serveur reçoit en une fois (max_allowed_packet).</source>
+            <translation>Une valeur est trop grande pour ce que le serveur reçoit en une fois (max_allowed_packet).</translation>
+        </message>
+        <message>
+            <source>%1 Mo</source>
+            <translation>%1 Mo</translation>
+        </message>
+        <message>
+            <source>Une valeur est trop grande pour le serveur, qui ne reçoit pas plus de %1 en une fois (max_allowed_packet) : rien n'en a été enregistré.</source>
+            <translation>Une valeur est trop grande pour le serveur, qui ne reçoit pas plus de %1 en une fois (max_allowed_packet) : rien n'en a été enregistré.</translation>
         </message>
     </context>
     <context>
@@ -2670,6 +2750,12 @@ Ce qui a été saisi est gardé.</translation>
             <source>%1… (%2 s)
 Ce qui a été saisi est gardé.</source>
             <translation>%1… (%2 s)
+Ce qui a été saisi est gardé.</translation>
+        </message>
+        <message>
+            <source>%1 : abandon… (%2 s)
+Ce qui a été saisi est gardé.</source>
+            <translation>%1 : abandon… (%2 s)
 Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
