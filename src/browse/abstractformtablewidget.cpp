@@ -4,6 +4,7 @@
 #include "connection/filewaitnotice.h"
 #include "connection/waitnotice.h"
 #include "connection/reconnector.h"
+#include "connection/steprunner.h"
 #include "connection/windowwork.h"
 #include "list/csvexport.h"
 #include "fields/abstractfieldwidget.h"
@@ -20,6 +21,7 @@
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
+#include "store/sqlstatement.h"
 #include "store/tabletitles.h"
 #include "tableitemdelegate.h"
 #include "store/currentuser.h"
@@ -913,13 +915,39 @@ void AbstractFormTableWidget::remRecord()
     RecordWrites writes(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
     QList<int> missing;
     RecordWrites::Outcome outcome = RecordWrites::Outcome::Failed;
-    const WindowWork::Outcome waited =
-        WindowWork::run(window(), tr("Suppression"), [&] { outcome = writes.remove(ids, &missing); });
-    if (waited == WindowWork::Outcome::GivenUp)
+    QSqlError error;
+    const StepRunner::Verdict verdict = StepRunner::run(
+        window(),
+        {tr("Suppression"),
+         [&] {
+             outcome = writes.remove(ids, &missing);
+             return outcome != RecordWrites::Outcome::Failed;
+         },
+         [&] { return writes.lastError(); }, [&] { return writes.unansweredCommit(); },
+         // All of them gone, or none: one transaction.
+         [&](bool *landed, QSqlError *why) {
+             QStringList numbers;
+             for (int id : ids)
+                 numbers << QString::number(id);
+             QSqlQuery query;
+             if (!query.exec(QString("SELECT COUNT(*) FROM %1 WHERE id IN (%2)").arg(tableName, numbers.join(',')))
+                 || !query.next()) {
+                 *why = query.lastError();
+                 return false;
+             }
+             *landed = query.value(0).toLongLong() == 0;
+             return true;
+         }},
+        &error);
+    if (verdict == StepRunner::Verdict::Landed)
+        outcome = RecordWrites::Outcome::Done;
+    if (verdict == StepRunner::Verdict::GivenUp)
         QMessageBox::information(this, tr("supprimer"),
                                  tr("Vous avez cessé d'attendre le serveur : rien n'a été supprimé."));
-    else if (outcome == RecordWrites::Outcome::Failed)
-        reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), writes.lastError());
+    else if (verdict == StepRunner::Verdict::Unconfirmed)
+        QMessageBox::warning(this, tr("supprimer"), CommitSettlement::unconfirmed(tr("la suppression")));
+    else if (verdict == StepRunner::Verdict::Failed)
+        reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), error.isValid() ? error : writes.lastError());
     else if (outcome == RecordWrites::Outcome::Locked)
         QMessageBox::warning(this, tr("supprimer"),
                              tr("%1 : %2 Rien n'a été supprimé.").arg(recordName(writes.lockedId()), writes.refusal()));
@@ -969,16 +997,49 @@ void AbstractFormTableWidget::writeTags(bool add)
     RecordWrites writes(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
     QHash<int, RecordWrites::Outcome> outcomes;
     QHash<int, QString> names;
-    WindowWork::run(window(), add ? tr("Suivi") : tr("Fin du suivi"), [&] {
-        for (int id : ids) {
-            const RecordWrites::Outcome outcome = add ? writes.tag(id) : writes.untag(id);
-            outcomes.insert(id, outcome);
-            if (outcome == RecordWrites::Outcome::Unchanged && !add && flagged.contains(id))
-                names.insert(id, storedName(id));
-            if (outcome == RecordWrites::Outcome::Failed)
-                break;
-        }
-    });
+    int failedId = 0;
+    QSqlError error;
+    const StepRunner::Verdict verdict = StepRunner::run(
+        window(),
+        {add ? tr("Suivi") : tr("Fin du suivi"),
+         // Run again, it goes on from the record it failed on.
+         [&] {
+             for (int id : ids) {
+                 if (outcomes.contains(id) && outcomes.value(id) != RecordWrites::Outcome::Failed)
+                     continue;
+                 const RecordWrites::Outcome outcome = add ? writes.tag(id) : writes.untag(id);
+                 outcomes.insert(id, outcome);
+                 if (outcome == RecordWrites::Outcome::Unchanged && !add && flagged.contains(id))
+                     names.insert(id, storedName(id));
+                 if (outcome == RecordWrites::Outcome::Failed) {
+                     failedId = id;
+                     return false;
+                 }
+             }
+             return true;
+         },
+         [&] { return writes.lastError(); }, [&] { return writes.unansweredCommit(); },
+         [&](bool *landed, QSqlError *why) {
+             QSqlQuery query;
+             if (!SqlStatement::exec(query,
+                                     "SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? "
+                                     "AND utilisateur_id=?",
+                                     {tableName, QString::number(failedId), CurrentUser::id()})
+                 || !query.next()) {
+                 *why = query.lastError();
+                 return false;
+             }
+             *landed = (query.value(0).toLongLong() > 0) == add;
+             return true;
+         }},
+        &error);
+    if (verdict == StepRunner::Verdict::Landed)
+        outcomes.insert(failedId, RecordWrites::Outcome::Done);
+    if (verdict == StepRunner::Verdict::Unconfirmed)
+        QMessageBox::warning(this, add ? tr("suivre") : tr("ne plus suivre"),
+                             CommitSettlement::unconfirmed(add ? tr("le suivi") : tr("la fin du suivi")));
+    if (verdict == StepRunner::Verdict::Unconfirmed || verdict == StepRunner::Verdict::GivenUp)
+        outcomes.remove(failedId);
     QList<int> gone;
     QStringList untagged;
     bool changed = false;
@@ -988,7 +1049,7 @@ void AbstractFormTableWidget::writeTags(bool add)
         const RecordWrites::Outcome outcome = outcomes.value(id);
         if (outcome == RecordWrites::Outcome::Failed) {
             reportFailure(add ? tr("Le suivi n'a pas pu être ajouté.") : tr("Le suivi n'a pas pu être retiré."),
-                          writes.lastError());
+                          error.isValid() ? error : writes.lastError());
             break;
         }
         if (outcome == RecordWrites::Outcome::Missing)

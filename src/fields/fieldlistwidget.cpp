@@ -3,6 +3,8 @@
 #include "abstractfieldwidget.h"
 #include "commentfieldwidget.h"
 #include "connection/filewaitnotice.h"
+#include "connection/commitsettlement.h"
+#include "connection/steprunner.h"
 #include "connection/reconnector.h"
 #include "connection/windowwork.h"
 #include "questiondialog.h"
@@ -525,6 +527,9 @@ bool FieldListWidget::save()
     }
     if (!inputAccepted())
         return false;
+    // Nothing goes while an earlier save of the form may still land.
+    if (m_pending && !settlePending())
+        return false;
     bool overwrite = false;
     int reconnections = 0;
     const Typed input = typed();
@@ -548,12 +553,20 @@ bool FieldListWidget::save()
             } while (outcome == Outcome::Refused && retry.again(m_failure));
         });
         if (waited == WindowWork::Outcome::GivenUp) {
+            // Given up while the commit was on its way: it may land yet.
+            if (m_unanswered) {
+                m_pending = Pending{m_commitHandle, input, written, m_attemptedId, m_stored};
+                QMessageBox box(QMessageBox::Warning, tr("enregistrer"),
+                                CommitSettlement::unconfirmed(tr("l'enregistrement de la fiche")), QMessageBox::Ok, this);
+                box.exec();
+                return false;
+            }
             QMessageBox::information(this, tr("enregistrer"),
                                      tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré. "
                                         "Ce qui a été saisi est gardé."));
             return false;
         }
-        if (waited == WindowWork::Outcome::TimedOut && outcome == Outcome::Refused && !m_commitCut)
+        if (waited == WindowWork::Outcome::TimedOut && outcome == Outcome::Refused && !m_unanswered)
             m_failure = QSqlError(tr("le serveur ne répond plus"), QString(), QSqlError::ConnectionError);
         if (outcome == Outcome::Saved) {
             // The form now shows the record as stored, with what others
@@ -565,31 +578,53 @@ bool FieldListWidget::save()
             m_keepChoices = false;
             return true;
         }
+        // A commit that got no answer may still land: the server is asked
+        // what became of it before anything runs again.
+        if (outcome == Outcome::Refused && m_unanswered) {
+            QSqlError error;
+            const Typed attempted = input;
+            const int attemptedId = m_attemptedId;
+            const bool wasStored = m_stored;
+            const CommitSettlement::Verdict verdict = CommitSettlement::settle(
+                window(), m_commitHandle,
+                [&](bool *landed, QSqlError *why) {
+                    const bool read = landedAfterCut(attempted, attemptedId, wasStored, landed);
+                    *why = m_failure;
+                    return read;
+                },
+                &error);
+            switch (verdict) {
+            case CommitSettlement::Verdict::Landed:
+                m_keepChoices = true;
+                showRecord(written.record, written.name, written.states, written.notes, true, QSqlError());
+                showReview(written.review);
+                m_keepChoices = false;
+                return true;
+            case CommitSettlement::Verdict::NotLanded:
+                if (++reconnections <= maxReconnections)
+                    continue;
+                reportFailure(m_failure);
+                return false;
+            case CommitSettlement::Verdict::Pending: {
+                m_pending = Pending{m_commitHandle, attempted, written, attemptedId, wasStored};
+                QMessageBox box(QMessageBox::Warning, tr("enregistrer"),
+                                CommitSettlement::unconfirmed(tr("l'enregistrement de la fiche")), QMessageBox::Ok, this);
+                box.exec();
+                return false;
+            }
+            case CommitSettlement::Verdict::Failed:
+                m_pending = Pending{m_commitHandle, attempted, written, attemptedId, wasStored};
+                reportFailure(error);
+                return false;
+            }
+        }
         // The transaction was rolled back with the connection, so it runs
         // again as a whole once the connection is back (on whichever server
-        // takes writes by then). A cut commit's outcome only the server
-        // knows: what it holds tells whether this save landed.
+        // takes writes by then).
         if (outcome == Outcome::Refused && reconnections < maxReconnections && Reconnector::isLost(m_failure)) {
             ++reconnections;
-            const bool commitCut = m_commitCut;
             if (!Reconnector::instance()->restore(this))
                 return false;
-            if (commitCut) {
-                bool read = false;
-                bool landed = false;
-                WindowWork::run(window(), tr("Enregistrement de la fiche"),
-                                [&] { read = landedAfterCut(input, m_attemptedId, &landed); });
-                if (read && landed) {
-                    m_keepChoices = true;
-                    load(tableName, m_attemptedId);
-                    m_keepChoices = false;
-                    return true;
-                }
-                if (!read) {
-                    reportFailure(m_failure);
-                    return false;
-                }
-            }
             continue;
         }
         if (outcome == Outcome::Refused) {
@@ -648,7 +683,7 @@ FieldListWidget::Typed FieldListWidget::typed()
 FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwrite, int *savedId,
                                                 QList<Change> *conflicts, bool *deleted, Written *written)
 {
-    m_commitCut = false;
+    m_unanswered = false;
     *written = Written();
     SqlTransaction transaction;
     if (!transaction.isOpen()) {
@@ -802,14 +837,73 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
     m_attemptedId = id;
     if (!transaction.commit()) {
         m_failure = transaction.lastError();
-        m_commitCut = Reconnector::isLost(m_failure, transaction.database());
+        m_unanswered = transaction.commitUnanswered();
+        m_commitHandle = transaction.handle();
         return Outcome::Refused;
     }
     *savedId = id;
     return Outcome::Saved;
 }
 
-bool FieldListWidget::landedAfterCut(const Typed &typed, int id, bool *landed)
+bool FieldListWidget::settlePending()
+{
+    const Pending pending = *m_pending;
+    QSqlError error;
+    const CommitSettlement::Verdict verdict = CommitSettlement::settle(
+        window(), pending.handle,
+        [&](bool *landed, QSqlError *why) {
+            const bool read = landedAfterCut(pending.typed, pending.id, pending.wasStored, landed);
+            *why = m_failure;
+            return read;
+        },
+        &error);
+    switch (verdict) {
+    case CommitSettlement::Verdict::Landed:
+        m_pending.reset();
+        // Shown as the record's own when it is the one on screen; what was
+        // typed since goes with this save.
+        if (pending.written.record.value("id").toInt() == m_record.value("id").toInt()
+            || (!m_stored && !pending.wasStored))
+            adoptWritten(pending.written, pending.typed);
+        QMessageBox::information(this, tr("enregistrer"),
+                                 tr("L'enregistrement que le serveur n'avait pas confirmé a abouti."));
+        return true;
+    case CommitSettlement::Verdict::NotLanded:
+        m_pending.reset();
+        return true;
+    case CommitSettlement::Verdict::Pending: {
+        QMessageBox box(QMessageBox::Warning, tr("enregistrer"),
+                        tr("Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est "
+                           "envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste "
+                           "affiché."),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return false;
+    }
+    case CommitSettlement::Verdict::Failed:
+        reportFailure(error);
+        return false;
+    }
+    return false;
+}
+
+void FieldListWidget::adoptWritten(const Written &written, const Typed &typed)
+{
+    m_record = written.record;
+    m_stored = true;
+    m_recordName = written.name;
+    m_notes = written.notes;
+    m_loadedStates.clear();
+    for (auto it = written.states.cbegin(); it != written.states.cend(); ++it) {
+        if (fieldWidgets.contains(it.key()))
+            m_loadedStates.insert(it.key(), it.value());
+    }
+    // What the editors held when that save was typed.
+    m_shown = typed.values;
+    showReview(written.review);
+}
+
+bool FieldListWidget::landedAfterCut(const Typed &typed, int id, bool wasStored, bool *landed)
 {
     *landed = false;
     QSqlRecord stored;
@@ -825,12 +919,12 @@ bool FieldListWidget::landedAfterCut(const Typed &typed, int id, bool *landed)
         return false;
     // Every value and state this save wrote is there: it landed. A new
     // record is all of its fields.
-    const QStringList columns = m_stored ? typed.columns : typed.values.keys();
+    const QStringList columns = wasStored ? typed.columns : typed.values.keys();
     for (const QString &name : columns) {
         if (typed.record.indexOf(name) >= 0 && !same(stored.value(name), typed.record.value(name)))
             return true;
     }
-    const QStringList stateNames = m_stored ? typed.states : typed.stateOf.keys();
+    const QStringList stateNames = wasStored ? typed.states : typed.stateOf.keys();
     for (const QString &name : stateNames) {
         if (states.value(name).isNull() || states.value(name).toInt() != typed.stateOf.value(name))
             return true;
@@ -1304,16 +1398,41 @@ bool FieldListWidget::reviewStep(const QString &what,
     }
     RecordReviews reviews(tableName, CurrentUser::id(), CurrentUser::login());
     RecordReviews::Outcome outcome = RecordReviews::Outcome::Failed;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const WindowWork::Outcome waited = WindowWork::run(window(), what, [&] { outcome = step(reviews); });
-        if (waited == WindowWork::Outcome::GivenUp) {
-            QMessageBox::information(this, what,
-                                     tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré."));
-            return false;
-        }
-        if (outcome != RecordReviews::Outcome::Failed || attempt > 0 || !Reconnector::isLost(reviews.lastError())
-            || !Reconnector::instance()->restore(this))
-            break;
+    const int id = m_record.value("id").toInt();
+    RecordReviews::Review landedReview;
+    QSqlError error;
+    const StepRunner::Verdict verdict = StepRunner::run(
+        window(),
+        {what, [&] {
+             outcome = step(reviews);
+             return outcome != RecordReviews::Outcome::Failed;
+         },
+         [&] { return reviews.lastError(); }, [&] { return reviews.unansweredCommit(); },
+         // The step's mark is there, or not: the review as stored tells.
+         [&](bool *landed, QSqlError *why) {
+             if (!RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, why))
+                 return false;
+             *landed = landedReview.verified() != m_review.verified() || landedReview.locked() != m_review.locked();
+             return true;
+         }},
+        &error);
+    switch (verdict) {
+    case StepRunner::Verdict::GivenUp:
+        QMessageBox::information(this, what, tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré."));
+        return false;
+    case StepRunner::Verdict::Unconfirmed:
+        QMessageBox::warning(this, what, CommitSettlement::unconfirmed(what));
+        return false;
+    case StepRunner::Verdict::Landed:
+        WindowWork::run(window(), what,
+                        [&] { RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, &error); });
+        showReview(landedReview);
+        return true;
+    case StepRunner::Verdict::Failed:
+        reportFailure(error.isValid() ? error : reviews.lastError());
+        return false;
+    case StepRunner::Verdict::Done:
+        break;
     }
     switch (outcome) {
     case RecordReviews::Outcome::Done:

@@ -2,6 +2,7 @@
 #define FIELDLISTWIDGET_H
 
 #include "store/audittrail.h"
+#include "store/commitoutcome.h"
 #include "store/sqlstatement.h"
 #include "store/questionthreads.h"
 #include "store/recordreviews.h"
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AbstractFieldWidget;
 class QComboBox;
@@ -138,8 +140,16 @@ private:
     void showRecord(const QSqlRecord &rec, const QString &recordName, const QMap<QString, QVariant> &states,
               const QMap<QString, AuditTrail::StateNote> &notes, bool statesRead, const QSqlError &statesError);
     // After a commit the connection cut: whether the record id holds what
-    // typed wrote. False when it cannot be read.
-    bool landedAfterCut(const Typed &typed, int id, bool *landed);
+    // typed wrote (a save of a stored record: only what it changed). False
+    // when it cannot be read.
+    bool landedAfterCut(const Typed &typed, int id, bool wasStored, bool *landed);
+    // The save the server had not confirmed, asked about again: false when
+    // this save must not go on (still unconfirmed, or the server cannot be
+    // asked; the user is told).
+    bool settlePending();
+    // The form's record becomes what a save wrote, the editors left as they
+    // are: what is typed beyond it is the next save's.
+    void adoptWritten(const Written &written, const Typed &typed);
     // A failover may take more than one: the first server taken back may
     // be the one leaving.
     static constexpr int maxReconnections = 3;
@@ -180,8 +190,19 @@ private:
     QMap<QString, QVariant> m_shown;     // each editor's value right after the load
     QMap<QString, QVariant> m_loadedStates; // null where no state was stored
     QSqlError m_failure;                 // why the last write was refused
-    bool m_commitCut = false;            // the connection went during the commit
+    bool m_unanswered = false;           // the last write's commit got no answer
+    CommitOutcome::Handle m_commitHandle; // what to ask the server about it
     int m_attemptedId = 0;               // the record the last write stored
+    // A save whose commit the server has not confirmed yet: settled before
+    // anything else of this form is sent.
+    struct Pending {
+        CommitOutcome::Handle handle;
+        Typed typed;
+        Written written;
+        int id = 0;
+        bool wasStored = false;
+    };
+    std::optional<Pending> m_pending;
     bool m_keepChoices = false;          // the reload right after a save
     QString m_recordName;                // as shown in the comments' titles
     QMap<QString, AuditTrail::StateNote> m_notes; // who set the loaded states

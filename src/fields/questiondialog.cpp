@@ -1,6 +1,7 @@
 #include "questiondialog.h"
 
 #include "connection/reconnector.h"
+#include "connection/steprunner.h"
 #include "connection/windowwork.h"
 #include "store/currentuser.h"
 #include "store/sessionaccess.h"
@@ -118,17 +119,45 @@ bool QuestionDialog::step(Action action)
     QuestionThreads threads(m_table, CurrentUser::id(), CurrentUser::login());
     const QString text = m_text->toPlainText();
     QuestionThreads::Outcome outcome = QuestionThreads::Outcome::Failed;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const WindowWork::Outcome waited = WindowWork::run(window(), tr("Enregistrement de la question"), [&] {
-            outcome = threads.act(action, m_recordId, m_field, m_label, text);
-        });
-        if (waited == WindowWork::Outcome::GivenUp) {
-            say(tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré."));
-            return false;
-        }
-        if (outcome != QuestionThreads::Outcome::Failed || attempt > 0 || !Reconnector::isLost(threads.lastError())
-            || !Reconnector::instance()->restore(this))
-            break;
+    const QuestionThreads::Rule rule = QuestionThreads::rule(action, m_thread.id ? m_thread.status : QuestionThreads::None);
+    QuestionThreads::Thread stored;
+    QSqlError error;
+    const StepRunner::Verdict verdict = StepRunner::run(
+        window(),
+        {tr("Enregistrement de la question"),
+         [&] {
+             outcome = threads.act(action, m_recordId, m_field, m_label, text);
+             return outcome != QuestionThreads::Outcome::Failed;
+         },
+         [&] { return threads.lastError(); }, [&] { return threads.unansweredCommit(); },
+         // The step is there when the field's question ends with it.
+         [&](bool *landed, QSqlError *why) {
+             if (!QuestionThreads::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &stored, why))
+                 return false;
+             const bool longer = stored.id != m_thread.id || stored.messages.size() > m_thread.messages.size();
+             *landed = longer && !stored.messages.isEmpty() && stored.messages.constLast().kind == rule.kind
+                       && stored.messages.constLast().body == text.trimmed();
+             return true;
+         }},
+        &error);
+    switch (verdict) {
+    case StepRunner::Verdict::GivenUp:
+        say(tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré."));
+        return false;
+    case StepRunner::Verdict::Unconfirmed:
+        say(CommitSettlement::unconfirmed(tr("la question")));
+        return false;
+    case StepRunner::Verdict::Landed:
+        m_text->clear();
+        reload();
+        if (!rule.state.isNull())
+            emit stepped(m_thread, rule.state.toInt());
+        return true;
+    case StepRunner::Verdict::Failed:
+        say(tr("Rien n'a été enregistré : %1").arg(failureText(error.isValid() ? error : threads.lastError())));
+        return false;
+    case StepRunner::Verdict::Done:
+        break;
     }
     switch (outcome) {
     case QuestionThreads::Outcome::Done:

@@ -133,6 +133,7 @@ QuestionThreads::QuestionThreads(const QString &table, const QVariant &userId, c
 QuestionThreads::Outcome QuestionThreads::act(Action action, int recordId, const QString &field, const QString &label,
                                               const QString &text)
 {
+    m_unanswered = CommitOutcome::Handle();
     return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, [&] {
         m_refusal.clear();
         return once(action, recordId, field, label, text);
@@ -252,6 +253,8 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
         return Outcome::Failed;
     if (!transaction.commit()) {
         m_error = transaction.lastError();
+        if (transaction.commitUnanswered())
+            m_unanswered = transaction.handle();
         return Outcome::Failed;
     }
     return Outcome::Done;

@@ -2,6 +2,7 @@
 #define QUESTIONTHREADS_H
 
 #include "audittrail.h"
+#include "commitoutcome.h"
 #include "transactionretry.h"
 
 #include <QDateTime>
@@ -82,6 +83,9 @@ public:
     int fieldState() const { return m_state; }
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
+    // Failed with a commit the server did not answer, which may still land:
+    // what to ask it about (CommitOutcome); invalid otherwise.
+    CommitOutcome::Handle unansweredCommit() const { return m_unanswered; }
 
     // The field's newest question with its messages; id 0 for none.
     static bool read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field, Thread *thread,
@@ -104,6 +108,7 @@ private:
     int m_state = 0;
     QString m_refusal;
     QSqlError m_error;
+    CommitOutcome::Handle m_unanswered;
 };
 
 #endif // QUESTIONTHREADS_H

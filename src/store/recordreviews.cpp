@@ -56,6 +56,7 @@ RecordReviews::Outcome RecordReviews::unlock(int id, const QString &reason)
 RecordReviews::Outcome RecordReviews::run(Step step, int id, const QMap<QString, QString> &fields,
                                           const QString &reason)
 {
+    m_unanswered = CommitOutcome::Handle();
     return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, [&] {
         m_refusal.clear();
         return once(step, id, fields, reason);
@@ -187,6 +188,8 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
     }
     if (!transaction.commit()) {
         m_error = transaction.lastError();
+        if (transaction.commitUnanswered())
+            m_unanswered = transaction.handle();
         return Outcome::Failed;
     }
     return Outcome::Done;

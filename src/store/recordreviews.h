@@ -1,6 +1,7 @@
 #ifndef RECORDREVIEWS_H
 #define RECORDREVIEWS_H
 
+#include "commitoutcome.h"
 #include "transactionretry.h"
 
 #include <QDateTime>
@@ -57,6 +58,9 @@ public:
     Review review() const { return m_review; }
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
+    // Failed with a commit the server did not answer, which may still land:
+    // what to ask it about (CommitOutcome); invalid otherwise.
+    CommitOutcome::Handle unansweredCommit() const { return m_unanswered; }
 
     // The record's review as stored, for a form's load. A write takes it
     // with the record's lock instead (SqlHelper::lockRecord), and reads it
@@ -93,6 +97,7 @@ private:
     Review m_review;
     QString m_refusal;
     QSqlError m_error;
+    CommitOutcome::Handle m_unanswered;
 };
 
 #endif // RECORDREVIEWS_H

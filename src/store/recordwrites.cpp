@@ -18,6 +18,7 @@ RecordWrites::RecordWrites(const QString &table, const QVariant &userId, const Q
 template <typename Write>
 RecordWrites::Outcome RecordWrites::retried(Write write)
 {
+    m_unanswered = CommitOutcome::Handle();
     return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, write);
 }
 
@@ -83,6 +84,8 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
         return Outcome::Missing;
     if (!transaction.commit()) {
         m_error = transaction.lastError();
+        if (transaction.commitUnanswered())
+            m_unanswered = transaction.handle();
         return Outcome::Failed;
     }
     return Outcome::Done;
@@ -156,6 +159,8 @@ RecordWrites::Outcome RecordWrites::tagOnce(int id, bool add)
     }
     if (!transaction.commit()) {
         m_error = transaction.lastError();
+        if (transaction.commitUnanswered())
+            m_unanswered = transaction.handle();
         return Outcome::Failed;
     }
     return Outcome::Done;

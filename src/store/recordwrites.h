@@ -1,6 +1,7 @@
 #ifndef RECORDWRITES_H
 #define RECORDWRITES_H
 
+#include "commitoutcome.h"
 #include "transactionretry.h"
 
 #include <QList>
@@ -39,6 +40,9 @@ public:
     Outcome untag(int id);
 
     QSqlError lastError() const { return m_error; }
+    // Failed with a commit the server did not answer, which may still land:
+    // what to ask it about (CommitOutcome); invalid otherwise.
+    CommitOutcome::Handle unansweredCommit() const { return m_unanswered; }
     QString refusal() const { return m_refusal; }
     int lockedId() const { return m_lockedId; }
 
@@ -54,6 +58,7 @@ private:
     QString m_login;
     TransactionRetry::Waiter *m_waiter;
     QSqlError m_error;
+    CommitOutcome::Handle m_unanswered;
     QString m_refusal;
     int m_lockedId = 0;
 };

@@ -4,6 +4,7 @@
 #include "recordguard.h"
 #include "schema.h"
 #include "sessionaccess.h"
+#include "sqlfailure.h"
 #include "sqlsession.h"
 #include "logging.h"
 
@@ -70,8 +71,12 @@ SqlTransaction::SqlTransaction(QSqlDatabase db, const Declaration &declared)
         }
     } else if (m_engine == "postgresql") {
         QSqlQuery query(m_db);
-        m_open = SqlStatement::execAll(query, SqlSession::beginStatements(m_db) + declarationStatements(declared),
+        m_open = SqlStatement::execAll(query,
+                                       SqlSession::beginStatements(m_db) + declarationStatements(declared)
+                                           + CommitOutcome::handleStatements(m_engine),
                                        &m_error);
+        if (m_open)
+            m_handle = CommitOutcome::readHandle(query, m_engine);
         // A bound refused after BEGIN ran leaves the session in an aborted
         // transaction, which would refuse everything after it.
         if (!m_open)
@@ -80,8 +85,11 @@ SqlTransaction::SqlTransaction(QSqlDatabase db, const Declaration &declared)
         QSqlQuery query(m_db);
         m_open = SqlStatement::execAll(query,
                                        SqlStatement::Statements{{QStringLiteral("START TRANSACTION"), {}}}
-                                           + declarationStatements(declared),
+                                           + declarationStatements(declared)
+                                           + CommitOutcome::handleStatements(m_engine),
                                        &m_error);
+        if (m_open)
+            m_handle = CommitOutcome::readHandle(query, m_engine);
         if (!m_open)
             query.exec(QStringLiteral("ROLLBACK"));
     } else {
@@ -133,6 +141,11 @@ void SqlTransaction::setAbandonFlag(const std::atomic<bool> *flag)
     abandoned = flag;
 }
 
+bool SqlTransaction::isAbandoned()
+{
+    return abandoned && abandoned->load();
+}
+
 bool SqlTransaction::commit()
 {
     if (!m_open)
@@ -155,6 +168,8 @@ bool SqlTransaction::commit()
     if (!committed) {
         if (m_engine != "sqlite")
             m_error = m_db.lastError();
+        // A server that said no is an answer; a connection gone is none.
+        m_unanswered = m_engine != "sqlite" && SqlFailure::cause(m_error, m_engine) == SqlFailure::ConnectionLost;
         qCDebug(storeLog) << "cannot commit:" << m_error.text();
         if (m_engine == "sqlite")
             run("ROLLBACK");

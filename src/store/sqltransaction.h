@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "commitoutcome.h"
 #include "sqlstatement.h"
 
 #include <atomic>
@@ -47,6 +48,12 @@ public:
     QSqlError lastError() const { return m_error; }
     QSqlDatabase database() const { return m_db; }
 
+    // The commit got no answer: the connection went, or the server held it
+    // back until the wait for it was cut. It may still land: handle() is
+    // what to ask the server about it (CommitOutcome).
+    bool commitUnanswered() const { return m_unanswered; }
+    CommitOutcome::Handle handle() const { return m_handle; }
+
     // The innermost open transaction of the program, or null: a statement
     // that may fail and be retried must then guard itself with a savepoint,
     // since PostgreSQL aborts the whole transaction on the first error.
@@ -57,6 +64,8 @@ public:
     // (WindowWork): once *flag is set, its transactions roll back instead of
     // committing. Null for none.
     static void setAbandonFlag(const std::atomic<bool> *flag);
+    // Whether the calling thread's work was given up.
+    static bool isAbandoned();
 
 private:
     bool run(const QString &statement);
@@ -69,6 +78,8 @@ private:
     QString m_engine;
     bool m_open = false;
     bool m_declaredReason = false;
+    bool m_unanswered = false;
+    CommitOutcome::Handle m_handle;
     bool m_declaredSession = false;
     QSqlError m_error;
     SqlTransaction *m_outer = nullptr;

@@ -343,6 +343,22 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>La liste n'a pas pu être lue en entier : rien n'a été exporté.</source>
             <translation>The list could not be read whole: nothing was exported.</translation>
         </message>
+        <message>
+            <source>la suppression</source>
+            <translation>the deletion</translation>
+        </message>
+        <message>
+            <source>suivre</source>
+            <translation>follow</translation>
+        </message>
+        <message>
+            <source>le suivi</source>
+            <translation>the follow-up</translation>
+        </message>
+        <message>
+            <source>la fin du suivi</source>
+            <translation>the end of the follow-up</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -613,6 +629,21 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>CommitSettlement</name>
+        <message>
+            <source>Le serveur n'a pas confirmé l'enregistrement : attente de sa réponse</source>
+            <translation>The server has not confirmed the save: waiting for its answer</translation>
+        </message>
+        <message>
+            <source>le serveur ne dit pas ce qu'il a fait de l'enregistrement</source>
+            <translation>the server does not say what became of the save</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas confirmé %1 : il peut encore l'enregistrer. Rien ne sera envoyé de nouveau pour cette fiche tant qu'il n'aura pas répondu ; ce qui a été saisi reste affiché.</source>
+            <translation>The server has not confirmed %1: it may still store it. Nothing more is sent for this record until it has answered; what was typed stays on screen.</translation>
+        </message>
+    </context>
+    <context>
         <name>ConnectOptions</name>
         <message>
             <source>Le fichier de l'autorité de certification « %1 » ne peut pas être lu.</source>
@@ -872,6 +903,18 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>the text holds a null character (U+0000), which the server cannot store</translation>
+        </message>
+        <message>
+            <source>l'enregistrement de la fiche</source>
+            <translation>the record's save</translation>
+        </message>
+        <message>
+            <source>L'enregistrement que le serveur n'avait pas confirmé a abouti.</source>
+            <translation>The save the server had not confirmed went through.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
+            <translation>The server has still not confirmed the record's previous save: nothing is sent until it has. Try again in a moment; what was typed stays on screen.</translation>
         </message>
     </context>
     <context>
@@ -1579,6 +1622,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>La réponse, ou ce que dit la fermeture</source>
             <translation>The answer, or what the close says</translation>
+        </message>
+        <message>
+            <source>la question</source>
+            <translation>the question</translation>
         </message>
     </context>
     <context>

@@ -343,6 +343,22 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>La liste n'a pas pu être lue en entier : rien n'a été exporté.</source>
             <translation>La liste n'a pas pu être lue en entier : rien n'a été exporté.</translation>
         </message>
+        <message>
+            <source>la suppression</source>
+            <translation>la suppression</translation>
+        </message>
+        <message>
+            <source>suivre</source>
+            <translation>suivre</translation>
+        </message>
+        <message>
+            <source>le suivi</source>
+            <translation>le suivi</translation>
+        </message>
+        <message>
+            <source>la fin du suivi</source>
+            <translation>la fin du suivi</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -613,6 +629,21 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>CommitSettlement</name>
+        <message>
+            <source>Le serveur n'a pas confirmé l'enregistrement : attente de sa réponse</source>
+            <translation>Le serveur n'a pas confirmé l'enregistrement : attente de sa réponse</translation>
+        </message>
+        <message>
+            <source>le serveur ne dit pas ce qu'il a fait de l'enregistrement</source>
+            <translation>le serveur ne dit pas ce qu'il a fait de l'enregistrement</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas confirmé %1 : il peut encore l'enregistrer. Rien ne sera envoyé de nouveau pour cette fiche tant qu'il n'aura pas répondu ; ce qui a été saisi reste affiché.</source>
+            <translation>Le serveur n'a pas confirmé %1 : il peut encore l'enregistrer. Rien ne sera envoyé de nouveau pour cette fiche tant qu'il n'aura pas répondu ; ce qui a été saisi reste affiché.</translation>
+        </message>
+    </context>
+    <context>
         <name>ConnectOptions</name>
         <message>
             <source>Le fichier de l'autorité de certification « %1 » ne peut pas être lu.</source>
@@ -872,6 +903,18 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</translation>
+        </message>
+        <message>
+            <source>l'enregistrement de la fiche</source>
+            <translation>l'enregistrement de la fiche</translation>
+        </message>
+        <message>
+            <source>L'enregistrement que le serveur n'avait pas confirmé a abouti.</source>
+            <translation>L'enregistrement que le serveur n'avait pas confirmé a abouti.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
+            <translation>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</translation>
         </message>
     </context>
     <context>
@@ -1579,6 +1622,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>La réponse, ou ce que dit la fermeture</source>
             <translation>La réponse, ou ce que dit la fermeture</translation>
+        </message>
+        <message>
+            <source>la question</source>
+            <translation>la question</translation>
         </message>
     </context>
     <context>

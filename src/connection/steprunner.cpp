@@ -1,0 +1,41 @@
+#include "steprunner.h"
+
+#include "reconnector.h"
+#include "windowwork.h"
+
+StepRunner::Verdict StepRunner::run(QWidget *window, const Step &step, QSqlError *error)
+{
+    *error = QSqlError();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool ended = false;
+        const WindowWork::Outcome waited = WindowWork::run(window, step.what, [&] { ended = step.run(); });
+        const CommitOutcome::Handle handle =
+            !ended && step.unanswered ? step.unanswered() : CommitOutcome::Handle();
+        // Given up while the commit was on its way: it may land all the same.
+        if (waited == WindowWork::Outcome::GivenUp)
+            return handle.isValid() ? Verdict::Unconfirmed : Verdict::GivenUp;
+        if (ended)
+            return Verdict::Done;
+        *error = step.failure();
+        if (handle.isValid()) {
+            QSqlError why;
+            switch (CommitSettlement::settle(window, handle, step.landed, &why)) {
+            case CommitSettlement::Verdict::Landed:
+                return Verdict::Landed;
+            case CommitSettlement::Verdict::NotLanded:
+                // Rolled back with the connection: it runs again once.
+                if (attempt == 0)
+                    continue;
+                return Verdict::Failed;
+            case CommitSettlement::Verdict::Pending:
+                return Verdict::Unconfirmed;
+            case CommitSettlement::Verdict::Failed:
+                *error = why;
+                return Verdict::Failed;
+            }
+        }
+        if (attempt > 0 || !Reconnector::isLost(*error) || !Reconnector::instance()->restore(window))
+            return Verdict::Failed;
+    }
+    return Verdict::Failed;
+}

@@ -1,0 +1,185 @@
+#include "guitest.h"
+#include "peoplefixture.h"
+#include "sqlrows.h"
+#include "store/currentuser.h"
+#include "store/sqlhelper.h"
+#include "testdatabase.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+// A save's verdict is the server's: a commit the server holds back is
+// never said to have failed while it may still land, nothing of the form is
+// sent again until the server has answered, and then the record is stored
+// once. The servers are made to hold commits for real: PostgreSQL waits for
+// a synchronous standby that is not there, MariaDB's backup lock blocks
+// every commit. Both are settings of the whole server: the test runs alone
+// (RUN_SERIAL).
+class TestCommitVerdict : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void aHeldCommitIsUnconfirmedThenStoredOnce();
+    void aCommitCutAndRolledBackRunsAgainOnce();
+
+private:
+    // An administrator's own connection, for the whole test.
+    QSqlDatabase admin();
+    bool holdCommits();
+    bool releaseCommits();
+    int rowsNamed(const QString &name);
+
+    TestDatabase database;
+};
+
+void TestCommitVerdict::initTestCase()
+{
+    if (TestDatabase::isSqlite())
+        QSKIP("a file commits on the spot: no commit goes unanswered");
+    QVERIFY2(database.open(), qPrintable(database.lastError()));
+}
+
+void TestCommitVerdict::init()
+{
+    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    CurrentUser::set(1, "cmartel");
+}
+
+void TestCommitVerdict::cleanup()
+{
+    releaseCommits();
+    if (QSqlDatabase::contains("administrator"))
+        TestDatabase::closeOther("administrator");
+}
+
+void TestCommitVerdict::cleanupTestCase()
+{
+    CurrentUser::set(CurrentUser::fallbackId, QString());
+    database.close();
+}
+
+QSqlDatabase TestCommitVerdict::admin()
+{
+    if (!QSqlDatabase::contains("administrator"))
+        TestDatabase::openOther("administrator");
+    return QSqlDatabase::database("administrator", false);
+}
+
+bool TestCommitVerdict::holdCommits()
+{
+    QSqlQuery query(admin());
+    if (TestDatabase::driver() == "QPSQL") {
+        if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'") || !query.exec("SELECT pg_reload_conf()"))
+            return false;
+        // The server's processes read the file again in their own time.
+        QElapsedTimer waited;
+        waited.start();
+        while (TestDatabase::scalar("SHOW synchronous_standby_names").toString() != "nowhere") {
+            if (waited.elapsed() > 10000)
+                return false;
+            QTest::qWait(50);
+        }
+        QTest::qWait(500);
+        return true;
+    }
+    return query.exec("BACKUP STAGE START") && query.exec("BACKUP STAGE BLOCK_COMMIT");
+}
+
+bool TestCommitVerdict::releaseCommits()
+{
+    if (!QSqlDatabase::contains("administrator"))
+        return true;
+    QSqlQuery query(admin());
+    if (TestDatabase::driver() == "QPSQL")
+        return query.exec("ALTER SYSTEM RESET synchronous_standby_names") && query.exec("SELECT pg_reload_conf()");
+    return query.exec("BACKUP STAGE END");
+}
+
+int TestCommitVerdict::rowsNamed(const QString &name)
+{
+    // Read by the administrator: the program's own connection may be the
+    // one the server holds.
+    QSqlQuery query(admin());
+    if (!query.exec(QString("SELECT COUNT(*) FROM annuaires WHERE nom = '%1'").arg(name)) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
+{
+    if (TestDatabase::driver() != "QPSQL")
+        QSKIP("MariaDB drops a commit held by its backup lock once the client is gone: see the other case");
+    PersonFields form;
+    form.load(SqlHelper::emptyRecord("annuaires"));
+    form.setFieldValue("nom", "Attendu");
+    QVERIFY(holdCommits());
+
+    QString said;
+    {
+        ModalScript script;
+        script.then("the unconfirmed save", anyMessageBox(), readAndClose(&said));
+        QVERIFY(!form.save());
+        QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    }
+    QVERIFY2(said.contains("n'a pas confirmé"), qPrintable(said));
+    // Not said to have failed: it is there once the standby answers.
+    QCOMPARE(rowsNamed("Attendu"), 0);
+    QCOMPARE(form.fieldValue("nom").toString(), QString("Attendu"));
+
+    // Saved again while still held: nothing is sent.
+    {
+        ModalScript script;
+        script.then("still unconfirmed", anyMessageBox(), readAndClose(&said));
+        QVERIFY(!form.save());
+        QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    }
+    QVERIFY2(said.contains("toujours pas confirmé"), qPrintable(said));
+
+    // The server answers; what was typed since goes with the next save, on
+    // the record the first one made.
+    QVERIFY(releaseCommits());
+    QTRY_COMPARE_WITH_TIMEOUT(rowsNamed("Attendu"), 1, 10000);
+    form.setFieldValue("ville", "Lyon");
+    {
+        ModalScript script;
+        script.then("the save that landed", anyMessageBox(), readAndClose(&said));
+        QVERIFY(form.save());
+        QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    }
+    QVERIFY2(said.contains("a abouti"), qPrintable(said));
+    QCOMPARE(queryRows("SELECT nom, ville FROM annuaires", admin()), QStringList{"Attendu|Lyon"});
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", admin()), QStringList{"1"});
+}
+
+void TestCommitVerdict::aCommitCutAndRolledBackRunsAgainOnce()
+{
+    if (TestDatabase::driver() != "QMYSQL")
+        QSKIP("PostgreSQL keeps a held commit: see the other case");
+    PersonFields form;
+    form.load(SqlHelper::emptyRecord("annuaires"));
+    form.setFieldValue("nom", "Coupé");
+    QVERIFY(holdCommits());
+    // Held past the window's bound, then let go while the save runs again.
+    QTimer release;
+    release.setSingleShot(true);
+    connect(&release, &QTimer::timeout, this, [this] { releaseCommits(); });
+    release.start(20000);
+    ModalScript script;
+    QVERIFY(form.save());
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QCOMPARE(rowsNamed(QString::fromUtf8("Coupé")), 1);
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", admin()), QStringList{"1"});
+}
+
+QTEST_MAIN(TestCommitVerdict)
+#include "tst_commitverdict.moc"
