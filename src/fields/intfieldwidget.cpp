@@ -139,7 +139,14 @@ void IntFieldWidget::setValue(const QVariant &value)
         given = value;
         spin->setText(value.toString());
     }
-    markInput(false);
+    givenText = spin->text();
+    // What the database holds and the field cannot take shows at once.
+    const bool stored = !error().isEmpty();
+    markInput(stored);
+    spin->setToolTip(stored ? tr("la base contient « %1 », qui n'est pas un nombre entier : la valeur reste telle "
+                                 "quelle tant qu'un nombre ne la remplace pas")
+                                  .arg(givenText)
+                            : QString());
 }
 
 QVariant IntFieldWidget::value()
@@ -155,7 +162,8 @@ QString IntFieldWidget::inputError()
 {
     const QString text = error();
     markInput(!text.isEmpty());
-    return text;
+    // Stored so, it goes back as it came: only a change is the user's to mend.
+    return spin->text() == givenText ? QString() : text;
 }
 
 void IntFieldWidget::clearNumber()

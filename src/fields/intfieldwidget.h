@@ -43,12 +43,14 @@ public:
     explicit IntFieldWidget(QWidget *parent = nullptr);
 
     // A null value empties the field; anything that is not a whole number
-    // is shown as it came, and inputError() then says so.
+    // (another program's, which SQLite takes in any column) is shown as it
+    // came, marked, and kept as it is while the user leaves it untouched.
     void setValue(const QVariant &value) override;
     // A qlonglong, null when the field is empty. While the text is no
     // number, the value last given to setValue().
     QVariant value() override;
-    // Also marks the editor when the text is no number.
+    // Also marks the editor when the text is no number; none for a value
+    // stored so, left as it came.
     QString inputError() override;
 
     LongSpinBox *longSpinBox() const { return spin; }
@@ -65,6 +67,7 @@ private:
     LongSpinBox *spin;
     QToolButton *clear;
     QVariant given;
+    QString givenText; // as setValue() showed it
 };
 
 #endif // INTFIELDWIDGET_H

@@ -478,6 +478,10 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored_data()
     QTest::newRow("NULL choice") << "reseau_id" << "NULL" << false;
     QTest::newRow("choice missing from the list") << "reseau_id" << "13" << false;
     QTest::newRow("NULL comment") << "commentaire" << "NULL" << false;
+    // Another program's, which only SQLite takes: the field cannot show
+    // it as what it is, and keeps it while the user leaves it alone.
+    QTest::newRow("text in a number's column") << "nb_patient_prevu" << "'abc'" << true;
+    QTest::newRow("text in a date's column") << "date_signature" << "'2024-13-45'" << true;
 }
 
 void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
@@ -518,6 +522,25 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
     QVERIFY(list.save());
     QCOMPARE(TestDatabase::scalar("SELECT numero FROM centres WHERE id = 1").toString(), QString("02"));
     QCOMPARE(raw(), before);
+
+    // Touched and still no value the field takes: that save is refused, the
+    // field named.
+    if (QByteArray(QTest::currentDataTag()).startsWith("text in")) {
+        QLineEdit *edit = list.fieldWidget(column)->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        edit->setText(stored.mid(1, stored.size() - 2) + "x");
+        ModalScript script;
+        QString said;
+        script.then("the refusal", anyMessageBox(), [&said](QWidget *w) {
+            said = qobject_cast<QMessageBox *>(w)->informativeText();
+            ModalScript::close(w);
+        });
+        QVERIFY(!list.save());
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        const QString label = column == "nb_patient_prevu" ? "prevus" : "signature";
+        QVERIFY2(said.contains(QString::fromUtf8("« %1 »").arg(label)), qPrintable(said));
+        QCOMPARE(raw(), before);
+    }
 }
 
 void TestFieldListWidget::valuesBeyondWhatAColumnHolds_data()
