@@ -14,6 +14,7 @@
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
+#include "store/sqlitefile.h"
 #include "store/sqlstatement.h"
 #include "store/sqltransaction.h"
 #include "store/transactionretry.h"
@@ -839,6 +840,13 @@ FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwri
         m_failure = transaction.lastError();
         m_unanswered = transaction.commitUnanswered();
         m_commitHandle = transaction.handle();
+        return Outcome::Refused;
+    }
+    // A file that said it is damaged answers from the pages its connection
+    // read before: what was written is read back as another program would.
+    if (Schema::engineForDriver(QSqlDatabase::database().driverName()) == "sqlite" && SqliteFile::damageSeen()
+        && !SqliteFile::readsBack(QSqlDatabase::database().databaseName(), tableName, id, &m_failure)) {
+        qCDebug(fieldsLog) << "saved, but cannot be read back:" << m_failure.text();
         return Outcome::Refused;
     }
     *savedId = id;

@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "serverrefusal.h"
+#include "sqlitefile.h"
 #include "sqlsession.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ Cause sqliteCause(const QSqlError &error)
         return SqlFailure::DiskFull;
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
+        SqliteFile::noteDamage();
         return SqlFailure::Corrupt;
     case 10: // SQLITE_IOERR
     case 14: // SQLITE_CANTOPEN

@@ -16,6 +16,7 @@
 namespace {
 
 std::atomic<int> checks{0};
+std::atomic<bool> damaged{false};
 
 // access() asks the system itself: a read-only disk refuses even root.
 bool writable(const QString &path, int *why)
@@ -83,6 +84,61 @@ bool SqliteFile::check(const QString &path, QStringList *problems, QSqlError *er
                 const QString line = query.value(0).toString();
                 if (line != "ok")
                     problems->append(line);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!problems->isEmpty())
+        noteDamage();
+    return ok;
+}
+
+void SqliteFile::noteDamage()
+{
+    damaged = true;
+}
+
+bool SqliteFile::damageSeen()
+{
+    return damaged;
+}
+
+bool SqliteFile::readsBack(const QString &path, const QString &table, int id, QSqlError *error)
+{
+    const QString name = QString("cardine-readback-%1").arg(++checks);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000");
+        if (!db.open()) {
+            *error = db.lastError();
+        } else {
+            const QString quoted = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            // Every page of the table and of its states is walked: damage on
+            // any of them stops the read with SQLite's own code.
+            bool found = false;
+            ok = query.exec(QString("SELECT id FROM %1").arg(quoted));
+            while (ok && query.next())
+                found = found || query.value(0).toLongLong() == id;
+            if (ok && query.lastError().isValid())
+                ok = false;
+            if (ok) {
+                query.prepare("SELECT COUNT(*) FROM fields WHERE table_name = ? AND field_id = ?");
+                query.addBindValue(table);
+                query.addBindValue(id);
+                ok = query.exec() && query.next();
+            }
+            if (!ok) {
+                *error = query.lastError();
+            } else if (!found) {
+                ok = false;
+                *error = QSqlError(QCoreApplication::translate("SqliteFile", "L'enregistrement écrit ne se relit pas "
+                                                                             "dans le fichier."),
+                                   QString(), QSqlError::StatementError, "11");
             }
         }
         db.close();

@@ -28,6 +28,16 @@ public:
     // `limit` lines), empty for a sound file. False when the file could not
     // be read at all (*error).
     static bool check(const QString &path, QStringList *problems, QSqlError *error, int limit = 20);
+
+    // Once SQLite has said a file is damaged in this run (SqlFailure's
+    // Corrupt, or a check that found problems), a save reads what it wrote
+    // back from the file as another program would, past the pages its own
+    // connection holds in memory.
+    static void noteDamage();
+    static bool damageSeen();
+    // Whether the file shows the record of id and its states to a new
+    // connection; false with what the file said.
+    static bool readsBack(const QString &path, const QString &table, int id, QSqlError *error);
 };
 
 #endif // SQLITEFILE_H

@@ -8,9 +8,11 @@
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
+#include "store/sqlitefile.h"
 #include "testdatabase.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -151,6 +153,7 @@ private slots:
     void refusedSaveChangesNothing();
     void untouchedColumnsKeepWhatWasStored_data();
     void untouchedColumnsKeepWhatWasStored();
+    void aSaveOnAFileDamagedMeanwhileIsReadBack();
     void valuesBeyondWhatAColumnHolds_data();
     void valuesBeyondWhatAColumnHolds();
 
@@ -541,6 +544,51 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
         QVERIFY2(said.contains(QString::fromUtf8("« %1 »").arg(label)), qPrintable(said));
         QCOMPARE(raw(), before);
     }
+}
+
+// A file damaged while it is open still answers from the pages read
+// before: the save that lands on it is read again from the disk, and says
+// so when it cannot be.
+void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
+{
+    if (!TestDatabase::isSqlite())
+        QSKIP("a server's files are its own");
+    QStringList fill{"BEGIN"};
+    for (int id = 10; id < 600; ++id)
+        fill << QString("INSERT INTO annuaires (id, nom, ville) VALUES (%1, 'n%1', '%2')").arg(id).arg(QString(200, 'a'));
+    fill << "COMMIT";
+    for (const QString &statement : std::as_const(fill))
+        QVERIFY2(db.exec(statement), qPrintable(db.lastError()));
+    DirectoryList list;
+    list.load("annuaires", 300);
+    QCOMPARE(list.fieldValue("nom").toString(), QString("n300"));
+    const int root = TestDatabase::scalar("SELECT rootpage FROM sqlite_master WHERE name = 'annuaires'").toInt();
+    const int pageSize = TestDatabase::scalar("PRAGMA page_size").toInt();
+    QVERIFY(root > 1 && pageSize > 0);
+    {
+        // Another program (a disk, a sync) spoils the table's first page.
+        QFile file(db.databaseName());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(qint64(root - 1) * pageSize + 16));
+        file.write(QByteArray(pageSize - 32, '\x5a'));
+    }
+    // The file's check, run on a connection of its own, finds the damage.
+    QStringList problems;
+    QSqlError error;
+    QVERIFY2(SqliteFile::check(db.databaseName(), &problems, &error), qPrintable(error.text()));
+    QVERIFY(!problems.isEmpty());
+    QVERIFY(SqliteFile::damageSeen());
+    list.setFieldValue("ville", "Grenoble");
+    ModalScript script;
+    QString said;
+    script.then("the failure", anyMessageBox(), [&said](QWidget *w) {
+        said = qobject_cast<QMessageBox *>(w)->informativeText();
+        ModalScript::close(w);
+    });
+    QVERIFY(!list.save());
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY2(said.contains(QString::fromUtf8("endommagé")), qPrintable(said));
+    QCOMPARE(list.fieldValue("ville").toString(), QString("Grenoble"));
 }
 
 void TestFieldListWidget::valuesBeyondWhatAColumnHolds_data()

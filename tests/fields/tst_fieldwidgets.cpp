@@ -247,8 +247,10 @@ void TestFieldWidgets::numberTyping_data()
                                                    << "« - » n'est pas un nombre entier";
     QTest::newRow("beyond 64 bits") << QVariant() << "9223372036854775808" << nullNumber()
                                     << "« 9223372036854775808 » sort des limites";
-    QTest::newRow("stored text that is no number") << QVariant("12a") << "" << QVariant("12a")
-                                                   << "« 12a » n'est pas un nombre entier";
+    // Left untouched, it goes back as stored: shown marked, no error of the user's.
+    QTest::newRow("stored text that is no number") << QVariant("12a") << "" << QVariant("12a") << "";
+    QTest::newRow("stored text that is no number, edited") << QVariant("12a") << "-" << QVariant("12a")
+                                                           << "« - » n'est pas un nombre entier";
 }
 
 void TestFieldWidgets::numberTyping()
@@ -272,7 +274,10 @@ void TestFieldWidgets::numberTyping()
 
     const QString reported = widget.inputError();
     QVERIFY2(error.isEmpty() ? reported.isEmpty() : reported.startsWith(error), qPrintable(reported));
-    QCOMPARE(isMarked(spin), !error.isEmpty());
+    bool storedIsNumber = true;
+    if (!stored.isNull())
+        stored.toString().toLongLong(&storedIsNumber);
+    QCOMPARE(isMarked(spin), !error.isEmpty() || (!storedIsNumber && keys.isEmpty()));
 
     // A number typed over it clears the mark.
     spin->selectAll();

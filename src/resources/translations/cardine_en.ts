@@ -1048,6 +1048,10 @@ What you typed is kept.</translation>
             <source>« %1 » n'est pas un nombre entier</source>
             <translation>“%1” is not a whole number</translation>
         </message>
+        <message>
+            <source>la base contient « %1 », qui n'est pas un nombre entier : la valeur reste telle quelle tant qu'un nombre ne la remplace pas</source>
+            <translation>the database holds “%1”, which is not a whole number: the value stays as it is until a number replaces it</translation>
+        </message>
     </context>
     <context>
         <name>LinkFieldWidget</name>
@@ -2284,6 +2288,10 @@ What you typed is kept.</translation>
         <message>
             <source>Le dossier du fichier est protégé en écriture : aucun enregistrement n'y est possible.</source>
             <translation>The file's folder is write-protected: nothing can be saved there.</translation>
+        </message>
+        <message>
+            <source>L'enregistrement écrit ne se relit pas dans le fichier.</source>
+            <translation>The record written cannot be read back from the file.</translation>
         </message>
     </context>
     <context>

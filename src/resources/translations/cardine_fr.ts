@@ -1048,6 +1048,10 @@ Ce qui a été saisi est gardé.</translation>
             <source>« %1 » n'est pas un nombre entier</source>
             <translation>« %1 » n'est pas un nombre entier</translation>
         </message>
+        <message>
+            <source>la base contient « %1 », qui n'est pas un nombre entier : la valeur reste telle quelle tant qu'un nombre ne la remplace pas</source>
+            <translation>la base contient « %1 », qui n'est pas un nombre entier : la valeur reste telle quelle tant qu'un nombre ne la remplace pas</translation>
+        </message>
     </context>
     <context>
         <name>LinkFieldWidget</name>
@@ -2284,6 +2288,10 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Le dossier du fichier est protégé en écriture : aucun enregistrement n'y est possible.</source>
             <translation>Le dossier du fichier est protégé en écriture : aucun enregistrement n'y est possible.</translation>
+        </message>
+        <message>
+            <source>L'enregistrement écrit ne se relit pas dans le fichier.</source>
+            <translation>L'enregistrement écrit ne se relit pas dans le fichier.</translation>
         </message>
     </context>
     <context>
