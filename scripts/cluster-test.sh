@@ -112,6 +112,8 @@ for arg in "${bench_args[@]}"; do
   case $arg in --modes=*) modes=${arg#--modes=} ;; esac
 done
 modes=${modes//,/ }
+# Early enough to meet the fastest runs (Galera's inserts take some 2 s).
+fault_at=1
 
 if wants bench; then
   [ -x "$build/bench/bench_concurrency" ] || { echo "bench_concurrency was not built (libbenchmark-dev?)"; exit 1; }
@@ -131,11 +133,17 @@ if wants bench; then
       for run in $(seq 1 "$runs"); do
         bench "Galera, no fault, run $run" mariadb "${bench_args[@]}"
       done
+      # The node's mariadbd and its launcher, as a paused machine.
       bench "Galera, node 1 frozen 20 s" mariadb "${bench_args[@]}" --fault=freeze \
-        --fault-pid-file="$servers_tmp/galera1/my.pid" --fault-seconds=20
+        --fault-pid-file="$servers_tmp/galera1/node.pids" --fault-seconds=20 --fault-at="$fault_at"
+      resume_stopped
       galera_whole || failed+=("Galera (node 1 did not come back)")
-      bench "Galera, node 2 killed" mariadb "${bench_args[@]}" --fault=kill \
-        --fault-pid-file="$servers_tmp/galera2/my.pid"
+      # A mode a run, the killed node started again before the next.
+      for mode in $modes; do
+        bench "Galera, node 2 killed, $mode" mariadb "${bench_args[@]}" --modes="$mode" --fault=kill \
+          --fault-pid-file="$servers_tmp/galera2/node.pids" --fault-at="$fault_at"
+        galera_start_node 2 >/dev/null && galera_whole || failed+=("Galera (node 2 did not come back)")
+      done
       unset CARDINE_BENCH_MYSQL_HOST
     else
       failed+=("Galera cluster (did not start)")
@@ -159,7 +167,8 @@ if wants bench; then
         patroni_whole || failed+=("Patroni (not whole before the $fault)")
         if [ "$fault" = freeze ]; then
           bench "Patroni, leader frozen 30 s" postgresql "${bench_args[@]}" --fault=freeze \
-            --fault-pid-file="$servers_tmp/leader.pids" --fault-seconds=30 --settle=30
+            --fault-pid-file="$servers_tmp/leader.pids" --fault-seconds=30 --settle=30 --fault-at="$fault_at"
+          resume_stopped
         else
           # A mode a run: the killed node comes back (Patroni started again
           # on its data, as a restarted machine) before the next.
@@ -167,7 +176,7 @@ if wants bench; then
             patroni_whole || failed+=("Patroni (not whole before the kill, $mode)")
             local_leader=$(patroni_leader_node)
             bench "Patroni, leader killed, $mode" postgresql "${bench_args[@]}" --modes="$mode" --fault=kill \
-              --fault-pid-file="$servers_tmp/leader.pids"
+              --fault-pid-file="$servers_tmp/leader.pids" --fault-at="$fault_at"
             [ -n "$local_leader" ] && restart_patroni_node "$local_leader"
           done
         fi
