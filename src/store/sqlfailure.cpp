@@ -54,9 +54,13 @@ Cause sqliteCause(const QSqlError &error)
 
 bool lostByText(const QSqlError &error)
 {
+    // libpq's words, in clear and through TLS (a socket shut under it, as
+    // a silent server's is, reads as an end of file).
     const QString text = error.text().toLower();
     return text.contains("server closed the connection") || text.contains("no connection to the server")
-           || text.contains("terminating connection") || text.contains("connection is closed");
+           || text.contains("terminating connection") || text.contains("connection is closed")
+           || text.contains("ssl syscall error") || text.contains("could not receive data from server")
+           || text.contains("could not send data to server") || text.contains("connection to server was lost");
 }
 
 Cause postgresqlCause(const QSqlError &error)

@@ -1,5 +1,6 @@
 #include "sqlsession.h"
 
+#include "connectionwatch.h"
 #include "schema.h"
 
 #include <QRandomGenerator>
@@ -86,6 +87,8 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
     }
     db.driver()->setProperty(returningProperty, returns);
     db.driver()->setProperty(statementSecondsProperty, statementLimitSeconds);
+    // A server that stops answering is left, whoever waits on it.
+    ConnectionWatch::watch(db, statementLimitSeconds);
     // After the pragma, which stays the fallback.
     if (engine == "sqlite") {
         setBusyWait(db, busyTimeoutMs);
