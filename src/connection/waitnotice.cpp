@@ -1,5 +1,7 @@
 #include "waitnotice.h"
 
+#include "typeahead.h"
+
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
@@ -20,6 +22,8 @@ bool WaitNotice::wait(int ms, const QSqlError &)
 {
     if (m_cancelled)
         return false;
+    // What is typed meanwhile goes to the form once the wait is over.
+    const TypeAhead::Hold typing(m_window);
     if (!m_dialog && m_since.elapsed() >= showAfterMs) {
         m_dialog = new QProgressDialog(m_window);
         m_dialog->setObjectName(m_objectName);
