@@ -261,7 +261,9 @@ SCRIPT
 #!/bin/sh
 pids=\$("$tmp/patroni-leader.sh" --wait) || exit 1
 if [ "\$1" = kill ]; then
-  kill -KILL \$pids
+  # A backend may have ended by itself since it was listed.
+  for pid in \$pids; do kill -KILL "\$pid" 2>/dev/null; done
+  exit 0
 else
   kill -STOP \$pids
   # Children first, as the benchmark thaws (a runuser let go before its

@@ -77,6 +77,10 @@ bool Reconnector::reopen(QString *error, QWidget *window)
         valid = db.isValid();
         if (!valid)
             return;
+        // The server the session lost goes last: on a cluster another one
+        // takes it at once, rather than the one that just failed, which
+        // may look whole for a moment when it comes back (a thawed node).
+        ServerHosts::noteSilent(db);
         db.close();
         if (ConnectionSetup::isSessionOf(db))
             ok = ConnectionSetup::session().open(db, &setupError);

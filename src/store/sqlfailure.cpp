@@ -200,6 +200,14 @@ QString SqlFailure::sentence(const QSqlError &error)
     return sentence(cause(error, engine), engine);
 }
 
+QSqlError SqlFailure::orLost(const QSqlError &error, const QSqlDatabase &db)
+{
+    if (error.type() != QSqlError::NoError || !db.isValid() || db.isOpen()
+        || Schema::engineForDriver(db.driverName()) == "sqlite")
+        return error;
+    return QSqlError(QStringLiteral("the connection is closed"), QString(), QSqlError::ConnectionError);
+}
+
 bool SqlFailure::isAwaitingWriter(const QSqlError &error)
 {
     // libpq's words for a host list without a primary, PostgreSQL's for a
