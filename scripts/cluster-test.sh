@@ -3,15 +3,17 @@
 # galera-4, Patroni and etcd, and takes a quarter of an hour): starts on
 # loopback ports a single MariaDB server to compare with, a 3-node MariaDB
 # Galera cluster, 3 etcd members with 3 PostgreSQL nodes managed by Patroni
-# (synchronous replication) and a PostgreSQL primary with a streaming hot
-# standby; then
+# (strict synchronous replication) and a PostgreSQL primary with a
+# streaming hot standby; then
 #  - the concurrency benchmark (--clients=8 --saves=500 by default; other
 #    bench_concurrency options pass through) on the single server, then on
 #    each cluster, each client listing every node: --runs=N fault-free runs
-#    (default 1), then a run with a node frozen (Galera: node 1 for 20 s;
-#    Patroni: the leader, Patroni and PostgreSQL, for 30 s), then a run with
-#    a node killed (Galera: node 2; Patroni: the leader). A run passes with
-#    0 refused, 0 lost, duplicated or misplaced, every node identical;
+#    (default 1), then a run with a node frozen (Galera: node 1 and its
+#    launcher for 20 s; Patroni: the leader, Patroni and PostgreSQL, for
+#    30 s), then a run a mode with a node killed (Galera: node 2; Patroni:
+#    the leader), the node started again after each, every fault 1 s into
+#    its run. A run passes with 0 refused, 0 lost, duplicated or misplaced,
+#    every node identical, and a fault that met a running node;
 #  - the failover test: a session goes on on the promoted standby once the
 #    primary is stopped, on another Galera node once its node is stopped,
 #    and on Patroni's new leader once the leader is killed or frozen.
