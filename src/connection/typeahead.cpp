@@ -2,6 +2,7 @@
 
 #include "store/logging.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
@@ -137,7 +138,14 @@ bool TypeAhead::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (depth == 0 || !target || !isTyping(key) || !isHeld(windowOf(watched)))
+    QWidget *window = windowOf(watched);
+    if (depth == 0 || !target || !isTyping(key) || !isHeld(window))
+        return false;
+    // Space on a button (a notice's, once it offers to give up) presses it.
+    auto *receiver = qobject_cast<QWidget *>(watched);
+    if (!receiver && window)
+        receiver = window->focusWidget();
+    if (key->key() == Qt::Key_Space && qobject_cast<QAbstractButton *>(receiver))
         return false;
     held.append({key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count()});
     return true;

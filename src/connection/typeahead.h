@@ -9,9 +9,9 @@ class QWidget;
 // reconnection and its notice) is kept: the keys go, in the order typed,
 // to the field that had the focus, once no wait holds the window any more.
 // Until then they are held, whether they reached the window or the notice
-// in front of it, which has no use for them. Escape and Enter, and keys
-// with Ctrl, Alt or Meta, are left to the window and its notice as ever:
-// they give up, press a button, run a command.
+// in front of it, which has no use for them. Escape and Enter, Space on a
+// button, and keys with Ctrl, Alt or Meta, are left to the window and its
+// notice as ever: they give up, press a button, run a command.
 class TypeAhead : public QObject
 {
     Q_OBJECT

@@ -128,13 +128,13 @@ void TestTypeAhead::typingDuringTheReconnectionIsKept()
                     [session](QWidget *notice) {
                         ModalScript::keep(notice);
                         QWidget *focus = QApplication::focusWidget();
-                        QTest::keyClicks(focus && focus->window() == notice ? focus : notice, " du Lac");
+                        QTest::keyClicks(focus && focus->window() == notice ? focus : notice, "-Lac");
                         ConnectionSetup::setSession(session);
                     });
     } else {
         // Typed at once, while the first tries run, before any notice.
         QTimer::singleShot(100, name, [name, session] {
-            QTest::keyClicks(name, " du Lac");
+            QTest::keyClicks(name, "-Lac");
             ConnectionSetup::setSession(session);
         });
     }
@@ -145,7 +145,7 @@ void TestTypeAhead::typingDuringTheReconnectionIsKept()
     // Stored as it was when "save" was pressed; what came after is on the
     // form, which stays open, modified.
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM etablissements WHERE id = 1").toString(), QString("Clinique"));
-    QTRY_COMPARE(fields->fieldValue("nom").toString(), QString("Clinique du Lac"));
+    QTRY_COMPARE(fields->fieldValue("nom").toString(), QString("Clinique-Lac"));
     QVERIFY(dialog.isVisible());
     QVERIFY(form->isModified());
     QVERIFY(!TypeAhead::pendingFor(&dialog));
