@@ -1022,7 +1022,11 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
     if (driver == "QSQLITE")
         QFile::remove(target.database);
     else
-        benchdata::dropServerDatabase(server, target.database);
+        // CARDINE_BENCH_KEEP=1 keeps a run's database whose check failed, to be looked into.
+        if (run.clean() || qEnvironmentVariable("CARDINE_BENCH_KEEP") != "1")
+            benchdata::dropServerDatabase(server, target.database);
+        else
+            note(QString("%1: database %2 kept").arg(runLabel(run), target.database));
 }
 
 QString reasonsOf(const Run &run)

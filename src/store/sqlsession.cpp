@@ -40,6 +40,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 const char *const returningProperty = "cardineInsertReturns";
 const char *const statementSecondsProperty = "cardineStatementSeconds";
+const char *const clusterProperty = "cardineCluster";
 
 } // namespace
 
@@ -87,6 +88,7 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
     }
     db.driver()->setProperty(returningProperty, returns);
     db.driver()->setProperty(statementSecondsProperty, statementLimitSeconds);
+    db.driver()->setProperty(clusterProperty, false);
     // A server that stops answering is left, whoever waits on it.
     ConnectionWatch::watch(db, statementLimitSeconds);
     // After the pragma, which stays the fallback.
@@ -118,4 +120,15 @@ SqlStatement::Statements SqlSession::beginStatements(const QSqlDatabase &db)
 bool SqlSession::insertReturns(const QSqlDatabase &db)
 {
     return db.driver() && db.driver()->property(returningProperty).toBool();
+}
+
+bool SqlSession::isCluster(const QSqlDatabase &db)
+{
+    return db.driver() && db.driver()->property(clusterProperty).toBool();
+}
+
+void SqlSession::setCluster(const QSqlDatabase &db, bool cluster)
+{
+    if (db.driver())
+        db.driver()->setProperty(clusterProperty, cluster);
 }

@@ -45,6 +45,10 @@ public:
     // MariaDB from 10.5, SQLite from 3.35; not MySQL); known once
     // configure() ran, false before.
     static bool insertReturns(const QSqlDatabase &db);
+    // Whether the connection is to a node of a Galera cluster, as found
+    // when it was opened (ServerHosts); noted there with setCluster().
+    static bool isCluster(const QSqlDatabase &db);
+    static void setCluster(const QSqlDatabase &db, bool cluster);
 };
 
 #endif // SQLSESSION_H
