@@ -230,14 +230,19 @@ YAML
   done
   patroni_hosts="${hosts[0]}, ${hosts[1]}, ${hosts[2]}"
   # The leader's Patroni and postmaster, for a fault made to them.
-  # --wait: first, until a synchronous standby is there to take over.
+  # --wait: first, until the cluster is whole, a synchronous standby there
+  # to take over and the other standby streaming too: strict synchronous
+  # replication holds the new leader's commits until a standby follows it.
   cat > "$tmp/patroni-leader.sh" <<SCRIPT
 #!/bin/sh
+whole() {
+  state=\$(curl -sf --max-time 2 "http://127.0.0.1:\$1/cluster" 2>/dev/null) || return 1
+  echo "\$state" | grep -q sync_standby \\
+    && [ "\$(echo "\$state" | grep -oE '"state": *"running"[^}]*"lag": *[0-9]+' | wc -l)" -ge 2 ]
+}
 if [ "\${1:-}" = --wait ]; then
   n=0
-  until curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[1]}/cluster" 2>/dev/null | grep -q sync_standby \\
-     || curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[2]}/cluster" 2>/dev/null | grep -q sync_standby \\
-     || curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[3]}/cluster" 2>/dev/null | grep -q sync_standby; do
+  until whole ${patroni_api[1]} || whole ${patroni_api[2]} || whole ${patroni_api[3]}; do
     n=\$((n + 1)); [ \$n -gt 360 ] && exit 1; sleep 0.5
   done
 fi
