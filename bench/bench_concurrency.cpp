@@ -37,6 +37,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QMessageBox>
 #include <QProcess>
@@ -48,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -113,16 +116,24 @@ void note(const QString &line)
 // --- The client ---------------------------------------------------------------
 
 QString lastDebug;
+// What the program said during the save under way, with the time since it
+// began: the story of a refused save, printed with the run's details.
+QStringList saveTrace;
+QElapsedTimer saveClock;
 QtMessageHandler defaultHandler = nullptr;
 
-// The program explains a refused statement through qDebug only, and says a
-// lot more on every save: keep the latest line as the reason, print none.
+// The program explains a refused statement through its debug categories
+// only, and says a lot more on every save: keep the latest line as the
+// reason and the save's lines as its story, print none.
 void childMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtDebugMsg)
+    if (type == QtDebugMsg) {
         lastDebug = message;
-    else
+        if (saveTrace.size() < 40)
+            saveTrace << QString("%1 ms %2").arg(saveClock.isValid() ? saveClock.elapsed() : 0).arg(message.left(300));
+    } else {
         defaultHandler(type, context, message);
+    }
 }
 
 struct ChildOptions {
@@ -150,10 +161,19 @@ public:
             if (!modal || notices.contains(modal->objectName()))
                 return;
             ++seen;
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                text = box->text();
-            else
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                text = (box->text() + " " + box->informativeText()).trimmed();
+            } else {
                 text = modal->metaObject()->className() + QStringLiteral(" ") + modal->windowTitle();
+                // A conflict says which field, as loaded, stored and typed.
+                if (auto *tree = modal->findChild<QTreeWidget *>("conflictTree")) {
+                    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                        const QTreeWidgetItem *row = tree->topLevelItem(i);
+                        text += QString(" [%1: %2 / %3 / %4]").arg(row->text(0), row->text(1), row->text(2),
+                                                                 row->text(3));
+                    }
+                }
+            }
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
             else
@@ -223,6 +243,7 @@ int runChild(int argc, char **argv, const ChildOptions &options)
 {
     QApplication app(argc, argv);
     defaultHandler = qInstallMessageHandler(childMessageHandler);
+    QLoggingCategory::setFilterRules(QStringLiteral("cardine.*.debug=true"));
 
     benchdata::Server server;
     if (options.driver != "QSQLITE" && !benchdata::serverFromEnvironment(&server, options.driver))
@@ -266,8 +287,11 @@ int runChild(int argc, char **argv, const ChildOptions &options)
     QElapsedTimer saveTime;
     QJsonArray refused;
     QMap<QString, int> reasons;
+    QJsonArray stories;
     for (int k = 1; k <= options.saves; ++k) {
         lastDebug.clear();
+        saveTrace.clear();
+        saveClock.start();
         QString reason;
         bool ok = false;
         if (update) {
@@ -292,6 +316,10 @@ int runChild(int argc, char **argv, const ChildOptions &options)
             closer.stop();
         }
         modals += closer.seen;
+        // A form that could not read all of the record says so in place.
+        if (const auto *failure = list->findChild<QLabel *>("readFailureLabel");
+            failure && !failure->isHidden() && reason.isEmpty() && !ok)
+            reason = "the form said: " + failure->text();
         if (ok && closer.seen == 0) {
             ++saved;
             lastSaved = k;
@@ -304,13 +332,15 @@ int runChild(int argc, char **argv, const ChildOptions &options)
                 reason += (reason.isEmpty() ? "" : ": ") + lastDebug;
         }
         ++reasons[cleanReason(reason)];
+        if (stories.size() < 3)
+            stories.append(QString("save %1 (%2): %3").arg(k).arg(cleanReason(reason)).arg(saveTrace.join(" | ")));
     }
 
     QJsonObject reasonCounts;
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
         reasonCounts.insert(it.key(), it.value());
     const QJsonObject result{{"client", options.client}, {"saved", saved}, {"lastSaved", lastSaved},
-                             {"modals", modals}, {"refused", refused}, {"reasons", reasonCounts},
+                             {"modals", modals}, {"refused", refused}, {"reasons", reasonCounts}, {"stories", stories},
                              {"ms", double(elapsed.elapsed())}, {"longestMs", double(longestMs)}};
     std::printf("result %s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
@@ -328,6 +358,7 @@ struct ClientResult {
     qint64 longestMs = 0; // the longest save
     double ms = 0;        // all its saves, from the start signal
     QSet<int> refused;
+    QStringList stories; // what the program said during the first refused saves
     QMap<QString, int> reasons;
 };
 
@@ -393,6 +424,19 @@ struct Options {
     int faultSeconds = 20; // how long a freeze lasts
     int settleSeconds = 20; // after a fault, before the check
 };
+
+// Whether pid is a process that runs (or is stopped), not one gone or a
+// zombie that its parent has yet to reap.
+bool isRunning(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    const char state = end >= 0 && end + 2 < text.size() ? text.at(end + 2) : 'X';
+    return state != 'Z' && state != 'X';
+}
 
 // The processes the fault is made to, as they are when it comes.
 QList<qint64> faultTargets(const Options &options)
@@ -840,9 +884,12 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
     // The fault, at its second; a frozen process is let go after its time,
     // and at the latest when the run ends.
     QList<qint64> frozen;
+    // In reverse: a launcher let go while its child is still stopped (a
+    // runuser, which follows its child's job control) stops itself again,
+    // for good; the child first, and it finds nothing to follow.
     const auto thaw = [&frozen] {
-        for (qint64 pid : std::as_const(frozen))
-            ::kill(pid_t(pid), SIGCONT);
+        for (auto pid = frozen.crbegin(); pid != frozen.crend(); ++pid)
+            ::kill(pid_t(*pid), SIGCONT);
         frozen.clear();
     };
     QTimer fault;
@@ -850,18 +897,25 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
     QTimer unfreeze;
     unfreeze.setSingleShot(true);
     QObject::connect(&unfreeze, &QTimer::timeout, &loop, thaw);
+    // What the fault reached, when it came: a run whose fault hit nothing,
+    // or came once the clients were done, tried nothing.
+    QStringList faulted;
+    bool faultCame = false;
     QObject::connect(&fault, &QTimer::timeout, &loop, [&] {
+        faultCame = true;
         const QList<qint64> pids = faultTargets(options);
-        QStringList done;
         for (qint64 pid : pids) {
+            // A process already gone, or a zombie, is no node to fault.
+            if (!isRunning(pid))
+                continue;
             if (::kill(pid_t(pid), options.fault == "kill" ? SIGKILL : SIGSTOP) == 0) {
-                done << QString::number(pid);
+                faulted << QString::number(pid);
                 if (options.fault == "freeze")
                     frozen << pid;
             }
         }
         note(QString("%1: %2 %3 at %4 s").arg(runLabel(run), options.fault == "kill" ? "killed" : "froze",
-                                              done.isEmpty() ? QString("nothing") : done.join(","))
+                                              faulted.isEmpty() ? QString("nothing") : faulted.join(","))
                  .arg(wall.elapsed() / 1000.0, 0, 'f', 1));
         if (options.fault == "freeze")
             unfreeze.start(options.faultSeconds * 1000);
@@ -873,12 +927,20 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         loop.exec();
     run.wallSeconds = wall.elapsed() / 1000.0;
     fault.stop();
-    const bool faulted = !options.fault.isEmpty();
     unfreeze.stop();
     thaw();
+    if (!options.fault.isEmpty() && finishedCount == run.clients) {
+        if (!faultCame)
+            run.failure = QString("the clients were done before the fault, %1 s into the run (--fault-at)")
+                              .arg(options.faultAt);
+        else if (faulted.isEmpty())
+            run.failure = QString("the fault reached no running process (%1)").arg(options.faultPidFile);
+        if (!run.failure.isEmpty())
+            return;
+    }
     // A cluster settles after a fault (a thawed leader demoted and rewound)
     // before what it holds is read.
-    if (faulted && finishedCount == run.clients) {
+    if (!options.fault.isEmpty() && finishedCount == run.clients) {
         QTimer settle;
         settle.setSingleShot(true);
         QObject::connect(&settle, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -916,6 +978,8 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         const QJsonObject reasons = result.value("reasons").toObject();
         for (auto it = reasons.begin(); it != reasons.end(); ++it)
             client.reasons[it.key()] = it.value().toInt();
+        for (const QJsonValue &story : result.value("stories").toArray())
+            client.stories << story.toString();
         run.results.push_back(client);
     }
 }
@@ -958,7 +1022,11 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
     if (driver == "QSQLITE")
         QFile::remove(target.database);
     else
-        benchdata::dropServerDatabase(server, target.database);
+        // CARDINE_BENCH_KEEP=1 keeps a run's database whose check failed, to be looked into.
+        if (run.clean() || qEnvironmentVariable("CARDINE_BENCH_KEEP") != "1")
+            benchdata::dropServerDatabase(server, target.database);
+        else
+            note(QString("%1: database %2 kept").arg(runLabel(run), target.database));
 }
 
 QString reasonsOf(const Run &run)
@@ -1194,6 +1262,10 @@ int runParent(int argc, char **argv)
             details << QString("%1: longest save per client (s): %2").arg(runLabel(run), longest.join(" "));
         if (run.refused() > 0)
             details << QString("%1: refused: %2").arg(runLabel(run), reasonsOf(run));
+        for (const ClientResult &result : run.results) {
+            for (const QString &story : result.stories)
+                details << QString("%1: client %2, %3").arg(runLabel(run)).arg(result.client).arg(story);
+        }
         for (const QString &line : run.check.notes + run.check.info)
             details << QString("%1: %2").arg(runLabel(run), line);
     }

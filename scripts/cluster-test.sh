@@ -3,15 +3,17 @@
 # galera-4, Patroni and etcd, and takes a quarter of an hour): starts on
 # loopback ports a single MariaDB server to compare with, a 3-node MariaDB
 # Galera cluster, 3 etcd members with 3 PostgreSQL nodes managed by Patroni
-# (synchronous replication) and a PostgreSQL primary with a streaming hot
-# standby; then
+# (strict synchronous replication) and a PostgreSQL primary with a
+# streaming hot standby; then
 #  - the concurrency benchmark (--clients=8 --saves=500 by default; other
 #    bench_concurrency options pass through) on the single server, then on
 #    each cluster, each client listing every node: --runs=N fault-free runs
-#    (default 1), then a run with a node frozen (Galera: node 1 for 20 s;
-#    Patroni: the leader, Patroni and PostgreSQL, for 30 s), then a run with
-#    a node killed (Galera: node 2; Patroni: the leader). A run passes with
-#    0 refused, 0 lost, duplicated or misplaced, every node identical;
+#    (default 1), then a run with a node frozen (Galera: node 1 and its
+#    launcher for 20 s; Patroni: the leader, Patroni and PostgreSQL, for
+#    30 s), then a run a mode with a node killed (Galera: node 2; Patroni:
+#    the leader), the node started again after each, every fault 1 s into
+#    its run. A run passes with 0 refused, 0 lost, duplicated or misplaced,
+#    every node identical, and a fault that met a running node;
 #  - the failover test: a session goes on on the promoted standby once the
 #    primary is stopped, on another Galera node once its node is stopped,
 #    and on Patroni's new leader once the leader is killed or frozen.
@@ -112,6 +114,8 @@ for arg in "${bench_args[@]}"; do
   case $arg in --modes=*) modes=${arg#--modes=} ;; esac
 done
 modes=${modes//,/ }
+# Early enough to meet the fastest runs (Galera's inserts take some 2 s).
+fault_at=1
 
 if wants bench; then
   [ -x "$build/bench/bench_concurrency" ] || { echo "bench_concurrency was not built (libbenchmark-dev?)"; exit 1; }
@@ -131,11 +135,17 @@ if wants bench; then
       for run in $(seq 1 "$runs"); do
         bench "Galera, no fault, run $run" mariadb "${bench_args[@]}"
       done
+      # The node's mariadbd and its launcher, as a paused machine.
       bench "Galera, node 1 frozen 20 s" mariadb "${bench_args[@]}" --fault=freeze \
-        --fault-pid-file="$servers_tmp/galera1/my.pid" --fault-seconds=20
+        --fault-pid-file="$servers_tmp/galera1/node.pids" --fault-seconds=20 --fault-at="$fault_at"
+      resume_stopped
       galera_whole || failed+=("Galera (node 1 did not come back)")
-      bench "Galera, node 2 killed" mariadb "${bench_args[@]}" --fault=kill \
-        --fault-pid-file="$servers_tmp/galera2/my.pid"
+      # A mode a run, the killed node started again before the next.
+      for mode in $modes; do
+        bench "Galera, node 2 killed, $mode" mariadb "${bench_args[@]}" --modes="$mode" --fault=kill \
+          --fault-pid-file="$servers_tmp/galera2/node.pids" --fault-at="$fault_at"
+        galera_start_node 2 >/dev/null && galera_whole || failed+=("Galera (node 2 did not come back)")
+      done
       unset CARDINE_BENCH_MYSQL_HOST
     else
       failed+=("Galera cluster (did not start)")
@@ -159,7 +169,8 @@ if wants bench; then
         patroni_whole || failed+=("Patroni (not whole before the $fault)")
         if [ "$fault" = freeze ]; then
           bench "Patroni, leader frozen 30 s" postgresql "${bench_args[@]}" --fault=freeze \
-            --fault-pid-file="$servers_tmp/leader.pids" --fault-seconds=30 --settle=30
+            --fault-pid-file="$servers_tmp/leader.pids" --fault-seconds=30 --settle=30 --fault-at="$fault_at"
+          resume_stopped
         else
           # A mode a run: the killed node comes back (Patroni started again
           # on its data, as a restarted machine) before the next.
@@ -167,7 +178,7 @@ if wants bench; then
             patroni_whole || failed+=("Patroni (not whole before the kill, $mode)")
             local_leader=$(patroni_leader_node)
             bench "Patroni, leader killed, $mode" postgresql "${bench_args[@]}" --modes="$mode" --fault=kill \
-              --fault-pid-file="$servers_tmp/leader.pids"
+              --fault-pid-file="$servers_tmp/leader.pids" --fault-at="$fault_at"
             [ -n "$local_leader" ] && restart_patroni_node "$local_leader"
           done
         fi

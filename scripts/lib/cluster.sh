@@ -12,21 +12,59 @@ galera_provider() {
   return 1
 }
 
+# Starts Galera node I (1 to 3) on its data folder, the first with
+# --wsrep-new-cluster when BOOTSTRAP is given, and waits until it belongs to
+# the primary component; a node that stopped comes back the same way and
+# takes what it missed from the others. Writes its node.pids: the launcher
+# (runuser, when the servers run as another user) and mariadbd, as a fault
+# made to the machine would reach them both.
+galera_start_node() {
+  local i=$1 bootstrap=() dir=$servers_tmp/galera$1 server=mariadbd client=mariadb
+  [ "${2:-}" = bootstrap ] && bootstrap=(--wsrep-new-cluster)
+  [ -x /usr/sbin/mariadbd ] && server=/usr/sbin/mariadbd
+  command -v $client >/dev/null || client=mysql
+  rm -f "$dir/my.pid"
+  "${as_server[@]}" $server --no-defaults --datadir="$dir/data" --socket="$dir/my.sock" \
+      --port="${galera_sql[$i]}" --bind-address=127.0.0.1 --pid-file="$dir/my.pid" --log-error="$dir/my.err" \
+      --innodb-flush-log-at-trx-commit=0 --max-connections=300 \
+      --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
+      --wsrep-on=ON --wsrep-provider="$galera_lib" --wsrep-cluster-name=cardine \
+      --wsrep-cluster-address="gcomm://$galera_members" --wsrep-node-name="node$i" \
+      --wsrep-node-address="127.0.0.1:${galera_gcomm[$i]}" \
+      --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${galera_gcomm[$i]};ist.recv_addr=127.0.0.1:${galera_ist[$i]};gcache.size=64M" \
+      --wsrep-sst-method=rsync --wsrep-sst-receive-address="127.0.0.1:${galera_sst[$i]}" \
+      --wsrep-sst-auth="root:" "${bootstrap[@]}" \
+      >>"$dir/my.err" 2>&1 &
+  local launcher=$!
+  server_pids+=("$launcher")
+  server_signals+=(TERM)
+  local index=$((${#server_pids[@]} - 1))
+  # Ready once the node belongs to the primary component.
+  if ! wait_for 180 sh -c "$client --no-defaults -S '$dir/my.sock' -uroot -N -e \"SHOW STATUS LIKE 'wsrep_ready'\" | grep -q ON"; then
+    cat "$dir/my.err"; return 1
+  fi
+  wait_for 10 test -s "$dir/my.pid"
+  [ -s "$dir/my.pid" ] && server_pids[$index]=$(cat "$dir/my.pid")
+  server_pidfiles[$index]=$dir/my.pid
+  { [ "$launcher" != "${server_pids[$index]}" ] && echo "$launcher"; echo "${server_pids[$index]}"; } > "$dir/node.pids"
+  echo "Galera node $i on 127.0.0.1:${galera_sql[$i]} (pid ${server_pids[$index]})"
+}
+
 # Sets galera_ports (the three SQL ports) and galera_hosts
 # ("127.0.0.1:p1, 127.0.0.1:p2, 127.0.0.1:p3").
 start_galera() {
-  local tmp=$servers_tmp install=mariadb-install-db server=mariadbd client=mariadb provider
-  provider=$(galera_provider) || { echo "galera-4 is not installed (scripts/install-deps.sh cluster)"; return 1; }
+  local tmp=$servers_tmp install=mariadb-install-db client=mariadb
+  galera_lib=$(galera_provider) || { echo "galera-4 is not installed (scripts/install-deps.sh cluster)"; return 1; }
   command -v $install >/dev/null || install=mysql_install_db
   command -v $client >/dev/null || client=mysql
-  [ -x /usr/sbin/mariadbd ] && server=/usr/sbin/mariadbd
-  local i sql=() gcomm=() ist=() sst=() addresses=()
+  local i addresses=()
+  galera_sql=() galera_gcomm=() galera_ist=() galera_sst=()
   for i in 1 2 3; do
-    sql[$i]=$(free_port) && gcomm[$i]=$(free_port) && ist[$i]=$(free_port) && sst[$i]=$(free_port) || return 1
-    addresses+=("127.0.0.1:${gcomm[$i]}")
+    galera_sql[$i]=$(free_port) && galera_gcomm[$i]=$(free_port) && galera_ist[$i]=$(free_port) \
+      && galera_sst[$i]=$(free_port) || return 1
+    addresses+=("127.0.0.1:${galera_gcomm[$i]}")
   done
-  local members
-  members=$(IFS=,; echo "${addresses[*]}")
+  galera_members=$(IFS=,; echo "${addresses[*]}")
   for i in 1 2 3; do
     local dir=$tmp/galera$i
     mkdir -p "$dir"
@@ -35,33 +73,7 @@ start_galera() {
     if [ "$i" = 1 ]; then
       "${as_server[@]}" $install --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
           --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log"; return 1; }
-    else
-      "${as_server[@]}" mkdir -p "$dir/data"
-    fi
-    local bootstrap=()
-    [ "$i" = 1 ] && bootstrap=(--wsrep-new-cluster)
-    "${as_server[@]}" $server --no-defaults --datadir="$dir/data" --socket="$dir/my.sock" \
-        --port="${sql[$i]}" --bind-address=127.0.0.1 --pid-file="$dir/my.pid" --log-error="$dir/my.err" \
-        --innodb-flush-log-at-trx-commit=0 --max-connections=300 \
-        --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
-        --wsrep-on=ON --wsrep-provider="$provider" --wsrep-cluster-name=cardine \
-        --wsrep-cluster-address="gcomm://$members" --wsrep-node-name="node$i" \
-        --wsrep-node-address="127.0.0.1:${gcomm[$i]}" \
-        --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${gcomm[$i]};ist.recv_addr=127.0.0.1:${ist[$i]};gcache.size=64M" \
-        --wsrep-sst-method=rsync --wsrep-sst-receive-address="127.0.0.1:${sst[$i]}" \
-        --wsrep-sst-auth="root:" "${bootstrap[@]}" \
-        >>"$dir/my.err" 2>&1 &
-    server_pids+=("$!")
-    server_signals+=(TERM)
-    local index=$((${#server_pids[@]} - 1))
-    # Ready once the node belongs to the primary component.
-    if ! wait_for 120 sh -c "$client --no-defaults -S '$dir/my.sock' -uroot -N -e \"SHOW STATUS LIKE 'wsrep_ready'\" | grep -q ON"; then
-      cat "$dir/my.err"; return 1
-    fi
-    wait_for 10 test -s "$dir/my.pid"
-    [ -s "$dir/my.pid" ] && server_pids[$index]=$(cat "$dir/my.pid")
-    server_pidfiles[$index]=$dir/my.pid
-    if [ "$i" = 1 ]; then
+      galera_start_node 1 bootstrap || return 1
       # Replicated to the joiners with the data.
       $client --no-defaults -S "$dir/my.sock" -uroot <<SQL || return 1
 CREATE USER '$server_user'@'127.0.0.1' IDENTIFIED BY '$server_password';
@@ -70,23 +82,38 @@ GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'127.0.0.1' WITH GRANT OPTION;
 GRANT ALL PRIVILEGES ON *.* TO '$server_user'@'localhost' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
+    else
+      "${as_server[@]}" mkdir -p "$dir/data"
+      galera_start_node "$i" || return 1
     fi
-    echo "Galera node $i on 127.0.0.1:${sql[$i]} (pid ${server_pids[$index]})"
   done
-  # For the failover test: galera-stop.sh N stops node N by its PID.
-  printf '#!/bin/sh\npid=$(cat "%s/galera$1/my.pid") || exit 1\nkill -TERM "$pid"\nfor i in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || exit 0; sleep 0.5; done\nexit 1\n' \
-    "$tmp" > "$tmp/galera-stop.sh"
+  # For the failover test: galera-stop.sh N stops node N by its PID, and
+  # returns once it has ended (a zombie its launcher has yet to reap has).
+  cat > "$tmp/galera-stop.sh" <<SCRIPT
+#!/bin/sh
+pid=\$(cat "$tmp/galera\$1/my.pid") || exit 1
+state() { sed 's/.*) //' "/proc/\$1/stat" 2>/dev/null | cut -d' ' -f1; }
+# A node left frozen does not act on TERM, nor its launcher reap it.
+for p in \$(cat "$tmp/galera\$1/node.pids"); do kill -CONT "\$p" 2>/dev/null; done
+kill -TERM "\$pid" || exit 1
+for i in \$(seq 1 120); do
+  case \$(state "\$pid") in ''|Z|X) exit 0 ;; esac
+  sleep 0.5
+done
+exit 1
+SCRIPT
   chmod 755 "$tmp/galera-stop.sh"
-  galera_ports=("${sql[1]}" "${sql[2]}" "${sql[3]}")
-  galera_hosts="127.0.0.1:${sql[1]}, 127.0.0.1:${sql[2]}, 127.0.0.1:${sql[3]}"
+  galera_ports=("${galera_sql[1]}" "${galera_sql[2]}" "${galera_sql[3]}")
+  galera_hosts="127.0.0.1:${galera_sql[1]}, 127.0.0.1:${galera_sql[2]}, 127.0.0.1:${galera_sql[3]}"
   local size
   size=$($client --no-defaults -S "$tmp/galera1/my.sock" -uroot -N -e "SHOW STATUS LIKE 'wsrep_cluster_size'" | cut -f2)
   [ "$size" = 3 ] || { echo "the Galera cluster has $size nodes, not 3"; return 1; }
 }
 
 # A PostgreSQL cluster as teams run one: 3 etcd members and 3 PostgreSQL
-# nodes managed by Patroni, with synchronous replication (a commit is on a
-# standby before it is reported, so that a failover loses none). Sets
+# nodes managed by Patroni, with strict synchronous replication (a commit is
+# on a standby before it is reported, so that a failover loses none, and
+# waits while no standby is there). Sets
 # patroni_hosts ("127.0.0.1:p1, 127.0.0.1:p2, 127.0.0.1:p3"), patroni_ports
 # and patroni_api (the REST ports); writes patroni-leader.sh, which prints
 # the PIDs of the current leader's Patroni, postmaster and the postmaster's
@@ -147,6 +174,9 @@ bootstrap:
     retry_timeout: 3
     maximum_lag_on_failover: 1048576
     synchronous_mode: true
+    # Without it Patroni turns replication asynchronous once no standby
+    # answers, and commits are reported with no copy anywhere else.
+    synchronous_mode_strict: true
     postgresql:
       use_pg_rewind: true
       use_slots: true
@@ -200,14 +230,19 @@ YAML
   done
   patroni_hosts="${hosts[0]}, ${hosts[1]}, ${hosts[2]}"
   # The leader's Patroni and postmaster, for a fault made to them.
-  # --wait: first, until a synchronous standby is there to take over.
+  # --wait: first, until the cluster is whole, a synchronous standby there
+  # to take over and the other standby streaming too: strict synchronous
+  # replication holds the new leader's commits until a standby follows it.
   cat > "$tmp/patroni-leader.sh" <<SCRIPT
 #!/bin/sh
+whole() {
+  state=\$(curl -sf --max-time 2 "http://127.0.0.1:\$1/cluster" 2>/dev/null) || return 1
+  echo "\$state" | grep -q sync_standby \\
+    && [ "\$(echo "\$state" | grep -oE '"state": *"running"[^}]*"lag": *[0-9]+' | wc -l)" -ge 2 ]
+}
 if [ "\${1:-}" = --wait ]; then
   n=0
-  until curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[1]}/cluster" 2>/dev/null | grep -q sync_standby \\
-     || curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[2]}/cluster" 2>/dev/null | grep -q sync_standby \\
-     || curl -sf --max-time 2 "http://127.0.0.1:${patroni_api[3]}/cluster" 2>/dev/null | grep -q sync_standby; do
+  until whole ${patroni_api[1]} || whole ${patroni_api[2]} || whole ${patroni_api[3]}; do
     n=\$((n + 1)); [ \$n -gt 360 ] && exit 1; sleep 0.5
   done
 fi
@@ -231,10 +266,14 @@ SCRIPT
 #!/bin/sh
 pids=\$("$tmp/patroni-leader.sh" --wait) || exit 1
 if [ "\$1" = kill ]; then
-  kill -KILL \$pids
+  # A backend may have ended by itself since it was listed.
+  for pid in \$pids; do kill -KILL "\$pid" 2>/dev/null; done
+  exit 0
 else
   kill -STOP \$pids
-  (sleep "\$2"; kill -CONT \$pids) >/dev/null 2>&1 &
+  # Children first, as the benchmark thaws (a runuser let go before its
+  # child stops itself again).
+  (sleep "\$2"; kill -CONT \$(echo \$pids | tr ' ' '\\n' | tac)) >/dev/null 2>&1 &
 fi
 SCRIPT
   chmod 755 "$tmp/patroni-leader.sh" "$tmp/patroni-fault.sh"

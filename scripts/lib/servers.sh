@@ -13,8 +13,45 @@ server_pids=()    # PIDs to stop
 server_signals=() # the signal that shuts each one down cleanly
 server_pidfiles=() # where a server that a test restarts keeps its current PID
 
+# The state letter of PID (R, S, T for stopped, Z for a zombie...), empty
+# once it is gone.
+process_state() {
+  sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1
+}
+
+# Whether PID has ended: gone, or a zombie its parent has not reaped yet,
+# which kill -0 still finds.
+process_gone() {
+  local state
+  state=$(process_state "$1")
+  [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = X ]
+}
+
+# Every process this script started, at any depth.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
+# What a fault froze (SIGSTOP) is let go, whatever became of the run that
+# froze it: a stopped process does not act on TERM, and a stopped parent
+# (the runuser of a server frozen with it) never reaps its child.
+# Children first: a runuser let go while its child is still stopped stops
+# itself again (it follows its child's job control), for good.
+resume_stopped() {
+  local pid
+  for pid in $(descendants $$ | tac); do
+    [ "$(process_state "$pid")" = T ] && kill -CONT "$pid" 2>/dev/null
+  done
+  return 0
+}
+
 stop_servers() {
   local i pid
+  resume_stopped
   # A restarted server has a new PID: take it from its PID file.
   for i in "${!server_pidfiles[@]}"; do
     [ -n "${server_pidfiles[$i]}" ] && [ -s "${server_pidfiles[$i]}" ] \
@@ -25,7 +62,7 @@ stop_servers() {
   done
   for pid in "${server_pids[@]}"; do
     for _ in $(seq 1 60); do
-      kill -0 "$pid" 2>/dev/null || break
+      process_gone "$pid" && break
       sleep 0.5
     done
     kill -KILL "$pid" 2>/dev/null

@@ -3,6 +3,7 @@
 #include "reconnectnotice.h"
 #include "windowwork.h"
 #include "store/connectionsetup.h"
+#include "store/connectionwatch.h"
 #include "store/connectoptions.h"
 #include "store/serverhosts.h"
 #include "store/sqlfailure.h"
@@ -67,6 +68,8 @@ bool Reconnector::reopen(QString *error, QWidget *window)
     // connect timeout, for each server tried.
     const int servers = std::max<int>(1, ServerHosts(ConnectionSetup::session().hosts).hosts().size());
     const int boundMs = servers * (ConnectOptions::connectTimeoutSeconds + ConnectOptions::readWriteTimeoutSeconds) * 1000;
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    const QString left = ConnectionWatch::serverOf(name);
     m_givenUp = WindowWork::run(window, tr("Reconnexion au serveur"), [&] {
         // database(name, false): a plain database() would reopen it itself
         // and hide the first failure.
@@ -74,6 +77,10 @@ bool Reconnector::reopen(QString *error, QWidget *window)
         valid = db.isValid();
         if (!valid)
             return;
+        // The server the session lost goes last: on a cluster another one
+        // takes it at once, rather than the one that just failed, which
+        // may look whole for a moment when it comes back (a thawed node).
+        ServerHosts::noteSilent(db);
         db.close();
         if (ConnectionSetup::isSessionOf(db))
             ok = ConnectionSetup::session().open(db, &setupError);
@@ -95,6 +102,15 @@ bool Reconnector::reopen(QString *error, QWidget *window)
         if (error)
             *error = setupError;
         return false;
+    }
+    // Back on another server (a failover): the program's other connections
+    // to the one left (a list's) are cut, so that none waits on it, frozen,
+    // or writes to a leader that is no more; they open again where the
+    // session is.
+    const QString now = ConnectionWatch::serverOf(name);
+    if (!left.isEmpty() && !now.isEmpty() && now != left) {
+        const int cut = ConnectionWatch::cutServer(left);
+        qCDebug(connectionLog) << "session moved from" << left << "to" << now << "," << cut << "other connections cut";
     }
     m_down = false;
     emit restored(QDateTime::currentDateTime());

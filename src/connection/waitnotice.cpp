@@ -1,5 +1,6 @@
 #include "waitnotice.h"
 
+#include "typeahead.h"
 #include "windowwork.h"
 
 #include <QCloseEvent>
@@ -76,6 +77,8 @@ bool WaitNotice::wait(int ms, const QSqlError &)
 {
     if (m_cancelled)
         return false;
+    // What is typed meanwhile goes to the form once the wait is over.
+    const TypeAhead::Hold typing(m_window);
     if (!m_dialog && m_since.elapsed() >= showAfterMs) {
         m_dialog = new WaitDialog(m_window, m_objectName, m_title, tr("annuler"));
         connect(m_dialog, &QProgressDialog::canceled, this, [this] {

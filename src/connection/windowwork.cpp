@@ -1,6 +1,7 @@
 #include "windowwork.h"
 
 #include "waitnotice.h"
+#include "typeahead.h"
 
 #include "store/connectioncut.h"
 #include "store/schema.h"
@@ -255,6 +256,9 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
         ~Busy() { busy = false; }
     } held;
     WorkerThread *thread = worker(app);
+    // Taken before the worker has the connection: what the server last
+    // said on it is read from the kernel, never from the driver's state.
+    const ConnectionCut::Socket socket = ConnectionCut::socketOf(driver);
     Piece piece;
     piece.work = &work;
     piece.driver = driver;
@@ -276,6 +280,8 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
 
     InputHold hold;
     app->installEventFilter(&hold);
+    // Typing is kept for the form, not held back with the rest.
+    const TypeAhead::Hold typing(window);
     Outcome outcome = Outcome::Done;
     std::unique_ptr<WaitDialog> notice;
     const bool withWidgets = qobject_cast<QApplication *>(app) != nullptr;
@@ -298,7 +304,14 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
             return;
         }
         const qint64 waited = clock.elapsed();
-        if (waited >= boundMs && outcome == Outcome::Done) {
+        // The bound is on the server's silence: a piece of several
+        // statements, or runs of one transaction, lasts as long as the
+        // server answers each in time. A socket that is no longer the one
+        // taken (a reconnection) or says nothing of its traffic counts the
+        // whole piece.
+        ConnectionCut::Traffic traffic;
+        const qint64 silent = ConnectionCut::traffic(socket, &traffic) ? traffic.quietMs() : waited;
+        if (silent >= boundMs && outcome == Outcome::Done) {
             // The next connection goes to another server first.
             ServerHosts::noteSilent(db);
             leave(Outcome::TimedOut);

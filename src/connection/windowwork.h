@@ -1,6 +1,9 @@
 #ifndef WINDOWWORK_H
 #define WINDOWWORK_H
 
+#include "store/connectionwatch.h"
+#include "store/sqlsession.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,11 +15,12 @@ class QWidget;
 // piece of work the default connection belongs to a worker thread, which
 // runs the same code the window would have run, while the window keeps
 // repainting and takes no input. Once the work lasts, a notice says what is
-// being done; after a few seconds it offers to give up. Past the statement
-// bound (SqlSession::statementSeconds, by default) a server that stays silent is left
-// as a lost connection. Either way its socket is shut (ConnectionCut),
-// which ends the wait at once; the work's transaction does not commit, and
-// the server rolls it back.
+// being done; after a few seconds it offers to give up. A server that says
+// nothing for longer than a statement's bound (ConnectionWatch) is left as
+// a lost connection; the work itself may last longer, while the server
+// answers. Either way its socket is shut (ConnectionCut), which ends the
+// wait at once; the work's transaction does not commit, and the server
+// rolls it back.
 //
 // The work must not touch widgets: the caller reads what it needs before,
 // and shows the outcome after. A local file's work runs on the window's
@@ -38,7 +42,7 @@ public:
     static Outcome run(QWidget *window, const QString &what, const std::function<void()> &work,
                        int boundMs = defaultBoundMs);
 
-    static constexpr int defaultBoundMs = 15000;
+    static constexpr int defaultBoundMs = ConnectionWatch::silentBoundMs(SqlSession::statementSeconds);
 
     // Leaves the piece running now, as its notice's button does: for
     // another notice of the same wait (a reconnection's). Nothing when no

@@ -964,9 +964,9 @@ void FieldListWidget::load(QSqlRecord rec)
     QMap<QString, QuestionThreads::Thread> questions;
     QSqlError reviewError;
     // A connection lost meanwhile (a failover) is brought back and the read
-    // made again: a form whose states are unknown would take the next save
-    // for another user's change.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // made again, as a save is: a form whose states are unknown would take
+    // the next save for another user's change.
+    for (int attempt = 0; attempt <= maxReconnections; ++attempt) {
         states.clear();
         notes.clear();
         statesError = QSqlError();
@@ -981,14 +981,15 @@ void FieldListWidget::load(QSqlRecord rec)
                 recordName = RecordNames::of(tableName, id);
                 statesRead = readStates(id, &states) && AuditTrail::lastStates(tableName, id, &notes, &statesError);
                 if (!statesRead && !statesError.isValid())
-                    statesError = m_failure;
+                    statesError = SqlFailure::orLost(m_failure, db);
                 if (statesRead)
                     RecordReviews::read(db, tableName, id, &review, &reviewError)
                         && QuestionThreads::unclosed(db, tableName, id, &questions, &reviewError);
             }
         });
         const QSqlError &failed = statesRead ? reviewError : statesError;
-        if (!failed.isValid() || attempt > 0 || !Reconnector::isLost(failed) || !Reconnector::instance()->restore(this))
+        if (!failed.isValid() || attempt >= maxReconnections || !Reconnector::isLost(failed)
+            || !Reconnector::instance()->restore(this))
             break;
     }
     showRecord(rec, recordName, states, notes, statesRead, statesError);
@@ -1075,12 +1076,12 @@ void FieldListWidget::load(QString table, int modelId)
     bool found = false;
     bool read = false;
     QSqlError error;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt <= maxReconnections; ++attempt) {
         WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
             read = SqlHelper::readRecord(table, modelId, &record, &found);
             error = SqlHelper::lastError();
         });
-        if (read || attempt > 0 || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
+        if (read || attempt >= maxReconnections || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
             break;
     }
     // A record that cannot be read is no empty record: the form keeps what

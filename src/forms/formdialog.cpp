@@ -1,6 +1,7 @@
 #include "formdialog.h"
 
 #include "abstractform.h"
+#include "connection/typeahead.h"
 #include "fields/fieldlistwidget.h"
 #include "recordhistorydialog.h"
 #include "store/sessionaccess.h"
@@ -81,8 +82,9 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
 void FormDialog::save()
 {
     // A failed save has been reported by the form; staying open keeps what
-    // the user typed.
-    if (form->closeInnerForms() && form->save())
+    // the user typed. So does a save done while the user typed on: the
+    // keys go to the form once the wait is over.
+    if (form->closeInnerForms() && form->save() && !TypeAhead::pendingFor(this))
         accept();
 }
 

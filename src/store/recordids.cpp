@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "logging.h"
+#include "sqlsession.h"
 #include "sqlstatement.h"
 
 #include <QDebug>
@@ -53,7 +54,10 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     // start, before the wait. A Galera node gives its share of the ids (the
     // auto-increment step and offset it is set to, one class of residues
     // per node): the row lock holds on one node only, and two nodes taking
-    // the same id would meet at certification again and again. PostgreSQL
+    // the same id would meet at certification again and again. The node's
+    // own values as they are now, not the session's: Galera sets them anew
+    // when a node leaves or joins, and a session opened before would keep
+    // the old share, which overlaps the new shares of the others. PostgreSQL
     // reads a statement, subqueries included, from a snapshot taken at its
     // start: the highest id comes from a second statement, sent with the
     // lock in the same round trip, whose snapshot is taken once the lock is
@@ -64,9 +68,12 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     SqlStatement::Statements lock;
     if (mysql)
         lock.append({QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t WHERE t.id > COALESCE(c.last_id, 0)), "
-                             "@@auto_increment_increment, @@auto_increment_offset "
+                             "%3 "
                              "FROM %1 c WHERE c.table_name = '%2' FOR UPDATE")
-                         .arg(tableName, table),
+                         .arg(tableName, table,
+                              SqlSession::isCluster(db)
+                                  ? "@@global.auto_increment_increment, @@global.auto_increment_offset"
+                                  : "@@auto_increment_increment, @@auto_increment_offset"),
                      {}});
     else if (postgresql)
         lock << std::make_pair(locked, QVariantList()) << std::make_pair(combined, QVariantList());

@@ -54,8 +54,10 @@ bool acceptsWrites(const QSqlDatabase &db, QString *why)
     // (a save on another node, before a failover): a form is never loaded
     // from a node that has not applied it yet.
     if (ready.toUpper() == "ON" && component == "Primary" && state == "4") {
-        if (query.exec("SET SESSION wsrep_sync_wait = 1"))
+        if (query.exec("SET SESSION wsrep_sync_wait = 1")) {
+            SqlSession::setCluster(db, true);
             return true;
+        }
         *why = query.lastError().text();
         return false;
     }

@@ -240,6 +240,14 @@ QString SqlFailure::packetSentence(const QSqlError &error)
         .arg(size);
 }
 
+QSqlError SqlFailure::orLost(const QSqlError &error, const QSqlDatabase &db)
+{
+    if (error.type() != QSqlError::NoError || !db.isValid() || db.isOpen()
+        || Schema::engineForDriver(db.driverName()) == "sqlite")
+        return error;
+    return QSqlError(QStringLiteral("the connection is closed"), QString(), QSqlError::ConnectionError);
+}
+
 bool SqlFailure::isAwaitingWriter(const QSqlError &error)
 {
     // libpq's words for a host list without a primary, PostgreSQL's for a

@@ -51,6 +51,11 @@ public:
 
     // The engine of the default connection, from the window's thread.
     static QString defaultEngine();
+    // The error a failed statement left; for one that a connection the
+    // driver found dead (QPSQL, once libpq saw the server go) refused with
+    // no error at all, a lost connection.
+    static QSqlError orLost(const QSqlError &error, const QSqlDatabase &db);
+
     // Servers that answer but none of which takes writes yet: standbys while
     // a cluster elects its leader, a server starting up, Galera nodes not in
     // step. Worth a wait, unlike a server gone.

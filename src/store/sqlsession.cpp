@@ -1,5 +1,6 @@
 #include "sqlsession.h"
 
+#include "connectionwatch.h"
 #include "schema.h"
 
 #include <QRandomGenerator>
@@ -40,6 +41,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 const char *const returningProperty = "cardineInsertReturns";
 const char *const statementSecondsProperty = "cardineStatementSeconds";
 const char *const packetLimitProperty = "cardinePacketLimit";
+const char *const clusterProperty = "cardineCluster";
 
 } // namespace
 
@@ -99,6 +101,9 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
     db.driver()->setProperty(returningProperty, returns);
     db.driver()->setProperty(statementSecondsProperty, statementLimitSeconds);
     db.driver()->setProperty(packetLimitProperty, packetLimit);
+    db.driver()->setProperty(clusterProperty, false);
+    // A server that stops answering is left, whoever waits on it.
+    ConnectionWatch::watch(db, statementLimitSeconds);
     // After the pragma, which stays the fallback.
     if (engine == "sqlite") {
         setBusyWait(db, busyTimeoutMs);
@@ -133,4 +138,15 @@ qint64 SqlSession::packetLimit(const QSqlDriver *driver)
 bool SqlSession::insertReturns(const QSqlDatabase &db)
 {
     return db.driver() && db.driver()->property(returningProperty).toBool();
+}
+
+bool SqlSession::isCluster(const QSqlDatabase &db)
+{
+    return db.driver() && db.driver()->property(clusterProperty).toBool();
+}
+
+void SqlSession::setCluster(const QSqlDatabase &db, bool cluster)
+{
+    if (db.driver())
+        db.driver()->setProperty(clusterProperty, cluster);
 }

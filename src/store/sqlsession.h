@@ -50,6 +50,10 @@ public:
     // The most a statement may hold, in bytes, as the server said when
     // configure() ran (MariaDB's max_allowed_packet); 0 for no such limit.
     static qint64 packetLimit(const QSqlDriver *driver);
+    // Whether the connection is to a node of a Galera cluster, as found
+    // when it was opened (ServerHosts); noted there with setCluster().
+    static bool isCluster(const QSqlDatabase &db);
+    static void setCluster(const QSqlDatabase &db, bool cluster);
 };
 
 #endif // SQLSESSION_H

@@ -5,17 +5,9 @@
 
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
-
-namespace {
-
-// PostgreSQL's context lines of a row lock wait.
-const QRegularExpression lockWaitContext("while (locking|updating|deleting|inserting index) tuple");
-
-} // namespace
 
 TransactionRetry::TransactionRetry(Waiter *waiter)
     : m_waiter(waiter)
@@ -31,10 +23,14 @@ bool TransactionRetry::isRetryable(const QSqlError &error)
     const SqlFailure::Cause cause = SqlFailure::cause(error, QString());
     if (cause == SqlFailure::RolledBack || (cause == SqlFailure::Busy && error.nativeErrorCode() == "55P03"))
         return true;
-    // The statement's bound met while waiting for row locks that one holder
-    // after another kept (commits waiting for a standby after a failover):
-    // a lock wait as well, though no single one reached lock_timeout.
-    return error.nativeErrorCode() == "57014" && lockWaitContext.match(error.databaseText()).hasMatch();
+    // The statement's bound met (PostgreSQL's 57014, MariaDB's 1969): in a
+    // write transaction, whose statements each touch a row or two by key,
+    // that is a wait for row locks that one holder after another kept
+    // (commits held up by a failover), though no single wait reached the
+    // lock bound. A waiter queued behind another one waits on the row's
+    // own lock, which PostgreSQL names in no context line.
+    const QString code = error.nativeErrorCode();
+    return code == "57014" || code == "1969";
 }
 
 int TransactionRetry::pauseMs(int failedRuns, double fraction)
@@ -57,7 +53,7 @@ bool TransactionRetry::again(const QSqlError &error)
     }
     if (!isRetryable(error))
         return false;
-    if (m_attempts >= maxAttempts || m_started.elapsed() >= maxSeconds * 1000) {
+    if (m_attempts >= maxAttempts || m_runStartedMs >= maxSeconds * 1000) {
         qCDebug(storeLog) << "transaction rolled back by the server" << m_attempts << "times in" << m_started.elapsed()
                  << "ms, given up:" << error.text();
         return false;
@@ -67,5 +63,6 @@ bool TransactionRetry::again(const QSqlError &error)
              << "ms:" << error.text();
     QThread::msleep(pause);
     ++m_attempts;
+    m_runStartedMs = m_started.elapsed();
     return true;
 }

@@ -6,12 +6,12 @@
 
 // When to run a failed write transaction again, as a whole: only when the
 // server rolled it back against another client's (SqlFailure::RolledBack),
-// which a second run usually gets through. On a Galera cluster that is how
-// two nodes that took the same next id or wrote the same record meet, since
-// locks do not span the nodes. The pause between runs grows and is
-// jittered, so that the clients that met do not meet again in step; the
-// runs are bounded in number and in time, after which the caller reports
-// the failure as it would have.
+// or ended its wait for another's locks, which a second run usually gets
+// through. On a Galera cluster that is how two nodes that took the same
+// next id or wrote the same record meet, since locks do not span the nodes.
+// The pause between runs grows and is jittered, so that the clients that
+// met do not meet again in step; the runs are bounded in number and in
+// time, after which the caller reports the failure as it would have.
 //
 //     TransactionRetry retry;
 //     while (!runTheTransaction() && retry.again(theError)) {}
@@ -31,9 +31,14 @@ public:
         virtual bool wait(int ms, const QSqlError &why) = 0;
     };
 
-    static constexpr int maxAttempts = 50;
-    // No new run starts once the first began this long ago: a lock wait
-    // that timed out already took SqlSession::lockWaitSeconds.
+    // Enough for the time below to be the bound: the nodes of a cluster that
+    // keep committing one record in turn can make another node's client
+    // lose some fifty runs in three seconds before they are done.
+    static constexpr int maxAttempts = 100;
+    // No new run starts after one that began this long after the first: a
+    // lock wait that timed out already took SqlSession::lockWaitSeconds, one
+    // that met the statement's bound SqlSession::statementSeconds, and
+    // either gets its new run.
     static constexpr int maxSeconds = 12;
     static constexpr int firstPauseMs = 5;
     static constexpr int longestPauseMs = 100;
@@ -71,6 +76,7 @@ public:
 private:
     int m_attempts = 1;
     QElapsedTimer m_started;
+    qint64 m_runStartedMs = 0; // when the latest run began, from the first
     Waiter *m_waiter = nullptr;
 };
 

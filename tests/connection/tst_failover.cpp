@@ -179,8 +179,8 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
     browser.tableModel()->refresh();
     QVERIFY(waitForLoad(&browser, 60000));
     QCOMPARE(browser.tableModel()->rowCount(), 2);
-    QVERIFY(edit.save());
-    QVERIFY(add.save());
+    QVERIFY2(edit.save(), qPrintable(none.report()));
+    QVERIFY2(add.save(), qPrintable(none.report()));
     QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
     // The saves took the session to the server that took over.
     if (takeover >= 0)

@@ -4,13 +4,18 @@
 #include "forms/etablissementform.h"
 #include "guitest.h"
 #include "listwait.h"
+#include "otheruser.h"
+#include "store/recordids.h"
 #include "store/sqlhelper.h"
+#include "store/sqlsession.h"
 #include "store/transactionretry.h"
 #include "testdatabase.h"
 
 #include <QMessageBox>
 #include <QTableView>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -68,13 +73,17 @@ int writesTried()
            - 1;
 }
 
-// "57014 context" is a statement timeout met in a row lock wait.
+// "57014 context" is a statement timeout met in a row lock wait, first in
+// line for the row; a waiter queued behind another gets no context line.
 QSqlError nativeError(const QString &code)
 {
     if (code == "57014 context")
         return QSqlError("driver text",
                          "ERROR:  canceling statement due to statement timeout\n"
                          "CONTEXT:  while locking tuple (0,6) in relation \"cardine_ids\"",
+                         QSqlError::StatementError, "57014");
+    if (code == "57014")
+        return QSqlError("driver text", "ERROR:  canceling statement due to statement timeout",
                          QSqlError::StatementError, "57014");
     return QSqlError("driver text", "database text", QSqlError::StatementError, code);
 }
@@ -107,6 +116,8 @@ private slots:
 
     void writeRolledBackByTheServerRunsAgainAsAWhole_data();
     void writeRolledBackByTheServerRunsAgainAsAWhole();
+    void statementBoundMetWaitingForARowLockRunsAgain_data();
+    void statementBoundMetWaitingForARowLockRunsAgain();
 
 private:
     TestDatabase database;
@@ -145,8 +156,9 @@ void TestTransactionRetry::onlyARollbackOrAnEndedLockWaitRunsAgain_data()
     QTest::newRow("PostgreSQL lock timeout") << "55P03" << true;
     // Holders one after another (commits waiting for a standby after a
     // failover) kept the lock past the statement's bound.
-    QTest::newRow("PostgreSQL statement timeout in a row lock wait") << "57014 context" << true;
-    QTest::newRow("PostgreSQL statement timeout elsewhere") << "57014" << false;
+    QTest::newRow("PostgreSQL statement bound met, first in line for the row") << "57014 context" << true;
+    QTest::newRow("PostgreSQL statement bound met, queued behind another waiter") << "57014" << true;
+    QTest::newRow("MariaDB statement bound met") << "1969" << true;
     QTest::newRow("SQLite busy") << "5" << false;
     QTest::newRow("duplicate key") << "23505" << false;
     QTest::newRow("MariaDB duplicate entry") << "1062" << false;
@@ -297,5 +309,63 @@ void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole()
     }
 }
 
-QTEST_MAIN(TestTransactionRetry)
+void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain_data()
+{
+    QTest::addColumn<bool>("newRecord");
+    QTest::addColumn<bool>("queued");
+    // The record's row, or the id counter's row a new record takes its id
+    // under; the save first in line for the row, or queued behind another
+    // waiter (PostgreSQL then names no row lock in the error).
+    QTest::newRow("a record's row, first in line") << false << false;
+    QTest::newRow("a record's row, behind another waiter") << false << true;
+    QTest::newRow("the id counter's row, behind another waiter") << true << true;
+}
+
+void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain()
+{
+    QFETCH(bool, newRecord);
+    QFETCH(bool, queued);
+    if (TestDatabase::isSqlite())
+        QSKIP("SQLite locks the whole file, waited for with its own notice");
+
+    // The row held by another user's open transaction, past the bound of
+    // the save's statements (1 s here), then let go.
+    const QString row = newRecord ? QString("%1 WHERE table_name = 'etablissements'").arg(RecordIds::tableName)
+                                  : QString("etablissements WHERE id = 1");
+    QVERIFY(database.exec(QString("INSERT INTO %1 (table_name, last_id) VALUES ('etablissements', 2)")
+                              .arg(RecordIds::tableName)));
+    OtherUser holder(database);
+    QVERIFY(holder.isReady());
+    QCOMPARE(holder.send("sql BEGIN"), QString("done"));
+    QCOMPARE(holder.send("sql SELECT * FROM " + row + " FOR UPDATE"), QString("done"));
+    std::unique_ptr<OtherUser> waiter;
+    if (queued) {
+        waiter = std::make_unique<OtherUser>(database, 1, "troisieme");
+        QVERIFY(waiter->isReady());
+        waiter->post(newRecord ? "sql UPDATE " + row.section(' ', 0, 0) + " SET last_id = last_id " + row.section(' ', 1)
+                               : "sql UPDATE " + row.section(' ', 0, 0) + " SET adresse = 'Roubaix' " + row.section(' ', 1));
+        QTest::qWait(300);
+    }
+    QString error;
+    QVERIFY2(SqlSession::configure(QSqlDatabase::database(), &error, 1), qPrintable(error));
+    const auto bound = qScopeGuard([] { SqlSession::configure(QSqlDatabase::database()); });
+
+    EtablissementForm form;
+    form.load(newRecord ? SqlHelper::emptyRecord("etablissements") : SqlHelper::recordById("etablissements", 1));
+    form.fieldListWidget()->setFieldValue("nom", "Clinique du Lac");
+    QTimer::singleShot(1800, [&holder] { holder.post("sql COMMIT"); });
+    ModalScript none;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(form.save());
+    QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
+    // It waited for the row, and ran again past its first bound.
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(holder.answer(), QString("done"));
+    if (waiter)
+        QCOMPARE(waiter->answer(), QString("done"));
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM etablissements WHERE nom = 'Clinique du Lac'").toInt(), 1);
+}
+
+CARDINE_TEST_MAIN_WITH_OTHER_USER(TestTransactionRetry)
 #include "tst_transactionretry.moc"

@@ -36,7 +36,18 @@ OtherUser::~OtherUser()
 
 QString OtherUser::send(const QString &command, int timeoutMs)
 {
+    post(command);
+    return answer(timeoutMs);
+}
+
+void OtherUser::post(const QString &command)
+{
     m_process.write(command.toUtf8() + '\n');
+    m_process.waitForBytesWritten(1000);
+}
+
+QString OtherUser::answer(int timeoutMs)
+{
     QElapsedTimer clock;
     clock.start();
     while (!m_process.canReadLine()) {

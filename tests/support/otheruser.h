@@ -33,6 +33,10 @@ public:
     bool isReady() const { return m_ready; }
     // The answer; "no answer: ..." when the process gave none in time.
     QString send(const QString &command, int timeoutMs = 60000);
+    // The same in two steps, for a command that waits (on a lock) while
+    // the test goes on: post() returns at once, answer() waits for it.
+    void post(const QString &command);
+    QString answer(int timeoutMs = 60000);
 
     static int childMain(int argc, char *argv[]);
 
