@@ -27,7 +27,7 @@
 #include "fields/stringfieldwidget.h"
 #include "forms/audithistorymodel.h"
 #include "forms/recordhistorydialog.h"
-#include "store/audittrail.h"
+#include "study/audittrail.h"
 #include "store/sqlstatement.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"

@@ -292,8 +292,8 @@ void benchQuestionWindow(benchmark::State &state, Engine *engine)
         dialog.show();
         QCoreApplication::processEvents();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (dialog.thread().messages.size() != threadMessages) {
-            state.SkipWithError(qPrintable(QString("the window shows %1 messages").arg(dialog.thread().messages.size())));
+        if (dialog.question().messages.size() != threadMessages) {
+            state.SkipWithError(qPrintable(QString("the window shows %1 messages").arg(dialog.question().messages.size())));
             return;
         }
     }

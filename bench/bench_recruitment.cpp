@@ -15,7 +15,7 @@
 #include "benchreporter.h"
 
 #include "recruitment/recruitmentview.h"
-#include "store/recruitmentfigures.h"
+#include "study/recruitmentfigures.h"
 #include "store/schema.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 #include "teamroles.h"
 
 #include "store/databasesettings.h"
-#include "store/questionthreads.h"
+#include "study/fieldquestions.h"
 #include "store/recordguard.h"
-#include "store/recordreviews.h"
+#include "study/recordreviews.h"
 
 #include "store/recordids.h"
 #include "store/schema.h"
@@ -65,9 +65,9 @@ QStringList TeamRoles::neededRights(const QString &table, bool reader)
         return {"SELECT"};
     if (table == RecordIds::tableName)
         return {"SELECT", "INSERT", "UPDATE"};
-    if (table == QuestionThreads::messagesTable)
+    if (table == FieldQuestions::messagesTable)
         return {"SELECT", "INSERT"};
-    if (table == QuestionThreads::tableName)
+    if (table == FieldQuestions::tableName)
         return {"SELECT", "INSERT", "UPDATE"};
     return tableRights;
 }

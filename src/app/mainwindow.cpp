@@ -7,7 +7,7 @@
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
 #include "browse/questiontablewidget.h"
-#include "connection/reconnector.h"
+#include "session/reconnector.h"
 #include "store/connectionsetup.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"

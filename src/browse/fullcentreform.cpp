@@ -3,7 +3,7 @@
 #include "centreannuairetablewidget.h"
 #include "centrepatienttablewidget.h"
 #include "forms/centreform.h"
-#include "store/tabletitles.h"
+#include "study/tabletitles.h"
 
 #include <QKeySequence>
 #include <QShortcut>

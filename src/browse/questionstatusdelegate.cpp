@@ -1,7 +1,7 @@
 #include "questionstatusdelegate.h"
 
 #include "list/sqltablemodel.h"
-#include "store/questionthreads.h"
+#include "study/fieldquestions.h"
 
 QuestionStatusDelegate::QuestionStatusDelegate(SqlTableModel *model, QObject *parent)
     : TableItemDelegate(parent), m_model(model)
@@ -14,11 +14,11 @@ QVariant QuestionStatusDelegate::progress(const QModelIndex &index) const
     if (column < 0)
         return QVariant();
     const QString status = index.sibling(index.row(), column).data(Qt::DisplayRole).toString();
-    if (status == QuestionThreads::statusText(QuestionThreads::Open))
+    if (status == FieldQuestions::statusText(FieldQuestions::Open))
         return 0.0;
-    if (status == QuestionThreads::statusText(QuestionThreads::Answered))
+    if (status == FieldQuestions::statusText(FieldQuestions::Answered))
         return 0.5;
-    if (status == QuestionThreads::statusText(QuestionThreads::Closed))
+    if (status == FieldQuestions::statusText(FieldQuestions::Closed))
         return 1.0;
     return QVariant();
 }

@@ -13,7 +13,7 @@ class QuestionStatusDelegate : public TableItemDelegate
 {
     Q_OBJECT
 public:
-    // model: the list's rows, whose "statut" column shows QuestionThreads::statusText.
+    // model: the list's rows, whose "statut" column shows FieldQuestions::statusText.
     explicit QuestionStatusDelegate(SqlTableModel *model, QObject *parent = nullptr);
 
 protected:

@@ -1,8 +1,8 @@
 #include "questiontablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
-#include "connection/reconnector.h"
-#include "connection/windowwork.h"
+#include "session/reconnector.h"
+#include "session/windowwork.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/annuaireform.h"
@@ -16,13 +16,13 @@
 #include "questionstatusdelegate.h"
 #include "list/sqltablemodel.h"
 #include "store/currentuser.h"
-#include "store/questionthreads.h"
-#include "store/recordnames.h"
+#include "study/fieldquestions.h"
+#include "study/recordnames.h"
 #include "store/schema.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
-#include "store/tabletitles.h"
+#include "study/tabletitles.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -60,7 +60,7 @@ const QStringList &lookupTables()
 } // namespace
 
 QuestionTableWidget::QuestionTableWidget(QWidget *parent)
-    : AbstractFormTableWidget(QuestionThreads::tableName, parent)
+    : AbstractFormTableWidget(FieldQuestions::tableName, parent)
 {
     // Read-only: a question is stepped in its window beside the form.
     for (QWidget *button : {static_cast<QWidget *>(ui->addButton), static_cast<QWidget *>(ui->editButton),
@@ -146,17 +146,17 @@ QString QuestionTableWidget::statement() const
             wrote += " OR m.user_id = " + literal(userId);
         }
         where << QString("(%1 OR EXISTS (SELECT 1 FROM %2 m WHERE m.question_id = q.id AND (%3)))")
-                     .arg(asked, QuestionThreads::messagesTable, wrote);
+                     .arg(asked, FieldQuestions::messagesTable, wrote);
     }
     if (myCentres && myCentres->isChecked())
         where << "qc.id IN (SELECT sc.centre_id FROM annuaires_centres sc JOIN utilisateurs su "
                  "ON su.annuaire_id = sc.annuaire_id WHERE su.id = " + literal(userId) + ")";
     if (unclosed && unclosed->isChecked())
-        where << "q.status <> " + literal(int(QuestionThreads::Closed));
+        where << "q.status <> " + literal(int(FieldQuestions::Closed));
 
     QStringList statuses;
-    for (int status : {QuestionThreads::Open, QuestionThreads::Answered, QuestionThreads::Closed})
-        statuses << QString("WHEN %1 THEN %2").arg(status).arg(literal(QuestionThreads::statusText(status)));
+    for (int status : {FieldQuestions::Open, FieldQuestions::Answered, FieldQuestions::Closed})
+        statuses << QString("WHEN %1 THEN %2").arg(status).arg(literal(FieldQuestions::statusText(status)));
 
     // One statement: each record named by a lookup of its own row, its
     // centre and protocol through the patient or staff link it is.
@@ -173,7 +173,7 @@ QString QuestionTableWidget::statement() const
                    "ELSE qc.protocole_id END "
                    "%8%9")
         .arg(titles.join(' '), names.join(' '), gone, statuses.join(' '), age, lastDay,
-             QuestionThreads::tableName, where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + " ",
+             FieldQuestions::tableName, where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + " ",
              // The view sorts by id anyway; on PostgreSQL a sort of the whole
              // result would hold back its first rows until the last is made.
              engine == "postgresql" ? QString() : QStringLiteral("ORDER BY q.id"));
@@ -235,7 +235,7 @@ void QuestionTableWidget::editRecord()
             read = SqlStatement::exec(query,
                                       QString("SELECT table_name, record_id, field_name, field_label FROM %1 "
                                               "WHERE id = ?")
-                                          .arg(QuestionThreads::tableName),
+                                          .arg(FieldQuestions::tableName),
                                       {id});
             if (!read) {
                 error = query.lastError();

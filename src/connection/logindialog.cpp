@@ -2,9 +2,9 @@
 #include "ui_logindialog.h"
 
 #include "connection/openingchecks.h"
-#include "connection/reconnector.h"
+#include "session/reconnector.h"
 #include "connection/serversettings.h"
-#include "connection/windowwork.h"
+#include "session/windowwork.h"
 #include "store/connectionsetup.h"
 #include "store/connectoptions.h"
 #include "store/serverhosts.h"

@@ -1,7 +1,7 @@
 #include "openingchecks.h"
 
-#include "filewaitnotice.h"
-#include "store/accountrights.h"
+#include "session/filewaitnotice.h"
+#include "study/accountrights.h"
 #include "store/connectionsetup.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"

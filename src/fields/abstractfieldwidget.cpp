@@ -1,6 +1,6 @@
 #include "abstractfieldwidget.h"
 
-#include "connection/windowwork.h"
+#include "session/windowwork.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,14 +2,14 @@
 
 #include "abstractfieldwidget.h"
 #include "commentfieldwidget.h"
-#include "connection/filewaitnotice.h"
-#include "connection/commitsettlement.h"
-#include "connection/steprunner.h"
-#include "connection/reconnector.h"
-#include "connection/windowwork.h"
+#include "session/filewaitnotice.h"
+#include "session/commitsettlement.h"
+#include "session/steprunner.h"
+#include "session/reconnector.h"
+#include "session/windowwork.h"
 #include "questiondialog.h"
 #include "saveconflictdialog.h"
-#include "store/audittrail.h"
+#include "study/audittrail.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
@@ -19,11 +19,11 @@
 #include "store/sqltransaction.h"
 #include "store/transactionretry.h"
 #include "store/currentuser.h"
-#include "store/fieldrules.h"
+#include "study/fieldrules.h"
 #include "store/logging.h"
-#include "store/recordnames.h"
-#include "store/recordreviews.h"
-#include "store/tabletitles.h"
+#include "study/recordnames.h"
+#include "study/recordreviews.h"
+#include "study/tabletitles.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -334,8 +334,8 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(button, &QToolButton::customContextMenuRequested, this, [this, name, button](const QPoint &at) {
         QMenu menu(button);
-        const QuestionThreads::Thread open = m_questions.value(name);
-        QAction *question = menu.addAction(open.id ? tr("Voir la question (%1)…").arg(QuestionThreads::statusText(open.status))
+        const FieldQuestions::Question open = m_questions.value(name);
+        QAction *question = menu.addAction(open.id ? tr("Voir la question (%1)…").arg(FieldQuestions::statusText(open.status))
                                                    : tr("Question sur ce champ…"));
         question->setShortcut(questionKeys());
         question->setEnabled(m_stored);
@@ -961,7 +961,7 @@ void FieldListWidget::load(QSqlRecord rec)
     QSqlError statesError;
     bool statesRead = true;
     RecordReviews::Review review;
-    QMap<QString, QuestionThreads::Thread> questions;
+    QMap<QString, FieldQuestions::Question> questions;
     QSqlError reviewError;
     // A connection lost meanwhile (a failover) is brought back and the read
     // made again, as a save is: a form whose states are unknown would take
@@ -984,7 +984,7 @@ void FieldListWidget::load(QSqlRecord rec)
                     statesError = SqlFailure::orLost(m_failure, db);
                 if (statesRead)
                     RecordReviews::read(db, tableName, id, &review, &reviewError)
-                        && QuestionThreads::unclosed(db, tableName, id, &questions, &reviewError);
+                        && FieldQuestions::unclosed(db, tableName, id, &questions, &reviewError);
             }
         });
         const QSqlError &failed = statesRead ? reviewError : statesError;
@@ -1312,7 +1312,7 @@ void FieldListWidget::showReview(const RecordReviews::Review &review)
         emit lockedChanged(review.locked());
 }
 
-void FieldListWidget::showQuestions(const QMap<QString, QuestionThreads::Thread> &questions)
+void FieldListWidget::showQuestions(const QMap<QString, FieldQuestions::Question> &questions)
 {
     const QStringList before = m_questions.keys();
     m_questions = questions;
@@ -1335,9 +1335,9 @@ void FieldListWidget::showQuestionMark(const QString &name)
     }
     static const QIcon mark = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
     item->setIcon(1, mark);
-    QString tip = tr("Question %1").arg(QuestionThreads::statusText(open->status));
+    QString tip = tr("Question %1").arg(FieldQuestions::statusText(open->status));
     if (!open->messages.isEmpty()) {
-        const QuestionThreads::Message &last = open->messages.constLast();
+        const FieldQuestions::Message &last = open->messages.constLast();
         tip += tr(" — %1, %2 : %3").arg(last.login,
                                         QLocale().toString(last.when.toLocalTime(), QLocale::ShortFormat),
                                         last.body);
@@ -1364,15 +1364,15 @@ QuestionDialog *FieldListWidget::showQuestion(const QString &name)
     return dialog;
 }
 
-void FieldListWidget::questionStepped(const QuestionThreads::Thread &thread, int state)
+void FieldListWidget::questionStepped(const FieldQuestions::Question &question, int state)
 {
-    if (!m_stored || thread.table != tableName || thread.recordId != m_record.value("id").toInt())
+    if (!m_stored || question.table != tableName || question.recordId != m_record.value("id").toInt())
         return;
-    const QString &name = thread.field;
-    if (thread.status == QuestionThreads::Closed)
+    const QString &name = question.field;
+    if (question.status == FieldQuestions::Closed)
         m_questions.remove(name);
     else
-        m_questions.insert(name, thread);
+        m_questions.insert(name, question);
     showQuestionMark(name);
     AbstractFieldWidget *widget = fieldWidgets.value(name);
     if (!widget)
@@ -1382,8 +1382,8 @@ void FieldListWidget::questionStepped(const QuestionThreads::Thread &thread, int
     const QVariant loaded = m_loadedStates.value(name);
     const bool untouched = widget->state() == (loaded.isNull() ? 0 : loaded.toInt());
     m_loadedStates.insert(name, state);
-    const QString login = thread.messages.isEmpty() ? CurrentUser::login() : thread.messages.constLast().login;
-    const QDateTime when = thread.messages.isEmpty() ? QDateTime::currentDateTimeUtc() : thread.messages.constLast().when;
+    const QString login = question.messages.isEmpty() ? CurrentUser::login() : question.messages.constLast().login;
+    const QDateTime when = question.messages.isEmpty() ? QDateTime::currentDateTimeUtc() : question.messages.constLast().when;
     const AuditTrail::StateNote note{state, login, when};
     m_notes.insert(name, note);
     if (untouched)

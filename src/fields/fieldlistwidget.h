@@ -1,11 +1,11 @@
 #ifndef FIELDLISTWIDGET_H
 #define FIELDLISTWIDGET_H
 
-#include "store/audittrail.h"
+#include "study/audittrail.h"
 #include "store/commitoutcome.h"
 #include "store/sqlstatement.h"
-#include "store/questionthreads.h"
-#include "store/recordreviews.h"
+#include "study/fieldquestions.h"
+#include "study/recordreviews.h"
 
 #include <QHash>
 #include <QMap>
@@ -71,7 +71,7 @@ public:
     RecordReviews::Review review() const { return m_review; }
     bool isLocked() const { return m_review.locked(); }
     // A field's question not closed; id 0 for none.
-    QuestionThreads::Thread openQuestion(const QString &name) const { return m_questions.value(name); }
+    FieldQuestions::Question openQuestion(const QString &name) const { return m_questions.value(name); }
     QToolButton *verifyToolButton() const { return verifyButton; }
     QToolButton *lockToolButton() const { return lockButton; }
     QLabel *reviewTextLabel() const { return reviewLabel; }
@@ -100,7 +100,7 @@ public slots:
     QuestionDialog *showQuestion(const QString &name);
     // A step on a field's question was stored: the field shows its state
     // and its question, and the next save starts from them.
-    void questionStepped(const QuestionThreads::Thread &thread, int state);
+    void questionStepped(const FieldQuestions::Question &question, int state);
     // The record's review steps, each stored at once; the form must hold
     // no unsaved change. True when stored; otherwise a box says why.
     bool verify();
@@ -163,7 +163,7 @@ private:
                                          const QMap<QString, QVariant> &stored = {}) const;
     void reportFailure(const QSqlError &error);
     void showReview(const RecordReviews::Review &review);
-    void showQuestions(const QMap<QString, QuestionThreads::Thread> &questions);
+    void showQuestions(const QMap<QString, FieldQuestions::Question> &questions);
     void showQuestionMark(const QString &name);
     bool reviewStep(const QString &what, const std::function<RecordReviews::Outcome(RecordReviews &)> &step);
     // A field's state (null: none stored, shown unpainted as "to do") and
@@ -212,7 +212,7 @@ private:
     };
     QHash<QString, ShownState> m_shownStates; // as showFieldState() last showed them
     RecordReviews::Review m_review;
-    QMap<QString, QuestionThreads::Thread> m_questions; // not closed, by field
+    QMap<QString, FieldQuestions::Question> m_questions; // not closed, by field
     QTreeWidget *tree;
     QLabel *readFailureLabel;
     QLabel *reviewLabel;

@@ -1,12 +1,12 @@
 #include "questiondialog.h"
 
-#include "connection/reconnector.h"
-#include "connection/steprunner.h"
-#include "connection/windowwork.h"
+#include "session/reconnector.h"
+#include "session/steprunner.h"
+#include "session/windowwork.h"
 #include "store/currentuser.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
-#include "store/tabletitles.h"
+#include "study/tabletitles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using Action = QuestionThreads::Action;
+using Action = FieldQuestions::Action;
 
 const QList<Action> &steps()
 {
@@ -66,7 +66,7 @@ QuestionDialog::QuestionDialog(const QString &table, int recordId, const QString
                                                   {int(Action::CloseValidated), "closeValidatedButton"},
                                                   {int(Action::Reopen), "reopenButton"}};
     for (Action action : steps()) {
-        auto *button = new QPushButton(QuestionThreads::actionText(action), this);
+        auto *button = new QPushButton(FieldQuestions::actionText(action), this);
         button->setObjectName(names.value(int(action)));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, action] { step(action); });
@@ -92,12 +92,12 @@ QuestionDialog::QuestionDialog(const QString &table, int recordId, const QString
 
 bool QuestionDialog::reload()
 {
-    QuestionThreads::Thread thread;
+    FieldQuestions::Question question;
     QSqlError error;
     bool read = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         WindowWork::run(window(), tr("Lecture de la question"), [&] {
-            read = QuestionThreads::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &thread, &error);
+            read = FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, &error);
         });
         if (read || attempt > 0 || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
             break;
@@ -110,31 +110,31 @@ bool QuestionDialog::reload()
         return false;
     }
     say(QString());
-    showThread(thread);
+    showQuestion(question);
     return true;
 }
 
 bool QuestionDialog::step(Action action)
 {
-    QuestionThreads threads(m_table, CurrentUser::id(), CurrentUser::login());
+    FieldQuestions questions(m_table, CurrentUser::id(), CurrentUser::login());
     const QString text = m_text->toPlainText();
-    QuestionThreads::Outcome outcome = QuestionThreads::Outcome::Failed;
-    const QuestionThreads::Rule rule = QuestionThreads::rule(action, m_thread.id ? m_thread.status : QuestionThreads::None);
-    QuestionThreads::Thread stored;
+    FieldQuestions::Outcome outcome = FieldQuestions::Outcome::Failed;
+    const FieldQuestions::Rule rule = FieldQuestions::rule(action, m_question.id ? m_question.status : FieldQuestions::None);
+    FieldQuestions::Question stored;
     QSqlError error;
     const StepRunner::Verdict verdict = StepRunner::run(
         window(),
         {tr("Enregistrement de la question"),
          [&] {
-             outcome = threads.act(action, m_recordId, m_field, m_label, text);
-             return outcome != QuestionThreads::Outcome::Failed;
+             outcome = questions.act(action, m_recordId, m_field, m_label, text);
+             return outcome != FieldQuestions::Outcome::Failed;
          },
-         [&] { return threads.lastError(); }, [&] { return threads.unansweredCommit(); },
+         [&] { return questions.lastError(); }, [&] { return questions.unansweredCommit(); },
          // The step is there when the field's question ends with it.
          [&](bool *landed, QSqlError *why) {
-             if (!QuestionThreads::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &stored, why))
+             if (!FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &stored, why))
                  return false;
-             const bool longer = stored.id != m_thread.id || stored.messages.size() > m_thread.messages.size();
+             const bool longer = stored.id != m_question.id || stored.messages.size() > m_question.messages.size();
              *landed = longer && !stored.messages.isEmpty() && stored.messages.constLast().kind == rule.kind
                        && stored.messages.constLast().body == text.trimmed();
              return true;
@@ -151,67 +151,67 @@ bool QuestionDialog::step(Action action)
         m_text->clear();
         reload();
         if (!rule.state.isNull())
-            emit stepped(m_thread, rule.state.toInt());
+            emit stepped(m_question, rule.state.toInt());
         return true;
     case StepRunner::Verdict::Failed:
-        say(tr("Rien n'a été enregistré : %1").arg(failureText(error.isValid() ? error : threads.lastError())));
+        say(tr("Rien n'a été enregistré : %1").arg(failureText(error.isValid() ? error : questions.lastError())));
         return false;
     case StepRunner::Verdict::Done:
         break;
     }
     switch (outcome) {
-    case QuestionThreads::Outcome::Done:
+    case FieldQuestions::Outcome::Done:
         m_text->clear();
         say(QString());
-        showThread(threads.thread());
-        emit stepped(m_thread, threads.fieldState());
+        showQuestion(questions.question());
+        emit stepped(m_question, questions.fieldState());
         return true;
-    case QuestionThreads::Outcome::Refused:
-        say(threads.refusal());
-        if (threads.thread().id)
-            showThread(threads.thread());
+    case FieldQuestions::Outcome::Refused:
+        say(questions.refusal());
+        if (questions.question().id)
+            showQuestion(questions.question());
         return false;
-    case QuestionThreads::Outcome::Missing:
+    case FieldQuestions::Outcome::Missing:
         say(tr("La fiche a été supprimée entre-temps : rien n'a été enregistré."));
         return false;
-    case QuestionThreads::Outcome::Failed:
-        say(tr("Rien n'a été enregistré : %1").arg(failureText(threads.lastError())));
+    case FieldQuestions::Outcome::Failed:
+        say(tr("Rien n'a été enregistré : %1").arg(failureText(questions.lastError())));
         return false;
     }
     return false;
 }
 
-void QuestionDialog::showThread(const QuestionThreads::Thread &thread)
+void QuestionDialog::showQuestion(const FieldQuestions::Question &question)
 {
-    m_thread = thread;
-    if (thread.id == 0)
+    m_question = question;
+    if (question.id == 0)
         m_status->setText(tr("Aucune question sur ce champ."));
     else
-        m_status->setText(tr("%1 — posée par %2 le %3").arg(QuestionThreads::statusText(thread.status),
-                                                            thread.askedLogin, when(thread.askedAt)));
+        m_status->setText(tr("%1 — posée par %2 le %3").arg(FieldQuestions::statusText(question.status),
+                                                            question.askedLogin, when(question.askedAt)));
     static const QMap<QString, const char *> kinds = {{"question", QT_TR_NOOP("question")},
                                                       {"answer", QT_TR_NOOP("réponse")},
                                                       {"close", QT_TR_NOOP("fermeture")},
                                                       {"reopen", QT_TR_NOOP("réouverture")}};
     QString html;
-    for (const QuestionThreads::Message &message : thread.messages) {
+    for (const FieldQuestions::Message &message : question.messages) {
         QString kind = tr(kinds.value(message.kind, "question"));
-        if (message.kind == "close" && &message == &thread.messages.constLast())
-            kind += thread.outcome == "validated" ? tr(" (validé)") : tr(" (corrigé, à vérifier)");
+        if (message.kind == "close" && &message == &question.messages.constLast())
+            kind += question.outcome == "validated" ? tr(" (validé)") : tr(" (corrigé, à vérifier)");
         html += QString("<p><b>%1</b> — %2, %3<br>%4</p>")
                     .arg(kind.toHtmlEscaped(), message.login.toHtmlEscaped(), when(message.when).toHtmlEscaped(),
                          message.body.toHtmlEscaped().replace('\n', "<br>"));
     }
     m_messages->setHtml(html);
-    const int status = thread.id ? thread.status : QuestionThreads::None;
+    const int status = question.id ? question.status : FieldQuestions::None;
     const bool writable = SessionAccess::canWrite();
     for (Action action : steps()) {
         QPushButton *button = m_buttons.value(int(action));
-        const bool allowed = QuestionThreads::rule(action, status).allowed;
+        const bool allowed = FieldQuestions::rule(action, status).allowed;
         button->setVisible(allowed);
         button->setEnabled(allowed && writable);
     }
-    m_text->setPlaceholderText(status == QuestionThreads::None || status == QuestionThreads::Closed
+    m_text->setPlaceholderText(status == FieldQuestions::None || status == FieldQuestions::Closed
                                    ? tr("La question à poser sur « %1 »").arg(m_label)
                                    : tr("La réponse, ou ce que dit la fermeture"));
 }

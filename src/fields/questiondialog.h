@@ -1,7 +1,7 @@
 #ifndef QUESTIONDIALOG_H
 #define QUESTIONDIALOG_H
 
-#include "store/questionthreads.h"
+#include "study/fieldquestions.h"
 
 #include <QDialog>
 #include <QMap>
@@ -23,9 +23,9 @@ public:
     QuestionDialog(const QString &table, int recordId, const QString &field, const QString &label,
                    const QString &recordName, QWidget *parent = nullptr);
 
-    QuestionThreads::Thread thread() const { return m_thread; }
+    FieldQuestions::Question question() const { return m_question; }
     QPlainTextEdit *textEdit() const { return m_text; }
-    QPushButton *button(QuestionThreads::Action action) const { return m_buttons.value(int(action)); }
+    QPushButton *button(FieldQuestions::Action action) const { return m_buttons.value(int(action)); }
     QString field() const { return m_field; }
     int recordId() const { return m_recordId; }
 
@@ -33,21 +33,21 @@ public slots:
     // Reads the field's newest question again; false when it cannot be read.
     bool reload();
     // One step with what the box holds; true when stored.
-    bool step(QuestionThreads::Action action);
+    bool step(FieldQuestions::Action action);
 
 signals:
     // A step was stored: the question as it stands, and the field's state.
-    void stepped(const QuestionThreads::Thread &thread, int state);
+    void stepped(const FieldQuestions::Question &question, int state);
 
 private:
-    void showThread(const QuestionThreads::Thread &thread);
+    void showQuestion(const FieldQuestions::Question &question);
     void say(const QString &problem);
 
     QString m_table;
     int m_recordId;
     QString m_field;
     QString m_label;
-    QuestionThreads::Thread m_thread;
+    FieldQuestions::Question m_question;
     QTextBrowser *m_messages;
     QLabel *m_status;
     QLabel *m_problem;

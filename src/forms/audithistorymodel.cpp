@@ -1,7 +1,8 @@
 #include "audithistorymodel.h"
 
-#include "connection/windowwork.h"
-#include "store/audittrail.h"
+#include "session/windowwork.h"
+#include "store/valuetext.h"
+#include "study/audittrail.h"
 #include "store/sqlstatement.h"
 
 #include <QSqlError>
@@ -47,7 +48,7 @@ bool AuditHistoryModel::read(const QString &table, int recordId, QList<Row> *row
     } else {
         while (query.next()) {
             Row row;
-            row.when = AuditTrail::utcTime(query.value(0));
+            row.when = ValueText::utcTime(query.value(0));
             row.who = query.value(1).toString();
             if (row.who.isEmpty() && !query.value(2).isNull())
                 row.who = tr("utilisateur %1").arg(query.value(2).toInt());

@@ -1,7 +1,7 @@
 #include "fieldlistform.h"
 
 #include "fields/fieldlistwidget.h"
-#include "store/tabletitles.h"
+#include "study/tabletitles.h"
 
 FieldListForm::FieldListForm(const QString &table, QWidget *parent)
     : AbstractForm(parent), fieldList(new FieldListWidget(table))

@@ -1,7 +1,7 @@
 #include "formdialog.h"
 
 #include "abstractform.h"
-#include "connection/typeahead.h"
+#include "session/typeahead.h"
 #include "fields/fieldlistwidget.h"
 #include "recordhistorydialog.h"
 #include "store/sessionaccess.h"

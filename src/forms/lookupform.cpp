@@ -2,7 +2,7 @@
 
 #include "fields/boolfieldwidget.h"
 #include "fields/fieldlistwidget.h"
-#include "store/tabletitles.h"
+#include "study/tabletitles.h"
 #include "fields/stringfieldwidget.h"
 
 LookupForm::LookupForm(const QString &table, QWidget *parent)

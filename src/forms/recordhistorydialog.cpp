@@ -2,8 +2,8 @@
 
 #include "audithistorymodel.h"
 #include "list/csvexport.h"
-#include "store/recordnames.h"
-#include "store/tabletitles.h"
+#include "study/recordnames.h"
+#include "study/tabletitles.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "store/schema.h"
 #include "store/sqlfailure.h"
 
-#include "connection/reconnector.h"
+#include "session/reconnector.h"
 #include "sharedtexts.h"
 #include "store/logging.h"
 

@@ -1,6 +1,6 @@
 #include "marksreader.h"
 
-#include "connection/reconnector.h"
+#include "session/reconnector.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "recordmarks.h"
 
-#include "store/questionthreads.h"
+#include "study/fieldquestions.h"
 #include "store/sqlstatement.h"
 
 #include <QSqlQuery>
@@ -95,7 +95,7 @@ bool RecordMarks::readQuestions(QSqlDatabase db, const QString &table, const QSt
         query = QSqlQuery(db);
         // Only the table's absence is no failure: an older database
         // lists its rows without counts.
-        if (!db.tables().contains(QuestionThreads::tableName, Qt::CaseInsensitive)) {
+        if (!db.tables().contains(FieldQuestions::tableName, Qt::CaseInsensitive)) {
             if (absent)
                 *absent = true;
             return true;

@@ -1,9 +1,9 @@
 #include "sqltablemodel.h"
 
-#include "store/tabletitles.h"
+#include "study/tabletitles.h"
 
-#include "connection/reconnector.h"
-#include "connection/windowwork.h"
+#include "session/reconnector.h"
+#include "session/windowwork.h"
 #include "listloader.h"
 #include "recordmarks.h"
 #include "sharedtexts.h"

@@ -1,6 +1,6 @@
 #include "recruitmentview.h"
 
-#include "connection/windowwork.h"
+#include "session/windowwork.h"
 #include "list/csvexport.h"
 #include "store/sqlfailure.h"
 

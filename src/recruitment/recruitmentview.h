@@ -1,7 +1,7 @@
 #ifndef RECRUITMENTVIEW_H
 #define RECRUITMENTVIEW_H
 
-#include "store/recruitmentfigures.h"
+#include "study/recruitmentfigures.h"
 
 #include <QDialog>
 

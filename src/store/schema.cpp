@@ -126,7 +126,7 @@ const QList<Schema::Table> &Schema::tables()
         // deleted record's id, and with it its history, is never reused.
         {"cardine_ids", {name("table_name"), number("last_id")}, {}},
         // A question on one field of one record, from its asking to its
-        // close (QuestionThreads); status 0 open, 1 answered, 2 closed. The
+        // close (FieldQuestions); status 0 open, 1 answered, 2 closed. The
         // field's label is kept as the form showed it, for the work list.
         // Never deleted: the questions are part of the record's evidence.
         {"questions",

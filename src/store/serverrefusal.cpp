@@ -1,9 +1,8 @@
 #include "serverrefusal.h"
-
-#include "audittrail.h"
-#include "recordreviews.h"
+#include "valuetext.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -54,7 +53,7 @@ ServerRefusal::ServerRefusal(const QSqlError &error)
         const QRegularExpressionMatch match = who.match(text);
         if (match.hasMatch()) {
             m_login = match.captured(1);
-            m_since = AuditTrail::utcTime(match.captured(2));
+            m_since = ValueText::utcTime(match.captured(2));
         }
     } else if (m_kind == Kind::NotValid) {
         const qsizetype at = text.indexOf(QLatin1String("fields not valid:"));
@@ -70,7 +69,7 @@ QString ServerRefusal::sentence() const
     case Kind::Locked:
         if (m_login.isEmpty())
             return tr("La fiche est verrouillée : le serveur refuse de la modifier.");
-        return RecordReviews::lockedText({QString(), QDateTime(), m_login, m_since});
+        return lockedText(m_login, m_since);
     case Kind::NotLockGroup:
         return tr("Seuls les membres du groupe de verrouillage peuvent verrouiller ou déverrouiller une fiche.");
     case Kind::NoReason:
@@ -114,4 +113,10 @@ QString ServerRefusal::message(Kind kind)
             return QLatin1String(entry.message);
     }
     return QString();
+}
+
+QString ServerRefusal::lockedText(const QString &login, const QDateTime &since)
+{
+    return tr("La fiche est verrouillée par %1 depuis le %2.")
+        .arg(login, QLocale().toString(since.toLocalTime(), QLocale::ShortFormat));
 }

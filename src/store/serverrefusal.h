@@ -39,6 +39,9 @@ public:
     static int mariaDbErrno(Kind kind);
     // The words the guard's messages start with, as SQL text.
     static QString message(Kind kind);
+    // "la fiche est verrouillée par X depuis le …", as the program says
+    // it before writing and as a refused write is read back.
+    static QString lockedText(const QString &login, const QDateTime &since);
 
 private:
     Kind m_kind = Kind::None;

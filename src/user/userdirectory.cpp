@@ -1,7 +1,7 @@
 #include "userdirectory.h"
 
 #include "store/currentuser.h"
-#include "store/audittrail.h"
+#include "study/audittrail.h"
 #include "store/recordids.h"
 #include "store/schema.h"
 #include "store/sqlstatement.h"

@@ -1,14 +1,14 @@
 #include "usermanager.h"
 #include "ui_usermanager.h"
 
-#include "store/tabletitles.h"
+#include "study/tabletitles.h"
 
-#include "connection/windowwork.h"
+#include "session/windowwork.h"
 #include "store/currentuser.h"
-#include "store/questionthreads.h"
-#include "store/recordreviews.h"
+#include "study/fieldquestions.h"
+#include "study/recordreviews.h"
 #include "store/schema.h"
-#include "store/recordnames.h"
+#include "study/recordnames.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
@@ -147,14 +147,14 @@ bool UserManager::readQuestions(const QString &login, Questions *questions, QStr
                 "WHEN 'patients' THEN qp.centre_id WHEN 'annuaires_centres' THEN qs.centre_id END IN "
                 "(SELECT sc.centre_id FROM annuaires_centres sc JOIN utilisateurs su "
                 "ON su.annuaire_id = sc.annuaire_id WHERE su.id = ?)) GROUP BY q.status")
-            .arg(QuestionThreads::tableName)
-            .arg(int(QuestionThreads::Closed))
+            .arg(FieldQuestions::tableName)
+            .arg(int(FieldQuestions::Closed))
             .arg(asked);
     if (!SqlStatement::exec(query, statement, values)) {
         const QSqlError error = query.lastError();
         query = QSqlQuery();
         // A database from before questions has none to count.
-        if (!QSqlDatabase::database().tables().contains(QuestionThreads::tableName, Qt::CaseInsensitive)) {
+        if (!QSqlDatabase::database().tables().contains(FieldQuestions::tableName, Qt::CaseInsensitive)) {
             *questions = {-1, -1};
             return true;
         }
@@ -164,9 +164,9 @@ bool UserManager::readQuestions(const QString &login, Questions *questions, QStr
         return false;
     }
     while (query.next()) {
-        if (query.value(0).toInt() == QuestionThreads::Open)
+        if (query.value(0).toInt() == FieldQuestions::Open)
             questions->open = query.value(1).toLongLong();
-        else if (query.value(0).toInt() == QuestionThreads::Answered)
+        else if (query.value(0).toInt() == FieldQuestions::Answered)
             questions->answered = query.value(1).toLongLong();
     }
     return true;

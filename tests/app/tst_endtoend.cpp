@@ -16,7 +16,7 @@
 #include "listwait.h"
 #include "recruitment/recruitmentview.h"
 #include "sqlrows.h"
-#include "store/questionthreads.h"
+#include "study/fieldquestions.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemView>
@@ -392,7 +392,7 @@ void TestEndToEnd::askAnswerAndClose(AbstractFormTableWidget *protocols, const Q
     click(text);
     QTest::keyClicks(text, QString::fromUtf8("Le titre ne reprend pas celui de la version 2 du protocole."));
     click(question->findChild<QPushButton *>("askButton"));
-    QTRY_COMPARE(question->thread().status, int(QuestionThreads::Open));
+    QTRY_COMPARE(question->question().status, int(FieldQuestions::Open));
     QVERIFY(!fields->fieldItem("titre")->icon(1).isNull());
     screenshot(question, "question-asked");
     screenshot(protocols->window(), "question-field");
@@ -401,18 +401,18 @@ void TestEndToEnd::askAnswerAndClose(AbstractFormTableWidget *protocols, const Q
     const QStringList threadIds = rows(check, "SELECT id FROM questions WHERE table_name='protocoles' AND record_id="
                                                   + id + " AND field_name='titre'");
     QCOMPARE(threadIds.size(), 1);
-    QuestionThreads site("protocoles", QVariant(), "coordination", check);
-    QCOMPARE(site.act(QuestionThreads::Action::Answer, id.toInt(), "titre", "titre",
+    FieldQuestions site("protocoles", QVariant(), "coordination", check);
+    QCOMPARE(site.act(FieldQuestions::Action::Answer, id.toInt(), "titre", "titre",
                       QString::fromUtf8("Corrigé : c'est bien le titre de la version 2.")),
-             QuestionThreads::Outcome::Done);
+             FieldQuestions::Outcome::Done);
 
     click(question->findChild<QPushButton *>("reloadButton"));
-    QTRY_COMPARE(question->thread().status, int(QuestionThreads::Answered));
-    QCOMPARE(question->thread().messages.size(), 2);
+    QTRY_COMPARE(question->question().status, int(FieldQuestions::Answered));
+    QCOMPARE(question->question().messages.size(), 2);
     QTest::qWait(100);
     screenshot(question, "question-answered");
     click(question->findChild<QPushButton *>("closeValidatedButton"));
-    QTRY_COMPARE(question->thread().status, int(QuestionThreads::Closed));
+    QTRY_COMPARE(question->question().status, int(FieldQuestions::Closed));
     QCOMPARE(fields->fieldWidget("titre")->state(), 1);
     QVERIFY(fields->fieldItem("titre")->icon(1).isNull());
     QCOMPARE(rows(check, "SELECT status, outcome FROM questions WHERE id=" + threadIds.first()),

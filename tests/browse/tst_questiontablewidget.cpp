@@ -271,7 +271,7 @@ void TestQuestionTableWidget::openingARowShowsItsFormAtTheField()
         return dialog != nullptr;
     }));
     QCOMPARE(dialog->field(), field);
-    QVERIFY(QTest::qWaitFor([&] { return dialog->thread().id == id; }));
+    QVERIFY(QTest::qWaitFor([&] { return dialog->question().id == id; }));
     dialog->close();
     list.dropForm();
     QVERIFY(!list.openForm());

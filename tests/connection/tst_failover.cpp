@@ -12,7 +12,7 @@
 #include "browse/etablissementtablewidget.h"
 #include "list/sqltablemodel.h"
 #include "connection/logindialog.h"
-#include "connection/reconnector.h"
+#include "session/reconnector.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "guitest.h"

@@ -1,6 +1,6 @@
 #include "connection/logindialog.h"
-#include "connection/reconnector.h"
-#include "connection/windowwork.h"
+#include "session/reconnector.h"
+#include "session/windowwork.h"
 #include "store/connectoptions.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"

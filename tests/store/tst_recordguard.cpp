@@ -3,7 +3,7 @@
 #include "store/currentuser.h"
 #include "store/recordguard.h"
 #include "store/recordids.h"
-#include "store/recordreviews.h"
+#include "study/recordreviews.h"
 #include "store/serverrefusal.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"

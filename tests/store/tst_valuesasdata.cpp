@@ -3,7 +3,7 @@
 #include "sqlrows.h"
 #include "store/connectionsetup.h"
 #include "store/currentuser.h"
-#include "store/recordwrites.h"
+#include "study/recordwrites.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
 

@@ -2,7 +2,7 @@
 
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
-#include "store/recordwrites.h"
+#include "study/recordwrites.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
 #include "store/currentuser.h"

@@ -1,6 +1,7 @@
 #include "store/databasesettings.h"
-#include "store/accountrights.h"
-#include "store/audittrail.h"
+#include "store/valuetext.h"
+#include "study/accountrights.h"
+#include "study/audittrail.h"
 #include "store/databasemaker.h"
 #include "tools/databasetool.h"
 #include "tools/demodata.h"
@@ -1367,7 +1368,7 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
         if (!TestDatabase::isSqlite())
             QCOMPARE(query.value(2).toString(), TestDatabase::user());
         QVERIFY(!query.value(2).toString().isEmpty());
-        QVERIFY(AuditTrail::utcTime(query.value(3)).isValid());
+        QVERIFY(ValueText::utcTime(query.value(3)).isValid());
     }
     QCOMPARE(values, QStringList({"avant", QString::fromUtf8("après")}));
     QCOMPARE(ids.size(), 2);
@@ -1402,7 +1403,7 @@ void TestCardineDb::theServerVouchesForTheTrail()
     QVERIFY_SQL(stored, exec("SELECT user_login, changed_at FROM audit_trail WHERE table_name = 'protocoles'"));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), member.name());
-    const QDateTime at = AuditTrail::utcTime(stored.value(1));
+    const QDateTime at = ValueText::utcTime(stored.value(1));
     QVERIFY2(qAbs(at.secsTo(QDateTime::currentDateTimeUtc())) < 300, qPrintable(at.toString(Qt::ISODate)));
     stored.finish();
 

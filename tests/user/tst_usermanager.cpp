@@ -1,5 +1,5 @@
 #include "store/currentuser.h"
-#include "store/recordreviews.h"
+#include "study/recordreviews.h"
 #include "user/usermanager.h"
 #include "testdatabase.h"
 

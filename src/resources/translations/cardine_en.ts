@@ -918,6 +918,65 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>FieldQuestions</name>
+        <message>
+            <source>ouverte</source>
+            <translation>open</translation>
+        </message>
+        <message>
+            <source>répondue</source>
+            <translation>answered</translation>
+        </message>
+        <message>
+            <source>fermée</source>
+            <translation>closed</translation>
+        </message>
+        <message>
+            <source>poser la question</source>
+            <translation>ask the question</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>answer</translation>
+        </message>
+        <message>
+            <source>fermer : corrigé, à vérifier</source>
+            <translation>close: corrected, to verify</translation>
+        </message>
+        <message>
+            <source>fermer : validé</source>
+            <translation>close: validated</translation>
+        </message>
+        <message>
+            <source>rouvrir</source>
+            <translation>reopen</translation>
+        </message>
+        <message>
+            <source>Écrivez la question.</source>
+            <translation>Write the question.</translation>
+        </message>
+        <message>
+            <source>Écrivez la réponse.</source>
+            <translation>Write the answer.</translation>
+        </message>
+        <message>
+            <source>Une question est déjà ouverte sur ce champ, posée par %1.</source>
+            <translation>A question is already open on this field, asked by %1.</translation>
+        </message>
+        <message>
+            <source>Ce champ n'a pas de question.</source>
+            <translation>This field has no question.</translation>
+        </message>
+        <message>
+            <source>La question a été fermée entre-temps.</source>
+            <translation>The question was closed meanwhile.</translation>
+        </message>
+        <message>
+            <source>La question est déjà ouverte.</source>
+            <translation>The question is already open.</translation>
+        </message>
+    </context>
+    <context>
         <name>FieldRules</name>
         <message>
             <source>mois</source>
@@ -1700,65 +1759,6 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
     </context>
     <context>
-        <name>QuestionThreads</name>
-        <message>
-            <source>ouverte</source>
-            <translation>open</translation>
-        </message>
-        <message>
-            <source>répondue</source>
-            <translation>answered</translation>
-        </message>
-        <message>
-            <source>fermée</source>
-            <translation>closed</translation>
-        </message>
-        <message>
-            <source>poser la question</source>
-            <translation>ask the question</translation>
-        </message>
-        <message>
-            <source>répondre</source>
-            <translation>answer</translation>
-        </message>
-        <message>
-            <source>fermer : corrigé, à vérifier</source>
-            <translation>close: corrected, to verify</translation>
-        </message>
-        <message>
-            <source>fermer : validé</source>
-            <translation>close: validated</translation>
-        </message>
-        <message>
-            <source>rouvrir</source>
-            <translation>reopen</translation>
-        </message>
-        <message>
-            <source>Écrivez la question.</source>
-            <translation>Write the question.</translation>
-        </message>
-        <message>
-            <source>Écrivez la réponse.</source>
-            <translation>Write the answer.</translation>
-        </message>
-        <message>
-            <source>Une question est déjà ouverte sur ce champ, posée par %1.</source>
-            <translation>A question is already open on this field, asked by %1.</translation>
-        </message>
-        <message>
-            <source>Ce champ n'a pas de question.</source>
-            <translation>This field has no question.</translation>
-        </message>
-        <message>
-            <source>La question a été fermée entre-temps.</source>
-            <translation>The question was closed meanwhile.</translation>
-        </message>
-        <message>
-            <source>La question est déjà ouverte.</source>
-            <translation>The question is already open.</translation>
-        </message>
-    </context>
-    <context>
         <name>ReconnectNotice</name>
         <message>
             <source>Connexion</source>
@@ -1849,10 +1849,6 @@ What you typed is kept.</translation>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>The record is not locked.</translation>
-        </message>
-        <message>
-            <source>La fiche est verrouillée par %1 depuis le %2.</source>
-            <translation>The record has been locked by %1 since %2.</translation>
         </message>
     </context>
     <context>
@@ -2096,6 +2092,10 @@ What you typed is kept.</translation>
         <message>
             <source>Le serveur garde l'historique et les numéros des fiches : il refuse de les changer.</source>
             <translation>The server keeps the history and the records' numbers: it refuses to change them.</translation>
+        </message>
+        <message>
+            <source>La fiche est verrouillée par %1 depuis le %2.</source>
+            <translation>The record has been locked by %1 since %2.</translation>
         </message>
     </context>
     <context>

@@ -918,6 +918,65 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>FieldQuestions</name>
+        <message>
+            <source>ouverte</source>
+            <translation>ouverte</translation>
+        </message>
+        <message>
+            <source>répondue</source>
+            <translation>répondue</translation>
+        </message>
+        <message>
+            <source>fermée</source>
+            <translation>fermée</translation>
+        </message>
+        <message>
+            <source>poser la question</source>
+            <translation>poser la question</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>répondre</translation>
+        </message>
+        <message>
+            <source>fermer : corrigé, à vérifier</source>
+            <translation>fermer : corrigé, à vérifier</translation>
+        </message>
+        <message>
+            <source>fermer : validé</source>
+            <translation>fermer : validé</translation>
+        </message>
+        <message>
+            <source>rouvrir</source>
+            <translation>rouvrir</translation>
+        </message>
+        <message>
+            <source>Écrivez la question.</source>
+            <translation>Écrivez la question.</translation>
+        </message>
+        <message>
+            <source>Écrivez la réponse.</source>
+            <translation>Écrivez la réponse.</translation>
+        </message>
+        <message>
+            <source>Une question est déjà ouverte sur ce champ, posée par %1.</source>
+            <translation>Une question est déjà ouverte sur ce champ, posée par %1.</translation>
+        </message>
+        <message>
+            <source>Ce champ n'a pas de question.</source>
+            <translation>Ce champ n'a pas de question.</translation>
+        </message>
+        <message>
+            <source>La question a été fermée entre-temps.</source>
+            <translation>La question a été fermée entre-temps.</translation>
+        </message>
+        <message>
+            <source>La question est déjà ouverte.</source>
+            <translation>La question est déjà ouverte.</translation>
+        </message>
+    </context>
+    <context>
         <name>FieldRules</name>
         <message>
             <source>mois</source>
@@ -1700,65 +1759,6 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         </message>
     </context>
     <context>
-        <name>QuestionThreads</name>
-        <message>
-            <source>ouverte</source>
-            <translation>ouverte</translation>
-        </message>
-        <message>
-            <source>répondue</source>
-            <translation>répondue</translation>
-        </message>
-        <message>
-            <source>fermée</source>
-            <translation>fermée</translation>
-        </message>
-        <message>
-            <source>poser la question</source>
-            <translation>poser la question</translation>
-        </message>
-        <message>
-            <source>répondre</source>
-            <translation>répondre</translation>
-        </message>
-        <message>
-            <source>fermer : corrigé, à vérifier</source>
-            <translation>fermer : corrigé, à vérifier</translation>
-        </message>
-        <message>
-            <source>fermer : validé</source>
-            <translation>fermer : validé</translation>
-        </message>
-        <message>
-            <source>rouvrir</source>
-            <translation>rouvrir</translation>
-        </message>
-        <message>
-            <source>Écrivez la question.</source>
-            <translation>Écrivez la question.</translation>
-        </message>
-        <message>
-            <source>Écrivez la réponse.</source>
-            <translation>Écrivez la réponse.</translation>
-        </message>
-        <message>
-            <source>Une question est déjà ouverte sur ce champ, posée par %1.</source>
-            <translation>Une question est déjà ouverte sur ce champ, posée par %1.</translation>
-        </message>
-        <message>
-            <source>Ce champ n'a pas de question.</source>
-            <translation>Ce champ n'a pas de question.</translation>
-        </message>
-        <message>
-            <source>La question a été fermée entre-temps.</source>
-            <translation>La question a été fermée entre-temps.</translation>
-        </message>
-        <message>
-            <source>La question est déjà ouverte.</source>
-            <translation>La question est déjà ouverte.</translation>
-        </message>
-    </context>
-    <context>
         <name>ReconnectNotice</name>
         <message>
             <source>Connexion</source>
@@ -1849,10 +1849,6 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>La fiche n'est pas verrouillée.</translation>
-        </message>
-        <message>
-            <source>La fiche est verrouillée par %1 depuis le %2.</source>
-            <translation>La fiche est verrouillée par %1 depuis le %2.</translation>
         </message>
     </context>
     <context>
@@ -2096,6 +2092,10 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Le serveur garde l'historique et les numéros des fiches : il refuse de les changer.</source>
             <translation>Le serveur garde l'historique et les numéros des fiches : il refuse de les changer.</translation>
+        </message>
+        <message>
+            <source>La fiche est verrouillée par %1 depuis le %2.</source>
+            <translation>La fiche est verrouillée par %1 depuis le %2.</translation>
         </message>
     </context>
     <context>

@@ -1,9 +1,9 @@
 #include "recordwrites.h"
 
 #include "recordreviews.h"
-#include "sqlhelper.h"
-#include "sqlstatement.h"
-#include "sqltransaction.h"
+#include "store/sqlhelper.h"
+#include "store/sqlstatement.h"
+#include "store/sqltransaction.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -3,9 +3,9 @@
 #include "peoplefixture.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
-#include "store/questionthreads.h"
-#include "store/recordreviews.h"
-#include "store/recordwrites.h"
+#include "study/fieldquestions.h"
+#include "study/recordreviews.h"
+#include "study/recordwrites.h"
 #include "testdatabase.h"
 
 #include <QLabel>
@@ -28,7 +28,7 @@ QStringList personTrail()
 
 // A record's questions and its lock as its form shows them, with another
 // client on a connection of its own.
-class TestFieldQuestions : public QObject
+class TestFormQuestions : public QObject
 {
     Q_OBJECT
 private slots:
@@ -47,12 +47,12 @@ private:
     TestDatabase database;
 };
 
-void TestFieldQuestions::initTestCase()
+void TestFormQuestions::initTestCase()
 {
     QVERIFY2(database.open(), qPrintable(database.lastError()));
 }
 
-void TestFieldQuestions::init()
+void TestFormQuestions::init()
 {
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
     for (const char *statement : {
@@ -75,13 +75,13 @@ void TestFieldQuestions::init()
     CurrentUser::set(1, "mdurand");
 }
 
-void TestFieldQuestions::cleanupTestCase()
+void TestFormQuestions::cleanupTestCase()
 {
     CurrentUser::set(CurrentUser::fallbackId, QString());
     database.close();
 }
 
-bool TestFieldQuestions::lockFromAnotherClient()
+bool TestFormQuestions::lockFromAnotherClient()
 {
     bool locked = false;
     {
@@ -94,17 +94,17 @@ bool TestFieldQuestions::lockFromAnotherClient()
     return locked;
 }
 
-void TestFieldQuestions::aQuestionAskedFromTheFormShowsOnTheField()
+void TestFormQuestions::aQuestionAskedFromTheFormShowsOnTheField()
 {
     PersonFields form;
     form.load("annuaires", 1);
     QuestionDialog *dialog = form.showQuestion("nom");
     QVERIFY(dialog);
-    QVERIFY(dialog->button(QuestionThreads::Action::Ask)->isVisible());
-    QVERIFY(!dialog->button(QuestionThreads::Action::Answer)->isVisible());
+    QVERIFY(dialog->button(FieldQuestions::Action::Ask)->isVisible());
+    QVERIFY(!dialog->button(FieldQuestions::Action::Answer)->isVisible());
     dialog->textEdit()->setPlainText("Le nom diffère de la pièce d'identité.");
-    dialog->button(QuestionThreads::Action::Ask)->click();
-    QCOMPARE(dialog->thread().status, int(QuestionThreads::Open));
+    dialog->button(FieldQuestions::Action::Ask)->click();
+    QCOMPARE(dialog->question().status, int(FieldQuestions::Open));
     QVERIFY(dialog->textEdit()->toPlainText().isEmpty());
 
     // The field is in error, and says why.
@@ -113,7 +113,7 @@ void TestFieldQuestions::aQuestionAskedFromTheFormShowsOnTheField()
     QVERIFY(!item->icon(1).isNull());
     QVERIFY2(item->toolTip(1).contains("pièce d'identité"), qPrintable(item->toolTip(1)));
     QVERIFY(form.stateButton("nom")->toolTip().contains("mdurand"));
-    QCOMPARE(form.openQuestion("nom").id, dialog->thread().id);
+    QCOMPARE(form.openQuestion("nom").id, dialog->question().id);
 
     // The next save starts from the state the question set: no conflict,
     // nothing of it written twice.
@@ -129,10 +129,10 @@ void TestFieldQuestions::aQuestionAskedFromTheFormShowsOnTheField()
     again.load("annuaires", 1);
     QVERIFY(!again.fieldItem("nom")->icon(1).isNull());
     QuestionDialog *second = again.showQuestion("nom");
-    QCOMPARE(second->thread().messages.size(), 1);
+    QCOMPARE(second->question().messages.size(), 1);
     second->textEdit()->setPlainText("Corrigé d'après la carte.");
-    second->button(QuestionThreads::Action::CloseCorrected)->click();
-    QCOMPARE(second->thread().status, int(QuestionThreads::Closed));
+    second->button(FieldQuestions::Action::CloseCorrected)->click();
+    QCOMPARE(second->question().status, int(FieldQuestions::Closed));
     QCOMPARE(again.fieldWidget("nom")->state(), 0);
     QVERIFY(again.fieldItem("nom")->icon(1).isNull());
     QCOMPARE(again.openQuestion("nom").id, 0);
@@ -145,7 +145,7 @@ void TestFieldQuestions::aQuestionAskedFromTheFormShowsOnTheField()
     QTRY_VERIFY(open.isNull());
 }
 
-void TestFieldQuestions::aRecordLockedMeanwhileIsNotSaved()
+void TestFormQuestions::aRecordLockedMeanwhileIsNotSaved()
 {
     PersonFields form;
     form.load("annuaires", 1);
@@ -172,7 +172,7 @@ void TestFieldQuestions::aRecordLockedMeanwhileIsNotSaved()
     QVERIFY(!form.fieldWidget("ville")->isEnabled());
 }
 
-void TestFieldQuestions::aLockedRecordIsShownNotEdited()
+void TestFormQuestions::aLockedRecordIsShownNotEdited()
 {
     QVERIFY(lockFromAnotherClient());
     PersonFields form;
@@ -190,7 +190,7 @@ void TestFieldQuestions::aLockedRecordIsShownNotEdited()
     // A question on it is refused, and says why.
     QuestionDialog *dialog = form.showQuestion("nom");
     dialog->textEdit()->setPlainText("Pourquoi ?");
-    QVERIFY(!dialog->step(QuestionThreads::Action::Ask));
+    QVERIFY(!dialog->step(FieldQuestions::Action::Ask));
     QCOMPARE(dialog->textEdit()->toPlainText(), QString("Pourquoi ?"));
     QVERIFY(dialog->findChild<QLabel *>("problemLabel")->text().contains("verrouillée"));
     delete dialog;
@@ -202,7 +202,7 @@ void TestFieldQuestions::aLockedRecordIsShownNotEdited()
     QCOMPARE(personTrail().constLast(), QString("unlock||Correction demandée par le promoteur||"));
 }
 
-void TestFieldQuestions::aLockedRecordIsNotDeleted()
+void TestFormQuestions::aLockedRecordIsNotDeleted()
 {
     QVERIFY(lockFromAnotherClient());
     RecordWrites writes("annuaires", 1, "mdurand");
@@ -213,7 +213,7 @@ void TestFieldQuestions::aLockedRecordIsNotDeleted()
     QCOMPARE(queryRows("SELECT field_name FROM fields"), QStringList{"nom"});
 }
 
-void TestFieldQuestions::verifyTakesEveryFieldValid()
+void TestFormQuestions::verifyTakesEveryFieldValid()
 {
     PersonFields form;
     form.load("annuaires", 1);
@@ -241,5 +241,5 @@ void TestFieldQuestions::verifyTakesEveryFieldValid()
     QCOMPARE(trail.mid(trail.size() - 3).filter("unverify"), QStringList{"unverify||||"});
 }
 
-QTEST_MAIN(TestFieldQuestions)
-#include "tst_fieldquestions.moc"
+QTEST_MAIN(TestFormQuestions)
+#include "tst_formquestions.moc"

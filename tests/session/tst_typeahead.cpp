@@ -5,7 +5,7 @@
 // was asked for; the keys then go to the field, and the form stays open
 // with them, unsaved.
 
-#include "connection/typeahead.h"
+#include "session/typeahead.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"

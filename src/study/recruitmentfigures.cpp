@@ -1,7 +1,7 @@
 #include "recruitmentfigures.h"
 
-#include "schema.h"
-#include "sqlstatement.h"
+#include "store/schema.h"
+#include "store/sqlstatement.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,5 +1,5 @@
 #include "recruitmentfixture.h"
-#include "store/recruitmentfigures.h"
+#include "study/recruitmentfigures.h"
 #include "testdatabase.h"
 
 #include <QSqlError>

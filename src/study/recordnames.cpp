@@ -1,6 +1,6 @@
 #include "recordnames.h"
 
-#include "sqlstatement.h"
+#include "store/sqlstatement.h"
 
 #include <QCoreApplication>
 #include <QHash>

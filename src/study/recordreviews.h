@@ -1,8 +1,8 @@
 #ifndef RECORDREVIEWS_H
 #define RECORDREVIEWS_H
 
-#include "commitoutcome.h"
-#include "transactionretry.h"
+#include "store/commitoutcome.h"
+#include "store/transactionretry.h"
 
 #include <QDateTime>
 #include <QMap>

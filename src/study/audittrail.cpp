@@ -1,9 +1,10 @@
 #include "audittrail.h"
 
-#include "logging.h"
-#include "schema.h"
-#include "sqlsession.h"
-#include "sqlstatement.h"
+#include "store/logging.h"
+#include "store/schema.h"
+#include "store/sqlsession.h"
+#include "store/sqlstatement.h"
+#include "store/valuetext.h"
 
 #include <QDate>
 
@@ -55,31 +56,6 @@ QVariant AuditTrail::valueText(const QVariant &value)
     }
 }
 
-QDateTime AuditTrail::utcTime(const QVariant &value)
-{
-    // Made once: QTimeZone::utc() builds a zone from its name each time.
-    static const QTimeZone utc = QTimeZone::utc();
-    QDateTime time;
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        time = value.toDateTime();
-        if (!time.isValid())
-            return QDateTime();
-        // Stored as UTC wall time: the driver's local reading is
-        // relabelled, not converted.
-        time.setTimeZone(utc);
-        return time;
-    }
-    // Text, as SQLite keeps it and as a write's RETURNING gives it:
-    // "2026-12-21 10:42:05.123". Read as UTC at once: a local time made on
-    // the way costs a look at the system's zone each.
-    const QString text = value.toString().trimmed();
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    const QTime clock = text.size() > 11 ? QTime::fromString(text.mid(11), Qt::ISODateWithMs) : QTime(0, 0);
-    if (!day.isValid() || !clock.isValid())
-        return QDateTime();
-    return QDateTime(day, clock, utc);
-}
-
 QString AuditTrail::nowExpression(const QSqlDatabase &db)
 {
     const QString engine = Schema::engineForDriver(db.driverName());
@@ -126,7 +102,7 @@ void AuditTrail::readNotes(QSqlQuery &query, QMap<QString, StateNote> *notes)
     while (query.next()) {
         if (!query.value(0).isNull() && !query.value(1).isNull())
             notes->insert(query.value(0).toString(),
-                          {query.value(1).toInt(), query.value(2).toString(), utcTime(query.value(3))});
+                          {query.value(1).toInt(), query.value(2).toString(), ValueText::utcTime(query.value(3))});
     }
 }
 
@@ -185,6 +161,6 @@ bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, St
     }
     while (query.next())
         notes->insert(query.value(0).toString(),
-                      {query.value(1).toInt(), query.value(2).toString(), utcTime(query.value(3))});
+                      {query.value(1).toInt(), query.value(2).toString(), ValueText::utcTime(query.value(3))});
     return true;
 }

@@ -1,11 +1,11 @@
 #include "accountrights.h"
 
-#include "databasesettings.h"
-#include "questionthreads.h"
-#include "recordids.h"
+#include "store/databasesettings.h"
+#include "fieldquestions.h"
+#include "store/recordids.h"
 #include "recordreviews.h"
-#include "schema.h"
-#include "sqlfailure.h"
+#include "store/schema.h"
+#include "store/sqlfailure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,9 +18,9 @@ QStringList neededRights(const QString &table)
     // The trail and the reviews are the server's own to write (RecordGuard).
     if (table == "audit_trail" || table == RecordReviews::tableName)
         return {};
-    if (table == QuestionThreads::messagesTable)
+    if (table == FieldQuestions::messagesTable)
         return {"INSERT"};
-    if (table == RecordIds::tableName || table == QuestionThreads::tableName)
+    if (table == RecordIds::tableName || table == FieldQuestions::tableName)
         return {"INSERT", "UPDATE"};
     if (table == DatabaseSettings::tableName)
         return {};

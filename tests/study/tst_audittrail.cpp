@@ -6,7 +6,8 @@
 #include "peoplefixture.h"
 #include "sqlrows.h"
 #include "refusedinsert.h"
-#include "store/audittrail.h"
+#include "store/valuetext.h"
+#include "study/audittrail.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
 #include "testdatabase.h"
@@ -212,7 +213,7 @@ void TestAuditTrail::everyWriteLeavesItsRows()
     QSqlQuery times;
     QVERIFY_SQL(times, exec("SELECT changed_at FROM audit_trail"));
     while (times.next()) {
-        const QDateTime when = AuditTrail::utcTime(times.value(0));
+        const QDateTime when = ValueText::utcTime(times.value(0));
         QVERIFY2(when >= before && when <= after,
                  qPrintable(times.value(0).toString() + " read as " + when.toString(Qt::ISODateWithMs)));
     }

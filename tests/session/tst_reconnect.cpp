@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 #include "browse/etablissementtablewidget.h"
 #include "list/sqltablemodel.h"
-#include "connection/reconnector.h"
+#include "session/reconnector.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "guitest.h"

@@ -1,8 +1,8 @@
 #ifndef RECORDWRITES_H
 #define RECORDWRITES_H
 
-#include "commitoutcome.h"
-#include "transactionretry.h"
+#include "store/commitoutcome.h"
+#include "store/transactionretry.h"
 
 #include <QList>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "serveraccount.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
-#include "store/questionthreads.h"
-#include "store/recordreviews.h"
+#include "study/fieldquestions.h"
+#include "study/recordreviews.h"
 #include "testdatabase.h"
 
 #include <QSemaphore>
@@ -14,8 +14,8 @@
 
 namespace {
 
-using Action = QuestionThreads::Action;
-using Outcome = QuestionThreads::Outcome;
+using Action = FieldQuestions::Action;
+using Outcome = FieldQuestions::Outcome;
 
 // Where the field's question stands before the step: how to get there.
 enum class Start { None, Open, Answered, ClosedCorrected, ClosedValidated };
@@ -64,7 +64,7 @@ QStringList trail()
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Start)
 
-class TestQuestionThreads : public QObject
+class TestFieldQuestions : public QObject
 {
     Q_OBJECT
 private slots:
@@ -87,12 +87,12 @@ private:
     TestDatabase database;
 };
 
-void TestQuestionThreads::initTestCase()
+void TestFieldQuestions::initTestCase()
 {
     QVERIFY2(database.open(), qPrintable(database.lastError()));
 }
 
-void TestQuestionThreads::init()
+void TestFieldQuestions::init()
 {
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
     for (const char *statement : {
@@ -122,19 +122,19 @@ void TestQuestionThreads::init()
     CurrentUser::set(1, "mdurand");
 }
 
-void TestQuestionThreads::cleanupTestCase()
+void TestFieldQuestions::cleanupTestCase()
 {
     CurrentUser::set(CurrentUser::fallbackId, QString());
     database.close();
 }
 
-Outcome TestQuestionThreads::act(Action action, const QString &text, const QString &field)
+Outcome TestFieldQuestions::act(Action action, const QString &text, const QString &field)
 {
-    QuestionThreads threads("patients", 1, "mdurand");
-    return threads.act(action, 1, field, "n° patient", text);
+    FieldQuestions questions("patients", 1, "mdurand");
+    return questions.act(action, 1, field, "n° patient", text);
 }
 
-void TestQuestionThreads::stepsFollowTheirRule_data()
+void TestFieldQuestions::stepsFollowTheirRule_data()
 {
     QTest::addColumn<Start>("start");
     QTest::addColumn<QVariant>("stateBefore"); // null: none stored
@@ -176,7 +176,7 @@ void TestQuestionThreads::stepsFollowTheirRule_data()
     QTest::newRow("reopen, open") << Start::Open << none << Action::Reopen << false << 0 << QVariant(-1) << QStringList();
 }
 
-void TestQuestionThreads::stepsFollowTheirRule()
+void TestFieldQuestions::stepsFollowTheirRule()
 {
     QFETCH(Start, start);
     QFETCH(QVariant, stateBefore);
@@ -195,16 +195,16 @@ void TestQuestionThreads::stepsFollowTheirRule()
     const QStringList before = trail();
     const qlonglong messages = count("SELECT COUNT(*) FROM question_messages");
 
-    QuestionThreads threads("patients", 1, "mdurand");
-    const Outcome outcome = threads.act(action, 1, "numero", "n° patient", "texte");
+    FieldQuestions questions("patients", 1, "mdurand");
+    const Outcome outcome = questions.act(action, 1, "numero", "n° patient", "texte");
     QCOMPARE(outcome, done ? Outcome::Done : Outcome::Refused);
     if (!done)
-        QVERIFY(!threads.refusal().isEmpty());
+        QVERIFY(!questions.refusal().isEmpty());
 
-    QuestionThreads::Thread thread;
+    FieldQuestions::Question question;
     QSqlError error;
-    QVERIFY(QuestionThreads::read(QSqlDatabase::database(), "patients", 1, "numero", &thread, &error));
-    QCOMPARE(thread.id ? thread.status : -1, status);
+    QVERIFY(FieldQuestions::read(QSqlDatabase::database(), "patients", 1, "numero", &question, &error));
+    QCOMPARE(question.id ? question.status : -1, status);
     QCOMPARE(stateOf("numero"), state);
     // One trail row and one message per step stored, none for a refusal.
     const QStringList after = trail();
@@ -212,15 +212,15 @@ void TestQuestionThreads::stepsFollowTheirRule()
     QCOMPARE(after.mid(before.size()), trailRows);
     QCOMPARE(count("SELECT COUNT(*) FROM question_messages"), messages + (done ? 1 : 0));
     if (done) {
-        QCOMPARE(threads.fieldState(), state.toInt());
-        QCOMPARE(threads.thread().id, thread.id);
-        QCOMPARE(thread.messages.constLast().body, QString("texte"));
-        QCOMPARE(thread.messages.constLast().login, QString("mdurand"));
-        QVERIFY(thread.messages.constLast().when.isValid());
+        QCOMPARE(questions.fieldState(), state.toInt());
+        QCOMPARE(questions.question().id, question.id);
+        QCOMPARE(question.messages.constLast().body, QString("texte"));
+        QCOMPARE(question.messages.constLast().login, QString("mdurand"));
+        QVERIFY(question.messages.constLast().when.isValid());
     }
 }
 
-void TestQuestionThreads::aFieldInQuestionUnverifiesItsRecord()
+void TestFieldQuestions::aFieldInQuestionUnverifiesItsRecord()
 {
     QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
                           "('patients', 'numero', '1', 1), ('patients', 'centre_id', '1', 1)"));
@@ -237,7 +237,7 @@ void TestQuestionThreads::aFieldInQuestionUnverifiesItsRecord()
     QCOMPARE(count("SELECT COUNT(*) FROM record_reviews"), 0LL);
 }
 
-void TestQuestionThreads::reviewsFollowTheirRules_data()
+void TestFieldQuestions::reviewsFollowTheirRules_data()
 {
     QTest::addColumn<QStringList>("before");   // steps taken first: ask, close, verify, lock
     QTest::addColumn<QString>("step");         // verify, lock, unlock, "unlock:" + reason, ask
@@ -259,7 +259,7 @@ void TestQuestionThreads::reviewsFollowTheirRules_data()
     QTest::newRow("verify, locked") << QStringList{"lock"} << "verify" << false << true << false;
 }
 
-void TestQuestionThreads::reviewsFollowTheirRules()
+void TestFieldQuestions::reviewsFollowTheirRules()
 {
     QFETCH(QStringList, before);
     QFETCH(QString, step);
@@ -304,7 +304,7 @@ void TestQuestionThreads::reviewsFollowTheirRules()
 
 // Two users on the same question at once, each through a connection of its
 // own: whichever comes second finds the question as the first left it.
-void TestQuestionThreads::anAnswerAndACloseAtOnce()
+void TestFieldQuestions::anAnswerAndACloseAtOnce()
 {
     QCOMPARE(act(Action::Ask), Outcome::Done);
     const QString name = database.databaseName();
@@ -334,10 +334,10 @@ void TestQuestionThreads::anAnswerAndACloseAtOnce()
                     started.release();
                     return;
                 }
-                QuestionThreads threads("patients", 1, connection, QSqlDatabase::database(connection, false));
+                FieldQuestions questions("patients", 1, connection, QSqlDatabase::database(connection, false));
                 started.release();
-                result->outcome = threads.act(action, 1, "numero", "n° patient", connection);
-                result->why = threads.refusal() + threads.lastError().text();
+                result->outcome = questions.act(action, 1, "numero", "n° patient", connection);
+                result->why = questions.refusal() + questions.lastError().text();
             }
             QSqlDatabase::removeDatabase(connection);
         });
@@ -372,7 +372,7 @@ void TestQuestionThreads::anAnswerAndACloseAtOnce()
     QCOMPARE(stateOf("numero"), QVariant(0));
 }
 
-void TestQuestionThreads::onlyTheLockGroupLocks()
+void TestFieldQuestions::onlyTheLockGroupLocks()
 {
     if (TestDatabase::isSqlite())
         QSKIP("an SQLite file's user may always lock");
@@ -401,32 +401,32 @@ void TestQuestionThreads::onlyTheLockGroupLocks()
         QVERIFY2(groups.contains("cardine_monitors_test"), qPrintable(groups.join(',')));
 }
 
-void TestQuestionThreads::aThreadReadsBackInOrder()
+void TestFieldQuestions::aThreadReadsBackInOrder()
 {
     QCOMPARE(act(Action::Ask, "première"), Outcome::Done);
     QCOMPARE(act(Action::Answer, "deuxième\nsur deux lignes"), Outcome::Done);
     QCOMPARE(act(Action::CloseValidated, QString()), Outcome::Done);
     QCOMPARE(act(Action::Reopen, "encore"), Outcome::Done);
-    // Another field's question is another thread.
+    // Another field's question is another question.
     QCOMPARE(act(Action::Ask, "ailleurs", "centre_id"), Outcome::Done);
 
-    QuestionThreads::Thread thread;
+    FieldQuestions::Question question;
     QSqlError error;
-    QVERIFY(QuestionThreads::read(QSqlDatabase::database(), "patients", 1, "numero", &thread, &error));
-    QCOMPARE(thread.status, int(QuestionThreads::Open));
-    QCOMPARE(thread.label, QString("n° patient"));
-    QCOMPARE(thread.askedLogin, QString("mdurand"));
+    QVERIFY(FieldQuestions::read(QSqlDatabase::database(), "patients", 1, "numero", &question, &error));
+    QCOMPARE(question.status, int(FieldQuestions::Open));
+    QCOMPARE(question.label, QString("n° patient"));
+    QCOMPARE(question.askedLogin, QString("mdurand"));
     QStringList read;
-    for (const QuestionThreads::Message &message : thread.messages)
+    for (const FieldQuestions::Message &message : question.messages)
         read << message.kind + ":" + message.body;
     QCOMPARE(read, (QStringList{"question:première", "answer:deuxième\nsur deux lignes", "close:", "reopen:encore"}));
 
-    QMap<QString, QuestionThreads::Thread> open;
-    QVERIFY(QuestionThreads::unclosed(QSqlDatabase::database(), "patients", 1, &open, &error));
+    QMap<QString, FieldQuestions::Question> open;
+    QVERIFY(FieldQuestions::unclosed(QSqlDatabase::database(), "patients", 1, &open, &error));
     QCOMPARE(open.keys(), (QStringList{"centre_id", "numero"}));
     QCOMPARE(open.value("numero").messages.size(), 1);
     QCOMPARE(open.value("numero").messages.constFirst().body, QString("encore"));
 }
 
-QTEST_GUILESS_MAIN(TestQuestionThreads)
-#include "tst_questionthreads.moc"
+QTEST_GUILESS_MAIN(TestFieldQuestions)
+#include "tst_fieldquestions.moc"

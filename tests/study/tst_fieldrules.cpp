@@ -1,4 +1,4 @@
-#include "store/fieldrules.h"
+#include "study/fieldrules.h"
 #include "store/schema.h"
 
 #include <QDate>

@@ -1,15 +1,15 @@
 #include "recordreviews.h"
 
 #include "audittrail.h"
-#include "serverrefusal.h"
-#include "databasesettings.h"
-#include "schema.h"
-#include "sqlhelper.h"
-#include "sqlstatement.h"
-#include "sqltransaction.h"
+#include "store/serverrefusal.h"
+#include "store/databasesettings.h"
+#include "store/schema.h"
+#include "store/sqlhelper.h"
+#include "store/sqlstatement.h"
+#include "store/sqltransaction.h"
+#include "store/valuetext.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -253,11 +253,11 @@ RecordReviews::Review RecordReviews::fromColumns(const QVariantList &columns)
     Review review;
     if (!columns.value(1).isNull()) {
         review.verifiedLogin = columns.value(0).toString();
-        review.verifiedAt = AuditTrail::utcTime(columns.value(1));
+        review.verifiedAt = ValueText::utcTime(columns.value(1));
     }
     if (!columns.value(3).isNull()) {
         review.lockedLogin = columns.value(2).toString();
-        review.lockedAt = AuditTrail::utcTime(columns.value(3));
+        review.lockedAt = ValueText::utcTime(columns.value(3));
     }
     return review;
 }
@@ -326,6 +326,5 @@ bool RecordReviews::groups(const QSqlDatabase &db, QStringList *groups, QSqlErro
 
 QString RecordReviews::lockedText(const Review &review)
 {
-    return tr("La fiche est verrouillée par %1 depuis le %2.")
-        .arg(review.lockedLogin, QLocale().toString(review.lockedAt.toLocalTime(), QLocale::ShortFormat));
+    return ServerRefusal::lockedText(review.lockedLogin, review.lockedAt);
 }

@@ -1,4 +1,4 @@
-#include "connection/windowwork.h"
+#include "session/windowwork.h"
 #include "testdatabase.h"
 
 #include <QSqlError>

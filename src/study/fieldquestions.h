@@ -1,9 +1,9 @@
-#ifndef QUESTIONTHREADS_H
-#define QUESTIONTHREADS_H
+#ifndef FIELDQUESTIONS_H
+#define FIELDQUESTIONS_H
 
 #include "audittrail.h"
-#include "commitoutcome.h"
-#include "transactionretry.h"
+#include "store/commitoutcome.h"
+#include "store/transactionretry.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,7 +18,7 @@
 // lock, checks the step against the field's newest question as stored,
 // and writes the question, its message, the field's new state and the
 // trail's row in one transaction. A locked record takes no step.
-class QuestionThreads
+class FieldQuestions
 {
 public:
     static constexpr const char *tableName = "questions";
@@ -50,7 +50,7 @@ public:
         QDateTime when; // UTC
     };
 
-    struct Thread {
+    struct Question {
         int id = 0; // 0: none
         QString table;
         int recordId = 0;
@@ -71,7 +71,7 @@ public:
         Failed,  // lastError() says why; nothing was written
     };
 
-    QuestionThreads(const QString &table, const QVariant &userId, const QString &login,
+    FieldQuestions(const QString &table, const QVariant &userId, const QString &login,
                     QSqlDatabase db = QSqlDatabase::database(), TransactionRetry::Waiter *waiter = nullptr);
 
     // label: the field's, as the form shows it. text: the question, the
@@ -79,7 +79,7 @@ public:
     Outcome act(Action action, int recordId, const QString &field, const QString &label, const QString &text);
 
     // After a step: the question as stored, and the field's state.
-    Thread thread() const { return m_thread; }
+    Question question() const { return m_question; }
     int fieldState() const { return m_state; }
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
@@ -88,11 +88,11 @@ public:
     CommitOutcome::Handle unansweredCommit() const { return m_unanswered; }
 
     // The field's newest question with its messages; id 0 for none.
-    static bool read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field, Thread *thread,
+    static bool read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field, Question *question,
                      QSqlError *error);
     // The record's questions not closed, by field, each with its last
     // message only.
-    static bool unclosed(const QSqlDatabase &db, const QString &table, int recordId, QMap<QString, Thread> *threads,
+    static bool unclosed(const QSqlDatabase &db, const QString &table, int recordId, QMap<QString, Question> *questions,
                          QSqlError *error);
 
 private:
@@ -104,11 +104,11 @@ private:
     QVariant m_userId;
     QString m_login;
     TransactionRetry::Waiter *m_waiter;
-    Thread m_thread;
+    Question m_question;
     int m_state = 0;
     QString m_refusal;
     QSqlError m_error;
     CommitOutcome::Handle m_unanswered;
 };
 
-#endif // QUESTIONTHREADS_H
+#endif // FIELDQUESTIONS_H

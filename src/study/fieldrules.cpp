@@ -1,6 +1,6 @@
 #include "fieldrules.h"
 
-#include "schema.h"
+#include "store/schema.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,12 +1,13 @@
-#include "questionthreads.h"
+#include "fieldquestions.h"
 
-#include "logging.h"
-#include "recordids.h"
+#include "store/logging.h"
+#include "store/recordids.h"
 #include "recordreviews.h"
-#include "schema.h"
-#include "sqlhelper.h"
-#include "sqlstatement.h"
-#include "sqltransaction.h"
+#include "store/schema.h"
+#include "store/sqlhelper.h"
+#include "store/sqlstatement.h"
+#include "store/sqltransaction.h"
+#include "store/valuetext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -17,7 +18,7 @@ namespace {
 
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("QuestionThreads", text);
+    return QCoreApplication::translate("FieldQuestions", text);
 }
 
 QVariant nullText()
@@ -28,25 +29,25 @@ QVariant nullText()
 const QString threadColumns = QStringLiteral(
     "id, table_name, record_id, field_name, field_label, status, outcome, asked_login, asked_at, last_at");
 
-QuestionThreads::Thread threadOf(const QSqlQuery &query, int first = 0)
+FieldQuestions::Question questionOf(const QSqlQuery &query, int first = 0)
 {
-    QuestionThreads::Thread thread;
-    thread.id = query.value(first).toInt();
-    thread.table = query.value(first + 1).toString();
-    thread.recordId = query.value(first + 2).toInt();
-    thread.field = query.value(first + 3).toString();
-    thread.label = query.value(first + 4).toString();
-    thread.status = query.value(first + 5).toInt();
-    thread.outcome = query.value(first + 6).toString();
-    thread.askedLogin = query.value(first + 7).toString();
-    thread.askedAt = AuditTrail::utcTime(query.value(first + 8));
-    thread.lastAt = AuditTrail::utcTime(query.value(first + 9));
-    return thread;
+    FieldQuestions::Question question;
+    question.id = query.value(first).toInt();
+    question.table = query.value(first + 1).toString();
+    question.recordId = query.value(first + 2).toInt();
+    question.field = query.value(first + 3).toString();
+    question.label = query.value(first + 4).toString();
+    question.status = query.value(first + 5).toInt();
+    question.outcome = query.value(first + 6).toString();
+    question.askedLogin = query.value(first + 7).toString();
+    question.askedAt = ValueText::utcTime(query.value(first + 8));
+    question.lastAt = ValueText::utcTime(query.value(first + 9));
+    return question;
 }
 
 } // namespace
 
-QuestionThreads::Rule QuestionThreads::rule(Action action, int status)
+FieldQuestions::Rule FieldQuestions::rule(Action action, int status)
 {
     Rule rule;
     const bool unclosed = status == Open || status == Answered;
@@ -93,7 +94,7 @@ QuestionThreads::Rule QuestionThreads::rule(Action action, int status)
     return rule;
 }
 
-QString QuestionThreads::statusText(int status)
+QString FieldQuestions::statusText(int status)
 {
     switch (status) {
     case Open:
@@ -107,7 +108,7 @@ QString QuestionThreads::statusText(int status)
     }
 }
 
-QString QuestionThreads::actionText(Action action)
+QString FieldQuestions::actionText(Action action)
 {
     switch (action) {
     case Action::Ask:
@@ -124,13 +125,13 @@ QString QuestionThreads::actionText(Action action)
     return QString();
 }
 
-QuestionThreads::QuestionThreads(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db,
+FieldQuestions::FieldQuestions(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db,
                                  TransactionRetry::Waiter *waiter)
     : m_db(db), m_table(table), m_userId(userId), m_login(login), m_waiter(waiter)
 {
 }
 
-QuestionThreads::Outcome QuestionThreads::act(Action action, int recordId, const QString &field, const QString &label,
+FieldQuestions::Outcome FieldQuestions::act(Action action, int recordId, const QString &field, const QString &label,
                                               const QString &text)
 {
     m_unanswered = CommitOutcome::Handle();
@@ -140,7 +141,7 @@ QuestionThreads::Outcome QuestionThreads::act(Action action, int recordId, const
     });
 }
 
-bool QuestionThreads::run(const QString &statement, const QVariantList &values)
+bool FieldQuestions::run(const QString &statement, const QVariantList &values)
 {
     QSqlQuery query(m_db);
     if (SqlStatement::exec(query, statement, values))
@@ -150,7 +151,7 @@ bool QuestionThreads::run(const QString &statement, const QVariantList &values)
     return false;
 }
 
-QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, const QString &field,
+FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const QString &field,
                                                const QString &label, const QString &text)
 {
     if ((action == Action::Ask || action == Action::Answer) && text.trimmed().isEmpty()) {
@@ -178,7 +179,7 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
         m_refusal = RecordReviews::lockedText(review);
         return Outcome::Refused;
     }
-    Thread stored;
+    Question stored;
     {
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
@@ -193,7 +194,7 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
             return Outcome::Failed;
         }
         if (query.next())
-            stored = threadOf(query);
+            stored = questionOf(query);
     }
     const Rule step = rule(action, stored.id ? stored.status : None);
     if (!step.allowed) {
@@ -205,7 +206,7 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
             m_refusal = tr("La question a été fermée entre-temps.");
         else
             m_refusal = tr("La question est déjà ouverte.");
-        m_thread = stored;
+        m_question = stored;
         return Outcome::Refused;
     }
 
@@ -249,7 +250,7 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
     }
     // The server's triggers record the step on the field, with its state,
     // and drop the record's verification when the state is not valid.
-    if (!read(m_db, m_table, recordId, field, &m_thread, &m_error))
+    if (!read(m_db, m_table, recordId, field, &m_question, &m_error))
         return Outcome::Failed;
     if (!transaction.commit()) {
         m_error = transaction.lastError();
@@ -260,10 +261,10 @@ QuestionThreads::Outcome QuestionThreads::once(Action action, int recordId, cons
     return Outcome::Done;
 }
 
-bool QuestionThreads::read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
-                           Thread *thread, QSqlError *error)
+bool FieldQuestions::read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
+                           Question *question, QSqlError *error)
 {
-    *thread = Thread();
+    *question = Question();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // The newest question and its messages in one read.
@@ -279,11 +280,11 @@ bool QuestionThreads::read(const QSqlDatabase &db, const QString &table, int rec
         return false;
     }
     while (query.next()) {
-        if (thread->id == 0)
-            *thread = threadOf(query);
+        if (question->id == 0)
+            *question = questionOf(query);
         if (!query.value(10).isNull())
-            thread->messages << Message{query.value(10).toString(), query.value(11).toString(),
-                                        query.value(12).toString(), AuditTrail::utcTime(query.value(13))};
+            question->messages << Message{query.value(10).toString(), query.value(11).toString(),
+                                        query.value(12).toString(), ValueText::utcTime(query.value(13))};
     }
     if (query.lastError().isValid()) {
         *error = query.lastError();
@@ -292,10 +293,10 @@ bool QuestionThreads::read(const QSqlDatabase &db, const QString &table, int rec
     return true;
 }
 
-bool QuestionThreads::unclosed(const QSqlDatabase &db, const QString &table, int recordId,
-                               QMap<QString, Thread> *threads, QSqlError *error)
+bool FieldQuestions::unclosed(const QSqlDatabase &db, const QString &table, int recordId,
+                               QMap<QString, Question> *questions, QSqlError *error)
 {
-    threads->clear();
+    questions->clear();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!SqlStatement::exec(query,
@@ -310,10 +311,10 @@ bool QuestionThreads::unclosed(const QSqlDatabase &db, const QString &table, int
         return false;
     }
     while (query.next()) {
-        Thread thread = threadOf(query);
-        thread.messages << Message{query.value(10).toString(), query.value(11).toString(), query.value(12).toString(),
-                                   AuditTrail::utcTime(query.value(13))};
-        threads->insert(thread.field, thread);
+        Question question = questionOf(query);
+        question.messages << Message{query.value(10).toString(), query.value(11).toString(), query.value(12).toString(),
+                                   ValueText::utcTime(query.value(13))};
+        questions->insert(question.field, question);
     }
     if (query.lastError().isValid()) {
         *error = query.lastError();

@@ -1,7 +1,7 @@
 #ifndef AUDITTRAIL_H
 #define AUDITTRAIL_H
 
-#include "sqlstatement.h"
+#include "store/sqlstatement.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,7 +22,7 @@ class AuditTrail
 public:
     static constexpr const char *tableName = "audit_trail";
 
-    // Question to Reopen are the steps of a field's question (QuestionThreads),
+    // Question to Reopen are the steps of a field's question (FieldQuestions),
     // Verify to Unlock a record's review (RecordReviews).
     enum class Action { Insert, Update, State, Delete, Tag, Untag, Question, Answer, Close, Reopen,
                         Verify, Unverify, Lock, Unlock };
@@ -39,8 +39,6 @@ public:
     static bool actionFromKey(const QString &key, Action *action);
     // A value as the trail keeps it: text, dates in ISO form, null for none.
     static QVariant valueText(const QVariant &value);
-    // A changed_at value as the driver gives it, as a UTC time.
-    static QDateTime utcTime(const QVariant &value);
 
     static bool lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
                            QSqlError *error, QSqlDatabase db = QSqlDatabase::database());
