@@ -446,7 +446,7 @@ QList<CentreRow> addStudies(Builder &b)
         }
         for (int k = 0; k < places.size(); ++k)
             centres << CentreRow{0, id, places[k], QString("%1").arg(k + 1, 2, 10, QChar('0')),
-                                 false};
+                                 false, QDate()};
     }
 
     id = 0;

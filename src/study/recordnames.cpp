@@ -26,20 +26,20 @@ NameParts partsOf(const QString &table)
          {"centres t LEFT JOIN protocoles p ON t.protocole_id = p.id", {"t.numero"}, {"p.nom"}, {"protocole_id"}}},
         {"patients",
          {"patients t LEFT JOIN centres c ON t.centre_id = c.id", {"t.numero"}, {"c.numero"}, {"centre_id"}}},
-        {"annuaires", {"annuaires t", {"t.prenom", "t.nom"}, {}}},
+        {"annuaires", {"annuaires t", {"t.prenom", "t.nom"}, {}, {}}},
         {"annuaires_centres",
          {"annuaires_centres t LEFT JOIN annuaires a ON t.annuaire_id = a.id "
           "LEFT JOIN centres c ON t.centre_id = c.id",
           {"a.prenom", "a.nom"},
           {"c.numero"},
           {"annuaire_id", "centre_id"}}},
-        {"utilisateurs", {"utilisateurs t", {"t.pseudo"}, {}}},
-        {"thematiques", {"thematiques t", {"t.cnu", "t.nom"}, {}}},
+        {"utilisateurs", {"utilisateurs t", {"t.pseudo"}, {}, {}}},
+        {"thematiques", {"thematiques t", {"t.cnu", "t.nom"}, {}, {}}},
     };
     const auto found = parts.constFind(table);
     if (found != parts.constEnd())
         return *found;
-    return {table + " t", {"t.nom"}, {}};
+    return {table + " t", {"t.nom"}, {}, {}};
 }
 
 QString joined(const QSqlQuery &query, int from, int count)
