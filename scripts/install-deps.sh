@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Cardine needs. "run" for building and
-# running the program, "test" adds the database servers, Xvfb and the
-# benchmark library, "cluster" (scripts/cluster-test.sh only, not the main
-# test command) adds Galera and its state transfer, Patroni with etcd, and
-# pgbouncer on top of those.
+# running the program, "package" adds what scripts/package.sh builds and
+# checks the Debian package with, "test" adds those, the database servers,
+# Xvfb and the benchmark library, "cluster" (scripts/cluster-test.sh only,
+# not the main test command) adds Galera and its state transfer, Patroni
+# with etcd, and pgbouncer on top of the servers, Xvfb and the benchmark library.
 # Packages already present are left alone.
 set -euo pipefail
 
@@ -14,6 +15,9 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools
 if [ "$what" = test ] || [ "$what" = bench ] || [ "$what" = cluster ]; then
   packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth openbox fonts-dejavu-core
              python3 openssl)
+fi
+if [ "$what" = package ] || [ "$what" = test ]; then
+  packages+=(dpkg-dev file lintian desktop-file-utils appstream)
 fi
 if [ "$what" = cluster ]; then
   packages+=(galera-4 rsync lsof patroni python3-etcd etcd-server curl pgbouncer)
