@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // Theme names are matched as typed ones may differ: in case only.
@@ -78,6 +80,7 @@ ThematiqueDialog::ThematiqueDialog(const QList<Theme> &themes, const QString &va
     QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
     QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel);
     ok->setObjectName("okButton");
+    ok->setDefault(true);
     ok->setText(tr("OK"));
     ok->setToolTip(tr("Garder les thématiques cochées (%1)")
                        .arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
