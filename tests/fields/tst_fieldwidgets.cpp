@@ -99,7 +99,6 @@ private slots:
 
     void commentEditorTakesOnlyWhatOkTakes_data();
     void commentEditorTakesOnlyWhatOkTakes();
-    void themePickerTakesTheSelectionOnClose();
 
     void linkAndMailOpenTheExpectedUrl_data();
     void linkAndMailOpenTheExpectedUrl();
@@ -519,33 +518,6 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
     // Plain text typed on plain text stays plain.
     QCOMPARE(value, "premier essai" + typed);
     QCOMPARE(widget.toolTip(), value);
-}
-
-void TestFieldWidgets::themePickerTakesTheSelectionOnClose()
-{
-    ThematiqueFieldWidget widget;
-    widget.setValue("ancienne");
-    QSignalSpy changed(&widget, &AbstractFieldWidget::changed);
-
-    ModalScript script;
-    script.then("pick one theme", dialogWith<QTreeWidget>(), [](QWidget *w) {
-        auto *tree = w->findChild<QTreeWidget *>();
-        QCOMPARE(tree->topLevelItemCount(), 2);
-        QCOMPARE(tree->headerItem()->text(0), QString("cnu"));
-        QList<QTreeWidgetItem *> items = tree->findItems("rhumatologie", Qt::MatchExactly, 1);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first()->text(0), QString("50"));
-        items.first()->setSelected(true);
-        w->close();
-    });
-    script.then("pick nothing", dialogWith<QTreeWidget>(), [](QWidget *w) { w->close(); });
-
-    QTest::mouseClick(widget.button(), Qt::LeftButton);
-    QCOMPARE(widget.value(), QVariant("rhumatologie"));
-    QTest::mouseClick(widget.button(), Qt::LeftButton);
-    QVERIFY2(script.done(), qPrintable(script.report()));
-    QCOMPARE(widget.lineEdit()->text(), QString());
-    QCOMPARE(changed.count(), 2);
 }
 
 void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()

@@ -1094,6 +1094,177 @@ What you typed is kept.</translation>
         </message>
     </context>
     <context>
+        <name>HomePage</name>
+        <message>
+            <source>Accueil</source>
+            <translation>Home</translation>
+        </message>
+        <message>
+            <source>actualiser</source>
+            <translation>refresh</translation>
+        </message>
+        <message>
+            <source>Lire la page à nouveau (%1)</source>
+            <translation>Read the page again (%1)</translation>
+        </message>
+        <message>
+            <source>Vos tâches</source>
+            <translation>Your tasks</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>record</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>en erreur</source>
+            <translation>in error</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
+        </message>
+        <message>
+            <source>Questions en attente de vous</source>
+            <translation>Questions waiting for you</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>field</translation>
+        </message>
+        <message>
+            <source>statut</source>
+            <translation>status</translation>
+        </message>
+        <message>
+            <source>à vous de</source>
+            <translation>for you to</translation>
+        </message>
+        <message>
+            <source>posée par</source>
+            <translation>asked by</translation>
+        </message>
+        <message>
+            <source>dernière activité</source>
+            <translation>last activity</translation>
+        </message>
+        <message>
+            <source>Échéances des %1 prochains jours</source>
+            <translation>Deadlines of the coming %1 days</translation>
+        </message>
+        <message>
+            <source>échéance</source>
+            <translation>due</translation>
+        </message>
+        <message>
+            <source>objet</source>
+            <translation>what</translation>
+        </message>
+        <message>
+            <source>Centres en retard de recrutement</source>
+            <translation>Centres late on recruitment</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocol</translation>
+        </message>
+        <message>
+            <source>prévus</source>
+            <translation>planned</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>included</translation>
+        </message>
+        <message>
+            <source>fin des inclusions</source>
+            <translation>end of inclusions</translation>
+        </message>
+        <message>
+            <source>objectif atteint le</source>
+            <translation>target reached on</translation>
+        </message>
+        <message>
+            <source>%1 ou double-clic : ouvrir la fiche</source>
+            <translation>%1 or double-click: open the record</translation>
+        </message>
+        <message>
+            <source>Lecture de la page d'accueil</source>
+            <translation>Reading the home page</translation>
+        </message>
+        <message>
+            <source>la lecture a été abandonnée.</source>
+            <translation>the reading was given up.</translation>
+        </message>
+        <message>
+            <source>Cette partie n'a pas pu être lue : %1</source>
+            <translation>This part could not be read: %1</translation>
+        </message>
+        <message>
+            <source>Aucune fiche suivie n'a de champ à faire ou en erreur.</source>
+            <translation>No record you follow has a field to do or in error.</translation>
+        </message>
+        <message>
+            <source>Aucune question n'attend de réponse ou de clôture de votre part.</source>
+            <translation>No question waits for you to answer or close it.</translation>
+        </message>
+        <message>
+            <source>fermer ou relancer</source>
+            <translation>close or ask again</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>answer</translation>
+        </message>
+        <message>
+            <source>Aucune échéance dans les %1 prochains jours.</source>
+            <translation>No deadline in the coming %1 days.</translation>
+        </message>
+        <message>
+            <source>Aucun centre en retard de recrutement.</source>
+            <translation>No centre is late on recruitment.</translation>
+        </message>
+        <message>
+            <source>jamais, à ce rythme</source>
+            <translation>never, at this pace</translation>
+        </message>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>open the record</translation>
+        </message>
+        <message>
+            <source>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</source>
+            <translation>The records of the table “%1” do not open from here.</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Reading the record</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>The record could not be read.</translation>
+        </message>
+        <message>
+            <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
+            <translation>This record (%1 %2) no longer exists: it was deleted.</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>The field “%1” is no longer in this record.</translation>
+        </message>
+    </context>
+    <context>
         <name>IntFieldWidget</name>
         <message>
             <source>effacer le nombre</source>
@@ -1336,6 +1507,14 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>questions</source>
             <translation>questions</translation>
+        </message>
+        <message>
+            <source>accueil</source>
+            <translation>home</translation>
+        </message>
+        <message>
+            <source>Ce qui vous attend : tâches, questions, centres en retard (%1)</source>
+            <translation>What waits for you: tasks, questions, late centres (%1)</translation>
         </message>
     </context>
     <context>
@@ -2668,14 +2847,65 @@ What you typed is kept.</translation>
         </message>
     </context>
     <context>
-        <name>ThematiqueFieldWidget</name>
+        <name>ThematiqueDialog</name>
+        <message>
+            <source>Choisir les thématiques</source>
+            <translation>Choose the themes</translation>
+        </message>
+        <message>
+            <source>Cochez les thématiques du protocole (%1 coche ou décoche la ligne choisie).</source>
+            <translation>Tick the protocol's themes (%1 ticks or unticks the current line).</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
         <message>
             <source>cnu</source>
             <translation>CNU</translation>
         </message>
         <message>
-            <source>nom</source>
-            <translation>name</translation>
+            <source>absente de la table</source>
+            <translation>not in the table</translation>
+        </message>
+        <message>
+            <source>Cette thématique n'est plus dans la table des thématiques : décochez-la pour l'enlever du protocole.</source>
+            <translation>This theme is no longer in the table of themes: untick it to take it off the protocol.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Garder les thématiques cochées (%1)</source>
+            <translation>Keep the themes ticked (%1)</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Laisser les thématiques telles qu'elles étaient (%1)</source>
+            <translation>Leave the themes as they were (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ThematiqueFieldWidget</name>
+        <message>
+            <source>Choisir les thématiques dans la liste</source>
+            <translation>Choose the themes from the list</translation>
+        </message>
+        <message>
+            <source>Lecture des thématiques</source>
+            <translation>Reading the themes</translation>
+        </message>
+        <message>
+            <source>Thématiques</source>
+            <translation>Themes</translation>
+        </message>
+        <message>
+            <source>Les thématiques n'ont pas pu être lues.</source>
+            <translation>The themes could not be read.</translation>
         </message>
     </context>
     <context>

@@ -1094,6 +1094,177 @@ Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
     <context>
+        <name>HomePage</name>
+        <message>
+            <source>Accueil</source>
+            <translation>Accueil</translation>
+        </message>
+        <message>
+            <source>actualiser</source>
+            <translation>actualiser</translation>
+        </message>
+        <message>
+            <source>Lire la page à nouveau (%1)</source>
+            <translation>Lire la page à nouveau (%1)</translation>
+        </message>
+        <message>
+            <source>Vos tâches</source>
+            <translation>Vos tâches</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>fiche</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>en erreur</source>
+            <translation>en erreur</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>à faire</translation>
+        </message>
+        <message>
+            <source>Questions en attente de vous</source>
+            <translation>Questions en attente de vous</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>champ</translation>
+        </message>
+        <message>
+            <source>statut</source>
+            <translation>statut</translation>
+        </message>
+        <message>
+            <source>à vous de</source>
+            <translation>à vous de</translation>
+        </message>
+        <message>
+            <source>posée par</source>
+            <translation>posée par</translation>
+        </message>
+        <message>
+            <source>dernière activité</source>
+            <translation>dernière activité</translation>
+        </message>
+        <message>
+            <source>Échéances des %1 prochains jours</source>
+            <translation>Échéances des %1 prochains jours</translation>
+        </message>
+        <message>
+            <source>échéance</source>
+            <translation>échéance</translation>
+        </message>
+        <message>
+            <source>objet</source>
+            <translation>objet</translation>
+        </message>
+        <message>
+            <source>Centres en retard de recrutement</source>
+            <translation>Centres en retard de recrutement</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocole</translation>
+        </message>
+        <message>
+            <source>prévus</source>
+            <translation>prévus</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>inclus</translation>
+        </message>
+        <message>
+            <source>fin des inclusions</source>
+            <translation>fin des inclusions</translation>
+        </message>
+        <message>
+            <source>objectif atteint le</source>
+            <translation>objectif atteint le</translation>
+        </message>
+        <message>
+            <source>%1 ou double-clic : ouvrir la fiche</source>
+            <translation>%1 ou double-clic : ouvrir la fiche</translation>
+        </message>
+        <message>
+            <source>Lecture de la page d'accueil</source>
+            <translation>Lecture de la page d'accueil</translation>
+        </message>
+        <message>
+            <source>la lecture a été abandonnée.</source>
+            <translation>la lecture a été abandonnée.</translation>
+        </message>
+        <message>
+            <source>Cette partie n'a pas pu être lue : %1</source>
+            <translation>Cette partie n'a pas pu être lue : %1</translation>
+        </message>
+        <message>
+            <source>Aucune fiche suivie n'a de champ à faire ou en erreur.</source>
+            <translation>Aucune fiche suivie n'a de champ à faire ou en erreur.</translation>
+        </message>
+        <message>
+            <source>Aucune question n'attend de réponse ou de clôture de votre part.</source>
+            <translation>Aucune question n'attend de réponse ou de clôture de votre part.</translation>
+        </message>
+        <message>
+            <source>fermer ou relancer</source>
+            <translation>fermer ou relancer</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>répondre</translation>
+        </message>
+        <message>
+            <source>Aucune échéance dans les %1 prochains jours.</source>
+            <translation>Aucune échéance dans les %1 prochains jours.</translation>
+        </message>
+        <message>
+            <source>Aucun centre en retard de recrutement.</source>
+            <translation>Aucun centre en retard de recrutement.</translation>
+        </message>
+        <message>
+            <source>jamais, à ce rythme</source>
+            <translation>jamais, à ce rythme</translation>
+        </message>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>ouvrir la fiche</translation>
+        </message>
+        <message>
+            <source>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</source>
+            <translation>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Lecture de la fiche</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>La fiche n'a pas pu être lue.</translation>
+        </message>
+        <message>
+            <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
+            <translation>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
+        </message>
+    </context>
+    <context>
         <name>IntFieldWidget</name>
         <message>
             <source>effacer le nombre</source>
@@ -1336,6 +1507,14 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>questions</source>
             <translation>questions</translation>
+        </message>
+        <message>
+            <source>accueil</source>
+            <translation>accueil</translation>
+        </message>
+        <message>
+            <source>Ce qui vous attend : tâches, questions, centres en retard (%1)</source>
+            <translation>Ce qui vous attend : tâches, questions, centres en retard (%1)</translation>
         </message>
     </context>
     <context>
@@ -2668,14 +2847,65 @@ Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
     <context>
-        <name>ThematiqueFieldWidget</name>
+        <name>ThematiqueDialog</name>
+        <message>
+            <source>Choisir les thématiques</source>
+            <translation>Choisir les thématiques</translation>
+        </message>
+        <message>
+            <source>Cochez les thématiques du protocole (%1 coche ou décoche la ligne choisie).</source>
+            <translation>Cochez les thématiques du protocole (%1 coche ou décoche la ligne choisie).</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
         <message>
             <source>cnu</source>
             <translation>cnu</translation>
         </message>
         <message>
-            <source>nom</source>
-            <translation>nom</translation>
+            <source>absente de la table</source>
+            <translation>absente de la table</translation>
+        </message>
+        <message>
+            <source>Cette thématique n'est plus dans la table des thématiques : décochez-la pour l'enlever du protocole.</source>
+            <translation>Cette thématique n'est plus dans la table des thématiques : décochez-la pour l'enlever du protocole.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Garder les thématiques cochées (%1)</source>
+            <translation>Garder les thématiques cochées (%1)</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Laisser les thématiques telles qu'elles étaient (%1)</source>
+            <translation>Laisser les thématiques telles qu'elles étaient (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ThematiqueFieldWidget</name>
+        <message>
+            <source>Choisir les thématiques dans la liste</source>
+            <translation>Choisir les thématiques dans la liste</translation>
+        </message>
+        <message>
+            <source>Lecture des thématiques</source>
+            <translation>Lecture des thématiques</translation>
+        </message>
+        <message>
+            <source>Thématiques</source>
+            <translation>Thématiques</translation>
+        </message>
+        <message>
+            <source>Les thématiques n'ont pas pu être lues.</source>
+            <translation>Les thématiques n'ont pas pu être lues.</translation>
         </message>
     </context>
     <context>
