@@ -106,6 +106,15 @@ public:
     // column that refers to another table.
     static QList<Index> indexes(const Table &table);
     static QString createIndexStatement(const QString &table, const Index &index);
+    // Indexes earlier versions made that one of indexes() now does better:
+    // upgrade drops them where it finds them.
+    struct SupersededIndex {
+        QString table;
+        QString name;
+        QString by;
+    };
+    static QList<SupersededIndex> supersededIndexes();
+    static QString dropIndexStatement(const QString &engine, const QString &table, const QString &name);
     // CREATE TABLE with every column's type and reference; on MySQL with the
     // indexes too. `name` replaces the table's name (a table being rebuilt
     // is made beside the old one); `extraColumns` are definitions appended

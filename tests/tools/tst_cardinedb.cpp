@@ -1666,6 +1666,25 @@ void TestCardineDb::upgradeMakesTheServersRecordOfWritesAgain()
     QVERIFY2(run.exitCode == 0 && run.out.contains("Made the server's record of writes"), qPrintable(describe(run)));
     QVERIFY(m_database.exec("UPDATE protocoles SET nom = 'ORVELIA 2' WHERE id = 1"));
     QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM audit_trail WHERE action = 'update'"), 1LL);
+
+    // The trail's index as earlier versions made it gives way to the one
+    // that leads a save to its own rows.
+    const bool mysql = TestDatabase::driver() == "QMYSQL";
+    QVERIFY(m_database.exec(mysql ? "DROP INDEX audit_trail_record_order_idx ON audit_trail"
+                                  : "DROP INDEX audit_trail_record_order_idx"));
+    QVERIFY(m_database.exec("CREATE INDEX audit_trail_record_idx ON audit_trail (table_name, record_id)"));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Created index audit_trail_record_order_idx")
+                 && run.out.contains("Dropped index audit_trail_record_idx"),
+             qPrintable(describe(run)));
+    const QString indexes = postgresql ? "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'audit_trail' AND indexname = '%1'"
+                            : mysql    ? "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                         "AND TABLE_NAME = 'audit_trail' AND INDEX_NAME = '%1'"
+                                       : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'";
+    QCOMPARE(scalar(m_database.db(), indexes.arg("audit_trail_record_idx")), 0LL);
+    QVERIFY(scalar(m_database.db(), indexes.arg("audit_trail_record_order_idx")) > 0);
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && !run.out.contains("index"), qPrintable(describe(run)));
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
