@@ -2,6 +2,7 @@
 
 #include "session/windowwork.h"
 #include "list/csvexport.h"
+#include "report/chartpainter.h"
 #include "report/pdfreport.h"
 #include "store/sqlfailure.h"
 
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardItemModel>
-#include <QSvgGenerator>
 #include <QTableView>
 #include <QTimeZone>
 #include <QToolTip>
@@ -312,27 +312,7 @@ bool RecruitmentView::saveChart(const QString &fileName, QString *error)
 {
     if (!readWhole(error))
         return false;
-    if (layout())
-        layout()->activate();
-    // Written beside, put in place once whole.
-    QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written && fileName.endsWith(".svg", Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(m_chartView->size());
-        svg.setViewBox(QRect(QPoint(0, 0), m_chartView->size()));
-        svg.setTitle(windowTitle());
-        QPainter painter;
-        written = painter.begin(&svg);
-        if (written) {
-            m_chartView->render(&painter);
-            written = painter.end();
-        }
-    } else if (written) {
-        written = m_chartView->grab().save(&file, "PNG");
-    }
-    return finish(file, written, error);
+    return writeChartImage(chartOf(m_figures), fileName, error);
 }
 
 bool RecruitmentView::readWhole(QString *error) const

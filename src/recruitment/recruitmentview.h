@@ -35,7 +35,8 @@ public:
     const RecruitmentFigures::Figures &figures() const { return m_figures; }
 
     // Each file whole or not at all: written beside and put in place at
-    // the end. PNG, or SVG for a name ending in .svg.
+    // the end. The chart drawn from the figures at its own size, PNG, or
+    // SVG for a name ending in .svg.
     bool saveChart(const QString &fileName, QString *error);
     bool exportTable(const QString &fileName, QString *error);
     // The figures on paper, whatever the window's size or selection: the

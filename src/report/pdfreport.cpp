@@ -1,22 +1,20 @@
 #include "pdfreport.h"
 
+#include "chartpainter.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPdfWriter>
-#include <QPolygonF>
 #include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -103,152 +101,22 @@ private:
 
 void Pages::chart(const ReportChart &chart)
 {
-    const QFont titleFont = fontOf(10.5, true);
-    const QFont small = fontOf(8);
-    const QFontMetricsF metrics(small, m_device);
-    QDate first = chart.first;
-    QDate last = chart.last;
-    double highest = 0;
-    for (const ReportChart::Series &series : chart.series) {
-        for (const ReportChart::Point &point : series.points) {
-            highest = std::max(highest, point.value);
-            if (chart.first.isNull() && (first.isNull() || point.day < first))
-                first = point.day;
-            if (chart.last.isNull() && (last.isNull() || point.day > last))
-                last = point.day;
-        }
-    }
-    if (first.isNull())
-        first = last.isNull() ? QDate::currentDate() : last;
-    if (last.isNull() || last <= first)
-        last = first.addDays(1);
-    const ReportChart::Ticks ticks = ReportChart::wholeTicks(highest);
-
-    // Held once for the plot and each row of the legend.
-    const auto held = std::make_shared<const ReportChart>(chart);
+    const ChartPainter painter(chart, m_device);
     Slice plot;
-    plot.height = std::min(mm(95), (m_area.height()) * 0.6);
+    plot.height = std::min(mm(95), m_area.height() * 0.6);
     plot.spaceBefore = mm(4);
     plot.keepWithNext = !chart.series.isEmpty();
-    const qreal mmUnit = m_mm;
-    const qreal ptUnit = m_pt;
-    plot.paint = [=](QPainter &painter, const QRectF &rect) {
-        const auto mmOf = [mmUnit](qreal value) { return value * mmUnit; };
-        qreal top = rect.top();
-        if (!held->title.isEmpty()) {
-            painter.setFont(titleFont);
-            painter.setPen(Qt::black);
-            const qreal height = QFontMetricsF(titleFont, painter.device()).height() * 1.5;
-            painter.drawText(QRectF(rect.left(), top, rect.width(), height), Qt::AlignLeft | Qt::AlignTop, held->title);
-            top += height;
-        }
-        painter.setFont(small);
-        const QFontMetricsF fm(small, painter.device());
-        const qreal labelWidth = fm.horizontalAdvance(QLocale().toString(ticks.top)) + mmOf(2);
-        const QRectF area(rect.left() + labelWidth, top + fm.height() / 2, rect.width() - labelWidth - mmOf(8),
-                          rect.bottom() - top - fm.height() / 2 - fm.height() - mmOf(2));
-        const qreal days = first.daysTo(last);
-        const auto x = [&](const QDate &day) { return area.left() + area.width() * first.daysTo(day) / days; };
-        const auto y = [&](double value) { return area.bottom() - area.height() * value / ticks.top; };
-
-        // Whole numbers up the side, a light line across at each.
-        for (int value = 0; value <= ticks.top; value += ticks.step) {
-            painter.setPen(QPen(QColor(0xdd, 0xdd, 0xdd), 0.4 * ptUnit));
-            painter.drawLine(QPointF(area.left(), y(value)), QPointF(area.right(), y(value)));
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(rect.left(), y(value) - fm.height() / 2, labelWidth - mmOf(1), fm.height()),
-                             Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(value));
-        }
-        // The months along the bottom, as many as their names leave room for.
-        const int firstMonth = first.year() * 12 + first.month() - 1 + (first.day() > 1 ? 1 : 0);
-        const int lastMonth = last.year() * 12 + last.month() - 1;
-        const QString format = QStringLiteral("MMM yyyy");
-        qreal widest = 0;
-        for (int month = firstMonth; month <= lastMonth; ++month)
-            widest = std::max(widest, fm.horizontalAdvance(
-                                          QLocale().toString(QDate(month / 12, month % 12 + 1, 1), format)));
-        int every = 1;
-        for (int candidate : {1, 2, 3, 4, 6, 12, 24, 60, 120, 600}) {
-            every = candidate;
-            if ((lastMonth - firstMonth) / candidate * (widest + mmOf(3)) <= area.width())
-                break;
-        }
-        for (int month = firstMonth; month <= lastMonth; ++month) {
-            if (month % every != 0)
-                continue;
-            const QDate day(month / 12, month % 12 + 1, 1);
-            const qreal at = x(day);
-            painter.setPen(QPen(QColor(0xee, 0xee, 0xee), 0.4 * ptUnit));
-            painter.drawLine(QPointF(at, area.top()), QPointF(at, area.bottom()));
-            painter.setPen(QPen(Qt::black, 0.5 * ptUnit));
-            painter.drawLine(QPointF(at, area.bottom()), QPointF(at, area.bottom() + mmOf(1)));
-            painter.drawText(QRectF(at - widest, area.bottom() + mmOf(1.5), 2 * widest, fm.height()),
-                             Qt::AlignHCenter | Qt::AlignTop, QLocale().toString(day, format));
-        }
-        painter.setPen(QPen(Qt::black, 0.6 * ptUnit));
-        painter.drawLine(area.bottomLeft(), area.bottomRight());
-        painter.drawLine(area.bottomLeft(), area.topLeft());
-
-        painter.save();
-        painter.setClipRect(area.adjusted(-mmOf(1), -mmOf(1), mmOf(1), mmOf(1)));
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (const ReportChart::Series &series : held->series) {
-            QPen pen(series.colour, series.width * ptUnit, series.style, Qt::FlatCap, Qt::RoundJoin);
-            painter.setPen(pen);
-            QPolygonF line;
-            for (int i = 0; i < series.points.size(); ++i) {
-                const ReportChart::Point &point = series.points.at(i);
-                if (series.steps && i > 0 && series.points.at(i - 1).value != point.value)
-                    line << QPointF(x(point.day), y(series.points.at(i - 1).value));
-                line << QPointF(x(point.day), y(point.value));
-            }
-            if (line.size() == 1)
-                painter.drawPoint(line.first());
-            else
-                painter.drawPolyline(line);
-        }
-        painter.restore();
-    };
+    plot.paint = [painter](QPainter &on, const QRectF &rect) { painter.paintPlot(on, rect); };
     m_slices << plot;
 
     // The legend names every series, in as many rows as they take.
-    const qreal swatch = mm(7);
-    const qreal gap = mm(1.5);
-    const qreal spacing = mm(5);
-    QList<QList<int>> rows;
-    qreal used = 0;
-    for (int i = 0; i < chart.series.size(); ++i) {
-        const qreal width = swatch + gap + metrics.horizontalAdvance(chart.series.at(i).name);
-        if (rows.isEmpty() || (used > 0 && used + width > m_area.width())) {
-            rows.append(QList<int>());
-            used = 0;
-        }
-        rows.last() << i;
-        used += width + spacing;
-    }
+    const QList<QList<int>> rows = painter.legendRows(m_area.width());
     for (int r = 0; r < rows.size(); ++r) {
         Slice row;
-        row.height = metrics.height() * 1.5;
+        row.height = painter.legendRowHeight();
         row.spaceBefore = r == 0 ? mm(1) : 0;
-        row.keepWithNext = false;
-        const QList<int> items = rows.at(r);
-        row.paint = [=](QPainter &painter, const QRectF &rect) {
-            painter.setFont(small);
-            const QFontMetricsF fm(small, painter.device());
-            qreal left = rect.left();
-            const qreal middle = rect.center().y();
-            for (int i : items) {
-                const ReportChart::Series &series = held->series.at(i);
-                painter.setPen(QPen(series.colour, series.width * ptUnit, series.style, Qt::FlatCap));
-                painter.drawLine(QPointF(left, middle), QPointF(left + swatch, middle));
-                left += swatch + gap;
-                painter.setPen(Qt::black);
-                const qreal width = fm.horizontalAdvance(series.name);
-                painter.drawText(QRectF(left, rect.top(), width + gap, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                                 series.name);
-                left += width + spacing;
-            }
-        };
+        const QList<int> series = rows.at(r);
+        row.paint = [painter, series](QPainter &on, const QRectF &rect) { painter.paintLegendRow(on, rect, series); };
         m_slices << row;
     }
 }

@@ -37,8 +37,8 @@ private slots:
     void tableShowsTheFigures_data();
     void tableShowsTheFigures();
     void chartStepsOnTheDaysOfInclusion();
-    void reportIsTheSameAtAnySizeOrSelection_data();
-    void reportIsTheSameAtAnySizeOrSelection();
+    void filesAreTheSameAtAnySizeOrSelection_data();
+    void filesAreTheSameAtAnySizeOrSelection();
     void aLongTableRunsOnPages();
     void returnInTheTableWritesNothing();
     void eachExportWritesItsOwnFormat_data();
@@ -52,7 +52,9 @@ private slots:
 private:
     TestDatabase database;
     QTemporaryDir folder;
-    QString reference; // the report's text from a view never shown
+    // The report's text and the chart's image from a view never shown.
+    QString reference;
+    QByteArray referenceChart;
 };
 
 namespace {
@@ -104,6 +106,10 @@ void TestRecruitmentView::initTestCase()
     QString error;
     QVERIFY2(view.printReport(folder.filePath("reference.pdf"), &error), qPrintable(error));
     reference = pdfText(folder.filePath("reference.pdf"));
+    QVERIFY2(view.saveChart(folder.filePath("reference.png"), &error), qPrintable(error));
+    QFile chart(folder.filePath("reference.png"));
+    QVERIFY(chart.open(QIODevice::ReadOnly));
+    referenceChart = chart.readAll();
 }
 
 void TestRecruitmentView::cleanupTestCase()
@@ -189,7 +195,7 @@ void TestRecruitmentView::chartStepsOnTheDaysOfInclusion()
     QCOMPARE(axis->max(), 12.0);
 }
 
-void TestRecruitmentView::reportIsTheSameAtAnySizeOrSelection_data()
+void TestRecruitmentView::filesAreTheSameAtAnySizeOrSelection_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("selection");
@@ -200,7 +206,7 @@ void TestRecruitmentView::reportIsTheSameAtAnySizeOrSelection_data()
     QTest::newRow("large window, a cell chosen") << QSize(1600, 1000) << true;
 }
 
-void TestRecruitmentView::reportIsTheSameAtAnySizeOrSelection()
+void TestRecruitmentView::filesAreTheSameAtAnySizeOrSelection()
 {
     QFETCH(QSize, size);
     QFETCH(bool, selection);
@@ -236,6 +242,14 @@ void TestRecruitmentView::reportIsTheSameAtAnySizeOrSelection()
     QVERIFY(text.contains(QString::fromUtf8("Recrutement — protocole « ORVELIA »")));
     QVERIFY(text.contains(QString::fromUtf8("ORVELIA : 7 inclus sur 12 attendus")));
     QVERIFY(text.contains(QString::fromUtf8("Données du 01/07/2026")));
+
+    // The chart's image too is drawn from the figures, not the window.
+    const QString png = folder.filePath(QString("graphique-%1x%2-%3.png").arg(size.width()).arg(size.height())
+                                            .arg(selection));
+    QVERIFY2(view.saveChart(png, &error), qPrintable(error));
+    QFile chart(png);
+    QVERIFY(chart.open(QIODevice::ReadOnly));
+    QVERIFY(chart.readAll() == referenceChart);
 }
 
 void TestRecruitmentView::aLongTableRunsOnPages()
@@ -271,10 +285,19 @@ void TestRecruitmentView::aLongTableRunsOnPages()
     QCOMPARE(next, 61);
     QVERIFY2(QRegularExpression("total\\s+01/01/2026\\s+120\\s+100\\s+20\\s+0").match(pages.last()).hasMatch(),
              qPrintable(pages.last()));
-    // The legend names every centre with inclusions, whatever their number.
+    // The legend names every centre with inclusions, whatever their number,
+    // on paper and in the chart's image.
     const QString all = pages.join('\n');
     for (int i = 1; i <= 60; ++i)
         QVERIFY2(all.count(QString("S-%1").arg(i, 2, 10, QChar('0'))) >= 2, qPrintable(QString::number(i)));
+    const QString svg = folder.filePath("soixante.svg");
+    QVERIFY2(view.saveChart(svg, &error), qPrintable(error));
+    QFile image(svg);
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    const QString drawn = QString::fromUtf8(image.readAll());
+    for (int i = 1; i <= 60; ++i)
+        QVERIFY2(drawn.contains(QString(">S-%1<").arg(i, 2, 10, QChar('0'))), qPrintable(QString::number(i)));
+    QVERIFY(drawn.contains(">total<") && drawn.contains(">attendus<"));
 }
 
 void TestRecruitmentView::returnInTheTableWritesNothing()

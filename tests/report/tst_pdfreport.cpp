@@ -1,7 +1,9 @@
 #include "pdftext.h"
+#include "report/chartpainter.h"
 #include "report/pdfreport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +19,9 @@ private slots:
     void aLongTableRunsOnPagesUnderItsHeader_data();
     void aLongTableRunsOnPagesUnderItsHeader();
     void theLegendNamesEverySeries();
+    void aChartImageNamesEverySeries_data();
+    void aChartImageNamesEverySeries();
+    void aFileNotWrittenIsSaidAndLeftAsItWas_data();
     void aFileNotWrittenIsSaidAndLeftAsItWas();
 
 private:
@@ -35,6 +40,21 @@ ReportTable tableOf(int rows)
                                         QString::number(i % 7), QString::number(i % 5)}};
     table.rows << ReportTable::Row{{"total", "", "999", "888"}, true};
     return table;
+}
+
+ReportChart curves(int count)
+{
+    ReportChart chart;
+    chart.title = QString("%1 courbes").arg(count);
+    for (int i = 0; i < count; ++i) {
+        ReportChart::Series series;
+        series.name = QString("Centre-%1").arg(i + 1);
+        series.colour = ReportChart::colour(i);
+        series.steps = true;
+        series.points = {{QDate(2026, 1, 1), 0}, {QDate(2026, 1, 10 + i % 20), double(i % 9)}, {QDate(2026, 7, 1), 9}};
+        chart.series << series;
+    }
+    return chart;
 }
 
 } // namespace
@@ -126,18 +146,8 @@ void TestPdfReport::aLongTableRunsOnPagesUnderItsHeader()
 
 void TestPdfReport::theLegendNamesEverySeries()
 {
-    ReportChart chart;
-    chart.title = "Quarante courbes";
-    for (int i = 0; i < 40; ++i) {
-        ReportChart::Series series;
-        series.name = QString("Centre-%1").arg(i + 1);
-        series.colour = ReportChart::colour(i);
-        series.steps = true;
-        series.points = {{QDate(2026, 1, 1), 0}, {QDate(2026, 1, 10 + i % 20), double(i % 9)}, {QDate(2026, 7, 1), 9}};
-        chart.series << series;
-    }
     PdfReport report("Courbes");
-    report.addChart(chart);
+    report.addChart(curves(40));
     const QString path = folder.filePath("legend.pdf");
     QString error;
     QVERIFY2(report.write(path, &error), qPrintable(error));
@@ -146,7 +156,7 @@ void TestPdfReport::theLegendNamesEverySeries()
     const QString text = pages.join('\n');
     for (int i = 0; i < 40; ++i)
         QVERIFY2(QRegularExpression(QString("\\bCentre-%1\\b").arg(i + 1)).match(text).hasMatch(), qPrintable(text));
-    QVERIFY(text.contains("Quarante courbes"));
+    QVERIFY(text.contains("40 courbes"));
     // Whole numbers up the side, from 0 to 9.
     for (const char *tick : {"0", "3", "5", "9"})
         QVERIFY2(QRegularExpression(QString("^\\s*%1\\s*$").arg(tick), QRegularExpression::MultilineOption)
@@ -155,27 +165,81 @@ void TestPdfReport::theLegendNamesEverySeries()
                  tick);
 }
 
+void TestPdfReport::aChartImageNamesEverySeries_data()
+{
+    QTest::addColumn<int>("series");
+    QTest::newRow("two") << 2;
+    QTest::newRow("forty") << 40;
+}
+
+void TestPdfReport::aChartImageNamesEverySeries()
+{
+    QFETCH(int, series);
+    const ReportChart chart = curves(series);
+    QString error;
+    const QString svg = folder.filePath(QString("courbes-%1.svg").arg(series));
+    QVERIFY2(writeChartImage(chart, svg, &error), qPrintable(error));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.contains("<svg"));
+    for (int i = 0; i < series; ++i)
+        QVERIFY2(text.contains(QString(">Centre-%1<").arg(i + 1)), qPrintable(QString::number(i + 1)));
+
+    // The PNG as wide whatever the series, and taller by the legend's rows
+    // that a long legend takes rather than names cut off.
+    const QString png = folder.filePath(QString("courbes-%1.png").arg(series));
+    QVERIFY2(writeChartImage(chart, png, &error), qPrintable(error));
+    const QImage image(png, "PNG");
+    QVERIFY(!image.isNull());
+    const QString two = folder.filePath("courbes-reference.png");
+    QVERIFY2(writeChartImage(curves(2), two, &error), qPrintable(error));
+    const QImage reference(two, "PNG");
+    QCOMPARE(image.width(), reference.width());
+    if (series > 10)
+        QVERIFY2(image.height() > reference.height(), qPrintable(QString::number(image.height())));
+    else
+        QCOMPARE(image.height(), reference.height());
+}
+
+void TestPdfReport::aFileNotWrittenIsSaidAndLeftAsItWas_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a report") << "rapport.pdf";
+    QTest::newRow("a chart as PNG") << "graphique.png";
+    QTest::newRow("a chart as SVG") << "graphique.svg";
+}
+
 void TestPdfReport::aFileNotWrittenIsSaidAndLeftAsItWas()
 {
-    PdfReport report("Rien");
-    report.addTable(tableOf(3));
+    QFETCH(QString, name);
+    const auto write = [&](const QString &path, QString *error) {
+        if (!name.endsWith(".pdf"))
+            return writeChartImage(curves(3), path, error);
+        PdfReport report("Rien");
+        report.addTable(tableOf(3));
+        return report.write(path, error);
+    };
     QString error;
-    const QString nowhere = folder.filePath("absent/rapport.pdf");
-    QVERIFY(!report.write(nowhere, &error));
-    QVERIFY2(error.contains("absent") && error.contains("rapport.pdf"), qPrintable(error));
+    const QString nowhere = folder.filePath("absent/" + name);
+    QVERIFY(!write(nowhere, &error));
+    QVERIFY2(error.contains("absent") && error.contains(name), qPrintable(error));
     QVERIFY(!QFile::exists(nowhere));
 
     // Replaced whole, once written.
-    const QString path = folder.filePath("existing.pdf");
+    const QString path = folder.filePath("existing-" + name);
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("before");
     }
-    QVERIFY2(report.write(path, &error), qPrintable(error));
+    QVERIFY2(write(path, &error), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().startsWith("%PDF"));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.startsWith("%PDF") || bytes.startsWith("\x89PNG") || bytes.startsWith("<?xml"),
+             bytes.left(16).toHex().constData());
+    QVERIFY(!bytes.contains("before"));
 }
 
 QTEST_MAIN(TestPdfReport)

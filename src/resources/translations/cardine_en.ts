@@ -607,6 +607,13 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>ChartPainter</name>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>The file %1 could not be written.</translation>
+        </message>
+    </context>
+    <context>
         <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>

@@ -607,6 +607,13 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>ChartPainter</name>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>Le fichier %1 n'a pas pu être écrit.</translation>
+        </message>
+    </context>
+    <context>
         <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
