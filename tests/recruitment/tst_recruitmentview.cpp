@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -326,16 +327,24 @@ void TestRecruitmentView::eachExportWritesItsOwnFormat_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("start");
+    // A file already under the name the suffix makes: "" none, else the
+    // answer to whether it is replaced.
+    QTest::addColumn<QString>("replace");
 
     QTest::newRow("chart named as a table") << "saveChartButton" << "graphique.csv" << "graphique.csv.png"
-                                            << QByteArray("\x89PNG");
-    QTest::newRow("chart as SVG") << "saveChartButton" << "graphique.svg" << "graphique.svg" << QByteArray("<?xml");
+                                            << QByteArray("\x89PNG") << "";
+    QTest::newRow("chart as SVG") << "saveChartButton" << "graphique.svg" << "graphique.svg" << QByteArray("<?xml")
+                                  << "";
     QTest::newRow("table named as a report") << "exportTableButton" << "tableau.pdf" << "tableau.pdf.csv"
-                                             << QByteArray("\xEF\xBB\xBF" "centre");
+                                             << QByteArray("\xEF\xBB\xBF" "centre") << "";
     QTest::newRow("report named as a chart") << "printReportButton" << "rapport.png" << "rapport.png.pdf"
-                                             << QByteArray("%PDF");
+                                             << QByteArray("%PDF") << "";
     QTest::newRow("report without a suffix") << "printReportButton" << "rapport" << "rapport.pdf"
-                                             << QByteArray("%PDF");
+                                             << QByteArray("%PDF") << "";
+    QTest::newRow("over a file, replaced") << "printReportButton" << "rapport" << "rapport.pdf"
+                                           << QByteArray("%PDF") << "yes";
+    QTest::newRow("over a file, kept") << "printReportButton" << "rapport" << "rapport.pdf"
+                                       << QByteArray("avant") << "no";
 }
 
 void TestRecruitmentView::eachExportWritesItsOwnFormat()
@@ -344,7 +353,13 @@ void TestRecruitmentView::eachExportWritesItsOwnFormat()
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QFETCH(QByteArray, start);
+    QFETCH(QString, replace);
     QTemporaryDir here;
+    if (!replace.isEmpty()) {
+        QFile before(here.filePath(written));
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write("avant");
+    }
     RecruitmentView view;
     QVERIFY(view.load(1, QDate(2026, 7, 1)));
     view.show();
@@ -355,9 +370,19 @@ void TestRecruitmentView::eachExportWritesItsOwnFormat()
         widget->findChild<QLineEdit *>("fileNameEdit")->setText(here.filePath(typed));
         static_cast<QDialog *>(widget)->accept();
     });
+    QString asked;
+    if (!replace.isEmpty()) {
+        script.then("whether to replace", anyMessageBox(), [&](QWidget *widget) {
+            auto *box = static_cast<QMessageBox *>(widget);
+            asked = box->text();
+            box->button(replace == "yes" ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+    }
     view.findChild<QPushButton *>(button)->click();
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    if (!replace.isEmpty())
+        QVERIFY2(asked.contains(written), qPrintable(asked));
     if (typed != written)
         QVERIFY(!QFile::exists(here.filePath(typed)));
     QFile file(here.filePath(written));
