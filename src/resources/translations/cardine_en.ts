@@ -607,6 +607,13 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>ChartPainter</name>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>The file %1 could not be written.</translation>
+        </message>
+    </context>
+    <context>
         <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
@@ -1627,6 +1634,17 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
     </context>
     <context>
+        <name>PdfReport</name>
+        <message>
+            <source>Le rapport %1 n'a pas pu être écrit.</source>
+            <translation>The report %1 could not be written.</translation>
+        </message>
+        <message>
+            <source>page %1 sur %2</source>
+            <translation>page %1 of %2</translation>
+        </message>
+    </context>
+    <context>
         <name>PromoteurForm</name>
         <message>
             <source>General</source>
@@ -1765,7 +1783,7 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
         <message>
             <source>patients attendus</source>
-            <translation>target patients</translation>
+            <translation>expected patients</translation>
         </message>
         <message>
             <source>début des inclusions</source>
@@ -2116,10 +2134,6 @@ What you typed is kept.</translation>
             <translation>Data of %1</translation>
         </message>
         <message>
-            <source>%1 : %2 inclus sur %3</source>
-            <translation>%1: %2 included of %3</translation>
-        </message>
-        <message>
             <source>%1 : %2 inclus</source>
             <translation>%1: %2 included</translation>
         </message>
@@ -2130,10 +2144,6 @@ What you typed is kept.</translation>
         <message>
             <source>total</source>
             <translation>total</translation>
-        </message>
-        <message>
-            <source>prévu</source>
-            <translation>planned</translation>
         </message>
         <message>
             <source>en retard</source>
@@ -2150,10 +2160,6 @@ What you typed is kept.</translation>
         <message>
             <source>recrutement</source>
             <translation>recruitment</translation>
-        </message>
-        <message>
-            <source>Image PNG (*.png);;Image SVG (*.svg)</source>
-            <translation>PNG image (*.png);;SVG image (*.svg)</translation>
         </message>
         <message>
             <source>Exporter le tableau</source>
@@ -2174,6 +2180,42 @@ What you typed is kept.</translation>
         <message>
             <source>Rien n'est enregistré.</source>
             <translation>Nothing is saved.</translation>
+        </message>
+        <message>
+            <source>Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres</source>
+            <translation>The patients the centre plans to include; in the total, the sum of the centres'</translation>
+        </message>
+        <message>
+            <source>Les patients attendus pour le protocole, son objectif</source>
+            <translation>The patients expected for the protocol, its target</translation>
+        </message>
+        <message>
+            <source>Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le seront au rythme des inclusions</source>
+            <translation>The day the centre's planned patients, or the protocol's expected ones, were reached, or will be at the pace of inclusions</translation>
+        </message>
+        <message>
+            <source>Image PNG (*.png)</source>
+            <translation>PNG image (*.png)</translation>
+        </message>
+        <message>
+            <source>Image SVG (*.svg)</source>
+            <translation>SVG image (*.svg)</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus sur %3 attendus</source>
+            <translation>%1: %2 included of %3 expected</translation>
+        </message>
+        <message>
+            <source>attendus</source>
+            <translation>expected</translation>
+        </message>
+        <message>
+            <source>prévus : les patients que chaque centre prévoit d'inclure, et au total leur somme ; attendus : l'objectif de patients du protocole, sur sa période d'inclusion.</source>
+            <translation>planned: the patients each centre plans to include, and in the total their sum; expected: the protocol's target of patients, over its inclusion period.</translation>
+        </message>
+        <message>
+            <source>%1 existe déjà. Le remplacer ?</source>
+            <translation>%1 already exists. Replace it?</translation>
         </message>
     </context>
     <context>
@@ -2761,6 +2803,10 @@ What you typed is kept.</translation>
         <message>
             <source>derniere_activite</source>
             <translation>last activity</translation>
+        </message>
+        <message>
+            <source>attendus</source>
+            <translation>expected</translation>
         </message>
     </context>
     <context>

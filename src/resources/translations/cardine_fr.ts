@@ -607,6 +607,13 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>ChartPainter</name>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>Le fichier %1 n'a pas pu être écrit.</translation>
+        </message>
+    </context>
+    <context>
         <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
@@ -1627,6 +1634,17 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         </message>
     </context>
     <context>
+        <name>PdfReport</name>
+        <message>
+            <source>Le rapport %1 n'a pas pu être écrit.</source>
+            <translation>Le rapport %1 n'a pas pu être écrit.</translation>
+        </message>
+        <message>
+            <source>page %1 sur %2</source>
+            <translation>page %1 sur %2</translation>
+        </message>
+    </context>
+    <context>
         <name>PromoteurForm</name>
         <message>
             <source>General</source>
@@ -2116,10 +2134,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Données du %1</translation>
         </message>
         <message>
-            <source>%1 : %2 inclus sur %3</source>
-            <translation>%1 : %2 inclus sur %3</translation>
-        </message>
-        <message>
             <source>%1 : %2 inclus</source>
             <translation>%1 : %2 inclus</translation>
         </message>
@@ -2130,10 +2144,6 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>total</source>
             <translation>total</translation>
-        </message>
-        <message>
-            <source>prévu</source>
-            <translation>prévu</translation>
         </message>
         <message>
             <source>en retard</source>
@@ -2150,10 +2160,6 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>recrutement</source>
             <translation>recrutement</translation>
-        </message>
-        <message>
-            <source>Image PNG (*.png);;Image SVG (*.svg)</source>
-            <translation>Image PNG (*.png);;Image SVG (*.svg)</translation>
         </message>
         <message>
             <source>Exporter le tableau</source>
@@ -2174,6 +2180,42 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Rien n'est enregistré.</source>
             <translation>Rien n'est enregistré.</translation>
+        </message>
+        <message>
+            <source>Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres</source>
+            <translation>Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres</translation>
+        </message>
+        <message>
+            <source>Les patients attendus pour le protocole, son objectif</source>
+            <translation>Les patients attendus pour le protocole, son objectif</translation>
+        </message>
+        <message>
+            <source>Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le seront au rythme des inclusions</source>
+            <translation>Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le seront au rythme des inclusions</translation>
+        </message>
+        <message>
+            <source>Image PNG (*.png)</source>
+            <translation>Image PNG (*.png)</translation>
+        </message>
+        <message>
+            <source>Image SVG (*.svg)</source>
+            <translation>Image SVG (*.svg)</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus sur %3 attendus</source>
+            <translation>%1 : %2 inclus sur %3 attendus</translation>
+        </message>
+        <message>
+            <source>attendus</source>
+            <translation>attendus</translation>
+        </message>
+        <message>
+            <source>prévus : les patients que chaque centre prévoit d'inclure, et au total leur somme ; attendus : l'objectif de patients du protocole, sur sa période d'inclusion.</source>
+            <translation>prévus : les patients que chaque centre prévoit d'inclure, et au total leur somme ; attendus : l'objectif de patients du protocole, sur sa période d'inclusion.</translation>
+        </message>
+        <message>
+            <source>%1 existe déjà. Le remplacer ?</source>
+            <translation>%1 existe déjà. Le remplacer ?</translation>
         </message>
     </context>
     <context>
@@ -2761,6 +2803,10 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>derniere_activite</source>
             <translation>dernière activité</translation>
+        </message>
+        <message>
+            <source>attendus</source>
+            <translation>attendus</translation>
         </message>
     </context>
     <context>
