@@ -120,7 +120,6 @@ bool QuestionDialog::step(Action action)
     const QString text = m_text->toPlainText();
     FieldQuestions::Outcome outcome = FieldQuestions::Outcome::Failed;
     const FieldQuestions::Rule rule = FieldQuestions::rule(action, m_question.id ? m_question.status : FieldQuestions::None);
-    FieldQuestions::Question stored;
     QSqlError error;
     const StepRunner::Verdict verdict = StepRunner::run(
         window(),
@@ -130,14 +129,9 @@ bool QuestionDialog::step(Action action)
              return outcome != FieldQuestions::Outcome::Failed;
          },
          [&] { return questions.lastError(); }, [&] { return questions.unansweredCommit(); },
-         // The step is there when the field's question ends with it.
          [&](bool *landed, QSqlError *why) {
-             if (!FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &stored, why))
-                 return false;
-             const bool longer = stored.id != m_question.id || stored.messages.size() > m_question.messages.size();
-             *landed = longer && !stored.messages.isEmpty() && stored.messages.constLast().kind == rule.kind
-                       && stored.messages.constLast().body == text.trimmed();
-             return true;
+             return FieldQuestions::stepLanded(QSqlDatabase::database(), m_table, m_recordId, m_field, m_question, action,
+                                               text, landed, why);
          }},
         &error);
     switch (verdict) {

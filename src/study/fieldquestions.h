@@ -90,6 +90,11 @@ public:
     // The field's newest question with its messages; id 0 for none.
     static bool read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field, Question *question,
                      QSqlError *error);
+    // After a step whose commit got no answer, when the server cannot say:
+    // whether the field's question ends with it. before: the question as
+    // the step was asked on it; text: what the step said.
+    static bool stepLanded(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
+                           const Question &before, Action action, const QString &text, bool *landed, QSqlError *error);
     // The record's questions not closed, by field, each with its last
     // message only.
     static bool unclosed(const QSqlDatabase &db, const QString &table, int recordId, QMap<QString, Question> *questions,

@@ -68,6 +68,11 @@ public:
     static bool read(const QSqlDatabase &db, const QString &table, int id, Review *review, QSqlError *error);
     static std::pair<QString, QVariantList> readStatement(const QString &table, int id);
     static Review fromColumns(const QVariantList &columns);
+    // After a step whose commit got no answer, when the server cannot say:
+    // whether its mark is there, the review as stored being another than
+    // before, the one the step was asked on.
+    static bool stepLanded(const QSqlDatabase &db, const QString &table, int id, const Review &before, bool *landed,
+                           QSqlError *error);
     // Whether the session's account may lock records: a member of the
     // group the settings name; on SQLite, the file's local user always.
     static bool mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error);
