@@ -897,10 +897,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>verified</translation>
         </message>
         <message>
-            <source>La fiche n'a pas d'identifiant.</source>
-            <translation>The record has no identifier.</translation>
-        </message>
-        <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>the text holds a null character (U+0000), which the server cannot store</translation>
         </message>
@@ -1849,6 +1845,13 @@ What you typed is kept.</translation>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>The record is not locked.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordSave</name>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>The record has no identifier.</translation>
         </message>
     </context>
     <context>

@@ -897,10 +897,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>vérifiée</translation>
         </message>
         <message>
-            <source>La fiche n'a pas d'identifiant.</source>
-            <translation>La fiche n'a pas d'identifiant.</translation>
-        </message>
-        <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</translation>
         </message>
@@ -1849,6 +1845,13 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>La fiche n'est pas verrouillée.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordSave</name>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>La fiche n'a pas d'identifiant.</translation>
         </message>
     </context>
     <context>
