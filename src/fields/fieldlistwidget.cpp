@@ -5,8 +5,6 @@
 #include "session/filewaitnotice.h"
 #include "session/commitsettlement.h"
 #include "session/steprunner.h"
-#include "session/reconnector.h"
-#include "session/windowwork.h"
 #include "questiondialog.h"
 #include "saveconflictdialog.h"
 #include "study/audittrail.h"
@@ -713,12 +711,15 @@ void FieldListWidget::load(QSqlRecord rec)
     // A connection lost meanwhile (a failover) is brought back and the read
     // made again, as a save is: a form whose states are unknown would take
     // the next save for another user's change.
-    for (int attempt = 0; attempt <= maxReconnections; ++attempt) {
-        states.clear();
-        notes.clear();
-        statesError = QSqlError();
-        reviewError = QSqlError();
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+    QSqlError failed;
+    StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *why) {
+            states.clear();
+            notes.clear();
+            statesError = QSqlError();
+            reviewError = QSqlError();
+            statesRead = true;
             if (!m_keepChoices) {
                 for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
                     widget->readChoices();
@@ -734,12 +735,10 @@ void FieldListWidget::load(QSqlRecord rec)
                     RecordReviews::read(db, tableName, id, &review, &reviewError)
                         && FieldQuestions::unclosed(db, tableName, id, &questions, &reviewError);
             }
-        });
-        const QSqlError &failed = statesRead ? reviewError : statesError;
-        if (!failed.isValid() || attempt >= maxReconnections || !Reconnector::isLost(failed)
-            || !Reconnector::instance()->restore(this))
-            break;
-    }
+            *why = statesRead ? reviewError : statesError;
+            return !why->isValid();
+        },
+        &failed, maxReconnections);
     showRecord(rec, recordName, states, notes, statesRead, statesError);
     showReview(review);
     showQuestions(questions);
@@ -822,16 +821,15 @@ void FieldListWidget::load(QString table, int modelId)
 {
     QSqlRecord record;
     bool found = false;
-    bool read = false;
     QSqlError error;
-    for (int attempt = 0; attempt <= maxReconnections; ++attempt) {
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
-            read = SqlHelper::readRecord(table, modelId, &record, &found);
-            error = SqlHelper::lastError();
-        });
-        if (read || attempt >= maxReconnections || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
-            break;
-    }
+    const bool read = StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *why) {
+            const bool done = SqlHelper::readRecord(table, modelId, &record, &found);
+            *why = SqlHelper::lastError();
+            return done;
+        },
+        &error, maxReconnections);
     // A record that cannot be read is no empty record: the form keeps what
     // it shows, and says why.
     if (!read) {
@@ -1106,9 +1104,13 @@ bool FieldListWidget::reviewStep(const QString &what,
         QMessageBox::warning(this, what, CommitSettlement::unconfirmed(what));
         return false;
     case StepRunner::Verdict::Landed:
-        WindowWork::run(window(), what,
-                        [&] { RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, &error); });
-        showReview(landedReview);
+        if (StepRunner::read(window(), what, [&](QSqlError *why) {
+                return RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, why);
+            }, &error))
+            showReview(landedReview);
+        else
+            showReadFailure(tr("Le verrou et la vérification de la fiche n'ont pas pu être relus : %1")
+                                .arg(SqlFailure::sentence(error).isEmpty() ? error.text() : SqlFailure::sentence(error)));
         return true;
     case StepRunner::Verdict::Failed:
         reportFailure(error.isValid() ? error : reviews.lastError());

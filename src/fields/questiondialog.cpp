@@ -1,8 +1,6 @@
 #include "questiondialog.h"
 
-#include "session/reconnector.h"
 #include "session/steprunner.h"
-#include "session/windowwork.h"
 #include "store/currentuser.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
@@ -94,14 +92,9 @@ bool QuestionDialog::reload()
 {
     FieldQuestions::Question question;
     QSqlError error;
-    bool read = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        WindowWork::run(window(), tr("Lecture de la question"), [&] {
-            read = FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, &error);
-        });
-        if (read || attempt > 0 || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
-            break;
-    }
+    const bool read = StepRunner::read(window(), tr("Lecture de la question"), [&](QSqlError *why) {
+        return FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, why);
+    }, &error);
     if (!read) {
         say(tr("La question n'a pas pu être lue : %1").arg(failureText(error)));
         // Nothing is offered on a question that could not be read.

@@ -49,3 +49,17 @@ StepRunner::Verdict StepRunner::run(QWidget *window, const Step &step, QSqlError
     }
     return Verdict::Failed;
 }
+
+bool StepRunner::read(QWidget *window, const QString &what, const std::function<bool(QSqlError *)> &run,
+                      QSqlError *error, int reconnections)
+{
+    bool read = false;
+    for (int attempt = 0; attempt <= reconnections; ++attempt) {
+        *error = QSqlError();
+        WindowWork::run(window, what, [&] { read = run(error); });
+        if (read || attempt >= reconnections || !Reconnector::isLost(*error)
+            || !Reconnector::instance()->restore(window))
+            break;
+    }
+    return read;
+}

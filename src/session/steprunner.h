@@ -52,6 +52,12 @@ public:
     };
 
     static Verdict run(QWidget *window, const Step &step, QSqlError *error, Failure *failure = nullptr);
+
+    // A read the window asks for, on the worker with its notice; once more
+    // for each time the connection went and is brought back. run() says
+    // whether it read, and why not in its error. False when it did not.
+    static bool read(QWidget *window, const QString &what, const std::function<bool(QSqlError *)> &run,
+                     QSqlError *error, int reconnections = 1);
 };
 
 #endif // STEPRUNNER_H
