@@ -14,9 +14,8 @@
 #include "store/sqlhelper.h"
 #include "store/currentuser.h"
 #include "study/fieldrules.h"
-#include "study/fieldstates.h"
 #include "store/logging.h"
-#include "study/recordnames.h"
+#include "study/recordload.h"
 #include "study/recordreviews.h"
 #include "study/recordsave.h"
 #include "study/tabletitles.h"
@@ -698,54 +697,31 @@ void FieldListWidget::load(QSqlRecord rec)
     m_stored = !rec.value("id").isNull() && !rec.value("id").toString().trimmed().isEmpty();
     m_shown.clear();
     // What the record comes with is read off the window's thread: the
-    // editors' choices, the states and who set them.
+    // editors' choices, the states and who set them, the review, the
+    // questions. A connection lost meanwhile (a failover) is brought back
+    // and the read made again, as a save is.
     const int id = rec.value("id").toInt();
-    QString recordName;
-    QMap<QString, QVariant> states;
-    QMap<QString, AuditTrail::StateNote> notes;
-    QSqlError statesError;
-    bool statesRead = true;
-    RecordReviews::Review review;
-    QMap<QString, FieldQuestions::Question> questions;
-    QSqlError reviewError;
-    // A connection lost meanwhile (a failover) is brought back and the read
-    // made again, as a save is: a form whose states are unknown would take
-    // the next save for another user's change.
+    RecordLoad with;
+    with.statesRead = true;
     QSqlError failed;
     StepRunner::read(
         window(), tr("Lecture de la fiche"),
         [&](QSqlError *why) {
-            states.clear();
-            notes.clear();
-            statesError = QSqlError();
-            reviewError = QSqlError();
-            statesRead = true;
             if (!m_keepChoices) {
                 for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
                     widget->readChoices();
             }
-            if (m_stored) {
-                const QSqlDatabase db = QSqlDatabase::database();
-                recordName = RecordNames::of(tableName, id);
-                statesRead = FieldStates::read(tableName, id, &states, &m_failure)
-                             && AuditTrail::lastStates(tableName, id, &notes, &statesError);
-                if (!statesRead && !statesError.isValid())
-                    statesError = SqlFailure::orLost(m_failure, db);
-                if (statesRead)
-                    RecordReviews::read(db, tableName, id, &review, &reviewError)
-                        && FieldQuestions::unclosed(db, tableName, id, &questions, &reviewError);
-            }
-            *why = statesRead ? reviewError : statesError;
-            return !why->isValid();
+            return !m_stored || with.read(tableName, id, why);
         },
         &failed, maxReconnections);
-    showRecord(rec, recordName, states, notes, statesRead, statesError);
-    showReview(review);
-    showQuestions(questions);
-    if (reviewError.isValid() && statesRead)
+    showRecord(rec, with.name, with.states, with.notes, with.statesRead, with.statesError);
+    showReview(with.review);
+    showQuestions(with.questions);
+    if (with.reviewError.isValid() && with.statesRead)
         showReadFailure(tr("Les questions et le verrou de la fiche n'ont pas pu être lus : %1")
-                            .arg(SqlFailure::sentence(reviewError).isEmpty() ? reviewError.text()
-                                                                              : SqlFailure::sentence(reviewError)));
+                            .arg(SqlFailure::sentence(with.reviewError).isEmpty()
+                                     ? with.reviewError.text()
+                                     : SqlFailure::sentence(with.reviewError)));
 }
 
 void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordName,

@@ -5,7 +5,7 @@
 #include "store/sqlhelper.h"
 #include "study/audittrail.h"
 #include "study/fieldquestions.h"
-#include "study/fieldstates.h"
+#include "study/recordload.h"
 #include "study/recordnames.h"
 #include "study/recordreviews.h"
 #include "study/recordsave.h"
@@ -26,22 +26,25 @@ using Outcome = RecordSave::Outcome;
 const QStringList formFields{"nom", "ville"};
 
 // The record as a form of its name and town loads it.
-RecordSave::Loaded loadNow(int id)
+RecordSave::Loaded loadNow(int id, RecordReviews::Review *review = nullptr)
 {
     RecordSave::Loaded loaded;
-    QSqlError error;
     bool found = false;
     if (!SqlHelper::readRecord("annuaires", id, &loaded.record, &found))
         qWarning() << "cannot read the record:" << SqlHelper::lastError().text();
     loaded.stored = found;
-    QMap<QString, QVariant> states;
-    if (!FieldStates::read("annuaires", id, &states, &error) || !AuditTrail::lastStates("annuaires", id, &loaded.notes, &error))
-        qWarning() << "cannot read the states:" << error.text();
+    RecordLoad with;
+    QSqlError error;
+    if (!with.read("annuaires", id, &error))
+        qWarning() << "cannot read what comes with the record:" << error.text();
     for (const QString &field : formFields) {
-        if (states.contains(field))
-            loaded.states.insert(field, states.value(field));
+        if (with.states.contains(field))
+            loaded.states.insert(field, with.states.value(field));
     }
-    loaded.name = RecordNames::of("annuaires", id);
+    loaded.notes = with.notes;
+    loaded.name = with.name;
+    if (review)
+        *review = with.review;
     return loaded;
 }
 
@@ -192,7 +195,8 @@ QString TestRecordSave::run(const QString &what)
 
 void TestRecordSave::compareWithStored(const RecordSave::Written &written, int id)
 {
-    const RecordSave::Loaded now = loadNow(id);
+    RecordReviews::Review review;
+    const RecordSave::Loaded now = loadNow(id, &review);
     QVERIFY(now.stored);
     QCOMPARE(written.record.value("id").toInt(), id);
     for (const QString &field : formFields)
@@ -210,9 +214,6 @@ void TestRecordSave::compareWithStored(const RecordSave::Written &written, int i
         QCOMPARE(written.notes.value(it.key()).when, it->when);
     }
     QCOMPARE(written.name, now.name);
-    RecordReviews::Review review;
-    QSqlError error;
-    QVERIFY(RecordReviews::read(QSqlDatabase::database(), "annuaires", id, &review, &error));
     QCOMPARE(written.review.verified(), review.verified());
     QCOMPARE(written.review.locked(), review.locked());
 }
