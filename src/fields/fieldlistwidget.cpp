@@ -1011,6 +1011,11 @@ QuestionDialog *FieldListWidget::showQuestion(const QString &name)
     auto *dialog = new QuestionDialog(tableName, m_record.value("id").toInt(), name, label(name), m_recordName, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QuestionDialog::stepped, this, &FieldListWidget::questionStepped);
+    const int id = m_record.value("id").toInt();
+    connect(dialog, &QuestionDialog::refused, this, [this, id](const RecordReviews::Review &review) {
+        if (m_stored && m_record.value("id").toInt() == id)
+            showReview(review);
+    });
     dialog->show();
     return dialog;
 }
@@ -1047,12 +1052,12 @@ void FieldListWidget::questionStepped(const FieldQuestions::Question &question, 
     }
 }
 
-bool FieldListWidget::reviewStep(const QString &what,
+bool FieldListWidget::reviewStep(const QString &what, bool keepsTyping,
                                  const std::function<RecordReviews::Outcome(RecordReviews &)> &step)
 {
     if (!m_stored)
         return false;
-    if (isModified()) {
+    if (!keepsTyping && isModified()) {
         QMessageBox::information(this, what, tr("Enregistrez d'abord la fiche."));
         return false;
     }
@@ -1099,9 +1104,9 @@ bool FieldListWidget::reviewStep(const QString &what,
         showReview(reviews.review());
         return true;
     case RecordReviews::Outcome::Refused: {
-        // What another client did meanwhile shows as it now stands.
-        if (reviews.review().locked() != m_review.locked())
-            showReview(reviews.review());
+        // The record as stored, whatever the form showed: another client
+        // may have locked, unlocked or verified it meanwhile.
+        showReview(reviews.review());
         QMessageBox box(QMessageBox::Warning, what, reviews.refusal(), QMessageBox::Ok, this);
         box.exec();
         return false;
@@ -1122,17 +1127,19 @@ bool FieldListWidget::verify()
     for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
         fields.insert(it.key(), label(it.key()));
     const int id = m_record.value("id").toInt();
-    return reviewStep(tr("vérifiée"), [&](RecordReviews &reviews) { return reviews.verify(id, fields); });
+    return reviewStep(tr("vérifiée"), false, [&](RecordReviews &reviews) { return reviews.verify(id, fields); });
 }
 
 bool FieldListWidget::lock()
 {
     const int id = m_record.value("id").toInt();
-    return reviewStep(tr("verrouiller"), [&](RecordReviews &reviews) { return reviews.lock(id); });
+    return reviewStep(tr("verrouiller"), false, [&](RecordReviews &reviews) { return reviews.lock(id); });
 }
 
 bool FieldListWidget::unlock(const QString &reason)
 {
     const int id = m_record.value("id").toInt();
-    return reviewStep(tr("déverrouiller"), [&](RecordReviews &reviews) { return reviews.unlock(id, reason); });
+    // No value changes with it: what was typed on the locked form (before
+    // another client's lock came) stays for the save it allows again.
+    return reviewStep(tr("déverrouiller"), true, [&](RecordReviews &reviews) { return reviews.unlock(id, reason); });
 }

@@ -102,8 +102,10 @@ public slots:
     // A step on a field's question was stored: the field shows its state
     // and its question, and the next save starts from them.
     void questionStepped(const FieldQuestions::Question &question, int state);
-    // The record's review steps, each stored at once; the form must hold
-    // no unsaved change. True when stored; otherwise a box says why.
+    // The record's review steps, each stored at once; a verification and a
+    // lock take a form with no unsaved change, an unlock keeps what was
+    // typed. True when stored; otherwise a box says why, and the form shows
+    // the record's review as stored.
     bool verify();
     bool lock();
     bool unlock(const QString &reason);
@@ -138,7 +140,9 @@ private:
     void showReview(const RecordReviews::Review &review);
     void showQuestions(const QMap<QString, FieldQuestions::Question> &questions);
     void showQuestionMark(const QString &name);
-    bool reviewStep(const QString &what, const std::function<RecordReviews::Outcome(RecordReviews &)> &step);
+    // keepsTyping: the step may go with unsaved changes, which stay.
+    bool reviewStep(const QString &what, bool keepsTyping,
+                    const std::function<RecordReviews::Outcome(RecordReviews &)> &step);
     // A field's state (null: none stored, shown unpainted as "to do") and
     // its button's tooltip; what shows so already is left as it is.
     void showFieldState(const QString &name, const QVariant &state, const QString &tip);

@@ -157,6 +157,7 @@ bool QuestionDialog::step(Action action)
         say(questions.refusal());
         if (questions.question().id)
             showQuestion(questions.question());
+        emit refused(questions.review());
         return false;
     case FieldQuestions::Outcome::Missing:
         say(tr("La fiche a été supprimée entre-temps : rien n'a été enregistré."));

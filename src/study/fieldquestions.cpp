@@ -152,19 +152,22 @@ bool FieldQuestions::run(const QString &statement, const QVariantList &values)
 FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const QString &field,
                                                const QString &label, const QString &text)
 {
-    if ((action == Action::Ask || action == Action::Answer) && text.trimmed().isEmpty()) {
-        m_refusal = action == Action::Ask ? tr("Écrivez la question.") : tr("Écrivez la réponse.");
-        return Outcome::Refused;
-    }
+    m_review = RecordReviews::Review();
     RecordTransaction transaction(m_table, {m_userId, m_login, QString()}, m_db);
-    // The record's lock orders this step after any save or step that holds it.
+    // The record's lock orders this step after any save or step that holds
+    // it; a refusal comes after it, with the record's review as stored.
     QMap<QString, QVariant> states;
     if (!transaction.lock(recordId, &m_error, &states))
         return Outcome::Failed;
     if (!transaction.found())
         return Outcome::Missing;
+    m_review = transaction.review();
     if (transaction.review().locked()) {
         m_refusal = transaction.lockedText();
+        return Outcome::Refused;
+    }
+    if ((action == Action::Ask || action == Action::Answer) && text.trimmed().isEmpty()) {
+        m_refusal = action == Action::Ask ? tr("Écrivez la question.") : tr("Écrivez la réponse.");
         return Outcome::Refused;
     }
     Question stored;

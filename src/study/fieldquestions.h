@@ -2,6 +2,7 @@
 #define FIELDQUESTIONS_H
 
 #include "audittrail.h"
+#include "recordreviews.h"
 #include "store/commitoutcome.h"
 #include "store/transactionretry.h"
 
@@ -81,6 +82,9 @@ public:
     // After a step: the question as stored, and the field's state.
     Question question() const { return m_question; }
     int fieldState() const { return m_state; }
+    // The record's review as the step found it, the record locked: after a
+    // refusal, as stored (another client's lock included).
+    RecordReviews::Review review() const { return m_review; }
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
     // Failed with a commit the server did not answer, which may still land:
@@ -111,6 +115,7 @@ private:
     TransactionRetry::Waiter *m_waiter;
     Question m_question;
     int m_state = 0;
+    RecordReviews::Review m_review;
     QString m_refusal;
     QSqlError m_error;
     CommitOutcome::Handle m_unanswered;

@@ -65,10 +65,19 @@ RecordReviews::Outcome RecordReviews::run(Step step, int id, const QMap<QString,
 RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString, QString> &fields,
                                            const QString &reason)
 {
-    if (step == Step::Unlock && reason.trimmed().isEmpty()) {
-        m_refusal = tr("Dites pourquoi la fiche est déverrouillée.");
-        return Outcome::Refused;
-    }
+    m_review = Review();
+    // An unlock's reason is declared for the trail's row of it. Every
+    // refusal comes once the record is locked and read: it answers the
+    // review as stored, which the form shows in place of what it showed.
+    RecordTransaction transaction(m_table, {m_userId, m_login, step == Step::Unlock ? reason.trimmed() : QString()},
+                                  m_db);
+    QMap<QString, QVariant> states;
+    if (!transaction.lock(id, &m_error, step == Step::Verify ? &states : nullptr))
+        return Outcome::Failed;
+    if (!transaction.found())
+        return Outcome::Missing;
+    const Review review = transaction.review();
+    m_review = review;
     if (step != Step::Verify) {
         bool may = false;
         QString group;
@@ -80,16 +89,10 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             return Outcome::Refused;
         }
     }
-    // An unlock's reason is declared for the trail's row of it.
-    RecordTransaction transaction(m_table, {m_userId, m_login, step == Step::Unlock ? reason.trimmed() : QString()},
-                                  m_db);
-    QMap<QString, QVariant> states;
-    if (!transaction.lock(id, &m_error, step == Step::Verify ? &states : nullptr))
-        return Outcome::Failed;
-    if (!transaction.found())
-        return Outcome::Missing;
-    const Review review = transaction.review();
-    m_review = review;
+    if (step == Step::Unlock && review.locked() && reason.trimmed().isEmpty()) {
+        m_refusal = tr("Dites pourquoi la fiche est déverrouillée.");
+        return Outcome::Refused;
+    }
     int open = 0;
     if (step != Step::Unlock && !openQuestions(m_db, m_table, id, &open, &m_error))
         return Outcome::Failed;

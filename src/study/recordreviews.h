@@ -54,7 +54,9 @@ public:
     // reason: said by whoever unlocks, kept in the trail.
     Outcome unlock(int id, const QString &reason);
 
-    // The review as the step left it.
+    // The review as stored: as the step left it when Done, as the record
+    // stands when Refused (another client's lock or mark included); not
+    // known otherwise.
     Review review() const { return m_review; }
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
