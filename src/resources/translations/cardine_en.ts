@@ -912,6 +912,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>The server has still not confirmed the record's previous save: nothing is sent until it has. Try again in a moment; what was typed stays on screen.</translation>
         </message>
+        <message>
+            <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
+            <translation>The record's lock and verification could not be read again: %1</translation>
+        </message>
     </context>
     <context>
         <name>FieldQuestions</name>

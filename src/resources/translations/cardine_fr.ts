@@ -912,6 +912,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</translation>
         </message>
+        <message>
+            <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
+            <translation>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</translation>
+        </message>
     </context>
     <context>
         <name>FieldQuestions</name>
