@@ -1,8 +1,6 @@
 #include "questiondialog.h"
 
-#include "session/reconnector.h"
 #include "session/steprunner.h"
-#include "session/windowwork.h"
 #include "store/currentuser.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
@@ -94,14 +92,9 @@ bool QuestionDialog::reload()
 {
     FieldQuestions::Question question;
     QSqlError error;
-    bool read = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        WindowWork::run(window(), tr("Lecture de la question"), [&] {
-            read = FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, &error);
-        });
-        if (read || attempt > 0 || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
-            break;
-    }
+    const bool read = StepRunner::read(window(), tr("Lecture de la question"), [&](QSqlError *why) {
+        return FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, why);
+    }, &error);
     if (!read) {
         say(tr("La question n'a pas pu être lue : %1").arg(failureText(error)));
         // Nothing is offered on a question that could not be read.
@@ -120,7 +113,6 @@ bool QuestionDialog::step(Action action)
     const QString text = m_text->toPlainText();
     FieldQuestions::Outcome outcome = FieldQuestions::Outcome::Failed;
     const FieldQuestions::Rule rule = FieldQuestions::rule(action, m_question.id ? m_question.status : FieldQuestions::None);
-    FieldQuestions::Question stored;
     QSqlError error;
     const StepRunner::Verdict verdict = StepRunner::run(
         window(),
@@ -130,14 +122,9 @@ bool QuestionDialog::step(Action action)
              return outcome != FieldQuestions::Outcome::Failed;
          },
          [&] { return questions.lastError(); }, [&] { return questions.unansweredCommit(); },
-         // The step is there when the field's question ends with it.
          [&](bool *landed, QSqlError *why) {
-             if (!FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &stored, why))
-                 return false;
-             const bool longer = stored.id != m_question.id || stored.messages.size() > m_question.messages.size();
-             *landed = longer && !stored.messages.isEmpty() && stored.messages.constLast().kind == rule.kind
-                       && stored.messages.constLast().body == text.trimmed();
-             return true;
+             return FieldQuestions::stepLanded(QSqlDatabase::database(), m_table, m_recordId, m_field, m_question, action,
+                                               text, landed, why);
          }},
         &error);
     switch (verdict) {
@@ -170,6 +157,7 @@ bool QuestionDialog::step(Action action)
         say(questions.refusal());
         if (questions.question().id)
             showQuestion(questions.question());
+        emit refused(questions.review());
         return false;
     case FieldQuestions::Outcome::Missing:
         say(tr("La fiche a été supprimée entre-temps : rien n'a été enregistré."));

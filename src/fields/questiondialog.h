@@ -38,6 +38,8 @@ public slots:
 signals:
     // A step was stored: the question as it stands, and the field's state.
     void stepped(const FieldQuestions::Question &question, int state);
+    // A step was refused: the record's review as it found it stored.
+    void refused(const RecordReviews::Review &review);
 
 private:
     void showQuestion(const FieldQuestions::Question &question);

@@ -1,6 +1,8 @@
 #include "fields/questiondialog.h"
 #include "guitest.h"
+#include "otheruser.h"
 #include "peoplefixture.h"
+#include "serveraccount.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
 #include "study/fieldquestions.h"
@@ -15,6 +17,8 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -34,6 +38,7 @@ class TestFormQuestions : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void aQuestionAskedFromTheFormShowsOnTheField();
@@ -41,15 +46,28 @@ private slots:
     void aLockedRecordIsShownNotEdited();
     void aLockedRecordIsNotDeleted();
     void verifyTakesEveryFieldValid();
+    void aRefusedStepShowsTheRecordAsStored_data();
+    void aRefusedStepShowsTheRecordAsStored();
+    void aRecordLockedWhileTypedIsUnlockedWithTheTyping();
 
 private:
     bool lockFromAnotherClient();
+    // What a client of another process does to the record's review: lock
+    // or unlock it, as the program does.
+    QString otherReviews(const QString &what);
+    // The form's connection becomes an account's outside the lock group
+    // (servers), until cleanup().
+    bool workOutsideTheLockGroup();
     TestDatabase database;
+    std::unique_ptr<OtherUser> other;
+    std::unique_ptr<ServerAccount> outsider;
 };
 
 void TestFormQuestions::initTestCase()
 {
     QVERIFY2(database.open(), qPrintable(database.lastError()));
+    other = std::make_unique<OtherUser>(database, 2, "autre");
+    QVERIFY(other->isReady());
 }
 
 void TestFormQuestions::init()
@@ -75,10 +93,58 @@ void TestFormQuestions::init()
     CurrentUser::set(1, "mdurand");
 }
 
+void TestFormQuestions::cleanup()
+{
+    if (!outsider)
+        return;
+    QString error;
+    QVERIFY2(TestDatabase::attach(database.databaseName(), &error), qPrintable(error));
+    outsider.reset();
+}
+
 void TestFormQuestions::cleanupTestCase()
 {
+    other.reset();
     CurrentUser::set(CurrentUser::fallbackId, QString());
     database.close();
+}
+
+QString TestFormQuestions::otherReviews(const QString &what)
+{
+    const QString engine = TestDatabase::driver();
+    const QString call = engine == "QPSQL" ? "SELECT" : "CALL";
+    if (what == "lock") {
+        if (engine != "QSQLITE")
+            return other->send(QString("sql %1 cardine_lock('annuaires', 1)").arg(call));
+        return other->send("sql INSERT INTO record_reviews (table_name, record_id, locked_login, locked_at) "
+                           "VALUES ('annuaires', 1, 'autre', strftime('%Y-%m-%d %H:%M:%f', 'now'))");
+    }
+    if (engine != "QSQLITE")
+        return other->send(QString("sql %1 cardine_unlock('annuaires', 1, 'levé ailleurs')").arg(call));
+    return other->send("sql DELETE FROM record_reviews WHERE table_name = 'annuaires' AND record_id = 1");
+}
+
+bool TestFormQuestions::workOutsideTheLockGroup()
+{
+    QMap<QString, QString> grants;
+    for (const QString &table : {"annuaires", "fields", "record_reviews", "questions", "question_messages",
+                                 "audit_trail", "cardine_settings", "utilisateurs"})
+        grants.insert(table, "ALL PRIVILEGES");
+    outsider = std::make_unique<ServerAccount>(database.db(), database.databaseName(), "f", grants);
+    if (!outsider->isMade()) {
+        qWarning() << outsider->error();
+        return false;
+    }
+    ConnectionSetup setup = TestDatabase::setupFor(database.databaseName());
+    setup.user = outsider->name();
+    setup.password = outsider->password();
+    QString error;
+    if (!setup.open(QString(), &error)) {
+        qWarning() << error;
+        return false;
+    }
+    ConnectionSetup::setSession(setup);
+    return true;
 }
 
 bool TestFormQuestions::lockFromAnotherClient()
@@ -241,5 +307,137 @@ void TestFormQuestions::verifyTakesEveryFieldValid()
     QCOMPARE(trail.mid(trail.size() - 3).filter("unverify"), QStringList{"unverify||||"});
 }
 
-QTEST_MAIN(TestFormQuestions)
+void TestFormQuestions::aRefusedStepShowsTheRecordAsStored_data()
+{
+    QTest::addColumn<QStringList>("before"); // this client's, before the load: valid, verify, lock, ask
+    QTest::addColumn<QString>("meanwhile"); // another client's, after it: lock, unlock
+    QTest::addColumn<bool>("outside");      // the form's account is outside the lock group
+    QTest::addColumn<QString>("step");      // verify, lock, "unlock:" + reason, ask
+    QTest::addColumn<QString>("said");      // in the refusal
+    QTest::addColumn<bool>("locked");       // as stored after it, and as shown
+    QTest::addColumn<bool>("verified");
+
+    const QStringList verifiedAndLocked{"valid", "verify", "lock"};
+    QTest::newRow("lock, locked meanwhile") << QStringList() << "lock" << false << "lock" << "verrouillée par"
+                                            << true << false;
+    QTest::newRow("lock, a question open") << QStringList{"ask"} << QString() << false << "lock" << "question"
+                                           << false << false;
+    QTest::newRow("unlock without a reason") << verifiedAndLocked << QString() << false << "unlock: "
+                                             << "Dites pourquoi" << true << true;
+    QTest::newRow("unlock, unlocked meanwhile") << QStringList{"lock"} << "unlock" << false << "unlock:erreur"
+                                                << "n'est pas verrouillée" << false << false;
+    QTest::newRow("verify, a field not valid") << QStringList() << QString() << false << "verify" << "ville"
+                                               << false << false;
+    QTest::newRow("verify, locked meanwhile") << QStringList{"valid"} << "lock" << false << "verify"
+                                              << "verrouillée par" << true << false;
+    QTest::newRow("a question, locked meanwhile") << QStringList() << "lock" << false << "ask" << "verrouillée"
+                                                  << true << false;
+    // An SQLite file's user may always lock.
+    if (!TestDatabase::isSqlite()) {
+        QTest::newRow("lock, outside the lock group") << QStringList() << QString() << true << "lock" << "groupe"
+                                                      << false << false;
+        QTest::newRow("unlock, outside the lock group") << verifiedAndLocked << QString() << true
+                                                        << "unlock:erreur de saisie" << "groupe" << true << true;
+    }
+}
+
+void TestFormQuestions::aRefusedStepShowsTheRecordAsStored()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, outside);
+    QFETCH(QString, step);
+    QFETCH(QString, said);
+    QFETCH(bool, locked);
+    QFETCH(bool, verified);
+
+    RecordReviews reviews("annuaires", 1, "mdurand");
+    for (const QString &first : std::as_const(before)) {
+        if (first == "valid") {
+            QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) "
+                                  "VALUES ('annuaires', 'ville', '1', 1)"));
+        } else if (first == "ask") {
+            FieldQuestions questions("annuaires", 1, "mdurand");
+            QCOMPARE(questions.act(FieldQuestions::Action::Ask, 1, "nom", "nom", "Pourquoi ?"),
+                     FieldQuestions::Outcome::Done);
+        } else {
+            const RecordReviews::Outcome outcome = first == "verify" ? reviews.verify(1, {{"nom", "nom"}, {"ville", "ville"}})
+                                                                     : reviews.lock(1);
+            QVERIFY2(outcome == RecordReviews::Outcome::Done, qPrintable(first + ": " + reviews.refusal()));
+        }
+    }
+    if (outside)
+        QVERIFY(workOutsideTheLockGroup());
+    PersonFields form;
+    form.load("annuaires", 1);
+    QCOMPARE(form.isLocked(), before.contains("lock"));
+    if (!meanwhile.isEmpty())
+        QCOMPARE(otherReviews(meanwhile), QString("done"));
+
+    QString refusal;
+    if (step == "ask") {
+        QuestionDialog *dialog = form.showQuestion("ville");
+        QVERIFY(dialog);
+        dialog->textEdit()->setPlainText("Quelle ville ?");
+        QVERIFY(!dialog->step(FieldQuestions::Action::Ask));
+        refusal = dialog->findChild<QLabel *>("problemLabel")->text();
+        delete dialog;
+    } else {
+        ModalScript script;
+        script.then("the refusal", anyMessageBox(), readAndClose(&refusal));
+        const bool done = step == "verify" ? form.verify() : step == "lock" ? form.lock() : form.unlock(step.mid(7));
+        QVERIFY(!done);
+        QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    }
+    QVERIFY2(refusal.contains(said), qPrintable(refusal));
+
+    RecordReviews::Review stored;
+    QSqlError error;
+    QVERIFY2(RecordReviews::read(QSqlDatabase::database(), "annuaires", 1, &stored, &error), qPrintable(error.text()));
+    QCOMPARE(stored.locked(), locked);
+    QCOMPARE(stored.verified(), verified);
+    // The form shows the record as stored, and offers what applies to it.
+    QCOMPARE(form.isLocked(), locked);
+    QCOMPARE(form.review().verified(), verified);
+    QCOMPARE(form.review().lockedLogin, stored.lockedLogin);
+    QCOMPARE(form.lockToolButton()->text(), locked ? QString("déverrouiller") : QString("verrouiller"));
+    QCOMPARE(form.verifyToolButton()->isEnabled(), !locked && !verified);
+    QCOMPARE(form.fieldWidget("ville")->isEnabled(), !locked);
+    QCOMPARE(form.reviewTextLabel()->text().contains("vérifiée"), verified);
+}
+
+// Typed while another client locked the record: the save is refused, the
+// typing stays, and once unlocked it is saved; no step asks for a save
+// that cannot be made.
+void TestFormQuestions::aRecordLockedWhileTypedIsUnlockedWithTheTyping()
+{
+    PersonFields form;
+    form.load("annuaires", 1);
+    form.setFieldValue("ville", "Grenoble");
+    QCOMPARE(otherReviews("lock"), QString("done"));
+    {
+        ModalScript script;
+        QString said;
+        script.then("the save refused", anyMessageBox(), readAndClose(&said));
+        QVERIFY(!form.save());
+        QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+        QVERIFY2(said.contains("verrouillée par"), qPrintable(said));
+    }
+    QVERIFY(form.isLocked());
+    QCOMPARE(form.fieldValue("ville").toString(), QString("Grenoble"));
+    {
+        ModalScript script;
+        QVERIFY(form.unlock("Correction demandée"));
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    }
+    QVERIFY(!form.isLocked());
+    QCOMPARE(form.fieldValue("ville").toString(), QString("Grenoble"));
+    QVERIFY(form.isModified());
+    ModalScript script;
+    QVERIFY(form.save());
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QCOMPARE(queryRows("SELECT nom, ville FROM annuaires"), QStringList{"Martel|Grenoble"});
+}
+
+CARDINE_TEST_MAIN_WITH_OTHER_USER(TestFormQuestions)
 #include "tst_formquestions.moc"

@@ -904,10 +904,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>verified</translation>
         </message>
         <message>
-            <source>La fiche n'a pas d'identifiant.</source>
-            <translation>The record has no identifier.</translation>
-        </message>
-        <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>the text holds a null character (U+0000), which the server cannot store</translation>
         </message>
@@ -922,6 +918,10 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>The server has still not confirmed the record's previous save: nothing is sent until it has. Try again in a moment; what was typed stays on screen.</translation>
+        </message>
+        <message>
+            <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
+            <translation>The record's lock and verification could not be read again: %1</translation>
         </message>
     </context>
     <context>
@@ -2046,6 +2046,13 @@ What you typed is kept.</translation>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>The record is not locked.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordSave</name>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>The record has no identifier.</translation>
         </message>
     </context>
     <context>

@@ -904,10 +904,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>vérifiée</translation>
         </message>
         <message>
-            <source>La fiche n'a pas d'identifiant.</source>
-            <translation>La fiche n'a pas d'identifiant.</translation>
-        </message>
-        <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</translation>
         </message>
@@ -922,6 +918,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</translation>
+        </message>
+        <message>
+            <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
+            <translation>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</translation>
         </message>
     </context>
     <context>
@@ -2046,6 +2046,13 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>La fiche n'est pas verrouillée.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordSave</name>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>La fiche n'a pas d'identifiant.</translation>
         </message>
     </context>
     <context>
