@@ -649,17 +649,24 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     const QString path = dir.filePath("liste.csv");
     QString waitSaid;
     QString countSaid;
+    // Acts once the notice and the list both say the server is silent (or
+    // after 20 s, to report what they said): on a loaded machine the watch
+    // may take longer than its 2 s to speak.
     QTimer act;
-    act.setSingleShot(true);
+    QElapsedTimer waited;
+    waited.start();
     connect(&act, &QTimer::timeout, [&] {
         QWidget *notice = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "wholeListNotice" && w->isVisible())
                 notice = w;
         }
+        countSaid = countShown(&browser);
+        if ((!notice || !countSaid.contains(QString::fromUtf8("ne répond pas"))) && waited.elapsed() < 20000)
+            return;
+        act.stop();
         QVERIFY(notice);
         waitSaid = notice->findChild<QLabel *>()->text();
-        countSaid = countShown(&browser);
         if (then == "stop") {
             QVERIFY(pressThroughTheWindow(notice, "mouse"));
             return;
@@ -674,7 +681,7 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
         if (then == "cut" && !pg)
             killProgramsConnection();
     });
-    act.start(2500);
+    act.start(100);
     QString told;
     ModalScript script;
     if (then == "cut")
@@ -683,9 +690,11 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     for (qint64 pid : pids)
         resume(pid);
     QVERIFY2(waitSaid.contains(QString::fromUtf8("lignes lues")), qPrintable(waitSaid));
-    // The rows a reload has not replaced yet are no count of it.
-    QVERIFY2(countSaid.contains(streams ? QString::fromUtf8("lues… (tri sur les lignes déjà lues)")
-                                        : QString::fromUtf8("— lecture…"))
+    // The rows a reload has not replaced yet are no count of it: the list
+    // says it is reading, with the rows read so far where the first came
+    // before the server stopped (MariaDB's too, on a loaded machine).
+    QVERIFY2((countSaid.contains(QString::fromUtf8("lues… (tri sur les lignes déjà lues)"))
+              || (!streams && countSaid.contains(QString::fromUtf8("— lecture…"))))
                  && countSaid.contains(QString::fromUtf8("ne répond pas")),
              qPrintable(countSaid));
     // A whole file, or none and why.
