@@ -1,4 +1,5 @@
 #include "browse/annuairetablewidget.h"
+#include "browse/centrepatienttablewidget.h"
 #include "browse/fullcentreform.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
@@ -583,16 +584,21 @@ void TestRecordHistoryDialog::namesThatCannotBeReadAreSaidAndTheRowsStay()
     QCOMPARE(shownText(view, status, AuditHistoryModel::NewValue), QString("3"));
     QCOMPARE(shownText(view, day, AuditHistoryModel::NewValue), QString("15/09/2026"));
 
-    // No file with ids where names belong.
+    // No file with ids where names belong, of the record or of its list.
     QTemporaryDir dir;
     const QString path = dir.filePath("historique.csv");
-    QString said;
-    ModalScript script;
-    script.then("the refusal", anyMessageBox(), readAndClose(&said));
-    QVERIFY(!dialog.exportTo(path, ';'));
-    QVERIFY2(script.done(), qPrintable(script.report()));
-    QVERIFY2(said.contains(QString::fromUtf8("Rien n'a été exporté")), qPrintable(said));
-    QVERIFY(!QFile::exists(path));
+    CentrePatientTableWidget patients;
+    for (const bool wholeTable : {false, true}) {
+        QString said;
+        ModalScript script;
+        script.then("the refusal", anyMessageBox(), readAndClose(&said));
+        QVERIFY(wholeTable ? !patients.exportHistoryTo(path, ';') : !dialog.exportTo(path, ';'));
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QVERIFY2(said.contains(QString::fromUtf8("Les noms des fiches liées n'ont pas pu être lus"))
+                     && said.contains(QString::fromUtf8("Rien n'a été exporté")),
+                 qPrintable(said));
+        QVERIFY(!QFile::exists(path));
+    }
 }
 
 QTEST_MAIN(TestRecordHistoryDialog)
