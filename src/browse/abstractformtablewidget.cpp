@@ -1196,6 +1196,11 @@ bool AbstractFormTableWidget::exportHistoryTo(const QString &fileName, QChar sep
         QMessageBox::warning(this, tr("historique"), history.errorString());
         return false;
     }
+    // A file is whole: names in their places, or nothing.
+    if (!history.namesError().isEmpty()) {
+        QMessageBox::warning(this, tr("historique"), history.namesError() + '\n' + tr("Rien n'a été exporté."));
+        return false;
+    }
     CsvExport exporter(&history);
     exporter.setSeparator(separator);
     if (exporter.write(fileName))

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -107,6 +108,37 @@ QString RecordNames::of(const QString &table, qint64 id, const QSqlDatabase &db)
         return numbered(id);
     const QString name = nameOf(query, parts);
     return name.isEmpty() ? numbered(id) : name;
+}
+
+bool RecordNames::ofAll(const QString &table, const QList<qint64> &ids, QHash<qint64, QString> *names,
+                        QSqlError *error, const QSqlDatabase &db)
+{
+    // Bound values stay far below every engine's limit of them.
+    constexpr qsizetype perStatement = 500;
+    const NameParts parts = partsOf(table);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (qsizetype from = 0; from < ids.size(); from += perStatement) {
+        const QList<qint64> some = ids.mid(from, perStatement);
+        QVariantList values;
+        for (const qint64 id : some)
+            values << id;
+        const QString marks = QStringList(some.size(), QStringLiteral("?")).join(", ");
+        if (!SqlStatement::exec(query, selectedNames(parts) + " WHERE t.id IN (" + marks + ")", values)) {
+            *error = query.lastError();
+            return false;
+        }
+        while (query.next()) {
+            const qint64 id = query.value(0).toLongLong();
+            const QString name = nameOf(query, parts);
+            names->insert(id, name.isEmpty() ? numbered(id) : name);
+        }
+        if (query.lastError().isValid()) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RecordNames::referring(const QString &table, const QString &column, qint64 value, int limit,

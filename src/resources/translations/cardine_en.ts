@@ -359,6 +359,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>la fin du suivi</source>
             <translation>the end of the follow-up</translation>
         </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Nothing was exported.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -524,6 +528,22 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>déverrouillée</source>
             <translation>unlocked</translation>
+        </message>
+        <message>
+            <source>Les noms des fiches liées n'ont pas pu être lus : %1</source>
+            <translation>The names of the linked records could not be read: %1</translation>
+        </message>
+        <message>
+            <source>valeur enregistrée : %1</source>
+            <translation>stored value: %1</translation>
+        </message>
+        <message>
+            <source>ancienne valeur enregistrée</source>
+            <translation>old stored value</translation>
+        </message>
+        <message>
+            <source>nouvelle valeur enregistrée</source>
+            <translation>new stored value</translation>
         </message>
     </context>
     <context>
@@ -2017,6 +2037,14 @@ What you typed is kept.</translation>
             <source>historique</source>
             <translation>history</translation>
         </message>
+        <message>
+            <source>Les fiches liées sont montrées par leur numéro enregistré.</source>
+            <translation>Linked records are shown by their stored number.</translation>
+        </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Nothing was exported.</translation>
+        </message>
     </context>
     <context>
         <name>RecordNames</name>
@@ -2959,6 +2987,21 @@ What you typed is kept.</translation>
         <message>
             <source>Les thématiques n'ont pas pu être lues.</source>
             <translation>The themes could not be read.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TrailValues</name>
+        <message>
+            <source>#%1 (inconnu)</source>
+            <translation>#%1 (unknown)</translation>
+        </message>
+        <message>
+            <source>oui</source>
+            <translation>yes</translation>
+        </message>
+        <message>
+            <source>non</source>
+            <translation>no</translation>
         </message>
     </context>
     <context>

@@ -359,6 +359,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>la fin du suivi</source>
             <translation>la fin du suivi</translation>
         </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Rien n'a été exporté.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
@@ -524,6 +528,22 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>déverrouillée</source>
             <translation>déverrouillée</translation>
+        </message>
+        <message>
+            <source>Les noms des fiches liées n'ont pas pu être lus : %1</source>
+            <translation>Les noms des fiches liées n'ont pas pu être lus : %1</translation>
+        </message>
+        <message>
+            <source>valeur enregistrée : %1</source>
+            <translation>valeur enregistrée : %1</translation>
+        </message>
+        <message>
+            <source>ancienne valeur enregistrée</source>
+            <translation>ancienne valeur enregistrée</translation>
+        </message>
+        <message>
+            <source>nouvelle valeur enregistrée</source>
+            <translation>nouvelle valeur enregistrée</translation>
         </message>
     </context>
     <context>
@@ -2017,6 +2037,14 @@ Ce qui a été saisi est gardé.</translation>
             <source>historique</source>
             <translation>historique</translation>
         </message>
+        <message>
+            <source>Les fiches liées sont montrées par leur numéro enregistré.</source>
+            <translation>Les fiches liées sont montrées par leur numéro enregistré.</translation>
+        </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Rien n'a été exporté.</translation>
+        </message>
     </context>
     <context>
         <name>RecordNames</name>
@@ -2959,6 +2987,21 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Les thématiques n'ont pas pu être lues.</source>
             <translation>Les thématiques n'ont pas pu être lues.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TrailValues</name>
+        <message>
+            <source>#%1 (inconnu)</source>
+            <translation>#%1 (inconnu)</translation>
+        </message>
+        <message>
+            <source>oui</source>
+            <translation>oui</translation>
+        </message>
+        <message>
+            <source>non</source>
+            <translation>non</translation>
         </message>
     </context>
     <context>
