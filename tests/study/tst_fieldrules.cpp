@@ -31,7 +31,7 @@ private slots:
     void eachRuleSaysWhatIsWrong_data();
     void eachRuleSaysWhatIsWrong();
     void rulesNameColumnsOfTheSchema();
-    void theReadmeShowsTheRulesAsDeclared();
+    void theUserGuideShowsTheRulesAsDeclared();
 };
 
 void TestFieldRules::eachRuleSaysWhatIsWrong_data()
@@ -93,11 +93,11 @@ void TestFieldRules::rulesNameColumnsOfTheSchema()
     }
 }
 
-void TestFieldRules::theReadmeShowsTheRulesAsDeclared()
+void TestFieldRules::theUserGuideShowsTheRulesAsDeclared()
 {
-    QFile readme(QStringLiteral(CARDINE_SOURCE_DIR "/README.md"));
-    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    QFile guide(QStringLiteral(CARDINE_SOURCE_DIR "/docs/user-guide.md"));
+    QVERIFY(guide.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(guide.readAll()).split('\n');
     QStringList shown;
     bool inTable = false;
     for (const QString &line : lines) {
