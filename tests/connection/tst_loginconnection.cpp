@@ -305,7 +305,7 @@ void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly_data()
 {
     QTest::addColumn<bool>("reader");
     QTest::newRow("a reader (SELECT only)") << true;
-    QTest::newRow("a team member (the README's grants)") << false;
+    QTest::newRow("a team member (the team's grants)") << false;
 }
 
 void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly()
