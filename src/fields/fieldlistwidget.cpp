@@ -161,10 +161,11 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         stateCombo->addItem(tr(choice.text), choice.state);
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
-    // A field is checked as the user leaves it.
+    // A field is checked as the user leaves its editor, also for a button
+    // of its own (a date's clear button): what was typed is done with.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const QString left = fieldHolding(old);
-        if (!left.isEmpty() && fieldHolding(now) != left)
+        if (!left.isEmpty() && old != now)
             checkLeftField(left);
     });
 
@@ -386,23 +387,13 @@ bool FieldListWidget::inputAccepted()
             touched << rule.column;
     }
     for (const QString &name : fieldNames()) {
-        AbstractFieldWidget *widget = fieldWidgets.value(name);
-        if (!widget)
+        if (!fieldWidgets.contains(name))
             continue;
-        QString problem = widget->inputError();
-        if (problem.isEmpty() && beyondColumn(tableName, name, widget->value()))
-            problem = tr("la valeur %1 dépasse ce que la base accepte")
-                          .arg(widget->value().toString());
-        // No PostgreSQL text holds one; the other engines keep it as typed.
-        if (problem.isEmpty() && widget->value().metaType().id() == QMetaType::QString
-            && widget->value().toString().contains(QChar(0))
-            && QSqlDatabase::database().driver()->dbmsType() == QSqlDriver::PostgreSQL)
-            problem = tr("le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer");
+        const FieldCheck found = checkField(name);
+        QString problem = found.input.isEmpty() ? found.column : found.input;
         // What was stored before the rules held is kept when untouched.
-        const QString broken = ruleProblems(name);
-        widget->markRuleProblem(broken);
         if (problem.isEmpty() && (!m_stored || touched.contains(name)))
-            problem = broken;
+            problem = found.rules;
         if (!problem.isEmpty())
             problems << tr("« %1 » : %2").arg(label(name), problem);
     }
@@ -439,17 +430,42 @@ QString FieldListWidget::ruleProblems(const QString &name)
     return problems.join(tr(" ; "));
 }
 
+FieldListWidget::FieldCheck FieldListWidget::checkField(const QString &name)
+{
+    FieldCheck found;
+    AbstractFieldWidget *widget = fieldWidgets.value(name);
+    if (!widget)
+        return found;
+    // The editor marks its own reason.
+    found.input = widget->inputError();
+    const QVariant value = widget->value();
+    if (found.input.isEmpty() && beyondColumn(tableName, name, value))
+        found.column = tr("la valeur %1 dépasse ce que la base accepte").arg(value.toString());
+    // No PostgreSQL text holds one; the other engines keep it as typed.
+    if (found.input.isEmpty() && value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0))
+        && QSqlDatabase::database().driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        found.column = tr("le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer");
+    found.rules = ruleProblems(name);
+    QStringList marked;
+    for (const QString &problem : {found.column, found.rules}) {
+        if (!problem.isEmpty())
+            marked << problem;
+    }
+    widget->markRuleProblem(marked.join(tr(" ; ")));
+    return found;
+}
+
 void FieldListWidget::checkLeftField(const QString &name)
 {
+    // The checks of the save, each one: the field's own, and those of the
+    // fields whose rules look at it.
     QStringList affected{name};
     for (const FieldRule &rule : FieldRules::of(tableName)) {
         if (rule.other == name && !affected.contains(rule.column))
             affected << rule.column;
     }
-    for (const QString &column : std::as_const(affected)) {
-        if (AbstractFieldWidget *widget = fieldWidgets.value(column))
-            widget->markRuleProblem(ruleProblems(column));
-    }
+    for (const QString &column : std::as_const(affected))
+        checkField(column);
 }
 
 QString FieldListWidget::fieldHolding(QWidget *widget) const
