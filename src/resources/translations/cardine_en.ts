@@ -442,18 +442,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>no longer followed</translation>
         </message>
         <message>
-            <source>valide</source>
-            <translation>valid</translation>
-        </message>
-        <message>
-            <source>à faire</source>
-            <translation>to do</translation>
-        </message>
-        <message>
-            <source>erreur</source>
-            <translation>error</translation>
-        </message>
-        <message>
             <source>date</source>
             <translation>date</translation>
         </message>
@@ -825,10 +813,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>mark verified</translation>
         </message>
         <message>
-            <source>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</source>
-            <translation>Mark the record verified: every field valid, no question open</translation>
-        </message>
-        <message>
             <source>déverrouiller</source>
             <translation>unlock</translation>
         </message>
@@ -851,10 +835,6 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</source>
             <translation>The record's questions and lock could not be read: %1</translation>
-        </message>
-        <message>
-            <source>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</source>
-            <translation>Field state: to do, valid, error (click or F2); question: right-click or %1</translation>
         </message>
         <message>
             <source>Fiche vérifiée par %1 le %2.</source>
@@ -911,6 +891,18 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>The server has still not confirmed the record's previous save: nothing is sent until it has. Try again in a moment; what was typed stays on screen.</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>not applicable</translation>
+        </message>
+        <message>
+            <source>Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte</source>
+            <translation>Mark the record verified: all its fields valid or not applicable, no question open</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</source>
+            <translation>Field state: to do, valid, error, not applicable (click or F2, or right-click); question: right-click or %1</translation>
         </message>
     </context>
     <context>
@@ -989,6 +981,29 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>ne peut pas précéder « %1 » (%2)</source>
             <translation>cannot come before “%1” (%2)</translation>
+        </message>
+        <message>
+            <source>ne peut pas être après aujourd'hui (%1)</source>
+            <translation>cannot be after today (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldStates</name>
+        <message>
+            <source>valide</source>
+            <translation>valid</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>not applicable</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
         </message>
     </context>
     <context>
@@ -1835,16 +1850,16 @@ What you typed is kept.</translation>
             <translation>Only members of the group “%1” may lock or unlock a record.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>These fields are not valid: %1.</translation>
-        </message>
-        <message>
             <source>%1 question(s) de la fiche ne sont pas fermées.</source>
             <translation>%1 question(s) of the record are not closed.</translation>
         </message>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>The record is not locked.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>These fields are neither valid nor marked not applicable: %1.</translation>
         </message>
     </context>
     <context>
@@ -2085,10 +2100,6 @@ What you typed is kept.</translation>
             <translation>Some of the record's questions are not closed.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>These fields are not valid: %1.</translation>
-        </message>
-        <message>
             <source>Cette table n'a pas de fiches à vérifier ou à verrouiller.</source>
             <translation>This table has no records to verify or lock.</translation>
         </message>
@@ -2099,6 +2110,10 @@ What you typed is kept.</translation>
         <message>
             <source>La fiche est verrouillée par %1 depuis le %2.</source>
             <translation>The record has been locked by %1 since %2.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>These fields are neither valid nor marked not applicable: %1.</translation>
         </message>
     </context>
     <context>
