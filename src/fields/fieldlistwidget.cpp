@@ -15,6 +15,7 @@
 #include "store/currentuser.h"
 #include "study/fieldrules.h"
 #include "store/logging.h"
+#include "study/fieldstates.h"
 #include "study/recordload.h"
 #include "study/recordreviews.h"
 #include "study/recordsave.h"
@@ -54,28 +55,31 @@ namespace {
 
 const int columnCount = 3;
 
-// How a state paints its row; other states leave the row as it was. The
-// icons are read once: each field of each load paints one.
-bool statePainting(int state, QColor *color, QIcon *icon)
+// How a state paints its row; a number this program does not know paints
+// as "to do". The icons are read once: each field of each load paints one.
+void statePainting(int state, QColor *color, QIcon *icon)
 {
     static const QIcon valid(":/icons/small/valid.png");
     static const QIcon todo(":/icons/small/todo.png");
     static const QIcon error(":/icons/small/error.png");
-    switch (state) {
-    case 1:
+    static const QIcon notApplicable(":/icons/small/not_applicable.png");
+    switch (FieldStates::known(state)) {
+    case FieldStates::Valid:
         *color = QColor(0, 255, 0, 50);
         *icon = valid;
-        return true;
-    case 0:
-        *color = QColor(255, 255, 0, 50);
-        *icon = todo;
-        return true;
-    case -1:
+        break;
+    case FieldStates::Error:
         *color = QColor(255, 0, 0, 50);
         *icon = error;
-        return true;
+        break;
+    case FieldStates::NotApplicable:
+        *color = QColor(128, 128, 128, 70);
+        *icon = notApplicable;
+        break;
     default:
-        return false;
+        *color = QColor(255, 255, 0, 50);
+        *icon = todo;
+        break;
     }
 }
 
@@ -89,13 +93,7 @@ QString localTimeText(const QDateTime &utc)
 
 QString stateText(const QVariant &state)
 {
-    if (state.isNull())
-        return QCoreApplication::translate("FieldListWidget", "à faire");
-    for (const FieldListWidget::StateChoice &choice : FieldListWidget::stateChoices()) {
-        if (choice.state == state.toInt())
-            return QCoreApplication::translate("FieldListWidget", choice.text);
-    }
-    return state.toString();
+    return FieldStates::text(FieldStates::known(state));
 }
 
 // A state button's tooltip: who set the state, and when.
@@ -141,9 +139,10 @@ const QList<FieldListWidget::StateChoice> &FieldListWidget::stateChoices()
 {
     static const QList<StateChoice> choices = {
         {QT_TR_NOOP("tous"), allStates},
-        {QT_TR_NOOP("valide"), 1},
-        {QT_TR_NOOP("à faire"), 0},
-        {QT_TR_NOOP("erreur"), -1}};
+        {QT_TR_NOOP("valide"), FieldStates::Valid},
+        {QT_TR_NOOP("à faire"), FieldStates::ToDo},
+        {QT_TR_NOOP("erreur"), FieldStates::Error},
+        {QT_TR_NOOP("sans objet"), FieldStates::NotApplicable}};
     return choices;
 }
 
@@ -158,10 +157,11 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         stateCombo->addItem(tr(choice.text), choice.state);
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
-    // A field is checked as the user leaves it.
+    // A field is checked as the user leaves its editor, also for a button
+    // of its own (a date's clear button): what was typed is done with.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const QString left = fieldHolding(old);
-        if (!left.isEmpty() && fieldHolding(now) != left)
+        if (!left.isEmpty() && old != now)
             checkLeftField(left);
     });
 
@@ -177,7 +177,8 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     verifyButton = new QToolButton(this);
     verifyButton->setObjectName("verifyButton");
     verifyButton->setText(tr("marquer vérifiée"));
-    verifyButton->setToolTip(tr("Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte"));
+    verifyButton->setToolTip(
+        tr("Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte"));
     lockButton = new QToolButton(this);
     lockButton->setObjectName("lockButton");
     connect(verifyButton, &QToolButton::clicked, this, &FieldListWidget::verify);
@@ -303,8 +304,23 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
                                                    : tr("Question sur ce champ…"));
         question->setShortcut(questionKeys());
         question->setEnabled(m_stored);
-        if (menu.exec(button->mapToGlobal(at)) == question)
+        // Each state at once, "sans objet" among them, beside the cycle.
+        menu.addSeparator();
+        AbstractFieldWidget *widget = fieldWidgets.value(name);
+        for (const StateChoice &choice : stateChoices()) {
+            if (choice.state == allStates)
+                continue;
+            QAction *set = menu.addAction(tr(choice.text));
+            set->setCheckable(true);
+            set->setChecked(FieldStates::known(widget->state()) == choice.state);
+            set->setEnabled(!m_review.locked());
+            set->setData(choice.state);
+        }
+        QAction *chosen = menu.exec(button->mapToGlobal(at));
+        if (chosen == question)
             showQuestion(name);
+        else if (chosen && chosen->data().isValid() && !m_review.locked())
+            widget->setState(chosen->data().toInt());
     });
     connect(widget, &AbstractFieldWidget::stateChanged, this, &FieldListWidget::stateChanged);
 }
@@ -383,23 +399,13 @@ bool FieldListWidget::inputAccepted()
             touched << rule.column;
     }
     for (const QString &name : fieldNames()) {
-        AbstractFieldWidget *widget = fieldWidgets.value(name);
-        if (!widget)
+        if (!fieldWidgets.contains(name))
             continue;
-        QString problem = widget->inputError();
-        if (problem.isEmpty() && beyondColumn(tableName, name, widget->value()))
-            problem = tr("la valeur %1 dépasse ce que la base accepte")
-                          .arg(widget->value().toString());
-        // No PostgreSQL text holds one; the other engines keep it as typed.
-        if (problem.isEmpty() && widget->value().metaType().id() == QMetaType::QString
-            && widget->value().toString().contains(QChar(0))
-            && QSqlDatabase::database().driver()->dbmsType() == QSqlDriver::PostgreSQL)
-            problem = tr("le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer");
+        const FieldCheck found = checkField(name);
+        QString problem = found.input.isEmpty() ? found.column : found.input;
         // What was stored before the rules held is kept when untouched.
-        const QString broken = ruleProblems(name);
-        widget->markRuleProblem(broken);
         if (problem.isEmpty() && (!m_stored || touched.contains(name)))
-            problem = broken;
+            problem = found.rules;
         if (!problem.isEmpty())
             problems << tr("« %1 » : %2").arg(label(name), problem);
     }
@@ -436,17 +442,42 @@ QString FieldListWidget::ruleProblems(const QString &name)
     return problems.join(tr(" ; "));
 }
 
+FieldListWidget::FieldCheck FieldListWidget::checkField(const QString &name)
+{
+    FieldCheck found;
+    AbstractFieldWidget *widget = fieldWidgets.value(name);
+    if (!widget)
+        return found;
+    // The editor marks its own reason.
+    found.input = widget->inputError();
+    const QVariant value = widget->value();
+    if (found.input.isEmpty() && beyondColumn(tableName, name, value))
+        found.column = tr("la valeur %1 dépasse ce que la base accepte").arg(value.toString());
+    // No PostgreSQL text holds one; the other engines keep it as typed.
+    if (found.input.isEmpty() && value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0))
+        && QSqlDatabase::database().driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        found.column = tr("le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer");
+    found.rules = ruleProblems(name);
+    QStringList marked;
+    for (const QString &problem : {found.column, found.rules}) {
+        if (!problem.isEmpty())
+            marked << problem;
+    }
+    widget->markRuleProblem(marked.join(tr(" ; ")));
+    return found;
+}
+
 void FieldListWidget::checkLeftField(const QString &name)
 {
+    // The checks of the save, each one: the field's own, and those of the
+    // fields whose rules look at it.
     QStringList affected{name};
     for (const FieldRule &rule : FieldRules::of(tableName)) {
         if (rule.other == name && !affected.contains(rule.column))
             affected << rule.column;
     }
-    for (const QString &column : std::as_const(affected)) {
-        if (AbstractFieldWidget *widget = fieldWidgets.value(column))
-            widget->markRuleProblem(ruleProblems(column));
-    }
+    for (const QString &column : std::as_const(affected))
+        checkField(column);
 }
 
 QString FieldListWidget::fieldHolding(QWidget *widget) const
@@ -845,7 +876,7 @@ void FieldListWidget::stateChanged()
     QToolButton *button = stateButtons.value(name);
     if (name.isNull() || !item || !button)
         return;
-    item->setData(0, Qt::UserRole, widget->state());
+    item->setData(0, Qt::UserRole, FieldStates::known(widget->state()));
     paintRow(item, button, widget->state());
 }
 
@@ -887,8 +918,7 @@ void FieldListWidget::paintRow(QTreeWidgetItem *item, QToolButton *button, int s
 {
     QColor color;
     QIcon icon;
-    if (!statePainting(state, &color, &icon))
-        return;
+    statePainting(state, &color, &icon);
     for (int column = 0; column < columnCount; ++column)
         item->setBackground(column, color);
     button->setIcon(icon);
@@ -901,12 +931,12 @@ void FieldListWidget::showFieldState(const QString &name, const QVariant &state,
     QToolButton *button = stateButtons.value(name);
     if (!widget || !item || !button)
         return;
-    const int wanted = state.isNull() ? 0 : state.toInt();
+    const int wanted = FieldStates::known(state);
     // A save's refresh finds most rows as they are: each row painted again
     // costs its item's and view's updates.
     const auto shown = m_shownStates.constFind(name);
     const bool painted = item->background(0).style() != Qt::NoBrush;
-    const bool toPaint = !state.isNull() && wanted >= -1 && wanted <= 1;
+    const bool toPaint = !state.isNull();
     if (shown != m_shownStates.constEnd() && shown->state.isNull() == state.isNull() && shown->state == state
         && shown->tip == tip && widget->state() == wanted && painted == toPaint)
         return;
@@ -920,7 +950,9 @@ void FieldListWidget::showFieldState(const QString &name, const QVariant &state,
     // row again.
     QColor color;
     QIcon icon;
-    const QBrush brush = !state.isNull() && statePainting(wanted, &color, &icon) ? QBrush(color) : QBrush();
+    if (!state.isNull())
+        statePainting(wanted, &color, &icon);
+    const QBrush brush = !state.isNull() ? QBrush(color) : QBrush();
     for (int column = 0; column < columnCount; ++column) {
         if (item->background(column) != brush)
             item->setBackground(column, brush);
@@ -933,7 +965,8 @@ void FieldListWidget::showFieldState(const QString &name, const QVariant &state,
 
 QString FieldListWidget::stateHint()
 {
-    return tr("État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1")
+    return tr("État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic "
+              "droit ou %1")
         .arg(questionKeys().toString(QKeySequence::NativeText));
 }
 
@@ -1044,7 +1077,7 @@ void FieldListWidget::questionStepped(const FieldQuestions::Question &question, 
     m_notes.insert(name, note);
     if (untouched)
         showFieldState(name, state, noteTip(note));
-    if (state != 1 && m_review.verified()) {
+    if (state != FieldStates::Valid && m_review.verified()) {
         RecordReviews::Review review = m_review;
         review.verifiedAt = QDateTime();
         review.verifiedLogin.clear();

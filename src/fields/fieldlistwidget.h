@@ -154,7 +154,16 @@ private:
     QString label(const QString &name) const;
     // What the record's rules find wrong with one field, as the form holds it.
     QString ruleProblems(const QString &name);
-    // Marks a field the user left, and those whose rules look at it.
+    // Every check a save makes of one field, each reason marked on it:
+    // the editor's own (text that reads as nothing), what the column cannot
+    // hold, and the record's rules.
+    struct FieldCheck {
+        QString input;
+        QString column;
+        QString rules;
+    };
+    FieldCheck checkField(const QString &name);
+    // Checks a field the user left, and those whose rules look at it.
     void checkLeftField(const QString &name);
     QString fieldHolding(QWidget *widget) const;
 

@@ -3,6 +3,7 @@
 #include "session/windowwork.h"
 #include "store/valuetext.h"
 #include "study/audittrail.h"
+#include "study/fieldstates.h"
 #include "store/sqlstatement.h"
 #include "study/trailvalues.h"
 
@@ -153,16 +154,8 @@ QString AuditHistoryModel::stateText(const QVariant &state)
 {
     if (state.isNull() || !state.isValid())
         return QString();
-    switch (state.toInt()) {
-    case 1:
-        return tr("valide");
-    case 0:
-        return tr("à faire");
-    case -1:
-        return tr("erreur");
-    default:
-        return state.toString();
-    }
+    // A number this program does not know reads as "to do", as in the form.
+    return FieldStates::text(FieldStates::known(state));
 }
 
 QVariant AuditHistoryModel::valueTip(const QVariant &stored, const QVariant &shown) const

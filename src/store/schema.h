@@ -22,14 +22,16 @@ public:
     // patient statuses' list, the patients' dates and the protocols'
     // recruitment targets, 6 the questions on fields, the records' reviews
     // and the database's settings, 7 the trail written by the database
-    // itself (RecordGuard), with the reason a transaction declares.
-    static constexpr int currentVersion = 7;
+    // itself (RecordGuard), with the reason a transaction declares, 8 the
+    // state "not applicable" (2), which a server's verification takes as
+    // it takes "valid".
+    static constexpr int currentVersion = 8;
     // The oldest version the program writes to as it should: new records
     // need the id counters of 3, patients the status list of 5, every save
     // the reviews of 6 (a locked record is refused), and the trail is the
-    // server's from 7 (the program writes none itself); the guard of 4 is
-    // the server's side alone.
-    static constexpr int oldestWritableVersion = 7;
+    // server's from 7 (the program writes none itself); a field not
+    // applicable verifies from 8. The guard of 4 is the server's side alone.
+    static constexpr int oldestWritableVersion = 8;
 
     enum class Kind {
         Id,      // the integer key, assigned by the program

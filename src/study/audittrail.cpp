@@ -1,5 +1,6 @@
 #include "audittrail.h"
 
+#include "fieldstates.h"
 #include "store/logging.h"
 #include "store/schema.h"
 #include "store/sqlsession.h"
@@ -102,7 +103,8 @@ void AuditTrail::readNotes(QSqlQuery &query, QMap<QString, StateNote> *notes)
     while (query.next()) {
         if (!query.value(0).isNull() && !query.value(1).isNull())
             notes->insert(query.value(0).toString(),
-                          {query.value(1).toInt(), query.value(2).toString(), ValueText::utcTime(query.value(3))});
+                          {FieldStates::known(query.value(1)), query.value(2).toString(),
+                           ValueText::utcTime(query.value(3))});
     }
 }
 
@@ -161,6 +163,7 @@ bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, St
     }
     while (query.next())
         notes->insert(query.value(0).toString(),
-                      {query.value(1).toInt(), query.value(2).toString(), ValueText::utcTime(query.value(3))});
+                      {FieldStates::known(query.value(1)), query.value(2).toString(),
+                       ValueText::utcTime(query.value(3))});
     return true;
 }

@@ -15,6 +15,15 @@ bool isEmpty(const QVariant &value)
     return value.isNull() || value.toString().trimmed().isEmpty();
 }
 
+// As a date field shows it: the locale's short form, the year in full.
+QString dateText(const QDate &date)
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains("yyyy"))
+        format.replace("yy", "yyyy");
+    return QLocale().toString(date, format);
+}
+
 } // namespace
 
 const QList<FieldRule> &FieldRules::all()
@@ -39,6 +48,10 @@ const QList<FieldRule> &FieldRules::all()
         {"patients", "date_inclusion", Kind::NotBefore, "date_consentement"},
         {"patients", "date_fin", Kind::NotBefore, "date_inclusion"},
         {"patients", "date_fin", Kind::NotBefore, "date_consentement"},
+        // What has happened to a patient: none of it in the future.
+        {"patients", "date_consentement", Kind::NotAfterToday, {}},
+        {"patients", "date_inclusion", Kind::NotAfterToday, {}},
+        {"patients", "date_fin", Kind::NotAfterToday, {}},
     };
     return rules;
 }
@@ -61,7 +74,7 @@ QString FieldRules::unit(const QString &table, const QString &column)
 }
 
 QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(const QString &)> &value,
-                            const std::function<QString(const QString &)> &label)
+                            const std::function<QString(const QString &)> &label, const QDate &today)
 {
     const QVariant held = value(rule.column);
     switch (rule.kind) {
@@ -81,7 +94,14 @@ QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(
         if (!date.isValid() || !before.isValid() || date >= before)
             return QString();
         return QCoreApplication::translate("FieldRules", "ne peut pas précéder « %1 » (%2)")
-            .arg(label(rule.other), QLocale().toString(before, QLocale::ShortFormat));
+            .arg(label(rule.other), dateText(before));
+    }
+    case Kind::NotAfterToday: {
+        const QDate date = Schema::dateOf(held);
+        if (!date.isValid() || date <= today)
+            return QString();
+        return QCoreApplication::translate("FieldRules", "ne peut pas être après aujourd'hui (%1)")
+            .arg(dateText(today));
     }
     }
     return QString();

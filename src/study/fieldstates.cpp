@@ -8,6 +8,78 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+int FieldStates::known(const QVariant &stored)
+{
+    bool number = false;
+    const int state = stored.toInt(&number);
+    if (stored.isNull() || !number)
+        return ToDo;
+    switch (state) {
+    case Error:
+    case Valid:
+    case NotApplicable:
+        return state;
+    default:
+        return ToDo;
+    }
+}
+
+bool FieldStates::complete(int state)
+{
+    return state == Valid || state == NotApplicable;
+}
+
+int FieldStates::next(int state)
+{
+    switch (known(state)) {
+    case ToDo:
+        return Valid;
+    case Valid:
+        return Error;
+    case Error:
+        return NotApplicable;
+    default:
+        return ToDo;
+    }
+}
+
+QString FieldStates::text(int state)
+{
+    switch (known(state)) {
+    case Valid:
+        return tr("valide");
+    case Error:
+        return tr("erreur");
+    case NotApplicable:
+        return tr("sans objet");
+    default:
+        return tr("à faire");
+    }
+}
+
+QString FieldStates::weightSql(const QString &column)
+{
+    return QString("CASE WHEN %1 IN (%2, %3) THEN 1 WHEN %1 = %4 THEN -1 ELSE 0 END")
+        .arg(column)
+        .arg(int(Valid))
+        .arg(int(NotApplicable))
+        .arg(int(Error));
+}
+
+QString FieldStates::toDoSql(const QString &column)
+{
+    return QString("(%1 IS NULL OR %1 NOT IN (%2, %3, %4))")
+        .arg(column)
+        .arg(int(Valid))
+        .arg(int(NotApplicable))
+        .arg(int(Error));
+}
+
+QString FieldStates::errorSql(const QString &column)
+{
+    return QString("%1 = %2").arg(column).arg(int(Error));
+}
+
 bool FieldStates::read(const QString &table, int id, QMap<QString, QVariant> *states, QSqlError *error)
 {
     QSqlQuery query;
@@ -21,7 +93,7 @@ bool FieldStates::read(const QString &table, int id, QMap<QString, QVariant> *st
     // Read to the end first: PostgreSQL drops a forward-only result when
     // anything else runs meanwhile.
     while (query.next())
-        states->insert(query.value(0).toString(), query.value(1).toInt());
+        states->insert(query.value(0).toString(), known(query.value(1)));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "store/schema.h"
 #include "store/sqlstatement.h"
 #include "store/valuetext.h"
+#include "study/fieldstates.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -108,15 +109,20 @@ bool HomeItems::readTasks(const QSqlDatabase &db, int userId, QList<Task> *tasks
     tasks->clear();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // As the user's page counts them: a record tagged twice once.
+    // As the user's page counts them: a record tagged twice once; not
+    // applicable is done, a state this program does not know to do.
+    const QString inError = FieldStates::errorSql("f.state");
+    const QString toDo = FieldStates::toDoSql("f.state");
     if (!SqlStatement::exec(query,
-                            "SELECT m.table_nom, m.table_id, "
-                            "SUM(CASE WHEN f.state < 0 THEN 1 ELSE 0 END), "
-                            "SUM(CASE WHEN f.state = 0 THEN 1 ELSE 0 END) "
-                            "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors WHERE utilisateur_id = ?) m "
-                            "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
-                            "GROUP BY m.table_nom, m.table_id "
-                            "HAVING SUM(CASE WHEN f.state <= 0 THEN 1 ELSE 0 END) > 0",
+                            QString("SELECT m.table_nom, m.table_id, "
+                                    "SUM(CASE WHEN %1 THEN 1 ELSE 0 END), "
+                                    "SUM(CASE WHEN %2 THEN 1 ELSE 0 END) "
+                                    "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors "
+                                    "WHERE utilisateur_id = ?) m "
+                                    "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
+                                    "GROUP BY m.table_nom, m.table_id "
+                                    "HAVING SUM(CASE WHEN %1 OR %2 THEN 1 ELSE 0 END) > 0")
+                                .arg(inError, toDo),
                             {userId}))
         return failed(query, error);
     while (query.next()) {

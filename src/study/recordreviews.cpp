@@ -1,6 +1,7 @@
 #include "recordreviews.h"
 
 #include "audittrail.h"
+#include "fieldstates.h"
 #include "recordtransaction.h"
 #include "store/serverrefusal.h"
 #include "store/databasesettings.h"
@@ -106,11 +107,11 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
         }
         QStringList notValid;
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            if (states.value(it.key()).isNull() || states.value(it.key()).toInt() != 1)
+            if (states.value(it.key()).isNull() || !FieldStates::complete(states.value(it.key()).toInt()))
                 notValid << it.value();
         }
         if (!notValid.isEmpty()) {
-            m_refusal = tr("Ces champs ne sont pas valides : %1.").arg(notValid.join(", "));
+            m_refusal = tr("Ces champs ne sont ni valides ni sans objet : %1.").arg(notValid.join(", "));
             return Outcome::Refused;
         }
         if (open > 0) {

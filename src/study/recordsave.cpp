@@ -132,14 +132,15 @@ RecordSave::Outcome RecordSave::once(const Loaded &loaded, const Typed &typed, b
             written->states.insert(it.key(), it.value());
     } else {
         // A value that changes takes its verification with it, unless the
-        // user set the state in this same edit.
+        // user set the state in this same edit: valid, or not applicable,
+        // it is to do again.
         QMap<QString, int> newStates;
         for (const QString &name : states)
             newStates.insert(name, typed.stateOf.value(name));
         for (const QString &name : columns) {
             if (!newStates.contains(name) && !storedStates.value(name).isNull()
-                && storedStates.value(name).toInt() == 1)
-                newStates.insert(name, 0);
+                && FieldStates::complete(storedStates.value(name).toInt()))
+                newStates.insert(name, FieldStates::ToDo);
         }
         const QSqlRecord &full = typed.record;
         if (!columns.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "recordtransaction.h"
 
+#include "fieldstates.h"
 #include "store/sqlhelper.h"
 
 RecordTransaction::RecordTransaction(const QString &table, const SqlTransaction::Declaration &declared,
@@ -29,6 +30,11 @@ bool RecordTransaction::lock(int id, QSqlError *error, QMap<QString, QVariant> *
         return false;
     }
     m_review = RecordReviews::fromColumns(columns);
+    // As every read of the states gives them (FieldStates::read).
+    if (states) {
+        for (auto it = states->begin(); it != states->end(); ++it)
+            *it = FieldStates::known(*it);
+    }
     return true;
 }
 

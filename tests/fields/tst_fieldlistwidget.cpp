@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -158,7 +159,8 @@ private slots:
     void valuesBeyondWhatAColumnHolds();
 
     void statesAreResetBetweenRecords();
-    void unknownStateIsKeptButNotPainted();
+    void unknownStateReadsAsToDoAndStaysStored_data();
+    void unknownStateReadsAsToDoAndStaysStored();
     void textFilterIsCaseSensitiveAndHidesSections();
     void stateFilterOffersEveryStateAndStartsOnAll();
     void unregisteredFieldReadsAsIntZero();
@@ -166,6 +168,8 @@ private slots:
     void tabFollowsTheRows_data();
     void tabFollowsTheRows();
     void keyCyclesTheFocusedFieldsState();
+    void aRightClickSetsAnyState_data();
+    void aRightClickSetsAnyState();
 
 private:
     TestDatabase db;
@@ -655,21 +659,52 @@ void TestFieldListWidget::statesAreResetBetweenRecords()
     QCOMPARE(list.fieldValue("nom"), QVariant("Roux"));
 }
 
-void TestFieldListWidget::unknownStateIsKeptButNotPainted()
+void TestFieldListWidget::unknownStateReadsAsToDoAndStaysStored_data()
 {
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '2', 2)"));
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("not applicable") << 2 << 2 << QColor(128, 128, 128, 70);
+    // What a later version may store: to do here, as an earlier version
+    // shows "sans objet".
+    QTest::newRow("a number above") << 7 << 0 << QColor(255, 255, 0, 50);
+    QTest::newRow("a number below") << -5 << 0 << QColor(255, 255, 0, 50);
+}
+
+void TestFieldListWidget::unknownStateReadsAsToDoAndStaysStored()
+{
+    QFETCH(int, stored);
+    QFETCH(int, shown);
+    QFETCH(QColor, color);
+    QVERIFY(db.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', "
+                            "'ville', '2', %1)")
+                        .arg(stored)));
     DirectoryList list;
     list.load("annuaires", 2);
-    QCOMPARE(list.fieldWidget("ville")->state(), 2);
-    QCOMPARE(list.fieldItem("ville")->data(0, Qt::UserRole), QVariant(2));
-    QCOMPARE(list.fieldItem("ville")->background(1).style(), Qt::NoBrush);
-    QVERIFY(list.stateButton("ville")->icon().isNull());
+    QCOMPARE(list.fieldWidget("ville")->state(), shown);
+    QCOMPARE(list.fieldItem("ville")->data(0, Qt::UserRole), QVariant(shown));
+    QCOMPARE(list.fieldItem("ville")->background(1).color(), color);
+    QVERIFY(!list.stateButton("ville")->icon().isNull());
+    QCOMPARE(list.stateComboBox()->itemData(list.stateComboBox()->findText(
+                 QString::fromUtf8(shown == 2 ? "sans objet" : "à faire"))),
+             QVariant(shown));
 
-    // A painted row keeps its colour when an unknown state comes.
+    // Another field saved, the state is left as it is stored.
+    list.setFieldValue("pays", "France");
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT state FROM fields WHERE table_name = 'annuaires' AND field_id = '2' AND "
+                                  "field_name = 'ville'")
+                 .toInt(),
+             stored);
+    // Set by the user, it is theirs.
     list.click("ville");
-    QCOMPARE(list.fieldWidget("ville")->state(), -1);
-    list.fieldWidget("ville")->setState(7);
-    QCOMPARE(list.fieldItem("ville")->background(1).color(), QColor(255, 0, 0, 50));
+    QCOMPARE(list.fieldWidget("ville")->state(), shown == 2 ? 0 : 1);
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT state FROM fields WHERE table_name = 'annuaires' AND field_id = '2' AND "
+                                  "field_name = 'ville'")
+                 .toInt(),
+             shown == 2 ? 0 : 1);
 }
 
 void TestFieldListWidget::textFilterIsCaseSensitiveAndHidesSections()
@@ -691,7 +726,7 @@ void TestFieldListWidget::stateFilterOffersEveryStateAndStartsOnAll()
     for (int i = 0; i < combo->count(); ++i)
         entries << combo->itemText(i) + "=" + combo->itemData(i).toString();
     QCOMPARE(entries, QStringList({"tous=-2", QString::fromUtf8("valide=1"), QString::fromUtf8("à faire=0"),
-                                   "erreur=-1"}));
+                                   "erreur=-1", "sans objet=2"}));
     QCOMPARE(combo->currentIndex(), 0);
     // Registering the fields hid nothing.
     QCOMPARE(list.shownRows().size(), directoryFields.size() + 2);
@@ -702,8 +737,11 @@ void TestFieldListWidget::stateFilterOffersEveryStateAndStartsOnAll()
     QCOMPARE(list.shownRows(), QStringList{"nom"});
     combo->setCurrentIndex(3);
     QCOMPARE(list.shownRows(), QStringList{"ville"});
+    list.click("pays", 3);
+    combo->setCurrentIndex(4);
+    QCOMPARE(list.shownRows(), QStringList{"pays"});
     combo->setCurrentIndex(2);
-    QCOMPARE(list.shownRows().size(), directoryFields.size() - 2);
+    QCOMPARE(list.shownRows().size(), directoryFields.size() - 3);
     // The chosen filter holds for the next record too.
     list.load("annuaires", 2);
     QCOMPARE(list.shownRows().size(), directoryFields.size());
@@ -775,7 +813,9 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         states << list.fieldWidget("email")->state();
     }
-    QCOMPARE(states, QList<int>({1, -1, 0}));
+    QCOMPARE(states, QList<int>({1, -1, 2}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QCOMPARE(list.fieldWidget("email")->state(), 0);
     QCOMPARE(list.fieldWidget("nom")->state(), 0);
     QCOMPARE(list.fieldWidget("ville")->state(), 0);
     QCOMPARE(QApplication::focusWidget(), line);
@@ -785,6 +825,49 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
     QTest::keyClick(list.filterLineEdit(), Qt::Key_F2);
     for (const QString &field : {"nom", "email", "ville"})
         QCOMPARE(list.fieldWidget(field)->state(), 0);
+}
+
+void TestFieldListWidget::aRightClickSetsAnyState_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("not applicable") << QString::fromUtf8("sans objet") << 2 << QColor(128, 128, 128, 70);
+    QTest::newRow("error") << QString::fromUtf8("erreur") << -1 << QColor(255, 0, 0, 50);
+    QTest::newRow("back to do") << QString::fromUtf8("à faire") << 0 << QColor(255, 255, 0, 50);
+}
+
+void TestFieldListWidget::aRightClickSetsAnyState()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, state);
+    QFETCH(QColor, color);
+    DirectoryList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.load("annuaires", 1);
+    QToolButton *button = list.stateButton("nom");
+    QStringList offered;
+    QTimer::singleShot(0, &list, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (!action->text().isEmpty() && action->isCheckable())
+                offered << action->text() + (action->isChecked() ? "*" : "");
+            if (action->text() == choice)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit button->customContextMenuRequested(QPoint(2, 2));
+    // The stored state, valid, is the one ticked.
+    QCOMPARE(offered, QStringList({"valide*", QString::fromUtf8("à faire"), "erreur", "sans objet"}));
+    QCOMPARE(list.fieldWidget("nom")->state(), state);
+    QCOMPARE(list.fieldItem("nom")->background(1).color(), color);
+    QVERIFY(list.save());
+    QCOMPARE(storedStates("annuaires", 1).first(), QString("nom=%1").arg(state));
 }
 
 QTEST_MAIN(TestFieldListWidget)

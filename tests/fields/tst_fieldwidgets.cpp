@@ -125,9 +125,10 @@ void TestFieldWidgets::stateCycles_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<QList<int>>("afterEachToggle");
 
-    QTest::newRow("new widget: to do, valid, error, to do") << 0 << QList<int>{1, -1, 0};
-    QTest::newRow("above valid becomes error") << 5 << QList<int>{-1};
-    QTest::newRow("below error grows by one") << -3 << QList<int>{-2};
+    QTest::newRow("new widget: to do, valid, error, not applicable, to do") << 0 << QList<int>{1, -1, 2, 0};
+    // A number another version stores reads as to do.
+    QTest::newRow("unknown above: to do, so valid next") << 5 << QList<int>{1, -1};
+    QTest::newRow("unknown below: to do, so valid next") << -3 << QList<int>{1};
 }
 
 void TestFieldWidgets::stateCycles()

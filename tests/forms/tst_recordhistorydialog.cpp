@@ -266,7 +266,8 @@ void TestRecordHistoryDialog::stateButtonTellsWhoSetTheStateAndWhen()
     const QString hint = form.stateButton("pays")->toolTip();
     QVERIFY2(!hint.contains(QString::fromUtf8("—")), qPrintable(hint));
 
-    // A state set now shows its author and the server's time.
+    // A state set now shows its author and the server's time; from error
+    // the button goes on to "sans objet".
     CurrentUser::set(5, "carole");
     form.stateButton("ville")->click();
     QVERIFY(form.save());
@@ -274,7 +275,7 @@ void TestRecordHistoryDialog::stateButtonTellsWhoSetTheStateAndWhen()
     const QString tip = form.stateButton("ville")->toolTip();
     // The login Cardine declares on a file; a server names its account.
     const QString who = TestDatabase::isSqlite() ? QString("carole") : TestDatabase::user();
-    QVERIFY2(tip.startsWith(QString::fromUtf8("à faire — %1, ").arg(who) + today), qPrintable(tip));
+    QVERIFY2(tip.startsWith(QString::fromUtf8("sans objet — %1, ").arg(who) + today), qPrintable(tip));
     QCOMPARE(form.stateButton("nom")->toolTip(), QString::fromUtf8("valide — alice, 21/12/2026 10:42"));
 }
 

@@ -247,6 +247,10 @@ void TestFieldQuestions::reviewsFollowTheirRules_data()
 
     QTest::newRow("verify, all valid") << QStringList() << "verify" << true << false << true;
     QTest::newRow("verify, a field not valid") << QStringList{"invalid"} << "verify" << false << false << false;
+    QTest::newRow("verify, a field not applicable") << QStringList{"not applicable"} << "verify" << true << false
+                                                    << true;
+    // A state another version stores is to do here.
+    QTest::newRow("verify, a state not known") << QStringList{"unknown"} << "verify" << false << false << false;
     QTest::newRow("verify, a question open") << QStringList{"ask"} << "verify" << false << false << false;
     QTest::newRow("verify, questions closed") << QStringList{"ask", "close"} << "verify" << true << false << true;
     QTest::newRow("lock") << QStringList{"verify"} << "lock" << true << true << true;
@@ -271,7 +275,10 @@ void TestFieldQuestions::reviewsFollowTheirRules()
 
     QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
                                   "('patients', 'numero', '1', 1), ('patients', 'centre_id', '1', %1)")
-                              .arg(before.contains("invalid") ? 0 : 1)));
+                              .arg(before.contains("invalid")          ? 0
+                                   : before.contains("not applicable") ? 2
+                                   : before.contains("unknown")        ? 9
+                                                                       : 1)));
     const QMap<QString, QString> fields{{"numero", "n°"}, {"centre_id", "centre"}};
     // The review as the step said it found it.
     RecordReviews::Review found;

@@ -167,10 +167,10 @@ void TestHomeItems::tasksAreTheFollowedRecordsWithFieldsLeft()
         "INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
         // CHU Sud: one in error, one to do, one valid.
         "('etablissements', 'nom', '2', -1), ('etablissements', 'ville', '2', 0), ('etablissements', 'pays', '2', 1), "
-        // CHU Nord: all valid, nothing left.
-        "('etablissements', 'nom', '1', 1), "
-        // Centre 1: two to do.
-        "('centres', 'numero', '1', 0), ('centres', 'date_ouverture', '1', 0), "
+        // CHU Nord: valid or not applicable, nothing left.
+        "('etablissements', 'nom', '1', 1), ('etablissements', 'ville', '1', 2), "
+        // Centre 1: two to do, the second a state this program does not know.
+        "('centres', 'numero', '1', 0), ('centres', 'date_ouverture', '1', 7), "
         // The gone one, and Marc's.
         "('etablissements', 'nom', '42', 0), ('etablissements', 'nom', '3', 0)",
     }));

@@ -2,6 +2,7 @@
 #include "store/valuetext.h"
 #include "study/accountrights.h"
 #include "study/audittrail.h"
+#include "study/recordreviews.h"
 #include "store/databasemaker.h"
 #include "tools/databasetool.h"
 #include "tools/demodata.h"
@@ -444,6 +445,7 @@ private slots:
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
     void upgradeFromFiveAddsTheQuestions();
     void upgradeMakesTheServersRecordOfWritesAgain();
+    void upgradeFromSevenVerifiesFieldsNotApplicable();
     void theServerVouchesForTheTrail();
     void teamRolesGiveWhatCardineNeedsAndNoMore();
     void upgradeGivesTheTeamTheListsItMakes();
@@ -713,7 +715,8 @@ void TestCardineDb::demoTagsAndStatesNameExistingRecords()
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + table + " WHERE id = ?", {id.toInt()}), 1LL);
     }
 
-    // Field states: a real column of a record that exists, in every state.
+    // Field states: a real column of a record that exists, in every state,
+    // "sans objet" among them.
     QVERIFY_SQL(query, exec("SELECT DISTINCT table_name, field_name, field_id FROM fields"));
     QList<QStringList> states;
     while (query.next())
@@ -736,7 +739,7 @@ void TestCardineDb::demoTagsAndStatesNameExistingRecords()
     QList<int> kinds;
     while (query.next())
         kinds << query.value(0).toInt();
-    QCOMPARE(kinds, (QList<int>{-1, 0, 1}));
+    QCOMPARE(kinds, (QList<int>{-1, 0, 1, 2}));
 }
 
 void TestCardineDb::checkListsWhatIsMissing_data()
@@ -1685,6 +1688,64 @@ void TestCardineDb::upgradeMakesTheServersRecordOfWritesAgain()
     QVERIFY(scalar(m_database.db(), indexes.arg("audit_trail_record_order_idx")) > 0);
     run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
     QVERIFY2(run.exitCode == 0 && !run.out.contains("index"), qPrintable(describe(run)));
+}
+
+void TestCardineDb::upgradeFromSevenVerifiesFieldsNotApplicable()
+{
+    // As version 7 left a database: a server's verification takes valid
+    // fields only. A record with a field not applicable, stored since by a
+    // newer program.
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    const QString engine = Schema::engineForDriver(TestDatabase::driver());
+    if (engine != "sqlite") {
+        QSqlQuery current(m_database.db());
+        QString name = QStringLiteral("public");
+        if (engine == "postgresql" && current.exec("SELECT current_schema()") && current.next())
+            name = current.value(0).toString();
+        current.finish();
+        bool replaced = false;
+        for (QString statement : RecordGuard::statements(engine, name)) {
+            if (!statement.contains("cardine_verify") || statement.startsWith("REVOKE"))
+                continue;
+            replaced = statement.contains("s.state IN (1, 2)") || replaced;
+            statement.replace("s.state IN (1, 2)", "s.state = 1");
+            QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+        }
+        QVERIFY(replaced);
+    }
+    for (const QString &statement :
+         {QString("UPDATE cardine_schema SET version = 7"), QString("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"),
+          QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '1', 1), "
+                  "('protocoles', 'lien', '1', 2)")})
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+    const QMap<QString, QString> fields{{"nom", "nom"}, {"lien", "lien"}};
+    if (engine != "sqlite") {
+        RecordReviews before("protocoles", 1, "mdurand");
+        QCOMPARE(before.verify(1, fields), RecordReviews::Outcome::Refused);
+        QVERIFY2(before.refusal().contains("lien"), qPrintable(before.refusal()));
+    }
+    const QStringList arguments = databaseArguments(m_database);
+    Run run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 1 && run.out.contains("needs cardine-db upgrade"), qPrintable(describe(run)));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Recorded schema version 8."), qPrintable(describe(run)));
+    if (engine != "sqlite")
+        QVERIFY2(run.out.contains("Made the server's record of writes"), qPrintable(describe(run)));
+    QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+    QCOMPARE(scalar(m_database.db(), "SELECT state FROM fields WHERE field_name = 'lien'"), 2LL);
+
+    RecordReviews after("protocoles", 1, "mdurand");
+    QCOMPARE(after.verify(1, fields), RecordReviews::Outcome::Done);
+    QVERIFY(after.review().verified());
+    // The server itself refuses what is neither, whoever calls it.
+    if (engine != "sqlite") {
+        QVERIFY(m_database.exec("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL"));
+        QVERIFY(m_database.exec("UPDATE fields SET state = 0 WHERE field_name = 'lien'"));
+        QSqlQuery call(m_database.db());
+        QVERIFY(!call.exec(QString("%1 cardine_verify('protocoles', 1, 'nom,lien')")
+                               .arg(engine == "postgresql" ? "SELECT" : "CALL")));
+        QVERIFY2(call.lastError().text().contains("lien"), qPrintable(call.lastError().text()));
+    }
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()

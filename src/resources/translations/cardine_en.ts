@@ -446,18 +446,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>no longer followed</translation>
         </message>
         <message>
-            <source>valide</source>
-            <translation>valid</translation>
-        </message>
-        <message>
-            <source>à faire</source>
-            <translation>to do</translation>
-        </message>
-        <message>
-            <source>erreur</source>
-            <translation>error</translation>
-        </message>
-        <message>
             <source>date</source>
             <translation>date</translation>
         </message>
@@ -852,10 +840,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>mark verified</translation>
         </message>
         <message>
-            <source>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</source>
-            <translation>Mark the record verified: every field valid, no question open</translation>
-        </message>
-        <message>
             <source>déverrouiller</source>
             <translation>unlock</translation>
         </message>
@@ -878,10 +862,6 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</source>
             <translation>The record's questions and lock could not be read: %1</translation>
-        </message>
-        <message>
-            <source>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</source>
-            <translation>Field state: to do, valid, error (click or F2); question: right-click or %1</translation>
         </message>
         <message>
             <source>Fiche vérifiée par %1 le %2.</source>
@@ -942,6 +922,18 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
             <translation>The record's lock and verification could not be read again: %1</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>not applicable</translation>
+        </message>
+        <message>
+            <source>Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte</source>
+            <translation>Mark the record verified: all its fields valid or not applicable, no question open</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</source>
+            <translation>Field state: to do, valid, error, not applicable (click or F2, or right-click); question: right-click or %1</translation>
         </message>
     </context>
     <context>
@@ -1020,6 +1012,29 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>ne peut pas précéder « %1 » (%2)</source>
             <translation>cannot come before “%1” (%2)</translation>
+        </message>
+        <message>
+            <source>ne peut pas être après aujourd'hui (%1)</source>
+            <translation>cannot be after today (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldStates</name>
+        <message>
+            <source>valide</source>
+            <translation>valid</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>not applicable</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
         </message>
     </context>
     <context>
@@ -2064,16 +2079,16 @@ What you typed is kept.</translation>
             <translation>Only members of the group “%1” may lock or unlock a record.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>These fields are not valid: %1.</translation>
-        </message>
-        <message>
             <source>%1 question(s) de la fiche ne sont pas fermées.</source>
             <translation>%1 question(s) of the record are not closed.</translation>
         </message>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>The record is not locked.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>These fields are neither valid nor marked not applicable: %1.</translation>
         </message>
     </context>
     <context>
@@ -2338,10 +2353,6 @@ What you typed is kept.</translation>
             <translation>Some of the record's questions are not closed.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>These fields are not valid: %1.</translation>
-        </message>
-        <message>
             <source>Cette table n'a pas de fiches à vérifier ou à verrouiller.</source>
             <translation>This table has no records to verify or lock.</translation>
         </message>
@@ -2352,6 +2363,10 @@ What you typed is kept.</translation>
         <message>
             <source>La fiche est verrouillée par %1 depuis le %2.</source>
             <translation>The record has been locked by %1 since %2.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>These fields are neither valid nor marked not applicable: %1.</translation>
         </message>
     </context>
     <context>

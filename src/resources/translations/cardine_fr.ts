@@ -446,18 +446,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>suivi retiré</translation>
         </message>
         <message>
-            <source>valide</source>
-            <translation>valide</translation>
-        </message>
-        <message>
-            <source>à faire</source>
-            <translation>à faire</translation>
-        </message>
-        <message>
-            <source>erreur</source>
-            <translation>erreur</translation>
-        </message>
-        <message>
             <source>date</source>
             <translation>date</translation>
         </message>
@@ -852,10 +840,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>marquer vérifiée</translation>
         </message>
         <message>
-            <source>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</source>
-            <translation>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</translation>
-        </message>
-        <message>
             <source>déverrouiller</source>
             <translation>déverrouiller</translation>
         </message>
@@ -878,10 +862,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</source>
             <translation>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</translation>
-        </message>
-        <message>
-            <source>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</source>
-            <translation>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</translation>
         </message>
         <message>
             <source>Fiche vérifiée par %1 le %2.</source>
@@ -942,6 +922,18 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
             <translation>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>sans objet</translation>
+        </message>
+        <message>
+            <source>Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte</source>
+            <translation>Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</source>
+            <translation>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</translation>
         </message>
     </context>
     <context>
@@ -1020,6 +1012,29 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>ne peut pas précéder « %1 » (%2)</source>
             <translation>ne peut pas précéder « %1 » (%2)</translation>
+        </message>
+        <message>
+            <source>ne peut pas être après aujourd'hui (%1)</source>
+            <translation>ne peut pas être après aujourd'hui (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldStates</name>
+        <message>
+            <source>valide</source>
+            <translation>valide</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>erreur</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>sans objet</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>à faire</translation>
         </message>
     </context>
     <context>
@@ -2064,16 +2079,16 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>Ces champs ne sont pas valides : %1.</translation>
-        </message>
-        <message>
             <source>%1 question(s) de la fiche ne sont pas fermées.</source>
             <translation>%1 question(s) de la fiche ne sont pas fermées.</translation>
         </message>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>La fiche n'est pas verrouillée.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>Ces champs ne sont ni valides ni sans objet : %1.</translation>
         </message>
     </context>
     <context>
@@ -2338,10 +2353,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Des questions de la fiche ne sont pas fermées.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>Ces champs ne sont pas valides : %1.</translation>
-        </message>
-        <message>
             <source>Cette table n'a pas de fiches à vérifier ou à verrouiller.</source>
             <translation>Cette table n'a pas de fiches à vérifier ou à verrouiller.</translation>
         </message>
@@ -2352,6 +2363,10 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>La fiche est verrouillée par %1 depuis le %2.</source>
             <translation>La fiche est verrouillée par %1 depuis le %2.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>Ces champs ne sont ni valides ni sans objet : %1.</translation>
         </message>
     </context>
     <context>
