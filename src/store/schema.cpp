@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "databasemaker.h"
+#include "valuetext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -215,7 +216,7 @@ QDate Schema::dateOf(const QVariant &value)
         return value.toDate();
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return ValueText::textDay(value.toString());
 }
 
 QString Schema::engineForDriver(const QString &driverName)
