@@ -54,7 +54,21 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     : QWidget(parent), ui(new Ui::AbstractFormTableWidget), tableName(tableName)
 {
     ui->setupUi(this);
+    setUpTable();
+    followReloads();
+    followCount();
+    addLoadingSign();
+    connectActions();
+    addExportButtons();
+    addFailurePanel();
+    addKeys();
+    addTips();
+    offerWritesOnlyWhenAllowed();
+    updateCount();
+}
 
+void AbstractFormTableWidget::setUpTable()
+{
     model = new SqlTableModel(tableName, this);
     proxy = new FilterProxyModel(this);
     proxy->setSourceModel(model);
@@ -82,7 +96,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     columns->setSortIndicator(0, Qt::AscendingOrder);
     columns->setSortIndicatorShown(true);
     ui->tableView->setSortingEnabled(true);
+}
 
+void AbstractFormTableWidget::followReloads()
+{
     // A reload resets the view's columns; the id column stays hidden, and
     // the user's place in the list comes back.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &AbstractFormTableWidget::rememberPlace);
@@ -100,6 +117,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
             restorePlace(true);
         }
     });
+}
+
+void AbstractFormTableWidget::followCount()
+{
     // The proxy drops its rows before the list does: both are counted once
     // both are done.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
@@ -108,6 +129,14 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     }
     connect(proxy, &QAbstractItemModel::modelReset, this, &AbstractFormTableWidget::updateCount);
     connect(proxy, &QAbstractItemModel::layoutChanged, this, &AbstractFormTableWidget::updateCount);
+    countTimer.setInterval(250);
+    connect(&countTimer, &QTimer::timeout, this, &AbstractFormTableWidget::updateCount);
+    for (auto signal : {&SqlTableModel::loadStarted, &SqlTableModel::loaded})
+        connect(model, signal, this, &AbstractFormTableWidget::updateCount);
+}
+
+void AbstractFormTableWidget::addLoadingSign()
+{
     // A list being read says so beside its count, which says how far.
     loadingSign = new QLabel(this);
     loadingSign->setObjectName("loadingSign");
@@ -124,11 +153,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
         row->addStretch();
         title->insertLayout(at, row);
     }
-    countTimer.setInterval(250);
-    connect(&countTimer, &QTimer::timeout, this, &AbstractFormTableWidget::updateCount);
-    for (auto signal : {&SqlTableModel::loadStarted, &SqlTableModel::loaded})
-        connect(model, signal, this, &AbstractFormTableWidget::updateCount);
+}
 
+void AbstractFormTableWidget::connectActions()
+{
     connect(ui->addButton, &QToolButton::clicked, this, &AbstractFormTableWidget::addRecord);
     connect(ui->editButton, &QToolButton::clicked, this, &AbstractFormTableWidget::editRecord);
     connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &AbstractFormTableWidget::editRecord);
@@ -154,6 +182,11 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
             [this] { filter(ui->searchLineEdit->text()); });
     connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::reload);
+    connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
+}
+
+void AbstractFormTableWidget::addExportButtons()
+{
     connect(ui->exportButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportRows);
     auto *historyButton = new QToolButton(ui->page1);
     historyButton->setObjectName("exportHistoryButton");
@@ -162,7 +195,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
                                  "supprimées comprises, dans un fichier CSV"));
     addBesideExport(historyButton, true);
     connect(historyButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportHistory);
+}
 
+void AbstractFormTableWidget::addFailurePanel()
+{
     // A list that cannot be read shows why, in place of the rows, with a way
     // to try again: never an empty list that looks like no records.
     failurePanel = new QWidget(this);
@@ -185,8 +221,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::showLoadFailure);
     connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::updateCount);
     connect(model, &SqlTableModel::loaded, this, &AbstractFormTableWidget::showList);
-    connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
+}
 
+void AbstractFormTableWidget::addKeys()
+{
     // The list's keys work anywhere on its page, not in an open form; Enter
     // and Delete only on the rows, where no text is being typed.
     struct Key {
@@ -216,6 +254,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
         else
             connect(shortcut, &QShortcut::activated, model, &SqlTableModel::reload);
     }
+}
+
+void AbstractFormTableWidget::addTips()
+{
     auto tip = [](QToolButton *button, const QString &what, const QKeySequence &keys) {
         button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
     };
@@ -227,6 +269,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     tip(ui->searchButton, tr("Chercher"), QKeySequence::Find);
     ui->addTagButton->setToolTip(tr("Suivre"));
     ui->remTagButton->setToolTip(tr("Ne plus suivre"));
+}
+
+void AbstractFormTableWidget::offerWritesOnlyWhenAllowed()
+{
     // Nothing that writes is offered to a session that may not write; the
     // lists and forms still show everything.
     if (!SessionAccess::canWrite()) {
@@ -235,7 +281,6 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
             button->setToolTip(SessionAccess::readOnlyReason());
         }
     }
-    updateCount();
 }
 
 AbstractFormTableWidget::~AbstractFormTableWidget()

@@ -118,6 +118,19 @@ protected:
     QString tableName;
 
 private:
+    // The parts of the list, made in this order: the signals some of them
+    // share reach them in it.
+    void setUpTable();
+    void followReloads();
+    void followCount();
+    void addLoadingSign();
+    void connectActions();
+    void addExportButtons();
+    void addFailurePanel();
+    void addKeys();
+    void addTips();
+    void offerWritesOnlyWhenAllowed();
+
     static QStringList idTexts(const QList<int> &ids);
     // Makes the record's row the selected and current one, in sight.
     void selectRecord(QString id);
