@@ -856,7 +856,19 @@ void AbstractFormTableWidget::remRecord()
     // Read off the window's thread: which are still there, their names and
     // what refers to them.
     RecordDelete removal(tableName, CurrentUser::id(), CurrentUser::login());
-    WindowWork::run(window(), tr("Lecture des fiches"), [&] { removal.find(selected); });
+    const WindowWork::Outcome looked =
+        WindowWork::run(window(), tr("Lecture des fiches"), [&] { removal.find(selected); });
+    // Left unread, nothing is known of what refers to them.
+    if (looked == WindowWork::Outcome::GivenUp) {
+        QMessageBox::information(this, tr("supprimer"),
+                                 tr("Vous avez cessé d'attendre le serveur : rien n'a été supprimé."));
+        return;
+    }
+    if (looked == WindowWork::Outcome::TimedOut) {
+        QMessageBox::warning(this, tr("supprimer"),
+                             tr("Le serveur n'a pas répondu à temps : rien n'a été supprimé."));
+        return;
+    }
 
     // A record gone since the list was read is said so, not asked about.
     const QList<int> ids = removal.left();

@@ -201,6 +201,7 @@ private slots:
     void aFrozenServerNeverHoldsTheWindow();
     void givingUpOnAFrozenServerGivesUp_data();
     void givingUpOnAFrozenServerGivesUp();
+    void givingUpOnADeletesLookDeletesNothing();
     void aListOnAFrozenServerComesBackOrSaysWhy();
     void aListCutMidwayIsAFailureNeverAShorterList();
     void anExportDuringAStalledLoadIsWholeOrNone_data();
@@ -591,6 +592,48 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
     QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
+}
+
+void TestReconnect::givingUpOnADeletesLookDeletesNothing()
+{
+    const qint64 pid = frozenServerPid();
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
+    EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
+    browser.findChild<QTableView *>()->selectRow(0);
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+
+    // The look's notice, given up once it offers to.
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *button = w->findChild<QPushButton *>();
+            if (pressed || w->objectName() != "windowWorkNotice" || !w->isVisible() || !button || !button->isEnabled())
+                continue;
+            pressed = true;
+            watch.stop();
+            button->click();
+        }
+    });
+    watch.start();
+    // Unread, what refers to the record is unknown: neither asked about
+    // nor refused for links that could not be read.
+    QString told;
+    ModalScript script;
+    script.then("what the give-up means", anyMessageBox(), readAndClose(&told));
+    browser.remRecord();
+    QVERIFY2(pressed, "the notice never offered to give up");
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(told.contains(QString::fromUtf8("rien n'a été supprimé")), qPrintable(told));
+
+    resume(pid);
+    thaw.dismiss();
+    QTRY_VERIFY(database.exec("SELECT 1") || Reconnector::instance()->reopen());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM etablissements").toInt(), 2);
 }
 
 void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone_data()

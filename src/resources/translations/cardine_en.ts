@@ -327,6 +327,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>la fin du suivi</source>
             <translation>the end of the follow-up</translation>
         </message>
+        <message>
+            <source>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</source>
+            <translation>The server did not answer in time: nothing was deleted.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>

@@ -327,6 +327,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>la fin du suivi</source>
             <translation>la fin du suivi</translation>
         </message>
+        <message>
+            <source>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</source>
+            <translation>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</translation>
+        </message>
     </context>
     <context>
         <name>AnnuaireForm</name>
