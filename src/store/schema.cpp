@@ -1,7 +1,6 @@
 #include "schema.h"
 
 #include "databasemaker.h"
-#include "valuetext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -206,17 +205,6 @@ bool Schema::isTextColumn(const QString &table, const QString &column)
         return true;
     const Column *found = entry->column(column);
     return !found || found->kind == Kind::Text || found->kind == Kind::Key || found->kind == Kind::Name;
-}
-
-QDate Schema::dateOf(const QVariant &value)
-{
-    if (value.isNull())
-        return QDate();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return ValueText::textDay(value.toString());
 }
 
 QString Schema::engineForDriver(const QString &driverName)

@@ -75,6 +75,20 @@ bool ValueText::sortTime(const QVariant &value, QString *text, qint64 *msecs)
     return true;
 }
 
+QDate ValueText::dayOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QDate();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        return textDay(value.toString());
+    }
+}
+
 QDateTime ValueText::utcTime(const QVariant &value)
 {
     // Made once: QTimeZone::utc() builds a zone from its name each time.

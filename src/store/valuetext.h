@@ -37,6 +37,11 @@ public:
     // value, whose text goes to *text then (a date's text is left alone).
     static bool sortTime(const QVariant &value, QString *text, qint64 *msecs);
 
+    // The day a date column's value names, as a driver gives it: a QDate, a
+    // QDateTime's day, or on SQLite the ISO text it keeps. Invalid for none
+    // or for text that is no date.
+    static QDate dayOf(const QVariant &value);
+
     // A time stored as UTC wall time (the trail's changed_at, a review's or
     // a question's), as the driver gives it: a QDateTime read in the
     // session's zone, or SQLite's text. Invalid when it is no time.

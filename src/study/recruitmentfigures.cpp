@@ -2,6 +2,7 @@
 
 #include "store/schema.h"
 #include "store/sqlstatement.h"
+#include "store/valuetext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -99,7 +100,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     Line &total = figures->total;
     total.name = figures->protocol;
     total.planned = planned(query.value(1));
-    total.start = Schema::dateOf(query.value(2));
+    total.start = ValueText::dayOf(query.value(2));
     figures->inclusionMonths = std::max(0, query.value(3).toInt());
     query.finish();
 
@@ -113,7 +114,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         Line centre;
         centre.id = query.value(0).toInt();
         centre.name = query.value(1).toString();
-        centre.start = Schema::dateOf(query.value(2));
+        centre.start = ValueText::dayOf(query.value(2));
         centre.planned = planned(query.value(3));
         figures->centres << centre;
         if (centre.start.isValid() && (!firstOpening.isValid() || centre.start < firstOpening))
@@ -149,7 +150,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         const int count = query.value(2).toInt();
         centre.included += count;
         centre.withdrawn += query.value(3).toInt();
-        const QDate last = Schema::dateOf(query.value(4));
+        const QDate last = ValueText::dayOf(query.value(4));
         if (last.isValid() && (!centre.lastInclusion.isValid() || last > centre.lastInclusion))
             centre.lastInclusion = last;
         if (query.value(1).isNull())
