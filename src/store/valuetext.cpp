@@ -56,6 +56,11 @@ QString ValueText::csvText(const QVariant &value, bool *isText)
 
 bool ValueText::sortTime(const QVariant &value, QString *text, qint64 *msecs)
 {
+    // A server's null date is as much no moment as SQLite's.
+    if (value.isNull()) {
+        text->clear();
+        return false;
+    }
     switch (value.metaType().id()) {
     case QMetaType::QDate:
         *msecs = value.toDate().startOfDay().toMSecsSinceEpoch();
