@@ -1,4 +1,5 @@
 #include "otheruser.h"
+#include "lockgroup.h"
 #include "sqlrows.h"
 #include "store/connectioncut.h"
 #include "store/connectionsetup.h"
@@ -167,19 +168,8 @@ void TestRecordDelete::init()
              "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'protocoles', '2', 1)",
          })
         QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
-    // The lock group is one the test run's account belongs to.
-    if (!TestDatabase::isSqlite()) {
-        const QString group = "cardine_monitors_test";
-        QSqlQuery query;
-        if (TestDatabase::driver() == "QPSQL") {
-            query.exec(QString("CREATE ROLE %1").arg(group)); // may exist from another run
-        } else {
-            QVERIFY2(query.exec(QString("CREATE ROLE IF NOT EXISTS %1").arg(group)), qPrintable(query.lastError().text()));
-            QVERIFY2(query.exec(QString("GRANT %1 TO CURRENT_USER").arg(group)), qPrintable(query.lastError().text()));
-        }
-        QVERIFY2(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)),
-                 qPrintable(database.lastError()));
-    }
+    QString error;
+    QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     CurrentUser::set(1, "cmartel");
 }
 
