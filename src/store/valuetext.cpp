@@ -4,22 +4,16 @@
 
 QString ValueText::comparisonText(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return dayText(value.toDate());
-    case QMetaType::QDateTime:
-        // A form's dates are days: a driver's day-and-time compares by its day.
-        return dayText(value.toDateTime().date());
-    case QMetaType::Bool:
-        return boolText(value.toBool());
-    default:
-        return value.toString();
-    }
+    // A form's dates are days: a driver's day-and-time compares by its day.
+    return formText(value, false);
 }
 
 QString ValueText::trailText(const QVariant &value)
+{
+    return formText(value, true);
+}
+
+QString ValueText::formText(const QVariant &value, bool withTime)
 {
     if (!value.isValid() || value.isNull())
         return QString();
@@ -27,7 +21,7 @@ QString ValueText::trailText(const QVariant &value)
     case QMetaType::QDate:
         return dayText(value.toDate());
     case QMetaType::QDateTime:
-        return timeText(value.toDateTime());
+        return withTime ? timeText(value.toDateTime()) : dayText(value.toDateTime().date());
     case QMetaType::Bool:
         return boolText(value.toBool());
     default:

@@ -64,6 +64,8 @@ public:
     static QDate dayAlone(const QString &text);
 
 private:
+    // The form's and the trail's text, a day-and-time whole or as its day.
+    static QString formText(const QVariant &value, bool withTime);
     // Laid out as a date kept as text, its digits aside.
     static bool looksLikeDate(const QString &text);
     // The moment such a text names, in local time; invalid for none.
