@@ -209,17 +209,6 @@ bool Schema::isTextColumn(const QString &table, const QString &column)
     return !found || found->kind == Kind::Text || found->kind == Kind::Key || found->kind == Kind::Name;
 }
 
-QDate Schema::dateOf(const QVariant &value)
-{
-    if (value.isNull())
-        return QDate();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 QString Schema::engineForDriver(const QString &driverName)
 {
     const QString upper = driverName.toUpper();

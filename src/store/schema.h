@@ -85,10 +85,6 @@ public:
     // take NULL, never '', for a missing value. SQLite's driver reports
     // every declared DATE column as text, so the driver cannot tell.
     static bool isTextColumn(const QString &table, const QString &column);
-    // A date column's value as a driver gives it: a QDate, or on SQLite the
-    // ISO text it keeps; null for none or for text that is no date.
-    static QDate dateOf(const QVariant &value);
-
     // "sqlite", "postgresql" or "mysql" for a Qt driver name; empty when the
     // project has no schema for that engine.
     static QString engineForDriver(const QString &driverName);

@@ -7,7 +7,6 @@
 #include "store/sqlstatement.h"
 #include "store/valuetext.h"
 
-#include <QDate>
 
 #include <algorithm>
 #include <QDebug>
@@ -45,16 +44,7 @@ QVariant AuditTrail::valueText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return nullText();
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODate);
-    case QMetaType::Bool:
-        return QString(value.toBool() ? "1" : "0");
-    default:
-        return value.toString();
-    }
+    return ValueText::trailText(value);
 }
 
 QString AuditTrail::nowExpression(const QSqlDatabase &db)

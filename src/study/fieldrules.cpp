@@ -1,6 +1,6 @@
 #include "fieldrules.h"
 
-#include "store/schema.h"
+#include "store/valuetext.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -89,15 +89,15 @@ QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(
     }
     case Kind::NotBefore: {
         // Text that is no date is the date field's own concern.
-        const QDate date = Schema::dateOf(held);
-        const QDate before = Schema::dateOf(value(rule.other));
+        const QDate date = ValueText::dayOf(held);
+        const QDate before = ValueText::dayOf(value(rule.other));
         if (!date.isValid() || !before.isValid() || date >= before)
             return QString();
         return QCoreApplication::translate("FieldRules", "ne peut pas précéder « %1 » (%2)")
             .arg(label(rule.other), dateText(before));
     }
     case Kind::NotAfterToday: {
-        const QDate date = Schema::dateOf(held);
+        const QDate date = ValueText::dayOf(held);
         if (!date.isValid() || date <= today)
             return QString();
         return QCoreApplication::translate("FieldRules", "ne peut pas être après aujourd'hui (%1)")

@@ -227,7 +227,7 @@ bool HomeItems::readLateCentres(const QSqlDatabase &db, int userId, const QDate 
     QSet<int> closed;
     while (query.next()) {
         const int centre = query.value(0).toInt();
-        const QDate closing = Schema::dateOf(query.value(3));
+        const QDate closing = ValueText::dayOf(query.value(3));
         if (closing.isValid() && closing <= today)
             closed.insert(centre);
         else if (mine.isEmpty() || mine.contains(centre))

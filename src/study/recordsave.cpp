@@ -8,6 +8,7 @@
 #include "store/sqlhelper.h"
 #include "store/sqlitefile.h"
 #include "store/sqlstatement.h"
+#include "store/valuetext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -25,18 +26,7 @@ RecordSave::RecordSave(const QString &table, const QVariant &userId, const QStri
 
 QString RecordSave::canonical(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().date().toString(Qt::ISODate);
-    case QMetaType::Bool:
-        return value.toBool() ? "1" : "0";
-    default:
-        return value.toString();
-    }
+    return ValueText::comparisonText(value);
 }
 
 RecordSave::Outcome RecordSave::save(const Loaded &loaded, const Typed &typed, bool overwrite)

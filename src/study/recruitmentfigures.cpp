@@ -2,6 +2,7 @@
 
 #include "store/schema.h"
 #include "store/sqlstatement.h"
+#include "store/valuetext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -95,7 +96,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     Line &total = figures->total;
     total.name = figures->protocol;
     figures->target = planned(query.value(1));
-    total.start = Schema::dateOf(query.value(2));
+    total.start = ValueText::dayOf(query.value(2));
     figures->inclusionMonths = std::max(0, query.value(3).toInt());
     query.finish();
 
@@ -109,7 +110,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         Line centre;
         centre.id = query.value(0).toInt();
         centre.name = query.value(1).toString();
-        centre.start = Schema::dateOf(query.value(2));
+        centre.start = ValueText::dayOf(query.value(2));
         centre.planned = planned(query.value(3));
         figures->centres << centre;
         if (centre.start.isValid() && (!firstOpening.isValid() || centre.start < firstOpening))
@@ -144,7 +145,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         const int count = query.value(2).toInt();
         centre.included += count;
         centre.withdrawn += query.value(3).toInt();
-        const QDate day = Schema::dateOf(query.value(1));
+        const QDate day = ValueText::dayOf(query.value(1));
         if (!day.isValid())
             continue;
         if (!centre.lastInclusion.isValid() || day > centre.lastInclusion)

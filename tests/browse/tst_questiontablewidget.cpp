@@ -8,7 +8,7 @@
 #include "forms/protocoleform.h"
 #include "list/sqltablemodel.h"
 #include "store/currentuser.h"
-#include "store/schema.h"
+#include "store/valuetext.h"
 #include "guitest.h"
 #include "listwait.h"
 #include "testdatabase.h"
@@ -174,7 +174,7 @@ void TestQuestionTableWidget::rowsNameEachRecordAsItsUsersKnowIt()
     // The last activity is a day, as every list shows its dates.
     const QVariant last = list.tableModel()->index(row, list.tableModel()->fields().indexOf("derniere_activite"))
                               .data(SqlTableModel::SortRole);
-    QVERIFY2(Schema::dateOf(last).isValid(), qPrintable(last.toString()));
+    QVERIFY2(ValueText::dayOf(last).isValid(), qPrintable(last.toString()));
 }
 
 void TestQuestionTableWidget::boxesNarrowTheList_data()

@@ -1,5 +1,6 @@
 #include "fields/questiondialog.h"
 #include "guitest.h"
+#include "lockgroup.h"
 #include "otheruser.h"
 #include "peoplefixture.h"
 #include "serveraccount.h"
@@ -79,17 +80,8 @@ void TestFormQuestions::init()
              "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
          })
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
-    if (!TestDatabase::isSqlite()) {
-        const QString group = "cardine_monitors_test";
-        QSqlQuery query;
-        if (TestDatabase::driver() == "QPSQL") {
-            query.exec(QString("CREATE ROLE %1").arg(group)); // may exist from another run
-        } else {
-            QVERIFY(query.exec(QString("CREATE ROLE IF NOT EXISTS %1").arg(group)));
-            QVERIFY(query.exec(QString("GRANT %1 TO CURRENT_USER").arg(group)));
-        }
-        QVERIFY(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)));
-    }
+    QString error;
+    QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     CurrentUser::set(1, "mdurand");
 }
 

@@ -161,6 +161,38 @@ QList<qint64> listServerPids()
     return pids;
 }
 
+// Presses the give-up of the window work's notice once it offers it, as
+// pressThroughTheWindow() says.
+class GiveUpWhenOffered
+{
+public:
+    explicit GiveUpWhenOffered(const QString &how)
+    {
+        m_watch.setInterval(20);
+        QObject::connect(&m_watch, &QTimer::timeout, [this, how] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *button = w->findChild<QPushButton *>();
+                if (m_pressed || w->objectName() != "windowWorkNotice" || !w->isVisible() || !button
+                    || !button->isEnabled())
+                    continue;
+                m_pressed = true;
+                m_watch.stop();
+                m_failed = !pressThroughTheWindow(w, how);
+                m_sincePressed.start();
+            }
+        });
+        m_watch.start();
+    }
+    bool pressed() const { return m_pressed && !m_failed; }
+    qint64 sincePressedMs() const { return m_sincePressed.elapsed(); }
+
+private:
+    QTimer m_watch;
+    QElapsedTimer m_sincePressed;
+    bool m_pressed = false;
+    bool m_failed = false;
+};
+
 // Every row of a CSV file but its header; -1 when there is no file.
 int csvRows(const QString &path)
 {
@@ -201,6 +233,7 @@ private slots:
     void aFrozenServerNeverHoldsTheWindow();
     void givingUpOnAFrozenServerGivesUp_data();
     void givingUpOnAFrozenServerGivesUp();
+    void givingUpOnADeletesLookDeletesNothing();
     void aListOnAFrozenServerComesBackOrSaysWhy();
     void aListCutMidwayIsAFailureNeverAShorterList();
     void anExportDuringAStalledLoadIsWholeOrNone_data();
@@ -557,29 +590,14 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     auto thaw = qScopeGuard([pid] { resume(pid); });
 
     // The save's notice, pressed once it offers to give up.
-    QElapsedTimer sincePressed;
-    bool pressed = false;
-    QTimer watch;
-    watch.setInterval(20);
-    connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *button = w->findChild<QPushButton *>();
-            if (pressed || w->objectName() != "windowWorkNotice" || !w->isVisible() || !button || !button->isEnabled())
-                continue;
-            pressed = true;
-            watch.stop();
-            QVERIFY(pressThroughTheWindow(w, how));
-            sincePressed.start();
-        }
-    });
-    watch.start();
+    const GiveUpWhenOffered giveUp(how);
     QString told;
     ModalScript script;
     script.then("what the give-up means", anyMessageBox(), readAndClose(&told));
     QVERIFY(!form.save());
-    QVERIFY2(pressed, "the notice never offered to give up");
+    QVERIFY2(giveUp.pressed(), "the notice never offered to give up");
     // At once, not at the statement's bound.
-    QVERIFY2(sincePressed.elapsed() < 2000, qPrintable(QString::number(sincePressed.elapsed())));
+    QVERIFY2(giveUp.sincePressedMs() < 2000, qPrintable(QString::number(giveUp.sincePressedMs())));
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(told.contains(QString::fromUtf8("rien n'a été enregistré")), qPrintable(told));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
@@ -591,6 +609,35 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
     QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
+}
+
+void TestReconnect::givingUpOnADeletesLookDeletesNothing()
+{
+    const qint64 pid = frozenServerPid();
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
+    EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
+    browser.findChild<QTableView *>()->selectRow(0);
+    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+
+    // The look's notice, given up once it offers to.
+    const GiveUpWhenOffered giveUp("mouse");
+    // Unread, what refers to the record is unknown: neither asked about
+    // nor refused for links that could not be read.
+    QString told;
+    ModalScript script;
+    script.then("what the give-up means", anyMessageBox(), readAndClose(&told));
+    browser.remRecord();
+    QVERIFY2(giveUp.pressed(), "the notice never offered to give up");
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(told.contains(QString::fromUtf8("rien n'a été supprimé")), qPrintable(told));
+
+    resume(pid);
+    thaw.dismiss();
+    QTRY_VERIFY(database.exec("SELECT 1") || Reconnector::instance()->reopen());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM etablissements").toInt(), 2);
 }
 
 void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone_data()

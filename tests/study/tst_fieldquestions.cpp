@@ -1,3 +1,4 @@
+#include "lockgroup.h"
 #include "serveraccount.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
@@ -103,20 +104,8 @@ void TestFieldQuestions::init()
              "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
          })
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
-    // The lock group is one the test run's account belongs to.
-    if (!TestDatabase::isSqlite()) {
-        const QString group = "cardine_monitors_test";
-        const bool postgresql = TestDatabase::driver() == "QPSQL";
-        QSqlQuery query;
-        if (postgresql) {
-            query.exec(QString("CREATE ROLE %1").arg(group)); // may exist from another run
-        } else {
-            QVERIFY2(query.exec(QString("CREATE ROLE IF NOT EXISTS %1").arg(group)), qPrintable(query.lastError().text()));
-            QVERIFY2(query.exec(QString("GRANT %1 TO CURRENT_USER").arg(group)), qPrintable(query.lastError().text()));
-        }
-        QVERIFY2(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)),
-                 qPrintable(database.lastError()));
-    }
+    QString error;
+    QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "mdurand");

@@ -132,36 +132,8 @@
             <translation>“%1”</translation>
         </message>
         <message>
-            <source>promoteur(s)</source>
-            <translation>sponsor(s)</translation>
-        </message>
-        <message>
-            <source>protocole(s)</source>
-            <translation>protocol(s)</translation>
-        </message>
-        <message>
-            <source>centre(s)</source>
-            <translation>centre(s)</translation>
-        </message>
-        <message>
-            <source>patient(s)</source>
-            <translation>patient(s)</translation>
-        </message>
-        <message>
-            <source>membre(s) du personnel d'un centre</source>
-            <translation>centre staff member(s)</translation>
-        </message>
-        <message>
-            <source>utilisateur(s)</source>
-            <translation>user(s)</translation>
-        </message>
-        <message>
             <source>error</source>
             <translation>Error</translation>
-        </message>
-        <message>
-            <source>ses liens n'ont pas pu être lus</source>
-            <translation>its links could not be read</translation>
         </message>
         <message>
             <source>supprimer</source>
@@ -276,10 +248,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>Unfollowing</translation>
         </message>
         <message>
-            <source>%1 %2 : %3%4</source>
-            <translation>%1 %2: %3%4</translation>
-        </message>
-        <message>
             <source>%1 : %2 Rien n'a été supprimé.</source>
             <translation>%1: %2 Nothing was deleted.</translation>
         </message>
@@ -362,6 +330,10 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Rien n'a été exporté.</source>
             <translation>Nothing was exported.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</source>
+            <translation>The server did not answer in time: nothing was deleted.</translation>
         </message>
     </context>
     <context>
@@ -2028,6 +2000,41 @@ What you typed is kept.</translation>
         <message>
             <source>Reconnexion au serveur</source>
             <translation>Reconnecting to the server</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordDelete</name>
+        <message>
+            <source>ses liens n'ont pas pu être lus</source>
+            <translation>its links could not be read</translation>
+        </message>
+        <message>
+            <source>promoteur(s)</source>
+            <translation>sponsor(s)</translation>
+        </message>
+        <message>
+            <source>protocole(s)</source>
+            <translation>protocol(s)</translation>
+        </message>
+        <message>
+            <source>centre(s)</source>
+            <translation>centre(s)</translation>
+        </message>
+        <message>
+            <source>patient(s)</source>
+            <translation>patient(s)</translation>
+        </message>
+        <message>
+            <source>membre(s) du personnel d'un centre</source>
+            <translation>centre staff member(s)</translation>
+        </message>
+        <message>
+            <source>utilisateur(s)</source>
+            <translation>user(s)</translation>
+        </message>
+        <message>
+            <source>%1 %2 : %3%4</source>
+            <translation>%1 %2: %3%4</translation>
         </message>
     </context>
     <context>

@@ -132,36 +132,8 @@
             <translation>« %1 »</translation>
         </message>
         <message>
-            <source>promoteur(s)</source>
-            <translation>promoteur(s)</translation>
-        </message>
-        <message>
-            <source>protocole(s)</source>
-            <translation>protocole(s)</translation>
-        </message>
-        <message>
-            <source>centre(s)</source>
-            <translation>centre(s)</translation>
-        </message>
-        <message>
-            <source>patient(s)</source>
-            <translation>patient(s)</translation>
-        </message>
-        <message>
-            <source>membre(s) du personnel d'un centre</source>
-            <translation>membre(s) du personnel d'un centre</translation>
-        </message>
-        <message>
-            <source>utilisateur(s)</source>
-            <translation>utilisateur(s)</translation>
-        </message>
-        <message>
             <source>error</source>
             <translation>Erreur</translation>
-        </message>
-        <message>
-            <source>ses liens n'ont pas pu être lus</source>
-            <translation>ses liens n'ont pas pu être lus</translation>
         </message>
         <message>
             <source>supprimer</source>
@@ -276,10 +248,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>Fin du suivi</translation>
         </message>
         <message>
-            <source>%1 %2 : %3%4</source>
-            <translation>%1 %2 : %3%4</translation>
-        </message>
-        <message>
             <source>%1 : %2 Rien n'a été supprimé.</source>
             <translation>%1 : %2 Rien n'a été supprimé.</translation>
         </message>
@@ -362,6 +330,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Rien n'a été exporté.</source>
             <translation>Rien n'a été exporté.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</source>
+            <translation>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</translation>
         </message>
     </context>
     <context>
@@ -2028,6 +2000,41 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Reconnexion au serveur</source>
             <translation>Reconnexion au serveur</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordDelete</name>
+        <message>
+            <source>ses liens n'ont pas pu être lus</source>
+            <translation>ses liens n'ont pas pu être lus</translation>
+        </message>
+        <message>
+            <source>promoteur(s)</source>
+            <translation>promoteur(s)</translation>
+        </message>
+        <message>
+            <source>protocole(s)</source>
+            <translation>protocole(s)</translation>
+        </message>
+        <message>
+            <source>centre(s)</source>
+            <translation>centre(s)</translation>
+        </message>
+        <message>
+            <source>patient(s)</source>
+            <translation>patient(s)</translation>
+        </message>
+        <message>
+            <source>membre(s) du personnel d'un centre</source>
+            <translation>membre(s) du personnel d'un centre</translation>
+        </message>
+        <message>
+            <source>utilisateur(s)</source>
+            <translation>utilisateur(s)</translation>
+        </message>
+        <message>
+            <source>%1 %2 : %3%4</source>
+            <translation>%1 %2 : %3%4</translation>
         </message>
     </context>
     <context>
