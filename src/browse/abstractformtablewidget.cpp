@@ -1,9 +1,9 @@
 #include "abstractformtablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
+#include "session/failurebox.h"
 #include "session/filewaitnotice.h"
 #include "session/waitnotice.h"
-#include "session/reconnector.h"
 #include "session/steprunner.h"
 #include "session/windowwork.h"
 #include "list/csvexport.h"
@@ -19,7 +19,6 @@
 #include "study/recordnames.h"
 #include "study/recordwrites.h"
 #include "store/sessionaccess.h"
-#include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
 #include "study/tabletitles.h"
@@ -740,15 +739,15 @@ void AbstractFormTableWidget::editRecord()
     bool found = false;
     bool read = false;
     QSqlError error;
-    const auto readIt = [&] {
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+    // Once more after the connection is brought back (StepRunner).
+    read = StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *) {
             read = SqlHelper::readRecord(tableName, id, &record, &found);
             error = SqlHelper::lastError();
-        });
-    };
-    readIt();
-    if (!read && Reconnector::isLost(error) && Reconnector::instance()->restore(this))
-        readIt();
+            return read;
+        },
+        &error);
     if (!read) {
         reportFailure(tr("La fiche n'a pas pu être lue."), error);
         return;
@@ -839,10 +838,7 @@ QString AbstractFormTableWidget::recordName(int id, const QString &stored) const
 
 void AbstractFormTableWidget::reportFailure(const QString &what, const QSqlError &error)
 {
-    QMessageBox box(QMessageBox::Critical, tr("error"), what, QMessageBox::Ok, this);
-    box.setInformativeText(SqlFailure::sentence(error));
-    box.setDetailedText(error.text());
-    box.exec();
+    FailureBox::show(this, tr("error"), what, error);
 }
 
 void AbstractFormTableWidget::remRecord()

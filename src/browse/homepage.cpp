@@ -5,7 +5,9 @@
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
 #include "recordforms.h"
+#include "session/failurebox.h"
 #include "session/reconnector.h"
+#include "session/steprunner.h"
 #include "session/windowwork.h"
 #include "store/currentuser.h"
 #include "store/sqlfailure.h"
@@ -286,21 +288,17 @@ void HomePage::openItem(QTreeWidgetItem *item)
     bool found = false;
     bool read = false;
     QSqlError error;
-    const auto readIt = [&] {
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+    // Once more after the connection is brought back (StepRunner).
+    read = StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *) {
             read = SqlHelper::readRecord(table, id, &record, &found);
             error = SqlHelper::lastError();
-        });
-    };
-    readIt();
-    if (!read && Reconnector::isLost(error) && Reconnector::instance()->restore(this))
-        readIt();
+            return read;
+        },
+        &error);
     if (!read) {
-        QMessageBox box(QMessageBox::Critical, tr("error"), tr("La fiche n'a pas pu être lue."), QMessageBox::Ok,
-                        this);
-        box.setInformativeText(SqlFailure::sentence(error));
-        box.setDetailedText(error.text());
-        box.exec();
+        FailureBox::show(this, tr("error"), tr("La fiche n'a pas pu être lue."), error);
         return;
     }
     if (!found) {
@@ -317,7 +315,7 @@ void HomePage::openItem(QTreeWidgetItem *item)
     stack->setCurrentWidget(dialog);
     connect(dialog, &QDialog::finished, this, &HomePage::back);
     if (!field.isEmpty()) {
-        showField(form, field, label);
+        RecordForms::showField(this, form, field, label);
         return;
     }
     // The cursor in the record's first field, as a list's edit puts it.
@@ -334,37 +332,6 @@ void HomePage::openItem(QTreeWidgetItem *item)
         }
         return;
     }
-}
-
-void HomePage::showField(AbstractForm *form, const QString &field, const QString &label)
-{
-    FieldListWidget *fields = form->recordFields();
-    if (!fields)
-        return;
-    // The tab that holds the record's own fields (a centre's information).
-    for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (tabs->widget(i)->isAncestorOf(fields))
-                tabs->setCurrentIndex(i);
-        }
-    }
-    QTreeWidgetItem *item = fields->fieldItem(field);
-    if (!item) {
-        QMessageBox::information(this, tr("ouvrir la fiche"),
-                                 tr("Le champ « %1 » n'est plus dans cette fiche.").arg(label.isEmpty() ? field : label));
-        return;
-    }
-    // Every field shown, so that this one is.
-    if (QComboBox *states = fields->stateComboBox())
-        states->setCurrentIndex(qMax(0, states->findData(FieldListWidget::allStates)));
-    fields->filterLineEdit()->clear();
-    fields->treeWidget()->setCurrentItem(item);
-    fields->treeWidget()->scrollToItem(item, QAbstractItemView::PositionAtCenter);
-    if (AbstractFieldWidget *widget = fields->fieldWidget(field)) {
-        if (QWidget *editor = widget->editor())
-            editor->setFocus(Qt::OtherFocusReason);
-    }
-    fields->showQuestion(field);
 }
 
 void HomePage::back(int result)

@@ -63,7 +63,6 @@ private:
     bool showPart(Section &section, const HomeItems::Part<T> &part, const QString &none, const QString &interrupted);
     void showItems(const HomeItems::Items &items, const QString &interrupted);
     AbstractForm *formFor(const QString &table);
-    void showField(AbstractForm *form, const QString &field, const QString &label);
     void back(int result);
 
     QList<HomeItems::DeadlineSource> deadlineSources;

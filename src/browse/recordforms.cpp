@@ -1,5 +1,7 @@
 #include "recordforms.h"
 
+#include "fields/abstractfieldwidget.h"
+#include "fields/fieldlistwidget.h"
 #include "forms/annuaireform.h"
 #include "forms/centreannuaireform.h"
 #include "forms/etablissementform.h"
@@ -9,7 +11,13 @@
 #include "forms/protocoleform.h"
 #include "fullcentreform.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -44,4 +52,35 @@ AbstractForm *RecordForms::make(const QString &table, QWidget *parent)
     if (made)
         made->hide();
     return made;
+}
+
+void RecordForms::showField(QWidget *parent, AbstractForm *form, const QString &field, const QString &label)
+{
+    FieldListWidget *fields = form->recordFields();
+    if (!fields)
+        return;
+    // The tab that holds the record's own fields (a centre's information).
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(fields))
+                tabs->setCurrentIndex(i);
+        }
+    }
+    QTreeWidgetItem *item = fields->fieldItem(field);
+    if (!item) {
+        QMessageBox::information(parent, QCoreApplication::translate("RecordForms", "ouvrir la fiche"),
+                                 QCoreApplication::translate("RecordForms", "Le champ « %1 » n'est plus dans cette fiche.").arg(label.isEmpty() ? field : label));
+        return;
+    }
+    // Every field shown, so that this one is.
+    if (QComboBox *states = fields->stateComboBox())
+        states->setCurrentIndex(qMax(0, states->findData(FieldListWidget::allStates)));
+    fields->filterLineEdit()->clear();
+    fields->treeWidget()->setCurrentItem(item);
+    fields->treeWidget()->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    if (AbstractFieldWidget *widget = fields->fieldWidget(field)) {
+        if (QWidget *editor = widget->editor())
+            editor->setFocus(Qt::OtherFocusReason);
+    }
+    fields->showQuestion(field);
 }

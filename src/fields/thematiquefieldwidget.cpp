@@ -1,14 +1,12 @@
 #include "thematiquefieldwidget.h"
 
 #include "lineeditwithbutton.h"
-#include "session/reconnector.h"
-#include "session/windowwork.h"
-#include "store/sqlfailure.h"
+#include "session/failurebox.h"
+#include "session/steprunner.h"
 #include "store/sqlstatement.h"
 #include "thematiquedialog.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -36,8 +34,10 @@ void ThematiqueFieldWidget::showThematiquesList()
     QList<ThematiqueDialog::Theme> themes;
     bool read = false;
     QSqlError error;
-    const auto readIt = [&] {
-        WindowWork::run(window(), tr("Lecture des thématiques"), [&] {
+    // Once more after the connection is brought back (StepRunner).
+    read = StepRunner::read(
+        window(), tr("Lecture des thématiques"),
+        [&](QSqlError *) {
             themes.clear();
             QSqlQuery query;
             query.setForwardOnly(true);
@@ -47,18 +47,12 @@ void ThematiqueFieldWidget::showThematiquesList()
             if (read && query.lastError().isValid())
                 read = false;
             error = query.lastError();
-        });
-    };
-    readIt();
-    if (!read && Reconnector::isLost(error) && Reconnector::instance()->restore(this))
-        readIt();
+            return read;
+        },
+        &error);
     if (!read) {
         // An empty list would look like a table without themes.
-        QMessageBox box(QMessageBox::Critical, tr("Thématiques"), tr("Les thématiques n'ont pas pu être lues."),
-                        QMessageBox::Ok, window());
-        box.setInformativeText(SqlFailure::sentence(error));
-        box.setDetailedText(error.text());
-        box.exec();
+        FailureBox::show(window(), tr("Thématiques"), tr("Les thématiques n'ont pas pu être lues."), error);
         return;
     }
     // A child of the form's window: centred and modal over it.

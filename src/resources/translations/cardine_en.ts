@@ -1273,10 +1273,6 @@ What you typed is kept.</translation>
             <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
             <translation>This record (%1 %2) no longer exists: it was deleted.</translation>
         </message>
-        <message>
-            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
-            <translation>The field “%1” is no longer in this record.</translation>
-        </message>
     </context>
     <context>
         <name>IntFieldWidget</name>
@@ -1957,10 +1953,6 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</source>
             <translation>This question's record (%1 no. %2) no longer exists: it was deleted.</translation>
         </message>
-        <message>
-            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
-            <translation>The field “%1” is no longer in this record.</translation>
-        </message>
     </context>
     <context>
         <name>ReconnectNotice</name>
@@ -2035,6 +2027,17 @@ What you typed is kept.</translation>
         <message>
             <source>%1 %2 : %3%4</source>
             <translation>%1 %2: %3%4</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordForms</name>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>open the record</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>The field “%1” is no longer in this record.</translation>
         </message>
     </context>
     <context>

@@ -1273,10 +1273,6 @@ Ce qui a été saisi est gardé.</translation>
             <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
             <translation>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</translation>
         </message>
-        <message>
-            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
-            <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
-        </message>
     </context>
     <context>
         <name>IntFieldWidget</name>
@@ -1957,10 +1953,6 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</source>
             <translation>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</translation>
         </message>
-        <message>
-            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
-            <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
-        </message>
     </context>
     <context>
         <name>ReconnectNotice</name>
@@ -2035,6 +2027,17 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>%1 %2 : %3%4</source>
             <translation>%1 %2 : %3%4</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordForms</name>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>ouvrir la fiche</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
         </message>
     </context>
     <context>
