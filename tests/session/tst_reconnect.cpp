@@ -4,6 +4,7 @@
 #include "session/reconnector.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
+#include "frozenprocess.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
@@ -479,7 +480,7 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     QTimer probe;
     probe.setInterval(5);
     connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pid] { resume(pid); });
     // Owned by the test: a timer left behind would thaw the server in the
     // middle of a later one.
@@ -535,7 +536,7 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     }
     QVERIFY(!pids.isEmpty());
     for (qint64 pid : std::as_const(pids))
-        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pids] {
         for (qint64 pid : pids)
             resume(pid);
@@ -586,7 +587,7 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     form.show();
     form.load(SqlHelper::recordById("etablissements", 1));
     form.fieldListWidget()->setFieldValue("adresse", "12 rue Gelée");
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pid] { resume(pid); });
 
     // The save's notice, pressed once it offers to give up.
@@ -619,7 +620,7 @@ void TestReconnect::givingUpOnADeletesLookDeletesNothing()
     EtablissementTableWidget browser;
     QVERIFY(waitForLoad(&browser));
     browser.findChild<QTableView *>()->selectRow(0);
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pid] { resume(pid); });
 
     // The look's notice, given up once it offers to.
@@ -676,7 +677,7 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
         const QMetaObject::Connection stop =
             connect(browser.tableModel(), &QAbstractItemModel::modelReset, &firstRows, [&] {
                 for (qint64 pid : pids)
-                    ::kill(pid_t(pid), SIGSTOP);
+                    freezeProcess(pid);
                 firstRows.quit();
             });
         QTimer::singleShot(20000, &firstRows, &QEventLoop::quit);
@@ -685,7 +686,7 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
         disconnect(stop);
     } else {
         for (qint64 pid : pids)
-            QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+            QVERIFY(freezeProcess(pid));
         browser.tableModel()->reload();
     }
     QVERIFY2(browser.tableModel()->isLoading(), "the list was read before its server stopped");
@@ -771,7 +772,7 @@ void TestReconnect::aListOpenedOnAFrozenServerShowsTheWait()
     }
     if (pid <= 0)
         QSKIP("freezes the test command's own MariaDB server only");
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pid] { resume(pid); });
     EtablissementTableWidget browser;
     browser.show();
