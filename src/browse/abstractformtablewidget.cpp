@@ -227,6 +227,12 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     tip(ui->searchButton, tr("Chercher"), QKeySequence::Find);
     ui->addTagButton->setToolTip(tr("Suivre"));
     ui->remTagButton->setToolTip(tr("Ne plus suivre"));
+    // Ctrl+E is the end of the line in the filter on some desktops.
+    pressOnKeys(ui->exportButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    pressOnKeys(historyButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    pressOnKeys(ui->addTagButton, QKeySequence(Qt::CTRL | Qt::Key_T));
+    pressOnKeys(ui->remTagButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    pressOnKeys(ui->regexCheckBox, QKeySequence(Qt::ALT | Qt::Key_R));
     // Nothing that writes is offered to a session that may not write; the
     // lists and forms still show everything.
     if (!SessionAccess::canWrite()) {
@@ -600,6 +606,19 @@ void AbstractFormTableWidget::addBesideExport(QWidget *button, bool after)
             return;
         }
     }
+}
+
+void AbstractFormTableWidget::pressOnKeys(QAbstractButton *button, const QKeySequence &keys)
+{
+    auto *shortcut = new QShortcut(keys, ui->page1);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Not through the button's own shortcut, which would take the focus
+    // from the rows.
+    connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->click();
+    });
+    button->setToolTip(QString("%1 (%2)").arg(button->toolTip(), keys.toString(QKeySequence::NativeText)));
 }
 
 QList<int> AbstractFormTableWidget::selectedIds() const

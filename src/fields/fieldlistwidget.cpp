@@ -161,11 +161,15 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         stateCombo->addItem(tr(choice.text), choice.state);
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
-    // A field is checked as the user leaves it.
+    // A field is checked as the user leaves it, and the form scrolls to the
+    // one entered: the tree does not follow the focus into its rows.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const QString left = fieldHolding(old);
-        if (!left.isEmpty() && fieldHolding(now) != left)
+        const QString entered = fieldHolding(now);
+        if (!left.isEmpty() && entered != left)
             checkLeftField(left);
+        if (!entered.isEmpty() && entered != left)
+            tree->scrollToItem(fieldItems.value(entered));
     });
 
     readFailureLabel = new QLabel(this);
@@ -231,6 +235,15 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         if (!name.isEmpty() && !m_review.locked())
             fieldWidgets.value(name)->toogleState();
     });
+    // The fields' own filter, as Ctrl+F is the list's.
+    auto *findField = new QShortcut(QKeySequence::Find, this);
+    findField->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(findField, &QShortcut::activated, this, [this] {
+        filterEdit->setFocus(Qt::ShortcutFocusReason);
+        filterEdit->selectAll();
+    });
+    filterEdit->setToolTip(tr("N'afficher que les champs dont le libellé contient ce texte (%1)")
+                               .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
     auto *question = new QShortcut(questionKeys(), this);
     question->setContext(Qt::WidgetWithChildrenShortcut);
     connect(question, &QShortcut::activated, this, [this] {
@@ -1038,6 +1051,8 @@ QuestionDialog *FieldListWidget::showQuestion(const QString &name)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QuestionDialog::stepped, this, &FieldListWidget::questionStepped);
     dialog->show();
+    // What is typed next is the question: the window takes the keys.
+    dialog->activateWindow();
     return dialog;
 }
 

@@ -16,6 +16,7 @@ ThematiqueFieldWidget::ThematiqueFieldWidget(QWidget *parent)
     : AbstractFieldWidget(parent)
 {
     setWidget(lineEditWithButton(":/icons/small/search.png", &edit, &pickButton));
+    pickButton->setToolTip(fieldButtonTip(tr("choisir les thématiques")));
     connect(pickButton, &QToolButton::clicked, this, &ThematiqueFieldWidget::showThematiquesList);
 }
 

@@ -22,6 +22,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QSvgGenerator>
 #include <QTableView>
@@ -70,6 +71,18 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     auto *printButton = new QPushButton(tr("rapport PDF…"), this);
     printButton->setObjectName("printReportButton");
     auto *closeButton = new QPushButton(tr("fermer"), this);
+    // Return in the table presses no button; each has a key of its own.
+    const auto keys = [this](QPushButton *button, const QKeySequence &keys, const QString &what) {
+        button->setAutoDefault(false);
+        button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QPushButton::click);
+    };
+    keys(chartButton, QKeySequence::Save, tr("Enregistrer le graphique en image PNG ou SVG"));
+    keys(tableButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), tr("Exporter le tableau en CSV"));
+    keys(printButton, QKeySequence::Print, tr("Le graphique et le tableau dans un rapport PDF"));
+    closeButton->setAutoDefault(false);
+    closeButton->setToolTip(tr("Fermer la fenêtre (%1)")
+                                .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     connect(chartButton, &QPushButton::clicked, this, [this] {
         chooseFile(tr("Enregistrer le graphique"), ".png", tr("Image PNG (*.png);;Image SVG (*.svg)"),
                    &RecruitmentView::saveChart);
