@@ -137,14 +137,21 @@ QuestionDialog::QuestionDialog(const QString &table, int recordId, const QString
         connect(button, &QPushButton::clicked, this, [this, action] { step(action); });
         buttons->addWidget(button);
         m_buttons.insert(int(action), button);
-        // Pressed from the box, which keeps the focus; only when offered.
-        const QList<QKeySequence> keys = stepKeys(action);
-        button->setToolTip(withKeys(stepTip(action), keys.constFirst()));
+        button->setToolTip(withKeys(stepTip(action), stepKeys(action).constFirst()));
+    }
+    // Pressed from the box, which keeps the focus; only a step offered. Ask
+    // and answer share their keys, one shortcut for both.
+    for (Action action : {Action::Ask, Action::CloseCorrected, Action::CloseValidated, Action::Reopen}) {
         auto *shortcut = new QShortcut(this);
-        shortcut->setKeys(keys);
-        connect(shortcut, &QShortcut::activated, button, [button] {
-            if (button->isVisible() && button->isEnabled())
-                button->click();
+        shortcut->setKeys(stepKeys(action));
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            for (Action offered : {action, action == Action::Ask ? Action::Answer : action}) {
+                QPushButton *button = m_buttons.value(int(offered));
+                if (button->isVisible() && button->isEnabled()) {
+                    button->click();
+                    return;
+                }
+            }
         });
     }
     buttons->addStretch();
