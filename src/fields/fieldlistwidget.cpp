@@ -223,6 +223,9 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     tree->setSelectionMode(QAbstractItemView::NoSelection);
     tree->setRootIsDecorated(false);
     tree->setAlternatingRowColors(true);
+    // Rows of unequal heights: by whole rows, the one scrolled to could
+    // stay cut at the bottom.
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     connect(filterEdit, &QLineEdit::textChanged, this, &FieldListWidget::filter);
     connect(stateCombo, &QComboBox::currentIndexChanged, this, &FieldListWidget::stateChoiceMade);
