@@ -627,6 +627,14 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>Commentaire</source>
             <translation>Comment</translation>
         </message>
+        <message>
+            <source>Garder le commentaire écrit (%1)</source>
+            <translation>Keep the comment as written (%1)</translation>
+        </message>
+        <message>
+            <source>Laisser le commentaire tel qu'il était (%1)</source>
+            <translation>Leave the comment as it was (%1)</translation>
+        </message>
     </context>
     <context>
         <name>CommitSettlement</name>
@@ -912,6 +920,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>The server has still not confirmed the record's previous save: nothing is sent until it has. Try again in a moment; what was typed stays on screen.</translation>
         </message>
+        <message>
+            <source>N'afficher que les champs dont le libellé contient ce texte (%1)</source>
+            <translation>Show only the fields whose label contains this text (%1)</translation>
+        </message>
     </context>
     <context>
         <name>FieldQuestions</name>
@@ -1066,12 +1078,12 @@ What you typed is kept.</translation>
             <translation>History</translation>
         </message>
         <message>
-            <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
-            <translation>Who changed this record, when, and what changed</translation>
-        </message>
-        <message>
             <source>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</source>
             <translation>The record is not saved yet: it has no history.</translation>
+        </message>
+        <message>
+            <source>Qui a modifié cette fiche, quand, et ce qui a changé (%1)</source>
+            <translation>Who changed this record, when, and what changed (%1)</translation>
         </message>
     </context>
     <context>
@@ -1137,6 +1149,10 @@ What you typed is kept.</translation>
         <message>
             <source>Aucun programme ne peut ouvrir ce lien : %1</source>
             <translation>No program can open this link: %1</translation>
+        </message>
+        <message>
+            <source>ouvrir le lien</source>
+            <translation>open the link</translation>
         </message>
     </context>
     <context>
@@ -1273,6 +1289,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>Aucun programme ne peut écrire un courriel à : %1</source>
             <translation>No program can write an e-mail to: %1</translation>
+        </message>
+        <message>
+            <source>écrire un courriel</source>
+            <translation>write an email</translation>
         </message>
     </context>
     <context>
@@ -1686,6 +1706,26 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>la question</source>
             <translation>the question</translation>
         </message>
+        <message>
+            <source>Poser la question écrite dans la case</source>
+            <translation>Ask the question written in the box</translation>
+        </message>
+        <message>
+            <source>Répondre par ce qui est écrit dans la case</source>
+            <translation>Answer with what is written in the box</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est corrigée, le champ revient « à faire » pour être vérifié</source>
+            <translation>Close the question: the value is corrected, the field goes back to “to do” to be checked</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est juste, le champ devient « valide »</source>
+            <translation>Close the question: the value is right, the field becomes “valid”</translation>
+        </message>
+        <message>
+            <source>Rouvrir la question</source>
+            <translation>Reopen the question</translation>
+        </message>
     </context>
     <context>
         <name>QuestionTableWidget</name>
@@ -1816,6 +1856,10 @@ What you typed is kept.</translation>
             <source>historique</source>
             <translation>history</translation>
         </message>
+        <message>
+            <source>Enregistrer cet historique dans un fichier CSV (%1)</source>
+            <translation>Save this history to a CSV file (%1)</translation>
+        </message>
     </context>
     <context>
         <name>RecordNames</name>
@@ -1861,12 +1905,12 @@ What you typed is kept.</translation>
             <translation>recruitment</translation>
         </message>
         <message>
-            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</source>
-            <translation>The protocol's inclusions over time, centre by centre, against what was planned</translation>
-        </message>
-        <message>
             <source>Le protocole doit d'abord être enregistré, ou choisi.</source>
             <translation>The protocol must first be saved, or chosen.</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu (%1)</source>
+            <translation>The protocol's inclusions over time, centre by centre, against what was planned (%1)</translation>
         </message>
     </context>
     <context>
@@ -1998,6 +2042,22 @@ What you typed is kept.</translation>
         <message>
             <source>Rien n'est enregistré.</source>
             <translation>Nothing is saved.</translation>
+        </message>
+        <message>
+            <source>Enregistrer le graphique en image PNG ou SVG</source>
+            <translation>Save the chart as a PNG or SVG image</translation>
+        </message>
+        <message>
+            <source>Exporter le tableau en CSV</source>
+            <translation>Export the table as CSV</translation>
+        </message>
+        <message>
+            <source>Le graphique et le tableau dans un rapport PDF</source>
+            <translation>The chart and the table in a PDF report</translation>
+        </message>
+        <message>
+            <source>Fermer la fenêtre (%1)</source>
+            <translation>Close the window (%1)</translation>
         </message>
     </context>
     <context>
@@ -2679,6 +2739,10 @@ What you typed is kept.</translation>
         <message>
             <source>nom</source>
             <translation>name</translation>
+        </message>
+        <message>
+            <source>choisir les thématiques</source>
+            <translation>choose the themes</translation>
         </message>
     </context>
     <context>
