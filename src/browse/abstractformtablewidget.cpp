@@ -368,8 +368,13 @@ void AbstractFormTableWidget::goToLastRow()
 
 void AbstractFormTableWidget::focusList()
 {
-    if (!ui->tableView->currentIndex().isValid())
+    const QModelIndex current = ui->tableView->currentIndex();
+    if (!current.isValid())
         goToFirstRow();
+    // A filter can leave the current row unselected: the keys act on the
+    // selection, and the row shown current is the one meant.
+    else if (!ui->tableView->selectionModel()->isRowSelected(current.row(), current.parent()))
+        ui->tableView->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui->tableView->setFocus(Qt::OtherFocusReason);
 }
 

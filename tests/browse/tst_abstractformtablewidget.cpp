@@ -198,6 +198,7 @@ private slots:
     void rowsAreOneElidedLineWithTheirTextInTooltips();
     void keys_data();
     void keys();
+    void downFromTheFilterSelectsTheRowTheKeysActOn();
     void tagsChangedOnTagUntagAndDelete();
 
 private:
@@ -936,6 +937,24 @@ void TestAbstractFormTableWidget::keys()
         const QString tip = browser.findChild<QWidget *>(it.key())->toolTip();
         QVERIFY2(tip.contains(it.value().toString(QKeySequence::NativeText)), qPrintable(it.key() + ": " + tip));
     }
+}
+
+void TestAbstractFormTableWidget::downFromTheFilterSelectsTheRowTheKeysActOn()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    QVERIFY(browser.showActive());
+    browser.focusList();
+    QCOMPARE(browser.currentId(), 1);
+    // The filter drops the selected row; the view keeps a current one.
+    browser.focusFilter();
+    QTest::keyClicks(browser.search(), "Annecy");
+    QTRY_COMPARE(browser.visibleRows(), 1);
+    QTest::keyClick(browser.search(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), browser.view());
+    QCOMPARE(browser.selectedIdsShown(), QList<int>{2});
+    QTest::keyClick(browser.view(), Qt::Key_Return);
+    QVERIFY(browser.dialog());
+    QCOMPARE(browser.nameForm()->edit->text(), QString("Clinique du Lac"));
 }
 
 void TestAbstractFormTableWidget::tagsChangedOnTagUntagAndDelete()
