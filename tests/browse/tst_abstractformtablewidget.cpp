@@ -955,6 +955,16 @@ void TestAbstractFormTableWidget::downFromTheFilterSelectsTheRowTheKeysActOn()
     QTest::keyClick(browser.view(), Qt::Key_Return);
     QVERIFY(browser.dialog());
     QCOMPARE(browser.nameForm()->edit->text(), QString("Clinique du Lac"));
+
+    // Back on the list, Tab goes from the filter line to its column, then
+    // to the expression box.
+    QTest::keyClick(browser.nameForm()->edit, Qt::Key_Escape);
+    QTRY_COMPARE(browser.stack()->currentIndex(), 0);
+    browser.focusFilter();
+    QTest::keyClick(browser.search(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), browser.chooser());
+    QTest::keyClick(browser.chooser(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), browser.regex());
 }
 
 void TestAbstractFormTableWidget::tagsChangedOnTagUntagAndDelete()

@@ -863,6 +863,14 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
     QTest::keyClick(list.filterLineEdit(), Qt::Key_F2);
     for (const QString &field : {"nom", "email", "ville"})
         QCOMPARE(list.fieldWidget(field)->state(), 0);
+
+    // Ctrl+F from a field goes to the fields' filter, which says so.
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), list.filterLineEdit());
+    QVERIFY2(list.filterLineEdit()->toolTip().contains(
+                 QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)),
+             qPrintable(list.filterLineEdit()->toolTip()));
 }
 
 QTEST_MAIN(TestFieldListWidget)
