@@ -303,6 +303,11 @@ void QuestionDialog::say(const QString &problem)
 
 bool QuestionDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click in the form means the user went back to it.
+    if (m_opener && event->type() == QEvent::MouseButtonPress) {
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == m_opener)
+            stopTakingKeys();
+    }
     if (m_opener && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);

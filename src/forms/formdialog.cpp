@@ -35,10 +35,7 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
         auto *history = new QShortcut(historyKeys, this);
         history->setContext(Qt::WidgetWithChildrenShortcut);
         // The innermost form's, as for the save.
-        const auto showInnermost = [this] {
-            if (FormDialog *dialog = innermost())
-                dialog->showHistory();
-        };
+        const auto showInnermost = [this] { innermost()->showHistory(); };
         connect(history, &QShortcut::activated, this, showInnermost);
         connect(history, &QShortcut::activatedAmbiguously, this, showInnermost);
     }
