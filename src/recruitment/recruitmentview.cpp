@@ -72,14 +72,14 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     printButton->setObjectName("printReportButton");
     auto *closeButton = new QPushButton(tr("fermer"), this);
     // Return in the table presses no button; each has a key of its own.
-    const auto keys = [this](QPushButton *button, const QKeySequence &keys, const QString &what) {
+    const auto onKeys = [this](QPushButton *button, const QKeySequence &keys, const QString &what) {
         button->setAutoDefault(false);
         button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &QPushButton::click);
     };
-    keys(chartButton, QKeySequence::Save, tr("Enregistrer le graphique en image PNG ou SVG"));
-    keys(tableButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), tr("Exporter le tableau en CSV"));
-    keys(printButton, QKeySequence::Print, tr("Le graphique et le tableau dans un rapport PDF"));
+    onKeys(chartButton, QKeySequence::Save, tr("Enregistrer le graphique en image PNG ou SVG"));
+    onKeys(tableButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), tr("Exporter le tableau en CSV"));
+    onKeys(printButton, QKeySequence::Print, tr("Le graphique et le tableau dans un rapport PDF"));
     closeButton->setAutoDefault(false);
     closeButton->setToolTip(tr("Fermer la fenêtre (%1)")
                                 .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
