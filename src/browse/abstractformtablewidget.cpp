@@ -194,6 +194,7 @@ void AbstractFormTableWidget::addExportButtons()
                                  "supprimées comprises, dans un fichier CSV"));
     addBesideExport(historyButton, true);
     connect(historyButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportHistory);
+    pressOnKeys(historyButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
 }
 
 void AbstractFormTableWidget::addFailurePanel()
@@ -268,6 +269,11 @@ void AbstractFormTableWidget::addTips()
     tip(ui->searchButton, tr("Chercher"), QKeySequence::Find);
     ui->addTagButton->setToolTip(tr("Suivre"));
     ui->remTagButton->setToolTip(tr("Ne plus suivre"));
+    // Ctrl+E is the end of the line in the filter on some desktops.
+    pressOnKeys(ui->exportButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    pressOnKeys(ui->addTagButton, QKeySequence(Qt::CTRL | Qt::Key_T));
+    pressOnKeys(ui->remTagButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    pressOnKeys(ui->regexCheckBox, QKeySequence(Qt::ALT | Qt::Key_R));
 }
 
 void AbstractFormTableWidget::offerWritesOnlyWhenAllowed()
@@ -406,8 +412,13 @@ void AbstractFormTableWidget::goToLastRow()
 
 void AbstractFormTableWidget::focusList()
 {
-    if (!ui->tableView->currentIndex().isValid())
+    const QModelIndex current = ui->tableView->currentIndex();
+    if (!current.isValid())
         goToFirstRow();
+    // A filter can leave the current row unselected: the keys act on the
+    // selection, and the row shown current is the one meant.
+    else if (!ui->tableView->selectionModel()->isRowSelected(current.row(), current.parent()))
+        ui->tableView->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui->tableView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -644,6 +655,19 @@ void AbstractFormTableWidget::addBesideExport(QWidget *button, bool after)
             return;
         }
     }
+}
+
+void AbstractFormTableWidget::pressOnKeys(QAbstractButton *button, const QKeySequence &keys)
+{
+    auto *shortcut = new QShortcut(keys, ui->page1);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Not through the button's own shortcut, which would take the focus
+    // from the rows.
+    connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->click();
+    });
+    button->setToolTip(QString("%1 (%2)").arg(button->toolTip(), keys.toString(QKeySequence::NativeText)));
 }
 
 QList<int> AbstractFormTableWidget::selectedIds() const

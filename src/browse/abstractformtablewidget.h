@@ -15,6 +15,8 @@
 
 class AbstractForm;
 class FormDialog;
+class QAbstractButton;
+class QKeySequence;
 class QLabel;
 class QSqlRecord;
 class FilterProxyModel;
@@ -108,6 +110,9 @@ protected:
     QList<int> selectedIds() const;
     // A button of the list's own, in the row of the export button.
     void addBesideExport(QWidget *button, bool after);
+    // keys anywhere on the list's page press button, when it is shown and
+    // enabled; its tooltip says them.
+    void pressOnKeys(QAbstractButton *button, const QKeySequence &keys);
     // Shows recordForm, loaded with record, in place of the list, as edit
     // does, for a list whose rows point at records of other tables (the
     // questions): back on the list, its row rowId is read again and stays

@@ -2,6 +2,7 @@
 #include "ui_abstractformtablewidget.h"
 
 #include "forms/protocoleform.h"
+#include "recruitment/recruitmentbutton.h"
 #include "recruitment/recruitmentview.h"
 
 #include <QMessageBox>
@@ -30,6 +31,7 @@ ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent)
     recruitment->setToolTip(tr("Les inclusions du protocole choisi au fil du temps, centre par centre, "
                                "face à ce qui était prévu"));
     addBesideExport(recruitment, false);
+    pressOnKeys(recruitment, RecruitmentButton::keys());
     connect(recruitment, &QToolButton::clicked, this, &ProtocoleTableWidget::showRecruitment);
 }
 

@@ -84,6 +84,9 @@ QuestionTableWidget::QuestionTableWidget(QWidget *parent)
         box->insertLayout(box->indexOf(ui->tableView), row);
     for (QCheckBox *check : {mine, myCentres, unclosed})
         connect(check, &QCheckBox::toggled, this, [this] { setQuery(statement()); });
+    pressOnKeys(mine, QKeySequence(Qt::ALT | Qt::Key_M));
+    pressOnKeys(myCentres, QKeySequence(Qt::ALT | Qt::Key_C));
+    pressOnKeys(unclosed, QKeySequence(Qt::ALT | Qt::Key_O));
 
     // Tinted by status: a question has no field states to be complete by.
     ui->tableView->setItemDelegate(new QuestionStatusDelegate(tableModel(), this));

@@ -158,11 +158,16 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
     // A field is checked as the user leaves its editor, also for a button
-    // of its own (a date's clear button): what was typed is done with.
+    // of its own (a date's clear button): what was typed is done with. The
+    // form scrolls to the field entered: the tree does not follow the focus
+    // into its rows.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const QString left = fieldHolding(old);
+        const QString entered = fieldHolding(now);
         if (!left.isEmpty() && old != now)
             checkLeftField(left);
+        if (!entered.isEmpty() && entered != left)
+            tree->scrollToItem(fieldItems.value(entered));
     });
 
     readFailureLabel = new QLabel(this);
@@ -217,6 +222,9 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     tree->setSelectionMode(QAbstractItemView::NoSelection);
     tree->setRootIsDecorated(false);
     tree->setAlternatingRowColors(true);
+    // Rows of unequal heights: by whole rows, the one scrolled to could
+    // stay cut at the bottom.
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     connect(filterEdit, &QLineEdit::textChanged, this, &FieldListWidget::filter);
     connect(stateCombo, &QComboBox::currentIndexChanged, this, &FieldListWidget::stateChoiceMade);
@@ -229,6 +237,15 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         if (!name.isEmpty() && !m_review.locked())
             fieldWidgets.value(name)->toogleState();
     });
+    // The fields' own filter, as Ctrl+F is the list's.
+    auto *findField = new QShortcut(QKeySequence::Find, this);
+    findField->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(findField, &QShortcut::activated, this, [this] {
+        filterEdit->setFocus(Qt::ShortcutFocusReason);
+        filterEdit->selectAll();
+    });
+    filterEdit->setToolTip(tr("N'afficher que les champs dont le libellé contient ce texte (%1)")
+                               .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
     auto *question = new QShortcut(questionKeys(), this);
     question->setContext(Qt::WidgetWithChildrenShortcut);
     connect(question, &QShortcut::activated, this, [this] {
@@ -1050,6 +1067,8 @@ QuestionDialog *FieldListWidget::showQuestion(const QString &name)
             showReview(review);
     });
     dialog->show();
+    // What is typed next is the question: the window takes the keys.
+    dialog->activateWindow();
     return dialog;
 }
 

@@ -15,7 +15,7 @@ ThematiqueFieldWidget::ThematiqueFieldWidget(QWidget *parent)
     : AbstractFieldWidget(parent)
 {
     setWidget(lineEditWithButton(":/icons/small/search.png", &edit, &pickButton));
-    pickButton->setToolTip(tr("Choisir les thématiques dans la liste"));
+    pickButton->setToolTip(fieldButtonTip(tr("Choisir les thématiques dans la liste")));
     connect(pickButton, &QToolButton::clicked, this, &ThematiqueFieldWidget::showThematiquesList);
 }
 

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -79,6 +80,15 @@ RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *exportButton = buttons->addButton(tr("exporter"), QDialogButtonBox::ActionRole);
     exportButton->setObjectName("exportHistoryButton");
+    // Return in the rows opens no file dialog; the lists' export key does.
+    exportButton->setAutoDefault(false);
+    const QKeySequence exportKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+    exportButton->setToolTip(tr("Enregistrer cet historique dans un fichier CSV (%1)")
+                                 .arg(exportKeys.toString(QKeySequence::NativeText)));
+    connect(new QShortcut(exportKeys, this), &QShortcut::activated, exportButton, [exportButton] {
+        if (exportButton->isEnabled())
+            exportButton->click();
+    });
     connect(exportButton, &QPushButton::clicked, this, &RecordHistoryDialog::exportHistory);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

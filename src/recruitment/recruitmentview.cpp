@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimeZone>
@@ -77,11 +78,20 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     auto *printButton = new QPushButton(tr("rapport PDF…"), this);
     printButton->setObjectName("printReportButton");
     auto *closeButton = new QPushButton(tr("fermer"), this);
-    // Return in the table is not a click on whichever button comes next.
-    for (QPushButton *button : {chartButton, tableButton, printButton, closeButton}) {
+    // Return in the table presses no button; each has a key of its own.
+    const auto onKeys = [this](QPushButton *button, const QKeySequence &keys, const QString &what) {
         button->setAutoDefault(false);
         button->setDefault(false);
-    }
+        button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QPushButton::click);
+    };
+    onKeys(chartButton, QKeySequence::Save, tr("Enregistrer le graphique en image PNG ou SVG"));
+    onKeys(tableButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), tr("Exporter le tableau en CSV"));
+    onKeys(printButton, QKeySequence::Print, tr("Le graphique et le tableau dans un rapport PDF"));
+    closeButton->setAutoDefault(false);
+    closeButton->setDefault(false);
+    closeButton->setToolTip(tr("Fermer la fenêtre (%1)")
+                                .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     connect(chartButton, &QPushButton::clicked, this, [this] {
         chooseFile(tr("Enregistrer le graphique"), {{tr("Image PNG (*.png)"), ".png"}, {tr("Image SVG (*.svg)"), ".svg"}},
                    &RecruitmentView::saveChart);

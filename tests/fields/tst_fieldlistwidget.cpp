@@ -105,31 +105,61 @@ QStringList expectedStates(const QMap<QString, int> &set)
 // their widgets made in row order before being added, or made inside the
 // form in reverse order, which leaves them in the window's focus chain in
 // that order.
-class ThreeFields : public FieldListWidget
+// Fields whose editors carry buttons (send, clear, calendar) between two lines.
+class ButtonedFields : public FieldListWidget
 {
 public:
-    explicit ThreeFields(bool reverse)
+    explicit ButtonedFields(bool reverse)
         : FieldListWidget("annuaires")
     {
         QWidget *parent = reverse ? this : nullptr;
         auto *ville = reverse ? new StringFieldWidget(parent) : nullptr;
+        auto *enfants = new IntFieldWidget(parent);
+        auto *naissance = new DateFieldWidget(parent);
         auto *email = new MailFieldWidget(parent);
         auto *nom = new StringFieldWidget(parent);
         addSection("identite");
         addField("nom", "nom", nom);
         addField("email", "email", email);
+        addField("naissance", "naissance", naissance);
+        addField("enfants", "enfants", enfants);
         addSection("coordonnees");
         addField("ville", "ville", ville ? ville : new StringFieldWidget);
     }
+    static QStringList names() { return {"nom", "email", "naissance", "enfants", "ville"}; }
     // The field holding the focus, else the focused widget's name.
     QString focusedField() const
     {
         QWidget *focus = QApplication::focusWidget();
-        for (const QString &name : {"nom", "email", "ville"}) {
+        for (const QString &name : names()) {
             if (focus && fieldWidget(name)->isAncestorOf(focus))
                 return name;
         }
         return focus ? focus->objectName() : "nothing";
+    }
+};
+
+// The row whole in the view, its last line of pixels on the edge.
+bool shownWhole(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    const QRect row = tree->visualItemRect(item);
+    return row.top() >= 0 && row.bottom() <= tree->viewport()->height();
+}
+
+// More fields than the window shows at once.
+class ManyFields : public FieldListWidget
+{
+public:
+    ManyFields()
+        : FieldListWidget("annuaires")
+    {
+        for (int i = 0; i < 30; ++i) {
+            if (i % 10 == 0)
+                addSection(QString("section %1").arg(i / 10));
+            addField(QString("champ %1").arg(i), QString("champ_%1").arg(i),
+                     i % 3 == 1 ? static_cast<AbstractFieldWidget *>(new DateFieldWidget)
+                                : static_cast<AbstractFieldWidget *>(new StringFieldWidget));
+        }
     }
 };
 
@@ -167,6 +197,7 @@ private slots:
     void fieldNamesFollowRowsWithEmptySections();
     void tabFollowsTheRows_data();
     void tabFollowsTheRows();
+    void tabScrollsTheFormToTheField();
     void keyCyclesTheFocusedFieldsState();
     void aRightClickSetsAnyState_data();
     void aRightClickSetsAnyState();
@@ -781,25 +812,72 @@ void TestFieldListWidget::tabFollowsTheRows_data()
 void TestFieldListWidget::tabFollowsTheRows()
 {
     QFETCH(bool, reverse);
-    ThreeFields list(reverse);
+    ButtonedFields list(reverse);
     list.show();
     QVERIFY(QTest::qWaitForWindowActive(&list));
 
+    // Once per field: a field's buttons are no stops of their own.
     list.fieldWidget("nom")->editor()->setFocus();
     QStringList visited{list.focusedField()};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 1; i < ButtonedFields::names().size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << list.focusedField();
     }
-    // The mail field stops at its line, then at its send button.
-    QCOMPARE(visited, QStringList({"nom", "email", "email", "ville"}));
+    QCOMPARE(visited, ButtonedFields::names());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(list.focusedField(), QString("email"));
+    QCOMPARE(list.focusedField(), QString("enfants"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(list.focusedField(), QString("naissance"));
+
+    // Typed Tab after Tab, each value lands in its own field.
+    list.fieldWidget("email")->editor()->findChild<QLineEdit *>()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "a@b.fr");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "12/06/2018");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "18");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(list.fieldValue("email"), QVariant("a@b.fr"));
+    QCOMPARE(list.fieldValue("naissance"), QVariant(QDate(2018, 6, 12)));
+    QCOMPARE(list.fieldValue("enfants").toLongLong(), 18);
+    QCOMPARE(list.focusedField(), QString("ville"));
+}
+
+void TestFieldListWidget::tabScrollsTheFormToTheField()
+{
+    ManyFields list;
+    list.resize(500, 260);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QTreeWidget *tree = list.treeWidget();
+    const QStringList names = list.fieldNames();
+    QString first;
+    for (const QString &name : names) {
+        if (!name.isEmpty() && first.isEmpty())
+            first = name;
+    }
+    list.fieldWidget(first)->editor()->setFocus();
+    QStringList unseen;
+    for (const QString &name : names) {
+        if (name.isEmpty())
+            continue;
+        if (name != first)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(list.fieldWidget(name)->isAncestorOf(QApplication::focusWidget()), qPrintable(name));
+        if (!shownWhole(tree, list.fieldItem(name)))
+            unseen << name;
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable("not shown when reached: " + unseen.join(", ")));
+    // And back up with Shift+Tab, from the last field to the tenth.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(list.fieldWidget("champ_9")->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(shownWhole(tree, list.fieldItem("champ_9")));
 }
 
 void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
 {
-    ThreeFields list(false);
+    ButtonedFields list(false);
     list.show();
     QVERIFY(QTest::qWaitForWindowActive(&list));
     QVERIFY(list.stateButton("email")->toolTip().contains("F2"));
@@ -825,6 +903,14 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
     QTest::keyClick(list.filterLineEdit(), Qt::Key_F2);
     for (const QString &field : {"nom", "email", "ville"})
         QCOMPARE(list.fieldWidget(field)->state(), 0);
+
+    // Ctrl+F from a field goes to the fields' filter, which says so.
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), list.filterLineEdit());
+    QVERIFY2(list.filterLineEdit()->toolTip().contains(
+                 QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)),
+             qPrintable(list.filterLineEdit()->toolTip()));
 }
 
 void TestFieldListWidget::aRightClickSetsAnyState_data()

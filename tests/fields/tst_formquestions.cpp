@@ -11,7 +11,9 @@
 #include "study/recordwrites.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,7 +31,11 @@ QStringList personTrail()
                      "WHERE table_name='annuaires' AND record_id='1' ORDER BY id");
 }
 
+using Action = FieldQuestions::Action;
+
 } // namespace
+
+Q_DECLARE_METATYPE(QKeyCombination)
 
 // A record's questions and its lock as its form shows them, with another
 // client on a connection of its own.
@@ -43,6 +49,9 @@ private slots:
     void cleanupTestCase();
 
     void aQuestionAskedFromTheFormShowsOnTheField();
+    void theQuestionWindowOpensOnItsTextBox();
+    void aStepOnItsKey_data();
+    void aStepOnItsKey();
     void aRecordLockedMeanwhileIsNotSaved();
     void aLockedRecordIsShownNotEdited();
     void aLockedRecordIsNotDeleted();
@@ -201,6 +210,99 @@ void TestFormQuestions::aQuestionAskedFromTheFormShowsOnTheField()
     QPointer<QuestionDialog> open = second;
     again.load("annuaires", 2);
     QTRY_VERIFY(open.isNull());
+}
+
+void TestFormQuestions::theQuestionWindowOpensOnItsTextBox()
+{
+    PersonFields form;
+    form.load("annuaires", 1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *name = form.fieldWidget("nom")->findChild<QLineEdit *>();
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_F2, Qt::ShiftModifier);
+    auto *dialog = form.findChild<QuestionDialog *>();
+    QVERIFY(dialog);
+    // Typed at once, as the window comes: the words are the question's,
+    // whether the desktop has given it the keys yet or not.
+    QTest::keyClicks(QApplication::focusWidget(), "Le nom");
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->textEdit());
+    QTest::keyClicks(dialog->textEdit(), " differe.");
+    QCOMPARE(dialog->textEdit()->toPlainText(), QString("Le nom differe."));
+    QCOMPARE(form.fieldValue("nom"), QVariant("Martel"));
+
+    // Tab leaves the box for the steps, typing nothing.
+    QTest::keyClick(dialog->textEdit(), Qt::Key_Tab);
+    QVERIFY(qobject_cast<QPushButton *>(QApplication::focusWidget()));
+    QCOMPARE(dialog->textEdit()->toPlainText(), QString("Le nom differe."));
+    // Every button says its key.
+    for (Action action : {Action::Ask, Action::Answer, Action::CloseCorrected, Action::CloseValidated, Action::Reopen})
+        QVERIFY2(dialog->button(action)->toolTip().contains('('), qPrintable(dialog->button(action)->toolTip()));
+}
+
+void TestFormQuestions::aStepOnItsKey_data()
+{
+    QTest::addColumn<QList<int>>("before"); // steps another user took first
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("stored"); // what was typed went with the step
+
+    const QKeyCombination send(Qt::ControlModifier, Qt::Key_Return);
+    QTest::newRow("Ctrl+Return asks") << QList<int>{} << send << int(FieldQuestions::Open) << -1 << true;
+    QTest::newRow("Ctrl+Enter of the keypad asks")
+        << QList<int>{} << QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)
+        << int(FieldQuestions::Open) << -1 << true;
+    QTest::newRow("Ctrl+Return answers an open question")
+        << QList<int>{int(Action::Ask)} << send << int(FieldQuestions::Answered) << -1 << true;
+    QTest::newRow("Ctrl+Return asks again once closed")
+        << QList<int>{int(Action::Ask), int(Action::CloseValidated)} << send << int(FieldQuestions::Open) << -1 << true;
+    QTest::newRow("Alt+C closes as corrected")
+        << QList<int>{int(Action::Ask)} << QKeyCombination(Qt::AltModifier, Qt::Key_C) << int(FieldQuestions::Closed)
+        << 0 << true;
+    QTest::newRow("Alt+V closes as validated")
+        << QList<int>{int(Action::Ask), int(Action::Answer)} << QKeyCombination(Qt::AltModifier, Qt::Key_V)
+        << int(FieldQuestions::Closed) << 1 << true;
+    QTest::newRow("Alt+O reopens")
+        << QList<int>{int(Action::Ask), int(Action::CloseCorrected)} << QKeyCombination(Qt::AltModifier, Qt::Key_O)
+        << int(FieldQuestions::Open) << -1 << true;
+    // A step not offered: the question stays as the other user left it.
+    QTest::newRow("Alt+O on an open question does nothing")
+        << QList<int>{int(Action::Ask)} << QKeyCombination(Qt::AltModifier, Qt::Key_O) << int(FieldQuestions::Open)
+        << -1 << false;
+    QTest::newRow("Alt+V with no question does nothing")
+        << QList<int>{} << QKeyCombination(Qt::AltModifier, Qt::Key_V) << int(FieldQuestions::None) << 1 << false;
+}
+
+void TestFormQuestions::aStepOnItsKey()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QKeyCombination, keys);
+    QFETCH(int, status);
+    QFETCH(int, state);
+    QFETCH(bool, stored);
+
+    {
+        FieldQuestions other("annuaires", QVariant(), "autre", TestDatabase::openOther("other"));
+        for (int step : before)
+            QCOMPARE(other.act(Action(step), 1, "nom", "nom", "de l'autre"), FieldQuestions::Outcome::Done);
+    }
+    TestDatabase::closeOther("other");
+
+    PersonFields form;
+    form.load("annuaires", 1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QuestionDialog *dialog = form.showQuestion("nom");
+    QVERIFY(dialog);
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->textEdit());
+    QTest::keyClicks(dialog->textEdit(), "au clavier");
+    QTest::keyClick(dialog->textEdit(), keys.key(), keys.keyboardModifiers());
+    QCOMPARE(dialog->question().id ? dialog->question().status : int(FieldQuestions::None), status);
+    QCOMPARE(form.fieldWidget("nom")->state(), state);
+    QCOMPARE(dialog->textEdit()->toPlainText().isEmpty(), stored);
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM question_messages WHERE body = 'au clavier'"),
+             QStringList{stored ? "1" : "0"});
 }
 
 void TestFormQuestions::aRecordLockedMeanwhileIsNotSaved()

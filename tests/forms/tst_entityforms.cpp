@@ -16,6 +16,7 @@
 #include "guitest.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +179,8 @@ private slots:
     void everyCheckRunsAsTheFieldIsLeft_data();
     void everyCheckRunsAsTheFieldIsLeft();
     void aCommentIsEditedUnderItsRecordsName();
+    void tabGoesOnceThroughEveryFieldInRowOrder_data();
+    void tabGoesOnceThroughEveryFieldInRowOrder();
 
 private:
     TestDatabase database;
@@ -709,6 +712,50 @@ void TestEntityForms::aCommentIsEditedUnderItsRecordsName()
     QCOMPARE(comment->dialogTitle(), QString::fromUtf8("commentaire — centre « C-01 (NEUROPAL) »"));
     form.load(SqlHelper::emptyRecord("centres"));
     QCOMPARE(comment->dialogTitle(), QString::fromUtf8("commentaire — centre (nouveau)"));
+}
+
+void TestEntityForms::tabGoesOnceThroughEveryFieldInRowOrder_data()
+{
+    QTest::addColumn<QString>("form");
+    for (const char *form : {"AnnuaireForm", "PromoteurForm", "ProtocoleForm", "PatientForm", "EtablissementForm",
+                             "CentreAnnuaireForm", "CentreForm"})
+        QTest::newRow(form) << QString(form);
+}
+
+void TestEntityForms::tabGoesOnceThroughEveryFieldInRowOrder()
+{
+    QFETCH(QString, form);
+    const BuiltForm built = buildForm(form);
+    FieldListWidget *list = built.list;
+    QStringList names = list->fieldNames();
+    names.removeAll(QString());
+    // Shorter than its fields: the form scrolls to each as it is reached.
+    built.form->resize(600, 300);
+    built.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(built.form.get()));
+    const auto holding = [list, &names] {
+        QWidget *focus = QApplication::focusWidget();
+        for (const QString &name : names) {
+            QWidget *field = list->fieldWidget(name);
+            if (focus && (focus == field || field->isAncestorOf(focus)))
+                return name;
+        }
+        return QString("(%1)").arg(focus ? focus->metaObject()->className() : "nothing");
+    };
+    list->fieldWidget(names.first())->editor()->setFocus();
+    QStringList visited{holding()};
+    QStringList unseen;
+    for (int i = 1; i < names.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << holding();
+        QTreeWidgetItem *item = list->fieldItem(visited.constLast());
+        // Its row whole in the view, its last line of pixels on the edge.
+        const QRect row = item ? list->treeWidget()->visualItemRect(item) : QRect();
+        if (item && (row.top() < 0 || row.bottom() > list->treeWidget()->viewport()->height()))
+            unseen << visited.constLast();
+    }
+    QCOMPARE(visited, names);
+    QVERIFY2(unseen.isEmpty(), qPrintable("not shown when reached: " + unseen.join(", ")));
 }
 
 QTEST_MAIN(TestEntityForms)

@@ -1,3 +1,5 @@
+#include "fields/abstractfieldwidget.h"
+#include "fields/fieldlistwidget.h"
 #include "list/csvexport.h"
 #include "forms/centreform.h"
 #include "forms/protocoleform.h"
@@ -10,6 +12,7 @@
 #include "recruitmentfixture.h"
 #include "testdatabase.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QDateTime>
 #include <QFile>
@@ -49,6 +52,8 @@ private slots:
     void aFailedReadIsSaid();
     void formsOpenTheirProtocolsView_data();
     void formsOpenTheirProtocolsView();
+    void buttonsOnTheirKeysAndReturnOnNone_data();
+    void buttonsOnTheirKeysAndReturnOnNone();
 
 private:
     TestDatabase database;
@@ -459,10 +464,17 @@ void TestRecruitmentView::formsOpenTheirProtocolsView_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("title"); // empty: no protocol yet, a message instead
+    QTest::addColumn<bool>("byKey");    // Ctrl+R from the form's first field, else a click
 
-    QTest::newRow("a protocol") << "protocoles" << 2 << QString::fromUtf8("Recrutement — protocole « SANS CIBLE »");
-    QTest::newRow("a centre, its protocol") << "centres" << 2 << QString::fromUtf8("Recrutement — protocole « ORVELIA »");
-    QTest::newRow("a new protocol") << "protocoles" << 0 << QString();
+    QTest::newRow("a protocol") << "protocoles" << 2 << QString::fromUtf8("Recrutement — protocole « SANS CIBLE »")
+                                << false;
+    QTest::newRow("a centre, its protocol") << "centres" << 2
+                                            << QString::fromUtf8("Recrutement — protocole « ORVELIA »") << false;
+    QTest::newRow("a new protocol") << "protocoles" << 0 << QString() << false;
+    QTest::newRow("a protocol, by Ctrl+R") << "protocoles" << 2
+                                           << QString::fromUtf8("Recrutement — protocole « SANS CIBLE »") << true;
+    QTest::newRow("a centre, by Ctrl+R") << "centres" << 2
+                                         << QString::fromUtf8("Recrutement — protocole « ORVELIA »") << true;
 }
 
 void TestRecruitmentView::formsOpenTheirProtocolsView()
@@ -470,6 +482,7 @@ void TestRecruitmentView::formsOpenTheirProtocolsView()
     QFETCH(QString, table);
     QFETCH(int, id);
     QFETCH(QString, title);
+    QFETCH(bool, byKey);
     std::unique_ptr<FieldListForm> form;
     if (table == "protocoles")
         form = std::make_unique<ProtocoleForm>();
@@ -483,7 +496,18 @@ void TestRecruitmentView::formsOpenTheirProtocolsView()
         script.then("the message",
                     messageBoxWithText(QString::fromUtf8("Le protocole doit d'abord être enregistré, ou choisi.")),
                     ModalScript::close);
-    button->click();
+    QVERIFY2(button->toolTip().contains(QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText)),
+             qPrintable(button->toolTip()));
+    if (byKey) {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QWidget *field = form->recordFields()->fieldWidget(form->recordFields()->fieldNames().value(1))->editor();
+        field->setFocus();
+        QTRY_VERIFY(field == QApplication::focusWidget() || field->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+    } else {
+        button->click();
+    }
     QVERIFY2(script.done(), qPrintable(script.report()));
     // A window beside the form, which it outlives by nothing.
     auto *view = form->findChild<RecruitmentView *>();
@@ -492,6 +516,49 @@ void TestRecruitmentView::formsOpenTheirProtocolsView()
         QVERIFY(view->isVisible());
         QCOMPARE(view->windowTitle(), title);
     }
+}
+
+void TestRecruitmentView::buttonsOnTheirKeysAndReturnOnNone_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("caption"); // of the file dialog; empty for none
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("Ctrl+S saves the chart") << QKeySequence(QKeySequence::Save)
+                                            << "Enregistrer le graphique" << "saveChartButton";
+    QTest::newRow("Ctrl+Shift+E exports the table") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)
+                                                    << "Exporter le tableau" << "exportTableButton";
+    QTest::newRow("Ctrl+P writes the report") << QKeySequence(QKeySequence::Print) << "Rapport PDF"
+                                              << "printReportButton";
+    QTest::newRow("Return in the table presses nothing") << QKeySequence(Qt::Key_Return) << QString() << QString();
+}
+
+void TestRecruitmentView::buttonsOnTheirKeysAndReturnOnNone()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, caption);
+    QFETCH(QString, button);
+    RecruitmentView view;
+    QVERIFY(view.load(1, QDate(2026, 7, 1)));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto *table = view.findChild<QWidget *>("recruitmentTable");
+    table->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), table);
+    if (!button.isEmpty()) {
+        const QString tip = view.findChild<QWidget *>(button)->toolTip();
+        QVERIFY2(tip.contains(keys.toString(QKeySequence::NativeText)), qPrintable(tip));
+    }
+    ModalScript script;
+    QString shown;
+    script.then("the file to write", [](QWidget *) { return true; }, [&shown](QWidget *w) {
+        shown = w->windowTitle();
+        ModalScript::close(w);
+    });
+    QTest::keySequence(table, keys);
+    QCOMPARE(shown, caption);
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY(view.isVisible());
 }
 
 QTEST_MAIN(TestRecruitmentView)

@@ -614,6 +614,14 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>Commentaire</source>
             <translation>Comment</translation>
         </message>
+        <message>
+            <source>Garder le commentaire écrit (%1)</source>
+            <translation>Keep the comment as written (%1)</translation>
+        </message>
+        <message>
+            <source>Laisser le commentaire tel qu'il était (%1)</source>
+            <translation>Leave the comment as it was (%1)</translation>
+        </message>
     </context>
     <context>
         <name>CommitSettlement</name>
@@ -907,6 +915,10 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</source>
             <translation>Field state: to do, valid, error, not applicable (click or F2, or right-click); question: right-click or %1</translation>
         </message>
+        <message>
+            <source>N'afficher que les champs dont le libellé contient ce texte (%1)</source>
+            <translation>Show only the fields whose label contains this text (%1)</translation>
+        </message>
     </context>
     <context>
         <name>FieldQuestions</name>
@@ -1084,12 +1096,12 @@ What you typed is kept.</translation>
             <translation>History</translation>
         </message>
         <message>
-            <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
-            <translation>Who changed this record, when, and what changed</translation>
-        </message>
-        <message>
             <source>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</source>
             <translation>The record is not saved yet: it has no history.</translation>
+        </message>
+        <message>
+            <source>Qui a modifié cette fiche, quand, et ce qui a changé (%1)</source>
+            <translation>Who changed this record, when, and what changed (%1)</translation>
         </message>
     </context>
     <context>
@@ -1323,6 +1335,10 @@ What you typed is kept.</translation>
             <source>Aucun programme ne peut ouvrir ce lien : %1</source>
             <translation>No program can open this link: %1</translation>
         </message>
+        <message>
+            <source>ouvrir le lien</source>
+            <translation>open the link</translation>
+        </message>
     </context>
     <context>
         <name>ListesTableWidget</name>
@@ -1458,6 +1474,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>Aucun programme ne peut écrire un courriel à : %1</source>
             <translation>No program can write an e-mail to: %1</translation>
+        </message>
+        <message>
+            <source>écrire un courriel</source>
+            <translation>write an email</translation>
         </message>
     </context>
     <context>
@@ -1890,6 +1910,26 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>la question</source>
             <translation>the question</translation>
         </message>
+        <message>
+            <source>Poser la question écrite dans la case</source>
+            <translation>Ask the question written in the box</translation>
+        </message>
+        <message>
+            <source>Répondre par ce qui est écrit dans la case</source>
+            <translation>Answer with what is written in the box</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est corrigée, le champ revient « à faire » pour être vérifié</source>
+            <translation>Close the question: the value is corrected, the field goes back to “to do” to be checked</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est juste, le champ devient « valide »</source>
+            <translation>Close the question: the value is right, the field becomes “valid”</translation>
+        </message>
+        <message>
+            <source>Rouvrir la question</source>
+            <translation>Reopen the question</translation>
+        </message>
     </context>
     <context>
         <name>QuestionTableWidget</name>
@@ -2070,6 +2110,10 @@ What you typed is kept.</translation>
             <source>Rien n'a été exporté.</source>
             <translation>Nothing was exported.</translation>
         </message>
+        <message>
+            <source>Enregistrer cet historique dans un fichier CSV (%1)</source>
+            <translation>Save this history to a CSV file (%1)</translation>
+        </message>
     </context>
     <context>
         <name>RecordNames</name>
@@ -2115,12 +2159,12 @@ What you typed is kept.</translation>
             <translation>recruitment</translation>
         </message>
         <message>
-            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</source>
-            <translation>The protocol's inclusions over time, centre by centre, against what was planned</translation>
-        </message>
-        <message>
             <source>Le protocole doit d'abord être enregistré, ou choisi.</source>
             <translation>The protocol must first be saved, or chosen.</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu (%1)</source>
+            <translation>The protocol's inclusions over time, centre by centre, against what was planned (%1)</translation>
         </message>
     </context>
     <context>
@@ -2276,6 +2320,22 @@ What you typed is kept.</translation>
         <message>
             <source>%1 existe déjà. Le remplacer ?</source>
             <translation>%1 already exists. Replace it?</translation>
+        </message>
+        <message>
+            <source>Enregistrer le graphique en image PNG ou SVG</source>
+            <translation>Save the chart as a PNG or SVG image</translation>
+        </message>
+        <message>
+            <source>Exporter le tableau en CSV</source>
+            <translation>Export the table as CSV</translation>
+        </message>
+        <message>
+            <source>Le graphique et le tableau dans un rapport PDF</source>
+            <translation>The chart and the table in a PDF report</translation>
+        </message>
+        <message>
+            <source>Fermer la fenêtre (%1)</source>
+            <translation>Close the window (%1)</translation>
         </message>
     </context>
     <context>

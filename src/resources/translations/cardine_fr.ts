@@ -614,6 +614,14 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>Commentaire</source>
             <translation>Commentaire</translation>
         </message>
+        <message>
+            <source>Garder le commentaire écrit (%1)</source>
+            <translation>Garder le commentaire écrit (%1)</translation>
+        </message>
+        <message>
+            <source>Laisser le commentaire tel qu'il était (%1)</source>
+            <translation>Laisser le commentaire tel qu'il était (%1)</translation>
+        </message>
     </context>
     <context>
         <name>CommitSettlement</name>
@@ -907,6 +915,10 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</source>
             <translation>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</translation>
         </message>
+        <message>
+            <source>N'afficher que les champs dont le libellé contient ce texte (%1)</source>
+            <translation>N'afficher que les champs dont le libellé contient ce texte (%1)</translation>
+        </message>
     </context>
     <context>
         <name>FieldQuestions</name>
@@ -1084,12 +1096,12 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Historique</translation>
         </message>
         <message>
-            <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
-            <translation>Qui a modifié cette fiche, quand, et ce qui a changé</translation>
-        </message>
-        <message>
             <source>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</source>
             <translation>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</translation>
+        </message>
+        <message>
+            <source>Qui a modifié cette fiche, quand, et ce qui a changé (%1)</source>
+            <translation>Qui a modifié cette fiche, quand, et ce qui a changé (%1)</translation>
         </message>
     </context>
     <context>
@@ -1323,6 +1335,10 @@ Ce qui a été saisi est gardé.</translation>
             <source>Aucun programme ne peut ouvrir ce lien : %1</source>
             <translation>Aucun programme ne peut ouvrir ce lien : %1</translation>
         </message>
+        <message>
+            <source>ouvrir le lien</source>
+            <translation>ouvrir le lien</translation>
+        </message>
     </context>
     <context>
         <name>ListesTableWidget</name>
@@ -1458,6 +1474,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>Aucun programme ne peut écrire un courriel à : %1</source>
             <translation>Aucun programme ne peut écrire un courriel à : %1</translation>
+        </message>
+        <message>
+            <source>écrire un courriel</source>
+            <translation>écrire un courriel</translation>
         </message>
     </context>
     <context>
@@ -1890,6 +1910,26 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>la question</source>
             <translation>la question</translation>
         </message>
+        <message>
+            <source>Poser la question écrite dans la case</source>
+            <translation>Poser la question écrite dans la case</translation>
+        </message>
+        <message>
+            <source>Répondre par ce qui est écrit dans la case</source>
+            <translation>Répondre par ce qui est écrit dans la case</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est corrigée, le champ revient « à faire » pour être vérifié</source>
+            <translation>Fermer la question : la valeur est corrigée, le champ revient « à faire » pour être vérifié</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est juste, le champ devient « valide »</source>
+            <translation>Fermer la question : la valeur est juste, le champ devient « valide »</translation>
+        </message>
+        <message>
+            <source>Rouvrir la question</source>
+            <translation>Rouvrir la question</translation>
+        </message>
     </context>
     <context>
         <name>QuestionTableWidget</name>
@@ -2070,6 +2110,10 @@ Ce qui a été saisi est gardé.</translation>
             <source>Rien n'a été exporté.</source>
             <translation>Rien n'a été exporté.</translation>
         </message>
+        <message>
+            <source>Enregistrer cet historique dans un fichier CSV (%1)</source>
+            <translation>Enregistrer cet historique dans un fichier CSV (%1)</translation>
+        </message>
     </context>
     <context>
         <name>RecordNames</name>
@@ -2115,12 +2159,12 @@ Ce qui a été saisi est gardé.</translation>
             <translation>recrutement</translation>
         </message>
         <message>
-            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</source>
-            <translation>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</translation>
-        </message>
-        <message>
             <source>Le protocole doit d'abord être enregistré, ou choisi.</source>
             <translation>Le protocole doit d'abord être enregistré, ou choisi.</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu (%1)</source>
+            <translation>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu (%1)</translation>
         </message>
     </context>
     <context>
@@ -2276,6 +2320,22 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>%1 existe déjà. Le remplacer ?</source>
             <translation>%1 existe déjà. Le remplacer ?</translation>
+        </message>
+        <message>
+            <source>Enregistrer le graphique en image PNG ou SVG</source>
+            <translation>Enregistrer le graphique en image PNG ou SVG</translation>
+        </message>
+        <message>
+            <source>Exporter le tableau en CSV</source>
+            <translation>Exporter le tableau en CSV</translation>
+        </message>
+        <message>
+            <source>Le graphique et le tableau dans un rapport PDF</source>
+            <translation>Le graphique et le tableau dans un rapport PDF</translation>
+        </message>
+        <message>
+            <source>Fermer la fenêtre (%1)</source>
+            <translation>Fermer la fenêtre (%1)</translation>
         </message>
     </context>
     <context>
