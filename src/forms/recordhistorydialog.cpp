@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -14,9 +15,11 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,9 +69,11 @@ RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
     m_view->setWordWrap(true);
     m_view->setTextElideMode(Qt::ElideNone);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QHeaderView *columns = m_view->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measured on the rows in view only, as each row's height is (below): a
+    // history of thousands of entries opens at once.
+    columns->setResizeContentsPrecision(0);
     columns->setSectionResizeMode(AuditHistoryModel::OldValue, QHeaderView::Stretch);
     columns->setSectionResizeMode(AuditHistoryModel::NewValue, QHeaderView::Stretch);
 
@@ -108,7 +113,42 @@ RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
     m_failure->setVisible(!failure.isEmpty());
     m_view->setVisible(loaded);
     exportButton->setEnabled(loaded);
+
+    // Each row as high as its text: those in view at once, the others a
+    // few at a time while the window is idle, so that a history of
+    // thousands of entries opens at once. A new width fits them all again.
+    m_fitRows = new QTimer(this);
+    m_fitRows->setSingleShot(true);
+    m_fitRows->setInterval(0);
+    connect(m_fitRows, &QTimer::timeout, this, &RecordHistoryDialog::fitRows);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_fitRows->start(); });
+    connect(columns, &QHeaderView::sectionResized, this, [this] {
+        m_nextToFit = 0;
+        m_fitRows->start();
+    });
+    m_view->viewport()->installEventFilter(this);
     resize(900, 480);
+}
+
+bool RecordHistoryDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_fitRows->start();
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordHistoryDialog::fitRows()
+{
+    const int height = m_view->viewport()->height();
+    const int rows = m_model->rowCount();
+    // A row fitted moves those below it: the view's end is read again.
+    for (int row = qMax(0, m_view->rowAt(0)); row < rows && m_view->rowViewportPosition(row) < height; ++row)
+        m_view->resizeRowToContents(row);
+    const int chunkEnd = qMin(rows, m_nextToFit + 50);
+    for (; m_nextToFit < chunkEnd; ++m_nextToFit)
+        m_view->resizeRowToContents(m_nextToFit);
+    if (m_nextToFit < rows)
+        m_fitRows->start();
 }
 
 QString RecordHistoryDialog::dayText(const QDate &day, const QLocale &locale)

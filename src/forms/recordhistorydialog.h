@@ -9,6 +9,7 @@ class QDate;
 class QLabel;
 class QLocale;
 class QTableView;
+class QTimer;
 
 // The history of one record, as the audit trail holds it, in its users'
 // terms (AuditHistoryModel), with an export to CSV. A trail that cannot be
@@ -33,12 +34,19 @@ public:
 public slots:
     void exportHistory();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitRows();
+
     QString m_table;
     int m_recordId;
     AuditHistoryModel *m_model;
     QTableView *m_view;
     QLabel *m_failure;
+    QTimer *m_fitRows;
+    int m_nextToFit = 0; // rows above it are fitted to the columns' widths
 };
 
 #endif // RECORDHISTORYDIALOG_H
