@@ -182,6 +182,20 @@ bool TestDatabase::clear()
     return ok;
 }
 
+bool TestDatabase::run(const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        if (!exec(statement))
+            return false;
+    }
+    return true;
+}
+
+bool TestDatabase::seed(const QStringList &statements)
+{
+    return clear() && run(statements);
+}
+
 bool TestDatabase::attach(const QString &databaseName, QString *error)
 {
     const ConnectionSetup setup = setupFor(databaseName);

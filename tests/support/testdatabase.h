@@ -44,6 +44,11 @@ public:
     // Empties every table, keeping the schema.
     bool clear();
 
+    // Statements run in turn, up to the first that fails.
+    bool run(const QStringList &statements);
+    // A test's own rows: every table emptied, then the statements run.
+    bool seed(const QStringList &statements);
+
     // Opens, as the default connection, a database another fixture made
     // (its databaseName()), configured as the program configures its own:
     // for another process of the test.
