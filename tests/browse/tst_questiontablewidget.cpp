@@ -25,9 +25,12 @@
 namespace {
 
 // A time n days before now, as the store writes them (UTC, milliseconds).
+// One now for the whole test: the arguments of one call are made in no set
+// order, and a close a millisecond before its ask plus 3 days is 2 days old.
 QString daysAgo(int days)
 {
-    return QDateTime::currentDateTimeUtc().addDays(-days).addSecs(-600).toString("yyyy-MM-dd HH:mm:ss.zzz");
+    static const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(-600);
+    return now.addDays(-days).toString("yyyy-MM-dd HH:mm:ss.zzz");
 }
 
 QString cell(QuestionTableWidget &list, int row, const QString &column)
