@@ -10,7 +10,7 @@
 #include "store/sqlhelper.h"
 #include "guitest.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,14 +154,12 @@ const char etablissementsQuery[] = "select id, nom, adresse from etablissements 
 
 } // namespace
 
-class TestAbstractFormTableWidget : public QObject
+class TestAbstractFormTableWidget : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
     void loadWhoseConnectionFailsIsShownAndLeavesTheListUsable();
 
     void filterLineIsShownAndChoosesEveryOrOneColumn();
@@ -197,31 +195,16 @@ private slots:
 
 private:
     static int count(const QString &statement) { return TestDatabase::scalar(statement).toInt(); }
-    TestDatabase database;
 };
-
-void TestAbstractFormTableWidget::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestAbstractFormTableWidget::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    const QStringList rows{"1, 'CHU Nord', '2 place Carnot, Lille'",
-                           "2, 'Clinique du Lac', '8 quai Vert, Annecy'",
-                           "3, 'CHU Sud', '1 avenue du Prado, Marseille'",
-                           "4, 'Hôpital Est', '5 rue Kléber, Strasbourg'",
-                           "5, 'Centre (ancien)', '9 rue Haute, Lille'"};
-    for (const QString &row : rows)
-        QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (" + row + ")"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (2, 'pdurand')"));
-}
-
-void TestAbstractFormTableWidget::cleanupTestCase()
-{
-    database.close();
+    QVERIFY_DB(database, seed({
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', '2 place Carnot, Lille'), "
+        "(2, 'Clinique du Lac', '8 quai Vert, Annecy'), (3, 'CHU Sud', '1 avenue du Prado, Marseille'), "
+        "(4, 'Hôpital Est', '5 rue Kléber, Strasbourg'), (5, 'Centre (ancien)', '9 rue Haute, Lille')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel'), (2, 'pdurand')",
+    }));
 }
 
 void TestAbstractFormTableWidget::filterOnChosenColumn_data()

@@ -3,7 +3,7 @@
 #include "sqlrows.h"
 #include "store/currentuser.h"
 #include "store/sqlhelper.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -20,14 +20,15 @@
 // a synchronous standby that is not there, MariaDB's backup lock blocks
 // every commit. Both are settings of the whole server: the test runs alone
 // (RUN_SERIAL).
-class TestCommitVerdict : public QObject
+class TestCommitVerdict : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestCommitVerdict() : DatabaseTest(Servers, "a file commits on the spot: no commit goes unanswered") {}
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void aHeldCommitIsUnconfirmedThenStoredOnce();
     void aCommitCutAndRolledBackRunsAgainOnce();
@@ -39,19 +40,11 @@ private:
     bool releaseCommits();
     int rowsNamed(const QString &name);
 
-    TestDatabase database;
 };
-
-void TestCommitVerdict::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("a file commits on the spot: no commit goes unanswered");
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestCommitVerdict::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY_DB(database, clear());
     CurrentUser::set(1, "cmartel");
 }
 
@@ -60,12 +53,6 @@ void TestCommitVerdict::cleanup()
     releaseCommits();
     if (QSqlDatabase::contains("administrator"))
         TestDatabase::closeOther("administrator");
-}
-
-void TestCommitVerdict::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 QSqlDatabase TestCommitVerdict::admin()

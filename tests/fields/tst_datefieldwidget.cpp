@@ -2,7 +2,7 @@
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -302,7 +302,7 @@ void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne()
     if (!TestDatabase::isSqlite())
         QSKIP("only an SQLite file can hold text in a date column");
     QLocale::setDefault(QLocale("fr_FR"));
-    QVERIFY2(db.clear(), qPrintable(db.lastError()));
+    QVERIFY_DB(db, clear());
     QVERIFY2(db.execWithoutReferences(
                  {"INSERT INTO centres (id, numero, date_signature) VALUES (1, '01', 'garbage')"}),
              qPrintable(db.lastError()));

@@ -9,7 +9,7 @@
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "store/sqlitefile.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -178,12 +178,13 @@ void TestFieldListWidget::initTestCase()
 
 void TestFieldListWidget::init()
 {
-    QVERIFY2(db.clear(), qPrintable(db.lastError()));
-    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')"));
-    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')"));
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'obsolete', '1', -1)"));
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '3', 1)"));
+    QVERIFY_DB(db, seed({
+        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')",
+        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'obsolete', '1', -1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '3', 1)",
+    }));
 }
 
 void TestFieldListWidget::newRecordIsInsertedWithOneStateRowPerField()

@@ -6,7 +6,7 @@
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
 #include "study/recordwrites.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,13 +28,11 @@ QStringList personTrail()
 
 // A record's questions and its lock as its form shows them, with another
 // client on a connection of its own.
-class TestFormQuestions : public QObject
+class TestFormQuestions : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void aQuestionAskedFromTheFormShowsOnTheField();
     void aRecordLockedMeanwhileIsNotSaved();
@@ -44,23 +42,15 @@ private slots:
 
 private:
     bool lockFromAnotherClient();
-    TestDatabase database;
 };
-
-void TestFormQuestions::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestFormQuestions::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
-             "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
-             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-         })
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
+        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+    }));
     if (!TestDatabase::isSqlite()) {
         const QString group = "cardine_monitors_test";
         QSqlQuery query;
@@ -73,12 +63,6 @@ void TestFormQuestions::init()
         QVERIFY(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)));
     }
     CurrentUser::set(1, "mdurand");
-}
-
-void TestFormQuestions::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 bool TestFormQuestions::lockFromAnotherClient()

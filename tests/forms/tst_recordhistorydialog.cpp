@@ -9,7 +9,7 @@
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "pythoncsv.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "store/currentuser.h"
 
 #include <QDateTime>
@@ -60,13 +60,11 @@ const QList<QStringList> personTwo = {
 
 } // namespace
 
-class TestRecordHistoryDialog : public QObject
+class TestRecordHistoryDialog : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void showsWhatTheTrailHolds_data();
     void showsWhatTheTrailHolds();
@@ -75,25 +73,18 @@ private slots:
     void stateButtonTellsWhoSetTheStateAndWhen();
     void formShowsTheHistoryOfTheRecordItHolds_data();
     void formShowsTheHistoryOfTheRecordItHolds();
-
-private:
-    TestDatabase database;
 };
-
-void TestRecordHistoryDialog::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestRecordHistoryDialog::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')"));
-    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"));
-    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')",
+        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+        "INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)",
+    }));
     // The history the tests read, in place of what the server wrote of
     // the rows above.
     QVERIFY(database.exec("DELETE FROM audit_trail"));
@@ -111,12 +102,6 @@ void TestRecordHistoryDialog::init()
              QString("('annuaires', '2', 'nom', 'Roux', NULL, 1, NULL, 'delete', 2, 'alice', '2026-12-21 23:30:00')"),
          })
         QVERIFY2(database.exec(insert + values), qPrintable(database.lastError()));
-}
-
-void TestRecordHistoryDialog::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 void TestRecordHistoryDialog::showsWhatTheTrailHolds_data()

@@ -7,7 +7,7 @@
 #include "store/sqlhelper.h"
 #include "recruitment/recruitmentview.h"
 #include "recruitmentfixture.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QChart>
 #include <QFile>
@@ -18,13 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestRecruitmentView : public QObject
+class TestRecruitmentView : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void chartAndTableShowTheFigures();
     void filesAreWrittenAndReadBack_data();
     void filesAreWrittenAndReadBack();
@@ -33,22 +32,15 @@ private slots:
     void formsOpenTheirProtocolsView();
 
 private:
-    TestDatabase database;
     QTemporaryDir folder;
 };
 
 void TestRecruitmentView::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : recruitmentFixture())
-        QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
-}
-
-void TestRecruitmentView::cleanupTestCase()
-{
-    database.close();
+    if (!openDatabase())
+        return;
+    QVERIFY_DB(database, seed(recruitmentFixture()));
 }
 
 void TestRecruitmentView::chartAndTableShowTheFigures()

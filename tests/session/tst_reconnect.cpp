@@ -7,7 +7,7 @@
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -186,11 +186,13 @@ bool fillEtablissements(TestDatabase &database, int rows, int width = 1)
 
 } // namespace
 
-class TestReconnect : public QObject
+class TestReconnect : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestReconnect() : DatabaseTest(Servers, "a file has no connection to lose") {}
+
 private slots:
-    void initTestCase();
     void init();
     void cleanupTestCase();
 
@@ -206,26 +208,17 @@ private slots:
     void anExportDuringAStalledLoadIsWholeOrNone_data();
     void anExportDuringAStalledLoadIsWholeOrNone();
     void aListOpenedOnAFrozenServerShowsTheWait();
-
-private:
-    TestDatabase database;
 };
-
-void TestReconnect::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("a file has no connection to lose");
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestReconnect::init()
 {
     // A previous case may have cut the connection on purpose.
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
+    }));
 }
 
 void TestReconnect::cleanupTestCase()

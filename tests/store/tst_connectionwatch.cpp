@@ -9,7 +9,7 @@
 #include "store/connectionwatch.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -44,31 +44,17 @@ QSqlDatabase openWatched(const QString &name, const QString &hosts = QString())
 
 } // namespace
 
-class TestConnectionWatch : public QObject
+class TestConnectionWatch : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestConnectionWatch() : DatabaseTest(Servers, "an SQLite file has no server to stop answering", false) {}
+
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void aRequestIsCutOnlyPastTheServersSilence_data();
     void aRequestIsCutOnlyPastTheServersSilence();
     void aFailoverCutsTheConnectionsToTheServerLeft();
-
-private:
-    TestDatabase database;
 };
-
-void TestConnectionWatch::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file has no server to stop answering");
-    QVERIFY2(database.open(false), qPrintable(database.lastError()));
-}
-
-void TestConnectionWatch::cleanupTestCase()
-{
-    database.close();
-}
 
 void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence_data()
 {

@@ -8,7 +8,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/trailguard.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "tools/teamroles.h"
 
 #include <QSqlError>
@@ -90,7 +90,7 @@ void TestRecordGuard::init()
         for (const QString &trigger : TrailGuard::triggerNames("mysql"))
             QVERIFY2(database.exec("DROP TRIGGER IF EXISTS " + trigger), qPrintable(database.lastError()));
     }
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY_DB(database, clear());
     if (postgresql)
         QVERIFY(database.exec("SET session_replication_role = replica"));
     for (const char *statement :

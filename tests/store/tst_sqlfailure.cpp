@@ -2,7 +2,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlstatement.h"
 #include "store/sqlsession.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -60,14 +60,12 @@ QSqlDatabase openFile(const QString &path, const QString &options = QString())
 
 } // namespace
 
-class TestSqlFailure : public QObject
+class TestSqlFailure : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void eachCauseHasItsSentence_data();
     void eachCauseHasItsSentence();
@@ -76,21 +74,16 @@ private slots:
 
 private:
     QSqlError provoke(const QString &what, QString *skip);
-    TestDatabase database;
     QTemporaryDir dir;
 };
 
-void TestSqlFailure::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
-
 void TestSqlFailure::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')"));
-    QVERIFY(database.exec("INSERT INTO centres (id, numero) VALUES (1, 'C-01')"));
-    QVERIFY(database.exec("INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')",
+        "INSERT INTO centres (id, numero) VALUES (1, 'C-01')",
+        "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
+    }));
 }
 
 void TestSqlFailure::cleanup()
@@ -100,11 +93,6 @@ void TestSqlFailure::cleanup()
             TestDatabase::closeOther(name);
     }
     database.exec(engine() == "postgresql" ? "RESET ROLE" : "SELECT 1");
-}
-
-void TestSqlFailure::cleanupTestCase()
-{
-    database.close();
 }
 
 // Each fault made for real, on a connection of its own (the victim).

@@ -9,7 +9,7 @@
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
 #include "store/transactionretry.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QMessageBox>
 #include <QTableView>
@@ -101,13 +101,11 @@ void selectIds(QTableView *view, const QList<int> &ids)
 
 } // namespace
 
-class TestTransactionRetry : public QObject
+class TestTransactionRetry : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void onlyARollbackOrAnEndedLockWaitRunsAgain_data();
     void onlyARollbackOrAnEndedLockWaitRunsAgain();
@@ -118,29 +116,17 @@ private slots:
     void writeRolledBackByTheServerRunsAgainAsAWhole();
     void statementBoundMetWaitingForARowLockRunsAgain_data();
     void statementBoundMetWaitingForARowLockRunsAgain();
-
-private:
-    TestDatabase database;
 };
-
-void TestTransactionRetry::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestTransactionRetry::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+    }));
     QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
                           "VALUES (1, 'etablissements', '2', 1)"));
-}
-
-void TestTransactionRetry::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestTransactionRetry::onlyARollbackOrAnEndedLockWaitRunsAgain_data()

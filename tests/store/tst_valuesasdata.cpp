@@ -5,7 +5,7 @@
 #include "store/currentuser.h"
 #include "study/recordwrites.h"
 #include "store/sqlhelper.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -54,7 +54,7 @@ void TestValuesAsData::initTestCase()
 
 void TestValuesAsData::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY_DB(database, clear());
     QSqlQuery query(database.db());
     query.exec("DROP TABLE canary");
     QVERIFY2(database.exec("CREATE TABLE canary (x INTEGER)") && database.exec("INSERT INTO canary (x) VALUES (1)"),

@@ -3,7 +3,7 @@
 #include "store/currentuser.h"
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -64,13 +64,11 @@ QStringList trail()
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Start)
 
-class TestFieldQuestions : public QObject
+class TestFieldQuestions : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void stepsFollowTheirRule_data();
     void stepsFollowTheirRule();
@@ -84,25 +82,17 @@ private slots:
 private:
     Outcome act(Action action, const QString &text = "texte", const QString &field = "numero");
 
-    TestDatabase database;
 };
-
-void TestFieldQuestions::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestFieldQuestions::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
-             "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
-             "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
-             "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
-             "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
-         })
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
+        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+        "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
+        "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
+        "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
+    }));
     // The lock group is one the test run's account belongs to.
     if (!TestDatabase::isSqlite()) {
         const QString group = "cardine_monitors_test";
@@ -120,12 +110,6 @@ void TestFieldQuestions::init()
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "mdurand");
-}
-
-void TestFieldQuestions::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 Outcome TestFieldQuestions::act(Action action, const QString &text, const QString &field)

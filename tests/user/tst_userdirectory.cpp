@@ -3,7 +3,7 @@
 #include "refusedinsert.h"
 #include "listwait.h"
 #include "sqlrows.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "store/currentuser.h"
 #include "user/userdirectory.h"
 #include "user/usermanager.h"
@@ -64,47 +64,32 @@ QStringList page(int userId)
 
 } // namespace
 
-class TestUserDirectory : public QObject
+class TestUserDirectory : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void loginFindsItsPerson_data();
     void loginFindsItsPerson();
     void refusedCreationFallsBackToUserOneAndSaysSo();
     void twoLoginsSeeTheirOwnTagsAndPages();
-
-private:
-    TestDatabase database;
 };
-
-void TestUserDirectory::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestUserDirectory::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {"INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'admin')",
-                                  "INSERT INTO utilisateurs (id, pseudo) VALUES (3, 'CMartel')",
-                                  // The fixture's own rows are no part of what the tests look at.
-                                  "DELETE FROM audit_trail"})
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'admin')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (3, 'CMartel')",
+        // The fixture's own rows are no part of what the tests look at.
+        "DELETE FROM audit_trail",
+    }));
 }
 
 void TestUserDirectory::cleanup()
 {
     CurrentUser::set(CurrentUser::fallbackId, QString());
-}
-
-void TestUserDirectory::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestUserDirectory::loginFindsItsPerson_data()
