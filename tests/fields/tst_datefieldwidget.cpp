@@ -44,11 +44,10 @@ public:
 
 } // namespace
 
-class TestDateFieldWidget : public QObject
+class TestDateFieldWidget : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void cleanup();
 
     void typedDates_data();
@@ -57,15 +56,7 @@ private slots:
     void storedValueKeptUntilReplaced();
     void calendarOpensOnTheTypedDateAndFillsTheField();
     void saveRefusesATypedDateButKeepsAStoredOne();
-
-private:
-    TestDatabase db;
 };
-
-void TestDateFieldWidget::initTestCase()
-{
-    QVERIFY2(db.open(), qPrintable(db.lastError()));
-}
 
 void TestDateFieldWidget::cleanup()
 {
@@ -302,10 +293,10 @@ void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne()
     if (!TestDatabase::isSqlite())
         QSKIP("only an SQLite file can hold text in a date column");
     QLocale::setDefault(QLocale("fr_FR"));
-    QVERIFY_DB(db, clear());
-    QVERIFY2(db.execWithoutReferences(
+    QVERIFY_DB(database, clear());
+    QVERIFY2(database.execWithoutReferences(
                  {"INSERT INTO centres (id, numero, date_signature) VALUES (1, '01', 'garbage')"}),
-             qPrintable(db.lastError()));
+             qPrintable(database.lastError()));
     FieldListWidget list("centres");
     list.addField("numero", "numero", new StringFieldWidget);
     list.addField("signature", "date_signature", new DateFieldWidget);

@@ -134,11 +134,10 @@ public:
 
 } // namespace
 
-class TestFieldListWidget : public QObject
+class TestFieldListWidget : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
 
     void newRecordIsInsertedWithOneStateRowPerField();
@@ -166,19 +165,11 @@ private slots:
     void tabFollowsTheRows_data();
     void tabFollowsTheRows();
     void keyCyclesTheFocusedFieldsState();
-
-private:
-    TestDatabase db;
 };
-
-void TestFieldListWidget::initTestCase()
-{
-    QVERIFY2(db.open(), qPrintable(db.lastError()));
-}
 
 void TestFieldListWidget::init()
 {
-    QVERIFY_DB(db, seed({
+    QVERIFY_DB(database, seed({
         "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')",
         "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')",
         "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
@@ -250,7 +241,7 @@ void TestFieldListWidget::untouchedSaveWritesNothing()
 {
     // NULL text and an empty text are both shown empty: an untouched save
     // must leave each as it was.
-    QVERIFY(db.exec("UPDATE annuaires SET adresse = '' WHERE id = 2"));
+    QVERIFY(database.exec("UPDATE annuaires SET adresse = '' WHERE id = 2"));
     DirectoryList list;
     list.load("annuaires", 2);
     QVERIFY(!list.isModified());
@@ -433,8 +424,8 @@ void TestFieldListWidget::refusedSaveChangesNothing()
 
     // Recreated for the next case, which starts from init() again.
     const auto restore = qScopeGuard([this] {
-        db.close();
-        QVERIFY2(db.open(), qPrintable(db.lastError()));
+        database.close();
+        QVERIFY2(database.open(), qPrintable(database.lastError()));
     });
 
     DirectoryList list;
@@ -445,7 +436,7 @@ void TestFieldListWidget::refusedSaveChangesNothing()
     list.click("ville");
     const QStringList statesBefore = allStoredStates();
     if (!breakage.isEmpty())
-        QVERIFY(db.exec(breakage));
+        QVERIFY(database.exec(breakage));
 
     ModalScript script;
     script.then("error box", messageBoxWithText("cannot save..."), [](QWidget *w) {
@@ -497,10 +488,10 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
         QSKIP("only SQLite's integer columns hold 64 bits");
 
     // A missing choice exists only where rows predate the references.
-    QVERIFY2(db.execWithoutReferences({"INSERT INTO reseaux (id, nom) VALUES (1, 'Ouest')",
-                                       "INSERT INTO centres (id, numero) VALUES (1, '01')",
-                                       QString("UPDATE centres SET %1 = %2 WHERE id = 1").arg(column, stored)}),
-             qPrintable(db.lastError()));
+    QVERIFY2(database.execWithoutReferences({"INSERT INTO reseaux (id, nom) VALUES (1, 'Ouest')",
+                                             "INSERT INTO centres (id, numero) VALUES (1, '01')",
+                                             QString("UPDATE centres SET %1 = %2 WHERE id = 1").arg(column, stored)}),
+             qPrintable(database.lastError()));
     const auto raw = [&column] {
         QSqlQuery query;
         query.exec("SELECT " + column + ", " + column + " IS NULL FROM centres WHERE id = 1");
@@ -559,7 +550,7 @@ void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
         fill << QString("INSERT INTO annuaires (id, nom, ville) VALUES (%1, 'n%1', '%2')").arg(id).arg(QString(200, 'a'));
     fill << "COMMIT";
     for (const QString &statement : std::as_const(fill))
-        QVERIFY2(db.exec(statement), qPrintable(db.lastError()));
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
     DirectoryList list;
     list.load("annuaires", 300);
     QCOMPARE(list.fieldValue("nom").toString(), QString("n300"));
@@ -568,7 +559,7 @@ void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
     QVERIFY(root > 1 && pageSize > 0);
     {
         // Another program (a disk, a sync) spoils the table's first page.
-        QFile file(db.databaseName());
+        QFile file(database.databaseName());
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek(qint64(root - 1) * pageSize + 16));
         file.write(QByteArray(pageSize - 32, '\x5a'));
@@ -576,7 +567,7 @@ void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
     // The file's check, run on a connection of its own, finds the damage.
     QStringList problems;
     QSqlError error;
-    QVERIFY2(SqliteFile::check(db.databaseName(), &problems, &error), qPrintable(error.text()));
+    QVERIFY2(SqliteFile::check(database.databaseName(), &problems, &error), qPrintable(error.text()));
     QVERIFY(!problems.isEmpty());
     QVERIFY(SqliteFile::damageSeen());
     list.setFieldValue("ville", "Grenoble");
@@ -658,7 +649,7 @@ void TestFieldListWidget::statesAreResetBetweenRecords()
 
 void TestFieldListWidget::unknownStateIsKeptButNotPainted()
 {
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '2', 2)"));
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '2', 2)"));
     DirectoryList list;
     list.load("annuaires", 2);
     QCOMPARE(list.fieldWidget("ville")->state(), 2);

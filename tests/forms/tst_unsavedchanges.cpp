@@ -93,11 +93,10 @@ Q_DECLARE_METATYPE(Leave)
 Q_DECLARE_METATYPE(Answer)
 Q_DECLARE_METATYPE(QList<Answer>)
 
-class TestUnsavedChanges : public QObject
+class TestUnsavedChanges : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
 
     void leavingAForm_data();
@@ -106,15 +105,7 @@ private slots:
     void centreAsksAboutItsTabsFormFirst();
     void anotherCentreShowsItsOwnLists_data();
     void anotherCentreShowsItsOwnLists();
-
-private:
-    TestDatabase database;
 };
-
-void TestUnsavedChanges::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestUnsavedChanges::init()
 {

@@ -20,7 +20,7 @@
 // What the database itself enforces, tried from a second client that is
 // not Cardine: a team member's own account on a server (as psql or a
 // script would connect), another program's connection to an SQLite file.
-class TestRecordGuard : public QObject
+class TestRecordGuard : public DatabaseTest
 {
     Q_OBJECT
 private slots:
@@ -46,14 +46,14 @@ private:
     // Locks protocol 1 as the lock group's member (the test run's account).
     bool lockProtocol();
 
-    TestDatabase database;
     std::unique_ptr<ServerAccount> member;
     QString team;
 };
 
 void TestRecordGuard::initTestCase()
 {
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
     if (TestDatabase::isSqlite())
         return;
     // A team as cardine-db team create and team add make it, with the hold
@@ -126,8 +126,7 @@ void TestRecordGuard::cleanupTestCase()
             query.exec("DROP OWNED BY " + team);
         query.exec("DROP ROLE IF EXISTS " + team);
     }
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
+    DatabaseTest::cleanupTestCase();
 }
 
 QSqlDatabase TestRecordGuard::other()

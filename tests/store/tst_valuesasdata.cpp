@@ -19,7 +19,7 @@
 // a save, an update and a delete (whose trail the server writes), and no
 // statement of the value's own runs. Server settings change for the whole
 // server: the test runs alone (RUN_SERIAL).
-class TestValuesAsData : public QObject
+class TestValuesAsData : public DatabaseTest
 {
     Q_OBJECT
 private slots:
@@ -41,13 +41,13 @@ private:
     bool sessionReads(const QString &name, const QString &value);
     QStringList roleMembers();
 
-    TestDatabase database;
     QString savedMode; // MariaDB's global sql_mode before the test
 };
 
 void TestValuesAsData::initTestCase()
 {
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
     if (TestDatabase::driver() == "QMYSQL")
         savedMode = TestDatabase::scalar("SELECT @@GLOBAL.sql_mode").toString();
 }
@@ -78,8 +78,7 @@ void TestValuesAsData::cleanup()
 
 void TestValuesAsData::cleanupTestCase()
 {
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
+    DatabaseTest::cleanupTestCase();
 }
 
 bool TestValuesAsData::adminExec(const QString &statement)
