@@ -127,18 +127,7 @@ public:
     }
 
     // Selects rows of the list by the ids they show.
-    void selectIds(const QList<int> &ids)
-    {
-        view()->clearSelection();
-        QAbstractItemModel *shown = view()->model();
-        for (int id : ids) {
-            for (int row = 0; row < shown->rowCount(); ++row) {
-                if (shown->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
-                    view()->selectionModel()->select(shown->index(row, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-        }
-    }
+    void selectIds(const QList<int> &ids) { ::selectIds(this, ids); }
     bool taggedInList(int id) const
     {
         for (int row = 0; row < tableModel()->rowCount(); ++row) {

@@ -1,4 +1,5 @@
 #include "editor/texteditor.h"
+#include "fieldvalues.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,14 +110,6 @@ QStringList keptFormats(TextEditor &editor)
 QString stored(TextEditor &editor)
 {
     return TextEditor::serialize(*textEdit(editor)->document());
-}
-
-// What older versions stored: the whole document of the rich text edit.
-QString fullDocument(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toHtml();
 }
 
 // As written by the Qt 5 builds: bold as weight 600, empty paragraphs

@@ -1,4 +1,5 @@
 #include "fields/commentfieldwidget.h"
+#include "fieldvalues.h"
 #include "guitest.h"
 
 #include <QDialog>
@@ -23,14 +24,6 @@ ModalScript::Match commentEditor()
 void pressOk(QWidget *dialog)
 {
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-}
-
-// What older versions stored: the whole document of the rich text edit.
-QString fullDocument(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toHtml();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
 #include "databasetest.h"
+#include "fieldvalues.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -15,16 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-QVariant nullDate()
-{
-    return QVariant(QMetaType::fromType<QDate>());
-}
-
-bool isMarked(QWidget *editor)
-{
-    return editor->property("invalidInput").toBool();
-}
 
 // A date field with somewhere else to take the focus.
 class Window : public QWidget

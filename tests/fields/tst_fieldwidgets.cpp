@@ -9,6 +9,7 @@
 #include "fields/thematiquefieldwidget.h"
 #include "guitest.h"
 #include "databasetest.h"
+#include "fieldvalues.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -57,20 +58,10 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
-QVariant nullDate()
-{
-    return QVariant(QMetaType::fromType<QDate>());
-}
-
 // How numbers and ids read back when there is none: bound as NULL.
 QVariant nullNumber()
 {
     return QVariant(QMetaType::fromType<qlonglong>());
-}
-
-bool isMarked(QWidget *editor)
-{
-    return editor->property("invalidInput").toBool();
 }
 
 } // namespace

@@ -88,17 +88,6 @@ QSqlError nativeError(const QString &code)
     return QSqlError("driver text", "database text", QSqlError::StatementError, code);
 }
 
-void selectIds(QTableView *view, const QList<int> &ids)
-{
-    view->clearSelection();
-    QAbstractItemModel *shown = view->model();
-    for (int row = 0; row < shown->rowCount(); ++row) {
-        if (ids.contains(shown->index(row, 0).data(SqlTableModel::IdRole).toString().toInt()))
-            view->selectionModel()->select(shown->index(row, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
 } // namespace
 
 class TestTransactionRetry : public DatabaseTest
@@ -256,7 +245,7 @@ void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole()
     if (operation == "add" || operation == "save") {
         done = form.save();
     } else {
-        selectIds(view, {operation == "untag" ? 2 : 1});
+        selectIds(&browser, {operation == "untag" ? 2 : 1});
         if (operation == "delete")
             browser.remRecord();
         else if (operation == "tag")
