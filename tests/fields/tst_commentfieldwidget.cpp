@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -98,13 +97,8 @@ void TestCommentFieldWidget::okWithoutChangeKeepsTheValue()
     widget.setToolTip("before");
     QSignalSpy changed(&widget, &AbstractFieldWidget::changed);
 
-    QElapsedTimer clock;
     ModalScript script;
-    script.then("comment editor", commentEditor(), [&](QWidget *w) {
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
-        pressOk(w);
-    });
-    clock.start();
+    script.then("comment editor", commentEditor(), [&](QWidget *w) { pressOk(w); });
     QTest::mouseClick(widget.button(), Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.report()));
 

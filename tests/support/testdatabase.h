@@ -76,6 +76,12 @@ public:
     // naming the statement, when there is none.
     static QVariant scalar(const QString &statement);
 
+    // Until at least that many other sessions of this run's database wait
+    // for a lock another holds, as the server tells: false when they never
+    // do. A file's waiters cannot be seen from outside: they get a moment
+    // to reach the lock.
+    static bool waitForLockWaiters(int count, int timeoutMs = 10000);
+
     // How this run's engine is reached, for a database of that name.
     static ConnectionSetup setupFor(const QString &databaseName);
 
