@@ -46,6 +46,7 @@ private slots:
     void storedValueKeptUntilReplaced_data();
     void storedValueKeptUntilReplaced();
     void calendarOpensOnTheTypedDateAndFillsTheField();
+    void saveRefusesATypedDateButKeepsAStoredOne_data();
     void saveRefusesATypedDateButKeepsAStoredOne();
 };
 
@@ -277,12 +278,15 @@ void TestDateFieldWidget::calendarOpensOnTheTypedDateAndFillsTheField()
     QVERIFY(changed.count() > changes);
 }
 
-void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne()
+void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne_data()
 {
     // The servers' date columns hold dates only; an SQLite file holds any
     // text another program wrote.
-    if (!TestDatabase::isSqlite())
-        QSKIP("only an SQLite file can hold text in a date column");
+    onlyOn(Sqlite, "only an SQLite file can hold text in a date column");
+}
+
+void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne()
+{
     QLocale::setDefault(QLocale("fr_FR"));
     QVERIFY_DB(database, clear());
     QVERIFY2(database.execWithoutReferences(

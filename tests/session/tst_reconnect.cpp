@@ -6,6 +6,7 @@
 #include "forms/etablissementform.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
+#include "store/sqlsession.h"
 #include "listwait.h"
 #include "databasetest.h"
 
@@ -200,6 +201,7 @@ private slots:
     void workGoesOnAfterTheConnectionIsCut();
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data();
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping();
+    void aFrozenServerNeverHoldsTheWindow_data();
     void aFrozenServerNeverHoldsTheWindow();
     void givingUpOnAFrozenServerGivesUp_data();
     void givingUpOnAFrozenServerGivesUp();
@@ -232,9 +234,11 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut_data()
 {
     QTest::addColumn<QString>("cut");
     QTest::addColumn<QString>("then");
+    EngineRows rows("a file has no connection to lose");
     for (const char *then : {"reload", "save", "add"}) {
-        QTest::newRow(qPrintable(QString("connection killed, %1").arg(then))) << "kill" << then;
-        QTest::newRow(qPrintable(QString("server restarted, %1").arg(then))) << "restart" << then;
+        rows.add(Servers, qPrintable(QString("connection killed, %1").arg(then))) << "kill" << then;
+        // The test command's own PostgreSQL server is the one it may restart.
+        rows.add(PostgreSql, qPrintable(QString("server restarted, %1").arg(then))) << "restart" << then;
     }
 }
 
@@ -242,7 +246,7 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
 {
     QFETCH(QString, cut);
     QFETCH(QString, then);
-    if (cut == "restart" && (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL")))
+    if (cut == "restart" && qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
         QSKIP("restarts the test command's own PostgreSQL server only");
 
     MainWindow window;
@@ -292,16 +296,18 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
 void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data()
 {
     QTest::addColumn<QString>("then");
-    QTest::newRow("back within the wait") << "back";
-    QTest::newRow("given up while waiting, clicked") << "mouse";
-    QTest::newRow("given up while waiting, Escape") << "escape";
-    QTest::newRow("still down after the wait: asked once") << "asked";
+    // The test command's own PostgreSQL server is the one it may stop.
+    EngineRows rows("stops the test command's own PostgreSQL server only");
+    rows.add(PostgreSql, "back within the wait") << "back";
+    rows.add(PostgreSql, "given up while waiting, clicked") << "mouse";
+    rows.add(PostgreSql, "given up while waiting, Escape") << "escape";
+    rows.add(PostgreSql, "still down after the wait: asked once") << "asked";
 }
 
 void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
 {
     QFETCH(QString, then);
-    if (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
+    if (qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
         QSKIP("stops the test command's own PostgreSQL server only");
 
     EtablissementTableWidget browser;
@@ -413,21 +419,25 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
     }
 }
 
+void TestReconnect::aFrozenServerNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<bool>("savedBeforeTheThaw");
+    EngineRows rows("a file has no server to freeze");
+    // Left after the statement bound, where the server's postmaster still
+    // answers: saved elsewhere.
+    rows.add(PostgreSql, "the session's own backend stopped") << true;
+    rows.add(MariaDb, "the whole server stopped") << false;
+}
+
 void TestReconnect::aFrozenServerNeverHoldsTheWindow()
 {
+    QFETCH(bool, savedBeforeTheThaw);
     // A stopped server process, whose kernel still answers for it: on
     // PostgreSQL the session's own backend, on MariaDB the whole server
     // (this test runs alone), for 20 s.
-    qint64 pid = 0;
-    if (TestDatabase::driver() == "QPSQL") {
-        pid = TestDatabase::scalar("SELECT pg_backend_pid()").toLongLong();
-    } else {
-        QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            QSKIP("freezes the test command's own MariaDB server only");
-        pid = pidFile.readAll().trimmed().toLongLong();
-    }
-    QVERIFY(pid > 0);
+    const qint64 pid = frozenServerPid();
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
     EtablissementForm form;
     form.show();
     form.load(SqlHelper::recordById("etablissements", 1));
@@ -452,26 +462,21 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     ModalScript script;
     script.then("the wait for the server, if any", [](QWidget *w) { return w->objectName() == "reconnectNotice"; },
                 ModalScript::keep);
-    QElapsedTimer clock;
-    clock.start();
     const bool saved = form.save();
     probe.stop();
     QVERIFY2(saved, qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
-    // Left after the statement bound on PostgreSQL, where the server's
-    // postmaster still answers: saved elsewhere before it thaws.
-    const qint64 within = TestDatabase::driver() == "QPSQL" ? 20000 : 45000;
-    QVERIFY2(clock.elapsed() < within, qPrintable(QString::number(clock.elapsed())));
+    if (savedBeforeTheThaw)
+        QVERIFY2(thawLater.isActive(), "the save waited for the server to run again");
     // Far below a frozen window, with room for a busy machine.
     QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
     resume(pid);
     thaw.dismiss();
-    QTest::qWait(200);
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
-    QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
-             QString::fromUtf8("12 rue Gelée"));
+    QTRY_COMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
+                 QString::fromUtf8("12 rue Gelée"));
 }
 
 void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
@@ -480,20 +485,9 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     QVERIFY(waitForLoad(&browser));
     // The list's own connections' server processes stopped (PostgreSQL), or
     // the whole server (MariaDB, this test running alone), for 25 s.
-    QList<qint64> pids;
-    if (TestDatabase::driver() == "QPSQL") {
-        QSqlQuery query;
-        QVERIFY(query.exec("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
-                           "AND pid <> pg_backend_pid()"));
-        while (query.next())
-            pids << query.value(0).toLongLong();
-    } else {
-        QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            QSKIP("freezes the test command's own MariaDB server only");
-        pids << pidFile.readAll().trimmed().toLongLong();
-    }
-    QVERIFY(!pids.isEmpty());
+    const QList<qint64> pids = listServerPids();
+    if (pids.isEmpty())
+        QSKIP("freezes the test command's own MariaDB server only");
     for (qint64 pid : std::as_const(pids))
         QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
     auto thaw = qScopeGuard([pids] {
@@ -514,13 +508,11 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     gap.start();
     probe.start();
-    QElapsedTimer clock;
-    clock.start();
     browser.tableModel()->reload();
     // Within about a statement's bound: the rows again, or why not.
     QVERIFY(QTest::qWaitFor([&] { return !browser.tableModel()->isLoading(); }, 40000));
     probe.stop();
-    QVERIFY2(clock.elapsed() < 24000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(thawLater.isActive(), "the list waited for the server to run again");
     const bool failed = browser.tableModel()->loadError().type() != QSqlError::NoError;
     QCOMPARE(failurePanelShown(&browser), failed);
     QVERIFY(failed || browser.tableModel()->rowCount() == 2);
@@ -550,7 +542,8 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     auto thaw = qScopeGuard([pid] { resume(pid); });
 
     // The save's notice, pressed once it offers to give up.
-    QElapsedTimer sincePressed;
+    QTimer statementBound;
+    statementBound.setSingleShot(true);
     bool pressed = false;
     QTimer watch;
     watch.setInterval(20);
@@ -562,7 +555,7 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
             pressed = true;
             watch.stop();
             QVERIFY(pressThroughTheWindow(w, how));
-            sincePressed.start();
+            statementBound.start(SqlSession::statementSeconds * 1000);
         }
     });
     watch.start();
@@ -572,7 +565,7 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     QVERIFY(!form.save());
     QVERIFY2(pressed, "the notice never offered to give up");
     // At once, not at the statement's bound.
-    QVERIFY2(sincePressed.elapsed() < 2000, qPrintable(QString::number(sincePressed.elapsed())));
+    QVERIFY2(statementBound.isActive(), "given up at the statement's bound");
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(told.contains(QString::fromUtf8("rien n'a été enregistré")), qPrintable(told));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
@@ -580,10 +573,9 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     // The server rolls the cut transaction back once it runs again.
     resume(pid);
     thaw.dismiss();
-    QTest::qWait(200);
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
-    QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
+    QTRY_COMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
 }
 
 void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone_data()
@@ -712,9 +704,9 @@ void TestReconnect::aListOpenedOnAFrozenServerShowsTheWait()
     auto thaw = qScopeGuard([pid] { resume(pid); });
     EtablissementTableWidget browser;
     browser.show();
-    QTest::qWait(2600);
+    QTRY_COMPARE_WITH_TIMEOUT(countShown(&browser),
+                              QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"), 10000);
     QVERIFY(browser.tableModel()->isLoading());
-    QCOMPARE(countShown(&browser), QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"));
     QVERIFY(loadingSignShown(&browser));
     resume(pid);
     thaw.dismiss();

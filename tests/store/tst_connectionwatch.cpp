@@ -60,9 +60,13 @@ void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("answered");
-    QTest::newRow("frozen while the request waits") << "frozen" << false;
-    QTest::newRow("answering within the bound, late") << "slow" << true;
-    QTest::newRow("idle past the bound, then asked") << "idle" << true;
+    EngineRows rows("an SQLite file has no server to stop answering");
+    // MariaDB's server is one process for every test running beside: its
+    // client library bounds each read itself (ConnectOptions). A PostgreSQL
+    // backend is the connection's own process.
+    rows.add(PostgreSql, "frozen while the request waits") << "frozen" << false;
+    rows.add(Servers, "answering within the bound, late") << "slow" << true;
+    rows.add(Servers, "idle past the bound, then asked") << "idle" << true;
 }
 
 void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence()
@@ -70,10 +74,6 @@ void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence()
     QFETCH(QString, server);
     QFETCH(bool, answered);
     const bool postgresql = TestDatabase::driver() == "QPSQL";
-    // MariaDB's server is one process for every test running beside: its
-    // client library bounds each read itself (ConnectOptions).
-    if (server == "frozen" && !postgresql)
-        QSKIP("freezes a PostgreSQL backend, the connection's own process");
     const auto close = qScopeGuard([] { TestDatabase::closeOther("watched"); });
     QSqlDatabase db = openWatched("watched");
     QVERIFY(db.isOpen());

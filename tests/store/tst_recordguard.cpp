@@ -35,6 +35,7 @@ private slots:
     void aLockedRecordTakesNoChange();
     void theTrailAndTheReviewsTakeNoWriteFromTheTeam_data();
     void theTrailAndTheReviewsTakeNoWriteFromTheTeam();
+    void onlyTheLockGroupLocksThroughTheRoutines_data();
     void onlyTheLockGroupLocksThroughTheRoutines();
     void anIdDeletedByAnotherProgramNeverComesBack();
     void theServersRefusalIsSaidInTheProgramsWords();
@@ -217,27 +218,26 @@ void TestRecordGuard::aLockedRecordTakesNoChange()
 void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam_data()
 {
     QTest::addColumn<QString>("statement");
-    const bool postgresql = TestDatabase::driver() == "QPSQL";
-    QTest::newRow("a trail row of any record")
+    EngineRows rows("an SQLite file is its local user's, who may write all of it");
+    rows.add(Servers, "a trail row of any record")
         << "INSERT INTO audit_trail (table_name, record_id, field_name, action) VALUES ('protocoles', '1', 'nom', 'update')";
     // The id the engine's counter would hand out next, taken away from every
     // later save: refused with the rest.
-    QTest::newRow("a trail row with a chosen id")
-        << (postgresql ? "INSERT INTO audit_trail (id, table_name, record_id, action) OVERRIDING SYSTEM VALUE VALUES "
-                         "(9223372036854775807, 'protocoles', '1', 'update')"
-                       : "INSERT INTO audit_trail (id, table_name, record_id, action) VALUES "
-                         "(9223372036854775807, 'protocoles', '1', 'update')");
-    QTest::newRow("a forged verification") << "INSERT INTO record_reviews (table_name, record_id, verified_login, "
-                                              "verified_at) VALUES ('protocoles', 2, 'x', '2026-01-01 00:00:00')";
-    QTest::newRow("a lock lifted by hand") << "DELETE FROM record_reviews";
-    QTest::newRow("an id counter lowered") << "UPDATE cardine_ids SET last_id = 0";
+    rows.add(PostgreSql, "a trail row with a chosen id")
+        << "INSERT INTO audit_trail (id, table_name, record_id, action) OVERRIDING SYSTEM VALUE VALUES "
+           "(9223372036854775807, 'protocoles', '1', 'update')";
+    rows.add(MariaDb, "a trail row with a chosen id")
+        << "INSERT INTO audit_trail (id, table_name, record_id, action) VALUES "
+           "(9223372036854775807, 'protocoles', '1', 'update')";
+    rows.add(Servers, "a forged verification") << "INSERT INTO record_reviews (table_name, record_id, verified_login, "
+                                                  "verified_at) VALUES ('protocoles', 2, 'x', '2026-01-01 00:00:00')";
+    rows.add(Servers, "a lock lifted by hand") << "DELETE FROM record_reviews";
+    rows.add(Servers, "an id counter lowered") << "UPDATE cardine_ids SET last_id = 0";
 }
 
 void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam()
 {
     QFETCH(QString, statement);
-    if (!member)
-        QSKIP("an SQLite file is its local user's, who may write all of it");
     QVERIFY(lockProtocol());
     const QStringList before = queryRows("SELECT COUNT(*), MAX(id) FROM audit_trail")
                                + queryRows("SELECT * FROM record_reviews") + queryRows("SELECT * FROM cardine_ids");
@@ -252,10 +252,13 @@ void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam()
              QStringList{"1"});
 }
 
+void TestRecordGuard::onlyTheLockGroupLocksThroughTheRoutines_data()
+{
+    onlyOn(Servers, "an SQLite file's user may always lock");
+}
+
 void TestRecordGuard::onlyTheLockGroupLocksThroughTheRoutines()
 {
-    if (!member)
-        QSKIP("an SQLite file's user may always lock");
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     const QString call = postgresql ? "SELECT" : "CALL";
     QSqlQuery query(other());

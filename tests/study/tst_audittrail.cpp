@@ -80,6 +80,7 @@ private slots:
     void everyWriteLeavesItsRows();
     void refusedTrailLeavesEverythingAsItWas_data();
     void refusedTrailLeavesEverythingAsItWas();
+    void teamAccountNeedsNoRightOnTheTrail_data();
     void teamAccountNeedsNoRightOnTheTrail();
 
 private:
@@ -248,10 +249,13 @@ void TestAuditTrail::refusedTrailLeavesEverythingAsItWas()
     QCOMPARE(everything(), before);
 }
 
+void TestAuditTrail::teamAccountNeedsNoRightOnTheTrail_data()
+{
+    onlyOn(PostgreSql, "needs an account that may grant rights to a role (the test server's PostgreSQL one)");
+}
+
 void TestAuditTrail::teamAccountNeedsNoRightOnTheTrail()
 {
-    if (TestDatabase::driver() != "QPSQL")
-        QSKIP("needs an account that may grant rights to a role (the test server's PostgreSQL one)");
     // The team's grants (TeamRoles), to a role this session then takes.
     const QString role = QString("cardine_team_%1").arg(QCoreApplication::applicationPid());
     for (const QString &statement :

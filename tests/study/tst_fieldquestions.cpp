@@ -76,6 +76,7 @@ private slots:
     void reviewsFollowTheirRules_data();
     void reviewsFollowTheirRules();
     void anAnswerAndACloseAtOnce();
+    void onlyTheLockGroupLocks_data();
     void onlyTheLockGroupLocks();
     void aThreadReadsBackInOrder();
 
@@ -331,7 +332,7 @@ void TestFieldQuestions::anAnswerAndACloseAtOnce()
     answering->start();
     closing->start();
     QVERIFY(started.tryAcquire(2, 10000));
-    QTest::qWait(300);
+    QVERIFY(TestDatabase::waitForLockWaiters(2));
     QVERIFY_SQL(hold, exec(TestDatabase::isSqlite() ? "COMMIT" : "ROLLBACK"));
     QVERIFY(answering->wait(30000));
     QVERIFY(closing->wait(30000));
@@ -356,10 +357,13 @@ void TestFieldQuestions::anAnswerAndACloseAtOnce()
     QCOMPARE(stateOf("numero"), QVariant(0));
 }
 
+void TestFieldQuestions::onlyTheLockGroupLocks_data()
+{
+    onlyOn(Servers, "an SQLite file's user may always lock");
+}
+
 void TestFieldQuestions::onlyTheLockGroupLocks()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file's user may always lock");
     // A team member outside the group: every right on the data, no lock.
     QMap<QString, QString> grants;
     for (const QString &table : {"patients", "fields", "record_reviews", "questions", "audit_trail", "cardine_settings"})

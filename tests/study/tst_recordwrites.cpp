@@ -74,16 +74,20 @@ private slots:
     void deleteKeepsWhatTheRecordHeldWhenItWent();
     void theSameChangeByTwoUsersIsNoConflict();
     void trailReplaysToTheTables();
+    void aStateStoredWhileTheSaveWaitsIsSeen_data();
     void aStateStoredWhileTheSaveWaitsIsSeen();
 };
 
 // Another client holds the record and stores a state while this save waits
 // for it: the save must find that state, not the states from before its
 // wait, or it would add a second row for the field.
+void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen_data()
+{
+    onlyOn(Servers, "an SQLite file takes its writers in turn from their start");
+}
+
 void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file takes its writers in turn from their start");
     PersonFields form;
     form.load("annuaires", 2);
     form.fieldWidget("ville")->setState(-1);

@@ -73,7 +73,9 @@ private slots:
 
     void loginFindsItsPerson_data();
     void loginFindsItsPerson();
+    void refusedCreationFallsBackToUserOneAndSaysSo_data();
     void refusedCreationFallsBackToUserOneAndSaysSo();
+    void twoLoginsSeeTheirOwnTagsAndPages_data();
     void twoLoginsSeeTheirOwnTagsAndPages();
 };
 
@@ -98,10 +100,15 @@ void TestUserDirectory::loginFindsItsPerson_data()
     QTest::addColumn<int>("expectedId");
     QTest::addColumn<bool>("created");
 
-    QTest::newRow("same name") << "CMartel" << 3 << false;
-    QTest::newRow("name in another case") << "cmartel" << 3 << false;
+    EngineRows rows("");
+    rows.add(Servers, "same name") << "CMartel" << 3 << false;
+    rows.add(Servers, "name in another case") << "cmartel" << 3 << false;
     // Next after the highest id, named as typed.
-    QTest::newRow("unknown name") << "PNouveau" << 4 << true;
+    rows.add(Servers, "unknown name") << "PNouveau" << 4 << true;
+    // A file has one local user, as ever, and makes no row.
+    rows.add(Sqlite, "same name") << "CMartel" << 1 << false;
+    rows.add(Sqlite, "name in another case") << "cmartel" << 1 << false;
+    rows.add(Sqlite, "unknown name") << "PNouveau" << 1 << false;
 }
 
 void TestUserDirectory::loginFindsItsPerson()
@@ -113,13 +120,6 @@ void TestUserDirectory::loginFindsItsPerson()
     const UserDirectory::Identity who = UserDirectory().identify(login);
     QCOMPARE(who.login, login);
     QCOMPARE(who.notice, QString());
-    if (TestDatabase::isSqlite()) {
-        // One local user, as ever.
-        QCOMPARE(who.id, 1);
-        QCOMPARE(who.created, false);
-        QCOMPARE(rows("SELECT COUNT(*) FROM utilisateurs"), QStringList{"2"});
-        return;
-    }
     QCOMPARE(who.id, expectedId);
     QCOMPARE(who.created, created);
     QCOMPARE(rows("SELECT id, pseudo FROM utilisateurs ORDER BY id"),
@@ -137,10 +137,13 @@ void TestUserDirectory::loginFindsItsPerson()
     TestDatabase::closeOther("second client");
 }
 
+void TestUserDirectory::refusedCreationFallsBackToUserOneAndSaysSo_data()
+{
+    onlyOn(Servers, "SQLite has one local user and makes no row");
+}
+
 void TestUserDirectory::refusedCreationFallsBackToUserOneAndSaysSo()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite has one local user and makes no row");
     RefusedInsert refused(database, "utilisateurs");
     QVERIFY2(refused.isActive(), qPrintable(refused.lastError()));
     const UserDirectory::Identity who = UserDirectory().identify("pnouveau");
@@ -153,10 +156,13 @@ void TestUserDirectory::refusedCreationFallsBackToUserOneAndSaysSo()
     QCOMPARE(rows("SELECT COUNT(*) FROM audit_trail"), QStringList{"0"});
 }
 
+void TestUserDirectory::twoLoginsSeeTheirOwnTagsAndPages_data()
+{
+    onlyOn(Servers, "SQLite has one local user");
+}
+
 void TestUserDirectory::twoLoginsSeeTheirOwnTagsAndPages()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite has one local user");
     for (int id = 1; id <= 3; ++id)
         QVERIFY(database.exec(QString("INSERT INTO annuaires (id, nom) VALUES (%1, 'personne %1')").arg(id)));
 

@@ -320,15 +320,15 @@ void TestUserManager::followedTablesAreCountedForThatUserOnly()
 void TestUserManager::aPartThatCannotBeReadLeavesTheOthersCounted_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("the tags' table gone") << "table";
-    QTest::newRow("a damaged file opened read-only") << "damaged";
+    EngineRows rows("");
+    rows.add(AnyEngine, "the tags' table gone") << "table";
+    // A server's pages are its own.
+    rows.add(Sqlite, "a damaged file opened read-only") << "damaged";
 }
 
 void TestUserManager::aPartThatCannotBeReadLeavesTheOthersCounted()
 {
     QFETCH(QString, fault);
-    if (fault == "damaged" && !TestDatabase::isSqlite())
-        QSKIP("a server's pages are its own");
     CurrentUser::set(1, "cdurand");
     auto forget = qScopeGuard([] { CurrentUser::set(CurrentUser::fallbackId, QString()); });
     // Two questions she asked, still open; a field of a followed record.
