@@ -5,7 +5,6 @@
 #include "store/sqlhelper.h"
 #include "databasetest.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,7 +29,9 @@ private slots:
     void init();
     void cleanup();
 
+    void aHeldCommitIsUnconfirmedThenStoredOnce_data();
     void aHeldCommitIsUnconfirmedThenStoredOnce();
+    void aCommitCutAndRolledBackRunsAgainOnce_data();
     void aCommitCutAndRolledBackRunsAgainOnce();
 
 private:
@@ -68,14 +69,11 @@ bool TestCommitVerdict::holdCommits()
     if (TestDatabase::driver() == "QPSQL") {
         if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'") || !query.exec("SELECT pg_reload_conf()"))
             return false;
-        // The server's processes read the file again in their own time.
-        QElapsedTimer waited;
-        waited.start();
-        while (TestDatabase::scalar("SHOW synchronous_standby_names").toString() != "nowhere") {
-            if (waited.elapsed() > 10000)
-                return false;
-            QTest::qWait(50);
-        }
+        // The server's processes read the file again in their own time: the
+        // session's own shows it, the one that holds commits shows nothing.
+        if (!QTest::qWaitFor(
+                [] { return TestDatabase::scalar("SHOW synchronous_standby_names").toString() == "nowhere"; }, 10000))
+            return false;
         QTest::qWait(500);
         return true;
     }
@@ -102,10 +100,13 @@ int TestCommitVerdict::rowsNamed(const QString &name)
     return query.value(0).toInt();
 }
 
+void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce_data()
+{
+    onlyOn(PostgreSql, "MariaDB drops a commit held by its backup lock once the client is gone: see the other case");
+}
+
 void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
 {
-    if (TestDatabase::driver() != "QPSQL")
-        QSKIP("MariaDB drops a commit held by its backup lock once the client is gone: see the other case");
     PersonFields form;
     form.load(SqlHelper::emptyRecord("annuaires"));
     form.setFieldValue("nom", "Attendu");
@@ -148,10 +149,13 @@ void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
     QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", admin()), QStringList{"1"});
 }
 
+void TestCommitVerdict::aCommitCutAndRolledBackRunsAgainOnce_data()
+{
+    onlyOn(MariaDb, "PostgreSQL keeps a held commit: see the other case");
+}
+
 void TestCommitVerdict::aCommitCutAndRolledBackRunsAgainOnce()
 {
-    if (TestDatabase::driver() != "QMYSQL")
-        QSKIP("PostgreSQL keeps a held commit: see the other case");
     PersonFields form;
     form.load(SqlHelper::emptyRecord("annuaires"));
     form.setFieldValue("nom", "Coupé");

@@ -7,7 +7,6 @@
 #include "store/sqlhelper.h"
 #include "databasetest.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -99,14 +98,7 @@ bool TestValuesAsData::sessionReads(const QString &name, const QString &value)
 {
     // A reload reaches a session at its next statement, once the server
     // has read the file again.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        if (TestDatabase::scalar("SHOW " + name).toString() == value)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return TestDatabase::scalar("SHOW " + name).toString() == value; }, 10000);
 }
 
 bool TestValuesAsData::connectUnder(const QString &setting, QString *why)
