@@ -461,7 +461,7 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("stored"); // SQL literal
 
-    EngineRows rows("");
+    EngineRows rows;
     rows.add(AnyEngine, "NULL number") << "nb_patient_prevu" << "NULL";
     rows.add(AnyEngine, "zero") << "nb_patient_prevu" << "0";
     rows.add(AnyEngine, "negative number") << "nb_patient_prevu" << "-7";

@@ -199,7 +199,7 @@ void TestSqlFailure::eachCauseHasItsSentence_data()
     QTest::addColumn<QString>("says");
 
     // What a file's user reads, and a server's.
-    EngineRows rows("");
+    EngineRows rows;
     const auto row = [&rows](Engines engines, const char *what, SqlFailure::Cause cause, const char *file,
                              const char *server) {
         rows.add(engines, what) << int(cause) << QString::fromUtf8(byEngine(file, server, server));

@@ -71,11 +71,11 @@ private:
 
 // Rows kept only on the engines they name. A table left with no row on this
 // run's engine skips its test function, saying why (why: what those engines
-// lack).
+// lack; none needed for a table that has rows on every engine).
 class EngineRows
 {
 public:
-    explicit EngineRows(const char *why) : m_why(why) {}
+    explicit EngineRows(const char *why = "") : m_why(why) {}
     ~EngineRows()
     {
         if (!m_added)

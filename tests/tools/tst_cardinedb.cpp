@@ -1383,7 +1383,7 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
 void TestCardineDb::theServerVouchesForTheTrail_data()
 {
     QTest::addColumn<bool>("guarded");
-    EngineRows rows("");
+    EngineRows rows;
     rows.add(Servers, "a server's database") << true;
     // An SQLite file is its writer's: it has no guard.
     rows.add(Sqlite, "a file") << false;

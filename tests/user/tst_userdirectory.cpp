@@ -100,7 +100,7 @@ void TestUserDirectory::loginFindsItsPerson_data()
     QTest::addColumn<int>("expectedId");
     QTest::addColumn<bool>("created");
 
-    EngineRows rows("");
+    EngineRows rows;
     rows.add(Servers, "same name") << "CMartel" << 3 << false;
     rows.add(Servers, "name in another case") << "cmartel" << 3 << false;
     // Next after the highest id, named as typed.

@@ -320,7 +320,7 @@ void TestUserManager::followedTablesAreCountedForThatUserOnly()
 void TestUserManager::aPartThatCannotBeReadLeavesTheOthersCounted_data()
 {
     QTest::addColumn<QString>("fault");
-    EngineRows rows("");
+    EngineRows rows;
     rows.add(AnyEngine, "the tags' table gone") << "table";
     // A server's pages are its own.
     rows.add(Sqlite, "a damaged file opened read-only") << "damaged";
