@@ -333,11 +333,6 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-QString shortText(const QString &text)
-{
-    return text.size() <= 24 ? text : text.left(10) + QString("…(%1)").arg(text.size());
-}
-
 struct Options {
     int rows = 100000;
     int reps = 3;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Cardine needs. "run" for building and
-# running the program, "test" adds the database servers, Xvfb and the
-# benchmark library, "cluster" (scripts/cluster-test.sh only, not the main
-# test command) adds Galera and its state transfer, Patroni with etcd, and
-# pgbouncer on top of those.
+# running the program, "package" adds what scripts/package.sh builds and
+# checks the Debian package with, "test" adds those, the database servers,
+# Xvfb and the benchmark library, "cluster" (scripts/cluster-test.sh only,
+# not the main test command) adds Galera and its state transfer, Patroni
+# with etcd, and pgbouncer on top of the servers, Xvfb and the benchmark library.
 # Packages already present are left alone.
 set -euo pipefail
 
@@ -13,7 +14,10 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev)
 if [ "$what" = test ] || [ "$what" = bench ] || [ "$what" = cluster ]; then
   packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth openbox fonts-dejavu-core
-             python3 openssl)
+             python3 openssl poppler-utils)
+fi
+if [ "$what" = package ] || [ "$what" = test ]; then
+  packages+=(dpkg-dev file lintian desktop-file-utils appstream)
 fi
 if [ "$what" = cluster ]; then
   packages+=(galera-4 rsync lsof patroni python3-etcd etcd-server curl pgbouncer)

@@ -14,9 +14,40 @@ jobs=$(nproc)
 "$root/scripts/install-deps.sh" test || exit 1
 "$root/scripts/build.sh" || exit 1
 
+# The Debian package, built from this build and installed as a user
+# installs it; tst_installed then runs the installed commands. Without root
+# or sudo the install is skipped, and that test with it, saying why.
+package_failed=
+if deb=$("$root/scripts/package.sh" | tail -n 1) && [ -f "$deb" ]; then
+  as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+      as_root=(sudo)
+    else
+      as_root=(none)
+    fi
+  fi
+  if [ "${as_root[*]}" = none ]; then
+    echo "=== Package $deb built, NOT installed: not root and no sudo; tst_installed skips ==="
+    export CARDINE_PACKAGE_NOT_INSTALLED="scripts/test.sh could not install $deb (not root, no sudo)"
+  else
+    echo "=== Installing $deb ==="
+    # --reinstall: the same version is installed again from this build.
+    if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --reinstall "$deb" >"$build/package/install.log" 2>&1; then
+      cat "$build/package/install.log"
+      package_failed="installing the package"
+    fi
+  fi
+else
+  package_failed="building the package (scripts/package.sh)"
+fi
+[ -n "$package_failed" ] && export CARDINE_PACKAGE_NOT_INSTALLED="$package_failed failed"
+
 . "$root/scripts/lib/servers.sh"
 
 failed=()
+[ -n "$package_failed" ] && failed+=("$package_failed")
 run_ctest() { # name driver port [labels]
   local name=$1 driver=$2 port=$3 label=${4:-}
   echo "=== Tests on $name ==="

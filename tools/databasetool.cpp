@@ -361,6 +361,13 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
             report->done << QString("Created index %1 on %2 (%3).")
                                 .arg(index.name, table.name, index.columns.join(", "));
         }
+        for (const Schema::SupersededIndex &old : Schema::supersededIndexes()) {
+            if (old.table != table.name || !names.contains(old.name))
+                continue;
+            if (!run(Schema::dropIndexStatement(engine(), table.name, old.name)))
+                return false;
+            report->done << QString("Dropped index %1 on %2: %3 does its work.").arg(old.name, table.name, old.by);
+        }
     }
 
     for (const Schema::Table &table : Schema::tables()) {

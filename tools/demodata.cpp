@@ -3,6 +3,7 @@
 #include "store/databasesettings.h"
 #include "store/lookupdata.h"
 #include "store/schema.h"
+#include "study/fieldstates.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -446,7 +447,7 @@ QList<CentreRow> addStudies(Builder &b)
         }
         for (int k = 0; k < places.size(); ++k)
             centres << CentreRow{0, id, places[k], QString("%1").arg(k + 1, 2, 10, QChar('0')),
-                                 false};
+                                 false, QDate()};
     }
 
     id = 0;
@@ -574,8 +575,12 @@ void addTracking(Builder &b, int centreCount, const QList<int> &patientIds, int 
 
     for (int i = 1; i <= int(std::size(sponsors)); ++i)
         b.addStates("promoteurs", i, b.between(30, 95));
-    for (int i = 1; i <= int(std::size(protocols)); ++i)
+    for (int i = 1; i <= int(std::size(protocols)); ++i) {
         b.addStates("protocoles", i, b.between(20, 95));
+        // Only a medicinal-product trial has an EudraCT number.
+        if (qstrcmp(protocols[i - 1].trialType, drug) != 0)
+            b.setState("protocoles", i, "numero_eudract", FieldStates::NotApplicable);
+    }
     for (int i = 1; i <= int(std::size(establishments)); ++i)
         b.addStates("etablissements", i, 90);
     for (int i = 1; i <= centreCount; ++i)

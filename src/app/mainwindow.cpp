@@ -3,6 +3,7 @@
 #include "browse/annuairetablewidget.h"
 #include "browse/centretablewidget.h"
 #include "browse/etablissementtablewidget.h"
+#include "browse/homepage.h"
 #include "browse/listestablewidget.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
@@ -82,6 +83,13 @@ MainWindow::MainWindow(QWidget *parent)
         action->setToolTip(QString("%1 (%2)").arg(action->text(),
                                                   action->shortcut().toString(QKeySequence::NativeText)));
     }
+    // Home as a browser has it.
+    connect(ui->actionAccueil, &QAction::triggered, this, &MainWindow::showHome);
+    ui->actionAccueil->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    ui->actionAccueil->setToolTip(
+        tr("Ce qui vous attend : tâches, questions, centres en retard (%1)")
+            .arg(ui->actionAccueil->shortcut().toString(QKeySequence::NativeText)));
+    showHome();
     // Shown once complete: a window manager may take a later change of the
     // window's contents for a new size and drop the maximised state.
     showMaximized();
@@ -127,10 +135,7 @@ void MainWindow::setCurrentTable()
         return;
     if (!maybeLeaveTable())
         return;
-    // The previous browser is deleted with its selection; its sort and
-    // filter are kept for when it is chosen again.
-    if (auto *previous = qobject_cast<AbstractFormTableWidget *>(centralWidget()); previous && !currentList.isEmpty())
-        listViews.insert(currentList, previous->viewState());
+    keepListView();
     currentList = action->objectName();
     // By the action's name: its text is translated.
     AbstractFormTableWidget *browser = createTableWidget(action->objectName().mid(6).toLower());
@@ -144,8 +149,31 @@ void MainWindow::setCurrentTable()
     browser->focusList();
 }
 
+void MainWindow::showHome()
+{
+    if (!maybeLeaveTable())
+        return;
+    keepListView();
+    currentList.clear();
+    auto *home = new HomePage(this);
+    connect(home, &HomePage::recordSaved, userManager,
+            [this] { userManager->loadFromUserId(userManager->currentUser()); });
+    setCentralWidget(home);
+    home->focusFirstItem();
+}
+
+void MainWindow::keepListView()
+{
+    // The previous browser is deleted with its selection; its sort and
+    // filter are kept for when it is chosen again.
+    if (auto *previous = qobject_cast<AbstractFormTableWidget *>(centralWidget()); previous && !currentList.isEmpty())
+        listViews.insert(currentList, previous->viewState());
+}
+
 bool MainWindow::maybeLeaveTable()
 {
+    if (auto *home = qobject_cast<HomePage *>(centralWidget()))
+        return home->maybeLeave();
     auto *browser = qobject_cast<AbstractFormTableWidget *>(centralWidget());
     return !browser || browser->maybeLeave();
 }

@@ -14,8 +14,9 @@ namespace Ui {
 class MainWindow;
 }
 
-// The program's one main window: a toolbar action per table, the chosen
-// table's browser as central widget, the user's page in a dock.
+// The program's one main window: the start page first, a toolbar action per
+// table, the chosen table's browser or the start page as central widget,
+// the user's page in a dock.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
 
 public slots:
     void setCurrentTable();
+    // The start page, read afresh, in place of the list.
+    void showHome();
 
 protected:
     // A modified form is asked about first; staying keeps the window open.
@@ -44,6 +47,8 @@ protected:
 private:
     // False when the user chose to stay with a modified form.
     bool maybeLeaveTable();
+    // The list shown keeps its sort and filter for when it comes back.
+    void keepListView();
 
     Ui::MainWindow *ui;
     UserManager *userManager;

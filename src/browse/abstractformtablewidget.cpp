@@ -1,9 +1,9 @@
 #include "abstractformtablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
+#include "session/failurebox.h"
 #include "session/filewaitnotice.h"
 #include "session/waitnotice.h"
-#include "session/reconnector.h"
 #include "session/steprunner.h"
 #include "session/windowwork.h"
 #include "list/csvexport.h"
@@ -15,11 +15,10 @@
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
 #include "list/sqltablemodel.h"
+#include "study/recorddelete.h"
 #include "study/recordnames.h"
 #include "study/recordwrites.h"
-#include "store/schema.h"
 #include "store/sessionaccess.h"
-#include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
 #include "study/tabletitles.h"
@@ -54,7 +53,21 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     : QWidget(parent), ui(new Ui::AbstractFormTableWidget), tableName(tableName)
 {
     ui->setupUi(this);
+    setUpTable();
+    followReloads();
+    followCount();
+    addLoadingSign();
+    connectActions();
+    addExportButtons();
+    addFailurePanel();
+    addKeys();
+    addTips();
+    offerWritesOnlyWhenAllowed();
+    updateCount();
+}
 
+void AbstractFormTableWidget::setUpTable()
+{
     model = new SqlTableModel(tableName, this);
     proxy = new FilterProxyModel(this);
     proxy->setSourceModel(model);
@@ -82,7 +95,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     columns->setSortIndicator(0, Qt::AscendingOrder);
     columns->setSortIndicatorShown(true);
     ui->tableView->setSortingEnabled(true);
+}
 
+void AbstractFormTableWidget::followReloads()
+{
     // A reload resets the view's columns; the id column stays hidden, and
     // the user's place in the list comes back.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &AbstractFormTableWidget::rememberPlace);
@@ -100,6 +116,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
             restorePlace(true);
         }
     });
+}
+
+void AbstractFormTableWidget::followCount()
+{
     // The proxy drops its rows before the list does: both are counted once
     // both are done.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
@@ -108,6 +128,14 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     }
     connect(proxy, &QAbstractItemModel::modelReset, this, &AbstractFormTableWidget::updateCount);
     connect(proxy, &QAbstractItemModel::layoutChanged, this, &AbstractFormTableWidget::updateCount);
+    countTimer.setInterval(250);
+    connect(&countTimer, &QTimer::timeout, this, &AbstractFormTableWidget::updateCount);
+    for (auto signal : {&SqlTableModel::loadStarted, &SqlTableModel::loaded})
+        connect(model, signal, this, &AbstractFormTableWidget::updateCount);
+}
+
+void AbstractFormTableWidget::addLoadingSign()
+{
     // A list being read says so beside its count, which says how far.
     loadingSign = new QLabel(this);
     loadingSign->setObjectName("loadingSign");
@@ -124,11 +152,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
         row->addStretch();
         title->insertLayout(at, row);
     }
-    countTimer.setInterval(250);
-    connect(&countTimer, &QTimer::timeout, this, &AbstractFormTableWidget::updateCount);
-    for (auto signal : {&SqlTableModel::loadStarted, &SqlTableModel::loaded})
-        connect(model, signal, this, &AbstractFormTableWidget::updateCount);
+}
 
+void AbstractFormTableWidget::connectActions()
+{
     connect(ui->addButton, &QToolButton::clicked, this, &AbstractFormTableWidget::addRecord);
     connect(ui->editButton, &QToolButton::clicked, this, &AbstractFormTableWidget::editRecord);
     connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &AbstractFormTableWidget::editRecord);
@@ -154,6 +181,11 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
             [this] { filter(ui->searchLineEdit->text()); });
     connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::reload);
+    connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
+}
+
+void AbstractFormTableWidget::addExportButtons()
+{
     connect(ui->exportButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportRows);
     auto *historyButton = new QToolButton(ui->page1);
     historyButton->setObjectName("exportHistoryButton");
@@ -162,7 +194,11 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
                                  "supprimées comprises, dans un fichier CSV"));
     addBesideExport(historyButton, true);
     connect(historyButton, &QToolButton::clicked, this, &AbstractFormTableWidget::exportHistory);
+    pressOnKeys(historyButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+}
 
+void AbstractFormTableWidget::addFailurePanel()
+{
     // A list that cannot be read shows why, in place of the rows, with a way
     // to try again: never an empty list that looks like no records.
     failurePanel = new QWidget(this);
@@ -185,8 +221,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::showLoadFailure);
     connect(model, &SqlTableModel::loadFailed, this, &AbstractFormTableWidget::updateCount);
     connect(model, &SqlTableModel::loaded, this, &AbstractFormTableWidget::showList);
-    connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
+}
 
+void AbstractFormTableWidget::addKeys()
+{
     // The list's keys work anywhere on its page, not in an open form; Enter
     // and Delete only on the rows, where no text is being typed.
     struct Key {
@@ -216,6 +254,10 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
         else
             connect(shortcut, &QShortcut::activated, model, &SqlTableModel::reload);
     }
+}
+
+void AbstractFormTableWidget::addTips()
+{
     auto tip = [](QToolButton *button, const QString &what, const QKeySequence &keys) {
         button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
     };
@@ -227,6 +269,15 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
     tip(ui->searchButton, tr("Chercher"), QKeySequence::Find);
     ui->addTagButton->setToolTip(tr("Suivre"));
     ui->remTagButton->setToolTip(tr("Ne plus suivre"));
+    // Ctrl+E is the end of the line in the filter on some desktops.
+    pressOnKeys(ui->exportButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    pressOnKeys(ui->addTagButton, QKeySequence(Qt::CTRL | Qt::Key_T));
+    pressOnKeys(ui->remTagButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    pressOnKeys(ui->regexCheckBox, QKeySequence(Qt::ALT | Qt::Key_R));
+}
+
+void AbstractFormTableWidget::offerWritesOnlyWhenAllowed()
+{
     // Nothing that writes is offered to a session that may not write; the
     // lists and forms still show everything.
     if (!SessionAccess::canWrite()) {
@@ -235,7 +286,6 @@ AbstractFormTableWidget::AbstractFormTableWidget(const QString &tableName, QWidg
             button->setToolTip(SessionAccess::readOnlyReason());
         }
     }
-    updateCount();
 }
 
 AbstractFormTableWidget::~AbstractFormTableWidget()
@@ -362,8 +412,13 @@ void AbstractFormTableWidget::goToLastRow()
 
 void AbstractFormTableWidget::focusList()
 {
-    if (!ui->tableView->currentIndex().isValid())
+    const QModelIndex current = ui->tableView->currentIndex();
+    if (!current.isValid())
         goToFirstRow();
+    // A filter can leave the current row unselected: the keys act on the
+    // selection, and the row shown current is the one meant.
+    else if (!ui->tableView->selectionModel()->isRowSelected(current.row(), current.parent()))
+        ui->tableView->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui->tableView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -602,6 +657,19 @@ void AbstractFormTableWidget::addBesideExport(QWidget *button, bool after)
     }
 }
 
+void AbstractFormTableWidget::pressOnKeys(QAbstractButton *button, const QKeySequence &keys)
+{
+    auto *shortcut = new QShortcut(keys, ui->page1);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Not through the button's own shortcut, which would take the focus
+    // from the rows.
+    connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->click();
+    });
+    button->setToolTip(QString("%1 (%2)").arg(button->toolTip(), keys.toString(QKeySequence::NativeText)));
+}
+
 QList<int> AbstractFormTableWidget::selectedIds() const
 {
     QList<int> ids;
@@ -695,15 +763,15 @@ void AbstractFormTableWidget::editRecord()
     bool found = false;
     bool read = false;
     QSqlError error;
-    const auto readIt = [&] {
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+    // Once more after the connection is brought back (StepRunner).
+    read = StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *) {
             read = SqlHelper::readRecord(tableName, id, &record, &found);
             error = SqlHelper::lastError();
-        });
-    };
-    readIt();
-    if (!read && Reconnector::isLost(error) && Reconnector::instance()->restore(this))
-        readIt();
+            return read;
+        },
+        &error);
     if (!read) {
         reportFailure(tr("La fiche n'a pas pu être lue."), error);
         return;
@@ -792,40 +860,9 @@ QString AbstractFormTableWidget::recordName(int id, const QString &stored) const
     return tr("« %1 »").arg(name);
 }
 
-bool AbstractFormTableWidget::referrers(int id, QStringList *lines) const
-{
-    // What a referring row is called in the message, by its table.
-    static const QHash<QString, const char *> what = {
-        {"promoteurs", QT_TR_NOOP("promoteur(s)")},
-        {"protocoles", QT_TR_NOOP("protocole(s)")},
-        {"centres", QT_TR_NOOP("centre(s)")},
-        {"patients", QT_TR_NOOP("patient(s)")},
-        {"annuaires_centres", QT_TR_NOOP("membre(s) du personnel d'un centre")},
-        {"utilisateurs", QT_TR_NOOP("utilisateur(s)")},
-    };
-    for (const Schema::Reference &reference : Schema::referencesTo(tableName)) {
-        QStringList names;
-        int count = 0;
-        if (!RecordNames::referring(reference.table, reference.column, id, 10, &names, &count)) {
-            qCDebug(browseLog) << "cannot look for references to" << tableName << id;
-            return false;
-        }
-        if (count == 0)
-            continue;
-        lines->append(tr("%1 %2 : %3%4")
-                          .arg(count)
-                          .arg(what.contains(reference.table) ? tr(what.value(reference.table)) : TableTitles::table(reference.table),
-                               names.join(", "), count > names.size() ? ", ..." : ""));
-    }
-    return true;
-}
-
 void AbstractFormTableWidget::reportFailure(const QString &what, const QSqlError &error)
 {
-    QMessageBox box(QMessageBox::Critical, tr("error"), what, QMessageBox::Ok, this);
-    box.setInformativeText(SqlFailure::sentence(error));
-    box.setDetailedText(error.text());
-    box.exec();
+    FailureBox::show(this, tr("error"), what, error);
 }
 
 void AbstractFormTableWidget::remRecord()
@@ -838,47 +875,35 @@ void AbstractFormTableWidget::remRecord()
 
     // Read off the window's thread: which are still there, their names and
     // what refers to them.
-    struct Look {
-        bool gone = false;
-        QString name;
-        QStringList referrers;
-        bool referrersRead = true;
-    };
-    QHash<int, Look> looks;
-    WindowWork::run(window(), tr("Lecture des fiches"), [&] {
-        for (int id : selected) {
-            Look &look = looks[id];
-            QSqlRecord current;
-            bool found = true;
-            look.gone = SqlHelper::readRecord(tableName, id, &current, &found) && !found;
-            if (look.gone)
-                continue;
-            look.name = storedName(id);
-            look.referrersRead = referrers(id, &look.referrers);
-        }
-    });
+    RecordDelete removal(tableName, CurrentUser::id(), CurrentUser::login());
+    const WindowWork::Outcome looked =
+        WindowWork::run(window(), tr("Lecture des fiches"), [&] { removal.find(selected); });
+    // Left unread, nothing is known of what refers to them.
+    if (looked == WindowWork::Outcome::GivenUp) {
+        QMessageBox::information(this, tr("supprimer"),
+                                 tr("Vous avez cessé d'attendre le serveur : rien n'a été supprimé."));
+        return;
+    }
+    if (looked == WindowWork::Outcome::TimedOut) {
+        QMessageBox::warning(this, tr("supprimer"),
+                             tr("Le serveur n'a pas répondu à temps : rien n'a été supprimé."));
+        return;
+    }
 
     // A record gone since the list was read is said so, not asked about.
-    QList<int> ids;
+    const QList<int> ids = removal.left();
     QList<int> gone;
     QStringList names;
     QStringList refused;
-    for (int id : selected) {
-        const Look &look = looks.value(id);
-        if (look.gone) {
-            gone << id;
+    for (const RecordDelete::Record &record : removal.records()) {
+        if (record.gone) {
+            gone << record.id;
             continue;
         }
-        ids << id;
-        // A record that others still refer to stays: removing it would
-        // leave them pointing at nothing.
-        const QString name = recordName(id, look.name);
+        const QString name = recordName(record.id, record.name);
         names << name;
-        QStringList lines = look.referrers;
-        if (!look.referrersRead)
-            lines << tr("ses liens n'ont pas pu être lus");
-        if (!lines.isEmpty())
-            refused << name + " : " + lines.join(", ");
+        if (!record.referrers.isEmpty())
+            refused << name + " : " + record.referrers.join(", ");
     }
     if (!gone.isEmpty())
         reportGone(gone);
@@ -909,54 +934,49 @@ void AbstractFormTableWidget::remRecord()
             model->refreshRows(idTexts(gone));
         return;
     }
+    QSqlError error;
+    const StepRunner::Verdict verdict = runRemoval(removal, ids, &error);
+    // The records' tags went with them.
+    const bool deleted = showRemoval(removal, verdict, error);
+    model->refreshRows(idTexts(selected));
+    if (deleted)
+        emit tagsChanged();
+}
 
+StepRunner::Verdict AbstractFormTableWidget::runRemoval(RecordDelete &removal, const QList<int> &ids,
+                                                        QSqlError *error)
+{
     // All or nothing: each record goes with its field states and its tags.
     FileWaitNotice wait(this);
-    RecordWrites writes(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
-    QList<int> missing;
-    RecordWrites::Outcome outcome = RecordWrites::Outcome::Failed;
-    QSqlError error;
-    const StepRunner::Verdict verdict = StepRunner::run(
+    return StepRunner::run(
         window(),
         {tr("Suppression"),
          [&] {
-             outcome = writes.remove(ids, &missing);
-             return outcome != RecordWrites::Outcome::Failed;
+             const RecordDelete::Outcome outcome = removal.remove(ids, &wait);
+             return outcome != RecordDelete::Outcome::Failed && outcome != RecordDelete::Outcome::Unconfirmed;
          },
-         [&] { return writes.lastError(); }, [&] { return writes.unansweredCommit(); },
-         // All of them gone, or none: one transaction.
-         [&](bool *landed, QSqlError *why) {
-             QStringList numbers;
-             for (int id : ids)
-                 numbers << QString::number(id);
-             QSqlQuery query;
-             if (!query.exec(QString("SELECT COUNT(*) FROM %1 WHERE id IN (%2)").arg(tableName, numbers.join(',')))
-                 || !query.next()) {
-                 *why = query.lastError();
-                 return false;
-             }
-             *landed = query.value(0).toLongLong() == 0;
-             return true;
-         }},
-        &error);
-    if (verdict == StepRunner::Verdict::Landed)
-        outcome = RecordWrites::Outcome::Done;
+         [&] { return removal.lastError(); }, [&] { return removal.unansweredCommit(); },
+         [&](bool *landed, QSqlError *why) { return removal.landed(ids, landed, why); }},
+        error);
+}
+
+bool AbstractFormTableWidget::showRemoval(const RecordDelete &removal, StepRunner::Verdict verdict,
+                                          const QSqlError &error)
+{
     if (verdict == StepRunner::Verdict::GivenUp)
         QMessageBox::information(this, tr("supprimer"),
                                  tr("Vous avez cessé d'attendre le serveur : rien n'a été supprimé."));
     else if (verdict == StepRunner::Verdict::Unconfirmed)
         QMessageBox::warning(this, tr("supprimer"), CommitSettlement::unconfirmed(tr("la suppression")));
     else if (verdict == StepRunner::Verdict::Failed)
-        reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."), error.isValid() ? error : writes.lastError());
-    else if (outcome == RecordWrites::Outcome::Locked)
+        reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."),
+                      error.isValid() ? error : removal.lastError());
+    else if (removal.outcome() == RecordDelete::Outcome::Locked)
         QMessageBox::warning(this, tr("supprimer"),
-                             tr("%1 : %2 Rien n'a été supprimé.").arg(recordName(writes.lockedId()), writes.refusal()));
-    else if (!missing.isEmpty())
-        reportGone(missing);
-    model->refreshRows(idTexts(selected));
-    // The records' tags went with them.
-    if (outcome == RecordWrites::Outcome::Done)
-        emit tagsChanged();
+                             tr("%1 : %2 Rien n'a été supprimé.").arg(recordName(removal.lockedId()), removal.refusal()));
+    else if (!removal.missing().isEmpty())
+        reportGone(removal.missing());
+    return verdict == StepRunner::Verdict::Landed || removal.outcome() == RecordDelete::Outcome::Deleted;
 }
 
 void AbstractFormTableWidget::reportGone(const QList<int> &ids)
@@ -1194,6 +1214,11 @@ bool AbstractFormTableWidget::exportHistoryTo(const QString &fileName, QChar sep
     AuditHistoryModel history;
     if (!history.load(tableName)) {
         QMessageBox::warning(this, tr("historique"), history.errorString());
+        return false;
+    }
+    // A file is whole: names in their places, or nothing.
+    if (!history.namesError().isEmpty()) {
+        QMessageBox::warning(this, tr("historique"), history.namesError() + '\n' + tr("Rien n'a été exporté."));
         return false;
     }
     CsvExport exporter(&history);

@@ -1,6 +1,8 @@
 #ifndef ABSTRACTFORMTABLEWIDGET_H
 #define ABSTRACTFORMTABLEWIDGET_H
 
+#include "session/steprunner.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -13,9 +15,12 @@
 
 class AbstractForm;
 class FormDialog;
+class QAbstractButton;
+class QKeySequence;
 class QLabel;
 class QSqlRecord;
 class FilterProxyModel;
+class RecordDelete;
 class SqlTableModel;
 
 namespace Ui {
@@ -105,6 +110,9 @@ protected:
     QList<int> selectedIds() const;
     // A button of the list's own, in the row of the export button.
     void addBesideExport(QWidget *button, bool after);
+    // keys anywhere on the list's page press button, when it is shown and
+    // enabled; its tooltip says them.
+    void pressOnKeys(QAbstractButton *button, const QKeySequence &keys);
     // Shows recordForm, loaded with record, in place of the list, as edit
     // does, for a list whose rows point at records of other tables (the
     // questions): back on the list, its row rowId is read again and stays
@@ -118,6 +126,19 @@ protected:
     QString tableName;
 
 private:
+    // The parts of the list, made in this order: the signals some of them
+    // share reach them in it.
+    void setUpTable();
+    void followReloads();
+    void followCount();
+    void addLoadingSign();
+    void connectActions();
+    void addExportButtons();
+    void addFailurePanel();
+    void addKeys();
+    void addTips();
+    void offerWritesOnlyWhenAllowed();
+
     static QStringList idTexts(const QList<int> &ids);
     // Makes the record's row the selected and current one, in sight.
     void selectRecord(QString id);
@@ -129,9 +150,10 @@ private:
     // The record's name as stored, empty when it has none or is gone; reads
     // the database, off the window's thread.
     QString storedName(int id) const;
-    // What still refers to the record, one line per referring table; empty
-    // when nothing does. False when it cannot be read.
-    bool referrers(int id, QStringList *lines) const;
+    // The delete the user said yes to, on the worker with its notice.
+    StepRunner::Verdict runRemoval(RecordDelete &removal, const QList<int> &ids, QSqlError *error);
+    // Says how it ended; true when the records went.
+    bool showRemoval(const RecordDelete &removal, StepRunner::Verdict verdict, const QSqlError &error);
     // Tags or untags the selected records.
     void writeTags(bool add);
     // Says that these records were deleted by another user meanwhile.

@@ -2,6 +2,7 @@
 #include "ui_abstractformtablewidget.h"
 
 #include "forms/protocoleform.h"
+#include "recruitment/recruitmentbutton.h"
 #include "recruitment/recruitmentview.h"
 
 #include <QMessageBox>
@@ -13,7 +14,7 @@ ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent)
     setForm(new ProtocoleForm);
     setQuery("SELECT p.id,p.etat,p.nom,p.titre,p.code,pr.nom AS \"Promoteur\",ph.nom AS \"Phase\", t.nom AS \"Type\", "
              "p.numero_eudract, p.numero_chu, p.thematique, p.lien, p.duree_total, "
-             "prevus.n AS \"prevus\", COALESCE(inclus.n, 0) AS \"inclus\" FROM protocoles p "
+             "p.nb_patient_cible AS \"attendus\", prevus.n AS \"prevus\", COALESCE(inclus.n, 0) AS \"inclus\" FROM protocoles p "
              "LEFT JOIN promoteurs pr ON p.promoteur_id = pr.id LEFT JOIN phases ph ON p.phase_id = ph.id "
              "LEFT JOIN type_essaies t ON p.type_essaie_id = t.id "
              // Summed in this one statement, not by a query per row.
@@ -30,6 +31,7 @@ ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent)
     recruitment->setToolTip(tr("Les inclusions du protocole choisi au fil du temps, centre par centre, "
                                "face à ce qui était prévu"));
     addBesideExport(recruitment, false);
+    pressOnKeys(recruitment, RecruitmentButton::keys());
     connect(recruitment, &QToolButton::clicked, this, &ProtocoleTableWidget::showRecruitment);
 }
 

@@ -1,25 +1,18 @@
 #include "questiontablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
-#include "session/reconnector.h"
-#include "session/windowwork.h"
+#include "session/failurebox.h"
+#include "session/steprunner.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
-#include "forms/annuaireform.h"
-#include "forms/centreannuaireform.h"
-#include "forms/etablissementform.h"
-#include "forms/lookupform.h"
-#include "forms/patientform.h"
-#include "forms/promoteurform.h"
-#include "forms/protocoleform.h"
 #include "fullcentreform.h"
+#include "recordforms.h"
 #include "questionstatusdelegate.h"
 #include "list/sqltablemodel.h"
 #include "store/currentuser.h"
 #include "study/fieldquestions.h"
 #include "study/recordnames.h"
 #include "store/schema.h"
-#include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
 #include "study/tabletitles.h"
@@ -47,13 +40,6 @@ const QStringList &questionedTables()
                                        "annuaires",       "annuaires_centres", "etablissements",
                                        "promoteur_types", "phases",     "type_essaies", "reseaux",
                                        "thematiques",     "statuts_patient"};
-    return tables;
-}
-
-const QStringList &lookupTables()
-{
-    static const QStringList tables = {"promoteur_types", "phases",      "type_essaies",
-                                       "reseaux",         "thematiques", "statuts_patient"};
     return tables;
 }
 
@@ -98,6 +84,9 @@ QuestionTableWidget::QuestionTableWidget(QWidget *parent)
         box->insertLayout(box->indexOf(ui->tableView), row);
     for (QCheckBox *check : {mine, myCentres, unclosed})
         connect(check, &QCheckBox::toggled, this, [this] { setQuery(statement()); });
+    pressOnKeys(mine, QKeySequence(Qt::ALT | Qt::Key_M));
+    pressOnKeys(myCentres, QKeySequence(Qt::ALT | Qt::Key_C));
+    pressOnKeys(unclosed, QKeySequence(Qt::ALT | Qt::Key_O));
 
     // Tinted by status: a question has no field states to be complete by.
     ui->tableView->setItemDelegate(new QuestionStatusDelegate(tableModel(), this));
@@ -183,27 +172,9 @@ AbstractForm *QuestionTableWidget::formFor(const QString &table)
 {
     if (AbstractForm *made = forms.value(table))
         return made;
-    AbstractForm *made = nullptr;
-    if (table == "promoteurs")
-        made = new PromoteurForm(this);
-    else if (table == "protocoles")
-        made = new ProtocoleForm(this);
-    else if (table == "centres")
-        made = new FullCentreForm(this);
-    else if (table == "patients")
-        made = new PatientForm(this);
-    else if (table == "annuaires")
-        made = new AnnuaireForm(this);
-    else if (table == "annuaires_centres")
-        made = new CentreAnnuaireForm(this);
-    else if (table == "etablissements")
-        made = new EtablissementForm(this);
-    else if (lookupTables().contains(table))
-        made = new LookupForm(table, this);
-    if (made) {
-        made->hide();
+    AbstractForm *made = RecordForms::make(table, this);
+    if (made)
         forms.insert(table, made);
-    }
     return made;
 }
 
@@ -228,8 +199,10 @@ void QuestionTableWidget::editRecord()
     bool read = false;
     QSqlRecord record;
     QSqlError error;
-    const auto readIt = [&] {
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+    // Once more after the connection is brought back (StepRunner).
+    read = StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *) {
             QSqlQuery query;
             query.setForwardOnly(true);
             read = SqlStatement::exec(query,
@@ -239,32 +212,26 @@ void QuestionTableWidget::editRecord()
                                       {id});
             if (!read) {
                 error = query.lastError();
-                return;
+                return read;
             }
             questionFound = query.next();
             if (!questionFound)
-                return;
+                return read;
             table = query.value(0).toString();
             recordId = query.value(1).toInt();
             field = query.value(2).toString();
             label = query.value(3).toString();
             query.finish();
             if (!questionedTables().contains(table))
-                return;
+                return read;
             read = SqlHelper::readRecord(table, recordId, &record, &recordFound);
             if (!read)
                 error = SqlHelper::lastError();
-        });
-    };
-    readIt();
-    if (!read && Reconnector::isLost(error) && Reconnector::instance()->restore(this))
-        readIt();
+            return read;
+        },
+        &error);
     if (!read) {
-        QMessageBox box(QMessageBox::Critical, tr("error"), tr("La fiche n'a pas pu être lue."), QMessageBox::Ok,
-                        this);
-        box.setInformativeText(SqlFailure::sentence(error));
-        box.setDetailedText(error.text());
-        box.exec();
+        FailureBox::show(this, tr("error"), tr("La fiche n'a pas pu être lue."), error);
         return;
     }
     if (!questionFound) {
@@ -286,36 +253,6 @@ void QuestionTableWidget::editRecord()
         return;
     }
     showOtherForm(recordForm, record, questionId);
-    showField(recordForm, field, label);
+    RecordForms::showField(this, recordForm, field, label);
 }
 
-void QuestionTableWidget::showField(AbstractForm *recordForm, const QString &field, const QString &label)
-{
-    FieldListWidget *fields = recordForm->recordFields();
-    if (!fields)
-        return;
-    // The tab that holds the record's own fields (a centre's information).
-    for (QTabWidget *tabs : recordForm->findChildren<QTabWidget *>()) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (tabs->widget(i)->isAncestorOf(fields))
-                tabs->setCurrentIndex(i);
-        }
-    }
-    QTreeWidgetItem *item = fields->fieldItem(field);
-    if (!item) {
-        QMessageBox::information(this, tr("ouvrir la fiche"),
-                                 tr("Le champ « %1 » n'est plus dans cette fiche.").arg(label.isEmpty() ? field : label));
-        return;
-    }
-    // Every field shown, so that this one is.
-    if (QComboBox *states = fields->stateComboBox())
-        states->setCurrentIndex(qMax(0, states->findData(FieldListWidget::allStates)));
-    fields->filterLineEdit()->clear();
-    fields->treeWidget()->setCurrentItem(item);
-    fields->treeWidget()->scrollToItem(item, QAbstractItemView::PositionAtCenter);
-    if (AbstractFieldWidget *widget = fields->fieldWidget(field)) {
-        if (QWidget *editor = widget->editor())
-            editor->setFocus(Qt::OtherFocusReason);
-    }
-    fields->showQuestion(field);
-}

@@ -38,7 +38,6 @@ private:
     // a table without one.
     AbstractForm *formFor(const QString &table);
     // The field in view and focused, then its question window.
-    void showField(AbstractForm *recordForm, const QString &field, const QString &label);
 
     QCheckBox *mine;
     QCheckBox *myCentres;

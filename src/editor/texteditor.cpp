@@ -310,6 +310,9 @@ TextEditor::TextEditor(QWidget *parent)
 {
     ui->setupUi(this);
     ui->plainEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab leaves the text for the window's buttons, as in any other field.
+    ui->textEdit->setTabChangesFocus(true);
+    ui->plainEdit->setTabChangesFocus(true);
     // The rest of a long text comes as the user nears the end of what shows.
     QScrollBar *scroll = ui->plainEdit->verticalScrollBar();
     connect(scroll, &QScrollBar::valueChanged, this, &TextEditor::showMoreIfNear);

@@ -1,6 +1,7 @@
 #include "abstractfieldwidget.h"
 
 #include "session/windowwork.h"
+#include "study/fieldstates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +20,7 @@ void AbstractFieldWidget::setState(int state)
 
 void AbstractFieldWidget::toogleState()
 {
-    // 0 -> 1 -> -1 -> 0
-    m_state = m_state > 0 ? -1 : m_state + 1;
+    m_state = FieldStates::next(m_state);
     emit stateChanged();
 }
 

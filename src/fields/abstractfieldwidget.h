@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
-// One column's editor plus its completion state (1 valid, 0 to do,
-// -1 error). Subclasses lay in their editor with setWidget() and exchange
+// One column's editor plus its completion state (FieldStates: to do, valid,
+// error, not applicable). Subclasses lay in their editor with setWidget() and exchange
 // the column's value through setValue() and value().
 class AbstractFieldWidget : public QWidget
 {
@@ -29,8 +29,9 @@ public:
     virtual QString inputError() { return QString(); }
     // Frames the editor in red, the reason as its tooltip; an empty reason clears the mark.
     void markInputProblem(const QString &reason);
-    // The same for what the record's rules find (FieldRules), shown after
-    // the editor's own reason and cleared apart from it.
+    // The same for what the form finds beyond the editor (a value its
+    // column cannot hold, the record's rules: FieldRules), shown after the
+    // editor's own reason and cleared apart from it.
     void markRuleProblem(const QString &reason);
     QString ruleProblem() const { return m_ruleProblem; }
     // What the number or date counts in, beside the editor: "mois".
@@ -47,6 +48,7 @@ signals:
     void changed();
 
 public slots:
+    // To do, valid, error, not applicable, to do again (FieldStates::next).
     void toogleState();
 
 protected:

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +60,16 @@ void CommentFieldWidget::showTextEditor()
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Return is a new line in the text: Ctrl+Return is OK.
+    const QKeySequence okKeys(Qt::CTRL | Qt::Key_Return);
+    auto *ok = new QShortcut(&dialog);
+    ok->setKeys({okKeys, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(ok, &QShortcut::activated, &dialog, &QDialog::accept);
+    buttons->button(QDialogButtonBox::Ok)->setToolTip(
+        tr("Garder le commentaire écrit (%1)").arg(okKeys.toString(QKeySequence::NativeText)));
+    buttons->button(QDialogButtonBox::Cancel)->setToolTip(
+        tr("Laisser le commentaire tel qu'il était (%1)")
+            .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     editor->setFocus();
     // Only Ok takes the edit: Cancel, Escape and the window's close button
     // leave the comment as it was.

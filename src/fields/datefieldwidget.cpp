@@ -103,6 +103,8 @@ DateFieldWidget::DateFieldWidget(QWidget *parent)
     connect(calendarOpener, &QToolButton::clicked, this, &DateFieldWidget::openCalendar);
 
     clear->setText("x");
+    // Out of the Tab chain too: Tab goes from field to field.
+    clear->setFocusPolicy(Qt::NoFocus);
     clear->setToolTip(tr("effacer la date"));
     clear->setObjectName("clearDateButton");
     layout()->addWidget(clear);

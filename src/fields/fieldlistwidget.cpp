@@ -5,8 +5,6 @@
 #include "session/filewaitnotice.h"
 #include "session/commitsettlement.h"
 #include "session/steprunner.h"
-#include "session/reconnector.h"
-#include "session/windowwork.h"
 #include "questiondialog.h"
 #include "saveconflictdialog.h"
 #include "study/audittrail.h"
@@ -14,15 +12,13 @@
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
-#include "store/sqlitefile.h"
-#include "store/sqlstatement.h"
-#include "store/sqltransaction.h"
-#include "store/transactionretry.h"
 #include "store/currentuser.h"
 #include "study/fieldrules.h"
 #include "store/logging.h"
-#include "study/recordnames.h"
+#include "study/fieldstates.h"
+#include "study/recordload.h"
 #include "study/recordreviews.h"
+#include "study/recordsave.h"
 #include "study/tabletitles.h"
 
 #include <QApplication>
@@ -59,56 +55,33 @@ namespace {
 
 const int columnCount = 3;
 
-// How a state paints its row; other states leave the row as it was. The
-// icons are read once: each field of each load paints one.
-bool statePainting(int state, QColor *color, QIcon *icon)
+// How a state paints its row; a number this program does not know paints
+// as "to do". The icons are read once: each field of each load paints one.
+void statePainting(int state, QColor *color, QIcon *icon)
 {
     static const QIcon valid(":/icons/small/valid.png");
     static const QIcon todo(":/icons/small/todo.png");
     static const QIcon error(":/icons/small/error.png");
-    switch (state) {
-    case 1:
+    static const QIcon notApplicable(":/icons/small/not_applicable.png");
+    switch (FieldStates::known(state)) {
+    case FieldStates::Valid:
         *color = QColor(0, 255, 0, 50);
         *icon = valid;
-        return true;
-    case 0:
-        *color = QColor(255, 255, 0, 50);
-        *icon = todo;
-        return true;
-    case -1:
+        break;
+    case FieldStates::Error:
         *color = QColor(255, 0, 0, 50);
         *icon = error;
-        return true;
+        break;
+    case FieldStates::NotApplicable:
+        *color = QColor(128, 128, 128, 70);
+        *icon = notApplicable;
+        break;
     default:
-        return false;
+        *color = QColor(255, 255, 0, 50);
+        *icon = todo;
+        break;
     }
 }
-
-QString recordCondition(const QString &table, int id)
-{
-    return "table_name='" + table + "' AND field_id='" + QString::number(id) + "'";
-}
-
-// A value as the user sees it: a missing value and an empty text alike,
-// numbers whatever their type, dates whether the driver gives a QDate or
-// text (SQLite).
-QString canonical(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().date().toString(Qt::ISODate);
-    case QMetaType::Bool:
-        return value.toBool() ? "1" : "0";
-    default:
-        return value.toString();
-    }
-}
-
-const QString stateSuffix = QStringLiteral("#state");
 
 // A trail time as the desktop's clock shows it, through a zone read once:
 // a conversion to local time looks at the system's zone each time.
@@ -120,13 +93,7 @@ QString localTimeText(const QDateTime &utc)
 
 QString stateText(const QVariant &state)
 {
-    if (state.isNull())
-        return QCoreApplication::translate("FieldListWidget", "à faire");
-    for (const FieldListWidget::StateChoice &choice : FieldListWidget::stateChoices()) {
-        if (choice.state == state.toInt())
-            return QCoreApplication::translate("FieldListWidget", choice.text);
-    }
-    return state.toString();
+    return FieldStates::text(FieldStates::known(state));
 }
 
 // A state button's tooltip: who set the state, and when.
@@ -134,11 +101,6 @@ QString noteTip(const AuditTrail::StateNote &note)
 {
     return QCoreApplication::translate("FieldListWidget", "%1 — %2, %3")
         .arg(stateText(note.state), note.login, localTimeText(note.when));
-}
-
-bool same(const QVariant &a, const QVariant &b)
-{
-    return canonical(a) == canonical(b);
 }
 
 // A value outside what a server's INTEGER column holds; SQLite keeps 64 bits.
@@ -177,9 +139,10 @@ const QList<FieldListWidget::StateChoice> &FieldListWidget::stateChoices()
 {
     static const QList<StateChoice> choices = {
         {QT_TR_NOOP("tous"), allStates},
-        {QT_TR_NOOP("valide"), 1},
-        {QT_TR_NOOP("à faire"), 0},
-        {QT_TR_NOOP("erreur"), -1}};
+        {QT_TR_NOOP("valide"), FieldStates::Valid},
+        {QT_TR_NOOP("à faire"), FieldStates::ToDo},
+        {QT_TR_NOOP("erreur"), FieldStates::Error},
+        {QT_TR_NOOP("sans objet"), FieldStates::NotApplicable}};
     return choices;
 }
 
@@ -194,11 +157,17 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         stateCombo->addItem(tr(choice.text), choice.state);
     tree = new QTreeWidget(this);
     tree->setObjectName("fieldTree");
-    // A field is checked as the user leaves it.
+    // A field is checked as the user leaves its editor, also for a button
+    // of its own (a date's clear button): what was typed is done with. The
+    // form scrolls to the field entered: the tree does not follow the focus
+    // into its rows.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const QString left = fieldHolding(old);
-        if (!left.isEmpty() && fieldHolding(now) != left)
+        const QString entered = fieldHolding(now);
+        if (!left.isEmpty() && old != now)
             checkLeftField(left);
+        if (!entered.isEmpty() && entered != left)
+            tree->scrollToItem(fieldItems.value(entered));
     });
 
     readFailureLabel = new QLabel(this);
@@ -213,7 +182,8 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     verifyButton = new QToolButton(this);
     verifyButton->setObjectName("verifyButton");
     verifyButton->setText(tr("marquer vérifiée"));
-    verifyButton->setToolTip(tr("Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte"));
+    verifyButton->setToolTip(
+        tr("Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte"));
     lockButton = new QToolButton(this);
     lockButton->setObjectName("lockButton");
     connect(verifyButton, &QToolButton::clicked, this, &FieldListWidget::verify);
@@ -252,6 +222,9 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
     tree->setSelectionMode(QAbstractItemView::NoSelection);
     tree->setRootIsDecorated(false);
     tree->setAlternatingRowColors(true);
+    // Rows of unequal heights: by whole rows, the one scrolled to could
+    // stay cut at the bottom.
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     connect(filterEdit, &QLineEdit::textChanged, this, &FieldListWidget::filter);
     connect(stateCombo, &QComboBox::currentIndexChanged, this, &FieldListWidget::stateChoiceMade);
@@ -264,6 +237,15 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
         if (!name.isEmpty() && !m_review.locked())
             fieldWidgets.value(name)->toogleState();
     });
+    // The fields' own filter, as Ctrl+F is the list's.
+    auto *findField = new QShortcut(QKeySequence::Find, this);
+    findField->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(findField, &QShortcut::activated, this, [this] {
+        filterEdit->setFocus(Qt::ShortcutFocusReason);
+        filterEdit->selectAll();
+    });
+    filterEdit->setToolTip(tr("N'afficher que les champs dont le libellé contient ce texte (%1)")
+                               .arg(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)));
     auto *question = new QShortcut(questionKeys(), this);
     question->setContext(Qt::WidgetWithChildrenShortcut);
     connect(question, &QShortcut::activated, this, [this] {
@@ -339,8 +321,23 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
                                                    : tr("Question sur ce champ…"));
         question->setShortcut(questionKeys());
         question->setEnabled(m_stored);
-        if (menu.exec(button->mapToGlobal(at)) == question)
+        // Each state at once, "sans objet" among them, beside the cycle.
+        menu.addSeparator();
+        AbstractFieldWidget *widget = fieldWidgets.value(name);
+        for (const StateChoice &choice : stateChoices()) {
+            if (choice.state == allStates)
+                continue;
+            QAction *set = menu.addAction(tr(choice.text));
+            set->setCheckable(true);
+            set->setChecked(FieldStates::known(widget->state()) == choice.state);
+            set->setEnabled(!m_review.locked());
+            set->setData(choice.state);
+        }
+        QAction *chosen = menu.exec(button->mapToGlobal(at));
+        if (chosen == question)
             showQuestion(name);
+        else if (chosen && chosen->data().isValid() && !m_review.locked())
+            widget->setState(chosen->data().toInt());
     });
     connect(widget, &AbstractFieldWidget::stateChanged, this, &FieldListWidget::stateChanged);
 }
@@ -377,13 +374,6 @@ QStringList FieldListWidget::fieldNames() const
     return names;
 }
 
-struct FieldListWidget::Change {
-    QString name;
-    QVariant loaded;
-    QVariant theirs;
-    QVariant mine;
-};
-
 QString FieldListWidget::label(const QString &name) const
 {
     QTreeWidgetItem *item = fieldItems.value(name);
@@ -394,7 +384,7 @@ QStringList FieldListWidget::changedColumns()
 {
     QStringList names;
     for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
-        if (m_record.indexOf(it.key()) >= 0 && !same(m_shown.value(it.key()), it.value()->value()))
+        if (m_record.indexOf(it.key()) >= 0 && !RecordSave::same(m_shown.value(it.key()), it.value()->value()))
             names << it.key();
     }
     return names;
@@ -426,23 +416,13 @@ bool FieldListWidget::inputAccepted()
             touched << rule.column;
     }
     for (const QString &name : fieldNames()) {
-        AbstractFieldWidget *widget = fieldWidgets.value(name);
-        if (!widget)
+        if (!fieldWidgets.contains(name))
             continue;
-        QString problem = widget->inputError();
-        if (problem.isEmpty() && beyondColumn(tableName, name, widget->value()))
-            problem = tr("la valeur %1 dépasse ce que la base accepte")
-                          .arg(widget->value().toString());
-        // No PostgreSQL text holds one; the other engines keep it as typed.
-        if (problem.isEmpty() && widget->value().metaType().id() == QMetaType::QString
-            && widget->value().toString().contains(QChar(0))
-            && QSqlDatabase::database().driver()->dbmsType() == QSqlDriver::PostgreSQL)
-            problem = tr("le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer");
+        const FieldCheck found = checkField(name);
+        QString problem = found.input.isEmpty() ? found.column : found.input;
         // What was stored before the rules held is kept when untouched.
-        const QString broken = ruleProblems(name);
-        widget->markRuleProblem(broken);
         if (problem.isEmpty() && (!m_stored || touched.contains(name)))
-            problem = broken;
+            problem = found.rules;
         if (!problem.isEmpty())
             problems << tr("« %1 » : %2").arg(label(name), problem);
     }
@@ -479,17 +459,42 @@ QString FieldListWidget::ruleProblems(const QString &name)
     return problems.join(tr(" ; "));
 }
 
+FieldListWidget::FieldCheck FieldListWidget::checkField(const QString &name)
+{
+    FieldCheck found;
+    AbstractFieldWidget *widget = fieldWidgets.value(name);
+    if (!widget)
+        return found;
+    // The editor marks its own reason.
+    found.input = widget->inputError();
+    const QVariant value = widget->value();
+    if (found.input.isEmpty() && beyondColumn(tableName, name, value))
+        found.column = tr("la valeur %1 dépasse ce que la base accepte").arg(value.toString());
+    // No PostgreSQL text holds one; the other engines keep it as typed.
+    if (found.input.isEmpty() && value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0))
+        && QSqlDatabase::database().driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        found.column = tr("le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer");
+    found.rules = ruleProblems(name);
+    QStringList marked;
+    for (const QString &problem : {found.column, found.rules}) {
+        if (!problem.isEmpty())
+            marked << problem;
+    }
+    widget->markRuleProblem(marked.join(tr(" ; ")));
+    return found;
+}
+
 void FieldListWidget::checkLeftField(const QString &name)
 {
+    // The checks of the save, each one: the field's own, and those of the
+    // fields whose rules look at it.
     QStringList affected{name};
     for (const FieldRule &rule : FieldRules::of(tableName)) {
         if (rule.other == name && !affected.contains(rule.column))
             affected << rule.column;
     }
-    for (const QString &column : std::as_const(affected)) {
-        if (AbstractFieldWidget *widget = fieldWidgets.value(column))
-            widget->markRuleProblem(ruleProblems(column));
-    }
+    for (const QString &column : std::as_const(affected))
+        checkField(column);
 }
 
 QString FieldListWidget::fieldHolding(QWidget *widget) const
@@ -532,128 +537,100 @@ bool FieldListWidget::save()
     if (m_pending && !settlePending())
         return false;
     bool overwrite = false;
-    int reconnections = 0;
-    const Typed input = typed();
+    const RecordSave::Loaded before = loaded();
+    const RecordSave::Typed input = typed();
     for (;;) {
-        int id = 0;
-        QList<Change> conflicts;
-        bool deleted = false;
-        Written written;
-        // write() leaves with its transaction ended: no lock is held while
-        // a box below waits for the user. Rolled back against another
-        // client's transaction, it runs again: the next run reads again what
-        // they stored, and shows a conflict as any other.
-        Outcome outcome = Outcome::Refused;
+        // The save leaves with its transaction ended: no lock is held while
+        // a box below waits for the user.
         FileWaitNotice wait(this);
-        const WindowWork::Outcome waited = WindowWork::run(window(), tr("Enregistrement de la fiche"), [&] {
-            TransactionRetry retry(&wait);
-            do {
-                conflicts.clear();
-                deleted = false;
-                outcome = write(input, overwrite, &id, &conflicts, &deleted, &written);
-            } while (outcome == Outcome::Refused && retry.again(m_failure));
-        });
-        if (waited == WindowWork::Outcome::GivenUp) {
-            // Given up while the commit was on its way: it may land yet.
-            if (m_unanswered) {
-                m_pending = Pending{m_commitHandle, input, written, m_attemptedId, m_stored};
-                QMessageBox box(QMessageBox::Warning, tr("enregistrer"),
-                                CommitSettlement::unconfirmed(tr("l'enregistrement de la fiche")), QMessageBox::Ok, this);
-                box.exec();
-                return false;
-            }
+        RecordSave engine(tableName, CurrentUser::id(), CurrentUser::login(), &wait);
+        RecordSave::Outcome outcome = RecordSave::Outcome::Refused;
+        QSqlError error;
+        StepRunner::Failure failure = StepRunner::Failure::Refused;
+        // A transaction rolled back with the connection runs again as a
+        // whole once the connection is back (on whichever server takes
+        // writes by then); a server silent past its bound counts as gone.
+        const StepRunner::Verdict verdict = StepRunner::run(
+            window(),
+            {tr("Enregistrement de la fiche"),
+             [&] {
+                 outcome = engine.save(before, input, overwrite);
+                 m_failure = engine.lastError();
+                 return outcome != RecordSave::Outcome::Refused && outcome != RecordSave::Outcome::Unconfirmed;
+             },
+             [&] { return m_failure; }, [&] { return engine.unansweredCommit(); },
+             [&](bool *landed, QSqlError *why) {
+                 const bool read = RecordSave::landed(tableName, input, engine.attemptedId(), before.stored, landed,
+                                                      &m_failure);
+                 *why = m_failure;
+                 return read;
+             },
+             maxReconnections, QSqlError(tr("le serveur ne répond plus"), QString(), QSqlError::ConnectionError)},
+            &error, &failure);
+        switch (verdict) {
+        case StepRunner::Verdict::GivenUp:
             QMessageBox::information(this, tr("enregistrer"),
                                      tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré. "
                                         "Ce qui a été saisi est gardé."));
             return false;
-        }
-        if (waited == WindowWork::Outcome::TimedOut && outcome == Outcome::Refused && !m_unanswered)
-            m_failure = QSqlError(tr("le serveur ne répond plus"), QString(), QSqlError::ConnectionError);
-        if (outcome == Outcome::Saved) {
-            // The form now shows the record as stored, with what others
-            // changed in the other columns; a second save updates it. The
-            // choices were read at the load: the save changed none.
-            m_keepChoices = true;
-            showRecord(written.record, written.name, written.states, written.notes, true, QSqlError());
-            showReview(written.review);
-            m_keepChoices = false;
-            return true;
-        }
-        // A commit that got no answer may still land: the server is asked
-        // what became of it before anything runs again.
-        if (outcome == Outcome::Refused && m_unanswered) {
-            QSqlError error;
-            const Typed attempted = input;
-            const int attemptedId = m_attemptedId;
-            const bool wasStored = m_stored;
-            const CommitSettlement::Verdict verdict = CommitSettlement::settle(
-                window(), m_commitHandle,
-                [&](bool *landed, QSqlError *why) {
-                    const bool read = landedAfterCut(attempted, attemptedId, wasStored, landed);
-                    *why = m_failure;
-                    return read;
-                },
-                &error);
-            switch (verdict) {
-            case CommitSettlement::Verdict::Landed:
-                m_keepChoices = true;
-                showRecord(written.record, written.name, written.states, written.notes, true, QSqlError());
-                showReview(written.review);
-                m_keepChoices = false;
-                return true;
-            case CommitSettlement::Verdict::NotLanded:
-                if (++reconnections <= maxReconnections)
-                    continue;
-                reportFailure(m_failure);
-                return false;
-            case CommitSettlement::Verdict::Pending: {
-                m_pending = Pending{m_commitHandle, attempted, written, attemptedId, wasStored};
-                QMessageBox box(QMessageBox::Warning, tr("enregistrer"),
-                                CommitSettlement::unconfirmed(tr("l'enregistrement de la fiche")), QMessageBox::Ok, this);
-                box.exec();
-                return false;
-            }
-            case CommitSettlement::Verdict::Failed:
-                m_pending = Pending{m_commitHandle, attempted, written, attemptedId, wasStored};
-                reportFailure(error);
-                return false;
-            }
-        }
-        // The transaction was rolled back with the connection, so it runs
-        // again as a whole once the connection is back (on whichever server
-        // takes writes by then).
-        if (outcome == Outcome::Refused && reconnections < maxReconnections && Reconnector::isLost(m_failure)) {
-            ++reconnections;
-            if (!Reconnector::instance()->restore(this))
-                return false;
-            continue;
-        }
-        if (outcome == Outcome::Refused) {
-            reportFailure(m_failure);
+        case StepRunner::Verdict::Unconfirmed: {
+            // Given up while the commit was on its way, or the server holds
+            // it still: it may land yet.
+            m_pending = Pending{engine.unansweredCommit(), input, engine.written(), engine.attemptedId(), before.stored};
+            QMessageBox box(QMessageBox::Warning, tr("enregistrer"),
+                            CommitSettlement::unconfirmed(tr("l'enregistrement de la fiche")), QMessageBox::Ok, this);
+            box.exec();
             return false;
         }
-        if (outcome == Outcome::Locked) {
+        case StepRunner::Verdict::Landed:
+            showWritten(engine.written());
+            return true;
+        case StepRunner::Verdict::Failed:
+            if (failure == StepRunner::Failure::Unsettled)
+                m_pending = Pending{engine.unansweredCommit(), input, engine.written(), engine.attemptedId(),
+                                    before.stored};
+            // Given up bringing the connection back: the user knows.
+            if (failure != StepRunner::Failure::Abandoned)
+                reportFailure(error);
+            return false;
+        case StepRunner::Verdict::Done:
+            break;
+        }
+        switch (outcome) {
+        case RecordSave::Outcome::Saved:
+            showWritten(engine.written());
+            return true;
+        case RecordSave::Outcome::Refused:
+        case RecordSave::Outcome::Unconfirmed:
+            // The runner's verdict has told of these.
+            return false;
+        case RecordSave::Outcome::Locked: {
             // Locked meanwhile: what was typed stays on screen, not stored.
-            showReview(written.review);
+            showReview(engine.written().review);
             QMessageBox box(QMessageBox::Warning, tr("error"), tr("cannot save..."), QMessageBox::Ok, this);
-            box.setInformativeText(RecordReviews::lockedText(written.review)
+            box.setInformativeText(RecordReviews::lockedText(engine.written().review)
                                    + tr(" Rien n'a été enregistré ; ce qui a été saisi reste affiché."));
             box.exec();
             return false;
         }
+        case RecordSave::Outcome::Conflict:
+        case RecordSave::Outcome::Gone:
+            break;
+        }
         QList<SaveConflictDialog::Row> rows;
-        for (const Change &change : std::as_const(conflicts)) {
-            if (change.name.endsWith(stateSuffix)) {
-                const QString name = change.name.chopped(stateSuffix.size());
-                rows << SaveConflictDialog::Row{label(name) + tr(" (état)"),
+        const QList<RecordSave::Change> conflicts = engine.conflicts();
+        for (const RecordSave::Change &change : conflicts) {
+            if (change.state) {
+                rows << SaveConflictDialog::Row{label(change.name) + tr(" (état)"),
                                                 stateText(change.loaded), stateText(change.theirs),
                                                 stateText(change.mine)};
             } else {
-                rows << SaveConflictDialog::Row{label(change.name), canonical(change.loaded),
-                                                canonical(change.theirs), canonical(change.mine)};
+                rows << SaveConflictDialog::Row{label(change.name), RecordSave::canonical(change.loaded),
+                                                RecordSave::canonical(change.theirs),
+                                                RecordSave::canonical(change.mine)};
             }
         }
-        SaveConflictDialog dialog(rows, deleted, this);
+        SaveConflictDialog dialog(rows, outcome == RecordSave::Outcome::Gone, this);
         dialog.exec();
         switch (dialog.choice()) {
         case SaveConflictDialog::KeepMine:
@@ -668,9 +645,25 @@ bool FieldListWidget::save()
     }
 }
 
-FieldListWidget::Typed FieldListWidget::typed()
+void FieldListWidget::showWritten(const RecordSave::Written &written)
 {
-    Typed typed;
+    // The form now shows the record as stored, with what others changed in
+    // the other columns; a second save updates it. The choices were read at
+    // the load: the save changed none.
+    m_keepChoices = true;
+    showRecord(written.record, written.name, written.states, written.notes, true, QSqlError());
+    showReview(written.review);
+    m_keepChoices = false;
+}
+
+RecordSave::Loaded FieldListWidget::loaded() const
+{
+    return {m_record, m_stored, m_loadedStates, m_notes, m_recordName};
+}
+
+RecordSave::Typed FieldListWidget::typed()
+{
+    RecordSave::Typed typed;
     typed.columns = changedColumns();
     typed.states = changedStates();
     typed.record = record();
@@ -681,178 +674,6 @@ FieldListWidget::Typed FieldListWidget::typed()
     return typed;
 }
 
-FieldListWidget::Outcome FieldListWidget::write(const Typed &typed, bool overwrite, int *savedId,
-                                                QList<Change> *conflicts, bool *deleted, Written *written)
-{
-    m_unanswered = false;
-    *written = Written();
-    SqlTransaction transaction;
-    if (!transaction.isOpen()) {
-        m_failure = transaction.lastError();
-        return Outcome::Refused;
-    }
-    QStringList columns = typed.columns;
-    QStringList states = typed.states;
-
-    bool insert = !m_stored;
-    const int loadedId = m_record.value("id").toInt();
-    RecordReviews::Review review;
-    QSqlRecord current;
-    QMap<QString, QVariant> storedStates;
-    if (m_stored) {
-        bool found = false;
-        // The states too, also for changed values: their stored
-        // verification may drop.
-        // The review with it: a lock taken meanwhile is seen.
-        QVariantList reviewColumns;
-        if (!SqlHelper::lockRecord(tableName, loadedId, &current, &found, &storedStates, QSqlDatabase::database(),
-                                   &reviewColumns)) {
-            m_failure = SqlHelper::lastError();
-            return Outcome::Refused;
-        }
-        review = RecordReviews::fromColumns(reviewColumns);
-        if (review.locked()) {
-            written->review = review;
-            return Outcome::Locked;
-        }
-        if (found) {
-            // What another user stored already as this user typed it is no
-            // conflict, and nothing is left to write for it.
-            columns.removeIf([&](const QString &name) {
-                return same(current.value(name), typed.values.value(name));
-            });
-            states.removeIf([&](const QString &name) {
-                const QVariant stored = storedStates.value(name);
-                return !stored.isNull() && stored.toInt() == typed.stateOf.value(name);
-            });
-        }
-        if (!found) {
-            *deleted = true;
-            for (const QString &name : columns)
-                conflicts->append({name, m_record.value(name), QVariant(), typed.values.value(name)});
-        } else {
-            for (const QString &name : columns) {
-                if (!same(current.value(name), m_record.value(name)))
-                    conflicts->append({name, m_record.value(name), current.value(name),
-                                       typed.values.value(name)});
-            }
-            for (const QString &name : states) {
-                if (storedStates.value(name) != m_loadedStates.value(name)
-                    && !(storedStates.value(name).isNull() && m_loadedStates.value(name).isNull()))
-                    conflicts->append({name + stateSuffix, m_loadedStates.value(name),
-                                       storedStates.value(name), typed.stateOf.value(name)});
-            }
-        }
-        if ((*deleted || !conflicts->isEmpty()) && !overwrite)
-            return Outcome::Conflict;
-        conflicts->clear();
-        insert = !found;
-    }
-
-    int id = loadedId;
-    // The server's triggers write the trail, and drop the record's
-    // verification when a value or a state changes.
-    SqlStatement::Statements writes;
-    if (insert) {
-        if (!SqlHelper::insertRecord(tableName, typed.record, &id)) {
-            m_failure = SqlHelper::lastError();
-            return Outcome::Refused;
-        }
-        const QMap<QString, int> &all = typed.stateOf;
-        writes = stateWrites(id, all, true);
-        written->record = SqlHelper::asStored(tableName, typed.record);
-        written->record.setValue("id", id);
-        for (auto it = all.cbegin(); it != all.cend(); ++it)
-            written->states.insert(it.key(), it.value());
-    } else {
-        // A value that changes takes its verification with it, unless the
-        // user set the state in this same edit.
-        QMap<QString, int> newStates;
-        for (const QString &name : states)
-            newStates.insert(name, typed.stateOf.value(name));
-        for (const QString &name : columns) {
-            if (!newStates.contains(name) && !storedStates.value(name).isNull()
-                && storedStates.value(name).toInt() == 1)
-                newStates.insert(name, 0);
-        }
-        const QSqlRecord &full = typed.record;
-        if (!columns.isEmpty()) {
-            QSqlRecord changes;
-            changes.append(full.field("id"));
-            for (const QString &name : columns)
-                changes.append(full.field(name));
-            std::pair<QString, QVariantList> update;
-            if (!SqlHelper::updateStatement(tableName, changes, &update)) {
-                m_failure = QSqlError(tr("La fiche n'a pas d'identifiant."), QString(), QSqlError::StatementError);
-                return Outcome::Refused;
-            }
-            writes.append(update);
-        }
-        writes += stateWrites(id, newStates, false, storedStates);
-        if (review.verified() && (!columns.isEmpty() || !newStates.isEmpty())) {
-            review.verifiedAt = QDateTime();
-            review.verifiedLogin.clear();
-        }
-        written->review = review;
-        written->record = current;
-        for (const QString &name : columns)
-            written->record.setValue(name, full.value(name));
-        written->states = storedStates;
-        for (auto it = newStates.cbegin(); it != newStates.cend(); ++it)
-            written->states.insert(it.key(), it.value());
-    }
-    // Who set the states this save leaves alone is known from the load,
-    // unless another user changed one of them meanwhile.
-    bool notesKnown = insert || !m_stored;
-    if (!notesKnown) {
-        notesKnown = true;
-        written->notes = m_notes;
-        for (auto it = storedStates.cbegin(); it != storedStates.cend(); ++it) {
-            if (fieldWidgets.contains(it.key()) && !typed.states.contains(it.key())
-                && !same(it.value(), m_loadedStates.value(it.key())))
-                notesKnown = false;
-        }
-    }
-    QMap<QString, AuditTrail::StateNote> notes;
-    // The values, the states and the read of what the server recorded of
-    // them: one round trip.
-    if (!AuditTrail::sendNoting(QSqlDatabase::database(), tableName, id, writes, &notes, &m_failure)) {
-        qCDebug(fieldsLog) << "Cannot save the record and its field states:" << m_failure.text();
-        return Outcome::Refused;
-    }
-    if (!notesKnown) {
-        written->notes.clear();
-        if (!AuditTrail::lastStates(tableName, id, &written->notes, &m_failure))
-            return Outcome::Refused;
-    }
-    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
-        written->notes.insert(it.key(), it.value());
-    // The name from the record itself where it can be; a name that needs
-    // another table is read again only when this save may have changed it.
-    if (!RecordNames::fromRecord(tableName, written->record, &written->name)) {
-        const bool renamed = insert || std::any_of(columns.cbegin(), columns.cend(), [this](const QString &name) {
-                                 return RecordNames::dependsOn(tableName, name);
-                             });
-        written->name = renamed || m_recordName.isEmpty() ? RecordNames::of(tableName, id) : m_recordName;
-    }
-    m_attemptedId = id;
-    if (!transaction.commit()) {
-        m_failure = transaction.lastError();
-        m_unanswered = transaction.commitUnanswered();
-        m_commitHandle = transaction.handle();
-        return Outcome::Refused;
-    }
-    // A file that said it is damaged answers from the pages its connection
-    // read before: what was written is read back as another program would.
-    if (Schema::engineForDriver(QSqlDatabase::database().driverName()) == "sqlite" && SqliteFile::damageSeen()
-        && !SqliteFile::readsBack(QSqlDatabase::database().databaseName(), tableName, id, &m_failure)) {
-        qCDebug(fieldsLog) << "saved, but cannot be read back:" << m_failure.text();
-        return Outcome::Refused;
-    }
-    *savedId = id;
-    return Outcome::Saved;
-}
-
 bool FieldListWidget::settlePending()
 {
     const Pending pending = *m_pending;
@@ -860,7 +681,8 @@ bool FieldListWidget::settlePending()
     const CommitSettlement::Verdict verdict = CommitSettlement::settle(
         window(), pending.handle,
         [&](bool *landed, QSqlError *why) {
-            const bool read = landedAfterCut(pending.typed, pending.id, pending.wasStored, landed);
+            const bool read = RecordSave::landed(tableName, pending.typed, pending.id, pending.wasStored, landed,
+                                                 &m_failure);
             *why = m_failure;
             return read;
         },
@@ -895,7 +717,7 @@ bool FieldListWidget::settlePending()
     return false;
 }
 
-void FieldListWidget::adoptWritten(const Written &written, const Typed &typed)
+void FieldListWidget::adoptWritten(const RecordSave::Written &written, const RecordSave::Typed &typed)
 {
     m_record = written.record;
     m_stored = true;
@@ -911,36 +733,6 @@ void FieldListWidget::adoptWritten(const Written &written, const Typed &typed)
     showReview(written.review);
 }
 
-bool FieldListWidget::landedAfterCut(const Typed &typed, int id, bool wasStored, bool *landed)
-{
-    *landed = false;
-    QSqlRecord stored;
-    bool found = false;
-    if (!SqlHelper::readRecord(tableName, id, &stored, &found)) {
-        m_failure = SqlHelper::lastError();
-        return false;
-    }
-    if (!found)
-        return true;
-    QMap<QString, QVariant> states;
-    if (!readStates(id, &states))
-        return false;
-    // Every value and state this save wrote is there: it landed. A new
-    // record is all of its fields.
-    const QStringList columns = wasStored ? typed.columns : typed.values.keys();
-    for (const QString &name : columns) {
-        if (typed.record.indexOf(name) >= 0 && !same(stored.value(name), typed.record.value(name)))
-            return true;
-    }
-    const QStringList stateNames = wasStored ? typed.states : typed.stateOf.keys();
-    for (const QString &name : stateNames) {
-        if (states.value(name).isNull() || states.value(name).toInt() != typed.stateOf.value(name))
-            return true;
-    }
-    *landed = true;
-    return true;
-}
-
 void FieldListWidget::load(QSqlRecord rec)
 {
     // A question window belongs to the record it was opened on.
@@ -953,52 +745,31 @@ void FieldListWidget::load(QSqlRecord rec)
     m_stored = !rec.value("id").isNull() && !rec.value("id").toString().trimmed().isEmpty();
     m_shown.clear();
     // What the record comes with is read off the window's thread: the
-    // editors' choices, the states and who set them.
+    // editors' choices, the states and who set them, the review, the
+    // questions. A connection lost meanwhile (a failover) is brought back
+    // and the read made again, as a save is.
     const int id = rec.value("id").toInt();
-    QString recordName;
-    QMap<QString, QVariant> states;
-    QMap<QString, AuditTrail::StateNote> notes;
-    QSqlError statesError;
-    bool statesRead = true;
-    RecordReviews::Review review;
-    QMap<QString, FieldQuestions::Question> questions;
-    QSqlError reviewError;
-    // A connection lost meanwhile (a failover) is brought back and the read
-    // made again, as a save is: a form whose states are unknown would take
-    // the next save for another user's change.
-    for (int attempt = 0; attempt <= maxReconnections; ++attempt) {
-        states.clear();
-        notes.clear();
-        statesError = QSqlError();
-        reviewError = QSqlError();
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
+    RecordLoad with;
+    with.statesRead = true;
+    QSqlError failed;
+    StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *why) {
             if (!m_keepChoices) {
                 for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
                     widget->readChoices();
             }
-            if (m_stored) {
-                const QSqlDatabase db = QSqlDatabase::database();
-                recordName = RecordNames::of(tableName, id);
-                statesRead = readStates(id, &states) && AuditTrail::lastStates(tableName, id, &notes, &statesError);
-                if (!statesRead && !statesError.isValid())
-                    statesError = SqlFailure::orLost(m_failure, db);
-                if (statesRead)
-                    RecordReviews::read(db, tableName, id, &review, &reviewError)
-                        && FieldQuestions::unclosed(db, tableName, id, &questions, &reviewError);
-            }
-        });
-        const QSqlError &failed = statesRead ? reviewError : statesError;
-        if (!failed.isValid() || attempt >= maxReconnections || !Reconnector::isLost(failed)
-            || !Reconnector::instance()->restore(this))
-            break;
-    }
-    showRecord(rec, recordName, states, notes, statesRead, statesError);
-    showReview(review);
-    showQuestions(questions);
-    if (reviewError.isValid() && statesRead)
+            return !m_stored || with.read(tableName, id, why);
+        },
+        &failed, maxReconnections);
+    showRecord(rec, with.name, with.states, with.notes, with.statesRead, with.statesError);
+    showReview(with.review);
+    showQuestions(with.questions);
+    if (with.reviewError.isValid() && with.statesRead)
         showReadFailure(tr("Les questions et le verrou de la fiche n'ont pas pu être lus : %1")
-                            .arg(SqlFailure::sentence(reviewError).isEmpty() ? reviewError.text()
-                                                                              : SqlFailure::sentence(reviewError)));
+                            .arg(SqlFailure::sentence(with.reviewError).isEmpty()
+                                     ? with.reviewError.text()
+                                     : SqlFailure::sentence(with.reviewError)));
 }
 
 void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordName,
@@ -1019,7 +790,7 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
         if (AbstractFieldWidget *widget = fieldWidgets.value(rec.fieldName(i))) {
             // After a save most editors show what was stored already; setting
             // a text again lays it out again.
-            if (!m_keepChoices || !same(widget->value(), rec.value(i)))
+            if (!m_keepChoices || !RecordSave::same(widget->value(), rec.value(i)))
                 widget->setValue(rec.value(i));
             m_shown.insert(rec.fieldName(i), widget->value());
         }
@@ -1074,16 +845,15 @@ void FieldListWidget::load(QString table, int modelId)
 {
     QSqlRecord record;
     bool found = false;
-    bool read = false;
     QSqlError error;
-    for (int attempt = 0; attempt <= maxReconnections; ++attempt) {
-        WindowWork::run(window(), tr("Lecture de la fiche"), [&] {
-            read = SqlHelper::readRecord(table, modelId, &record, &found);
-            error = SqlHelper::lastError();
-        });
-        if (read || attempt >= maxReconnections || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
-            break;
-    }
+    const bool read = StepRunner::read(
+        window(), tr("Lecture de la fiche"),
+        [&](QSqlError *why) {
+            const bool done = SqlHelper::readRecord(table, modelId, &record, &found);
+            *why = SqlHelper::lastError();
+            return done;
+        },
+        &error, maxReconnections);
     // A record that cannot be read is no empty record: the form keeps what
     // it shows, and says why.
     if (!read) {
@@ -1123,7 +893,7 @@ void FieldListWidget::stateChanged()
     QToolButton *button = stateButtons.value(name);
     if (name.isNull() || !item || !button)
         return;
-    item->setData(0, Qt::UserRole, widget->state());
+    item->setData(0, Qt::UserRole, FieldStates::known(widget->state()));
     paintRow(item, button, widget->state());
 }
 
@@ -1165,8 +935,7 @@ void FieldListWidget::paintRow(QTreeWidgetItem *item, QToolButton *button, int s
 {
     QColor color;
     QIcon icon;
-    if (!statePainting(state, &color, &icon))
-        return;
+    statePainting(state, &color, &icon);
     for (int column = 0; column < columnCount; ++column)
         item->setBackground(column, color);
     button->setIcon(icon);
@@ -1179,12 +948,12 @@ void FieldListWidget::showFieldState(const QString &name, const QVariant &state,
     QToolButton *button = stateButtons.value(name);
     if (!widget || !item || !button)
         return;
-    const int wanted = state.isNull() ? 0 : state.toInt();
+    const int wanted = FieldStates::known(state);
     // A save's refresh finds most rows as they are: each row painted again
     // costs its item's and view's updates.
     const auto shown = m_shownStates.constFind(name);
     const bool painted = item->background(0).style() != Qt::NoBrush;
-    const bool toPaint = !state.isNull() && wanted >= -1 && wanted <= 1;
+    const bool toPaint = !state.isNull();
     if (shown != m_shownStates.constEnd() && shown->state.isNull() == state.isNull() && shown->state == state
         && shown->tip == tip && widget->state() == wanted && painted == toPaint)
         return;
@@ -1198,7 +967,9 @@ void FieldListWidget::showFieldState(const QString &name, const QVariant &state,
     // row again.
     QColor color;
     QIcon icon;
-    const QBrush brush = !state.isNull() && statePainting(wanted, &color, &icon) ? QBrush(color) : QBrush();
+    if (!state.isNull())
+        statePainting(wanted, &color, &icon);
+    const QBrush brush = !state.isNull() ? QBrush(color) : QBrush();
     for (int column = 0; column < columnCount; ++column) {
         if (item->background(column) != brush)
             item->setBackground(column, brush);
@@ -1209,81 +980,11 @@ void FieldListWidget::showFieldState(const QString &name, const QVariant &state,
     m_shownStates.insert(name, {state, tip});
 }
 
-bool FieldListWidget::readStates(int id, QMap<QString, QVariant> *states)
-{
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (!SqlStatement::exec(query, "SELECT field_name, state FROM fields WHERE table_name=? AND field_id=?",
-                            {tableName, QString::number(id)})) {
-        m_failure = query.lastError();
-        qCDebug(fieldsLog) << "cannot read the field states:" << m_failure.text();
-        return false;
-    }
-    // Read to the end first: PostgreSQL drops a forward-only result when
-    // anything else runs meanwhile.
-    while (query.next())
-        states->insert(query.value(0).toString(), query.value(1).toInt());
-    return true;
-}
-
 QString FieldListWidget::stateHint()
 {
-    return tr("État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1")
+    return tr("État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic "
+              "droit ou %1")
         .arg(questionKeys().toString(QKeySequence::NativeText));
-}
-
-SqlStatement::Statements FieldListWidget::stateWrites(int id, const QMap<QString, int> &states, bool fresh,
-                                                      const QMap<QString, QVariant> &stored) const
-{
-    if (states.isEmpty() && !fresh)
-        return {};
-    const QString field = QString::number(id);
-    const QString engine = Schema::engineForDriver(QSqlDatabase::database().driverName());
-    // A state whose row the locked read found is updated in place (one
-    // statement for all of them); the others get rows.
-    QStringList cases;
-    QStringList names;
-    QVariantList caseValues;
-    QVariantList nameValues;
-    QStringList rows;
-    QVariantList rowValues;
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        if (!fresh && stored.contains(it.key())) {
-            cases << "WHEN ? THEN ?";
-            caseValues << it.key() << it.value();
-            names << "?";
-            nameValues << it.key();
-        } else {
-            rows << "(?,?,?,?)";
-            rowValues << tableName << it.key() << field << it.value();
-        }
-    }
-    const QString update = "UPDATE fields SET state = CASE field_name " + cases.join(' ')
-                           + " END WHERE table_name=? AND field_id=? AND field_name IN (" + names.join(',') + ")";
-    const QVariantList updateValues = caseValues + QVariantList{tableName, field} + nameValues;
-    const QString insert = "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + rows.join(',');
-    // A new record starts clean: whatever another program left under its
-    // id (states, tags) belonged to a record that is gone.
-    const QString remove = "DELETE FROM fields WHERE table_name=? AND field_id=?";
-    const QString untag = "DELETE FROM table_monitors WHERE table_nom=? AND table_id=?";
-    const QVariantList record{tableName, field};
-
-    // Sent together (AuditTrail::sendNoting): on PostgreSQL the other
-    // writes ride along with the insert in one statement.
-    SqlStatement::Statements statements;
-    if (engine == "postgresql" && !rows.isEmpty() && (fresh || !cases.isEmpty())) {
-        const QString first = fresh ? "WITH gone AS (" + remove + "), untagged AS (" + untag + ") "
-                                    : "WITH changed AS (" + update + ") ";
-        statements.append({first + insert, (fresh ? record + record : updateValues) + rowValues});
-    } else {
-        if (fresh)
-            statements << std::make_pair(remove, record) << std::make_pair(untag, record);
-        if (!cases.isEmpty())
-            statements.append({update, updateValues});
-        if (!rows.isEmpty())
-            statements.append({insert, rowValues});
-    }
-    return statements;
 }
 
 void FieldListWidget::showReview(const RecordReviews::Review &review)
@@ -1360,7 +1061,14 @@ QuestionDialog *FieldListWidget::showQuestion(const QString &name)
     auto *dialog = new QuestionDialog(tableName, m_record.value("id").toInt(), name, label(name), m_recordName, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QuestionDialog::stepped, this, &FieldListWidget::questionStepped);
+    const int id = m_record.value("id").toInt();
+    connect(dialog, &QuestionDialog::refused, this, [this, id](const RecordReviews::Review &review) {
+        if (m_stored && m_record.value("id").toInt() == id)
+            showReview(review);
+    });
     dialog->show();
+    // What is typed next is the question: the window takes the keys.
+    dialog->activateWindow();
     return dialog;
 }
 
@@ -1388,7 +1096,7 @@ void FieldListWidget::questionStepped(const FieldQuestions::Question &question, 
     m_notes.insert(name, note);
     if (untouched)
         showFieldState(name, state, noteTip(note));
-    if (state != 1 && m_review.verified()) {
+    if (state != FieldStates::Valid && m_review.verified()) {
         RecordReviews::Review review = m_review;
         review.verifiedAt = QDateTime();
         review.verifiedLogin.clear();
@@ -1396,12 +1104,12 @@ void FieldListWidget::questionStepped(const FieldQuestions::Question &question, 
     }
 }
 
-bool FieldListWidget::reviewStep(const QString &what,
+bool FieldListWidget::reviewStep(const QString &what, bool keepsTyping,
                                  const std::function<RecordReviews::Outcome(RecordReviews &)> &step)
 {
     if (!m_stored)
         return false;
-    if (isModified()) {
+    if (!keepsTyping && isModified()) {
         QMessageBox::information(this, what, tr("Enregistrez d'abord la fiche."));
         return false;
     }
@@ -1417,12 +1125,8 @@ bool FieldListWidget::reviewStep(const QString &what,
              return outcome != RecordReviews::Outcome::Failed;
          },
          [&] { return reviews.lastError(); }, [&] { return reviews.unansweredCommit(); },
-         // The step's mark is there, or not: the review as stored tells.
          [&](bool *landed, QSqlError *why) {
-             if (!RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, why))
-                 return false;
-             *landed = landedReview.verified() != m_review.verified() || landedReview.locked() != m_review.locked();
-             return true;
+             return RecordReviews::stepLanded(QSqlDatabase::database(), tableName, id, m_review, landed, why);
          }},
         &error);
     switch (verdict) {
@@ -1433,9 +1137,13 @@ bool FieldListWidget::reviewStep(const QString &what,
         QMessageBox::warning(this, what, CommitSettlement::unconfirmed(what));
         return false;
     case StepRunner::Verdict::Landed:
-        WindowWork::run(window(), what,
-                        [&] { RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, &error); });
-        showReview(landedReview);
+        if (StepRunner::read(window(), what, [&](QSqlError *why) {
+                return RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, why);
+            }, &error))
+            showReview(landedReview);
+        else
+            showReadFailure(tr("Le verrou et la vérification de la fiche n'ont pas pu être relus : %1")
+                                .arg(SqlFailure::sentence(error).isEmpty() ? error.text() : SqlFailure::sentence(error)));
         return true;
     case StepRunner::Verdict::Failed:
         reportFailure(error.isValid() ? error : reviews.lastError());
@@ -1448,9 +1156,9 @@ bool FieldListWidget::reviewStep(const QString &what,
         showReview(reviews.review());
         return true;
     case RecordReviews::Outcome::Refused: {
-        // What another client did meanwhile shows as it now stands.
-        if (reviews.review().locked() != m_review.locked())
-            showReview(reviews.review());
+        // The record as stored, whatever the form showed: another client
+        // may have locked, unlocked or verified it meanwhile.
+        showReview(reviews.review());
         QMessageBox box(QMessageBox::Warning, what, reviews.refusal(), QMessageBox::Ok, this);
         box.exec();
         return false;
@@ -1471,17 +1179,19 @@ bool FieldListWidget::verify()
     for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it)
         fields.insert(it.key(), label(it.key()));
     const int id = m_record.value("id").toInt();
-    return reviewStep(tr("vérifiée"), [&](RecordReviews &reviews) { return reviews.verify(id, fields); });
+    return reviewStep(tr("vérifiée"), false, [&](RecordReviews &reviews) { return reviews.verify(id, fields); });
 }
 
 bool FieldListWidget::lock()
 {
     const int id = m_record.value("id").toInt();
-    return reviewStep(tr("verrouiller"), [&](RecordReviews &reviews) { return reviews.lock(id); });
+    return reviewStep(tr("verrouiller"), false, [&](RecordReviews &reviews) { return reviews.lock(id); });
 }
 
 bool FieldListWidget::unlock(const QString &reason)
 {
     const int id = m_record.value("id").toInt();
-    return reviewStep(tr("déverrouiller"), [&](RecordReviews &reviews) { return reviews.unlock(id, reason); });
+    // No value changes with it: what was typed on the locked form (before
+    // another client's lock came) stays for the save it allows again.
+    return reviewStep(tr("déverrouiller"), true, [&](RecordReviews &reviews) { return reviews.unlock(id, reason); });
 }

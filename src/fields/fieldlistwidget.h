@@ -6,6 +6,7 @@
 #include "store/sqlstatement.h"
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
+#include "study/recordsave.h"
 
 #include <QHash>
 #include <QMap>
@@ -101,8 +102,10 @@ public slots:
     // A step on a field's question was stored: the field shows its state
     // and its question, and the next save starts from them.
     void questionStepped(const FieldQuestions::Question &question, int state);
-    // The record's review steps, each stored at once; the form must hold
-    // no unsaved change. True when stored; otherwise a box says why.
+    // The record's review steps, each stored at once; a verification and a
+    // lock take a form with no unsaved change, an unlock keeps what was
+    // typed. True when stored; otherwise a box says why, and the form shows
+    // the record's review as stored.
     bool verify();
     bool lock();
     bool unlock(const QString &reason);
@@ -111,61 +114,35 @@ private slots:
     void stateChoiceMade(int index);
 
 private:
-    enum class Outcome { Saved, Refused, Conflict, Locked };
-    struct Change;
-    // What the user typed, read from the editors before the write runs off
-    // the window's thread.
-    struct Typed {
-        QStringList columns; // changed since the load
-        QStringList states;  // the same
-        QSqlRecord record;   // as it would be stored
-        QMap<QString, QVariant> values;
-        QMap<QString, int> stateOf;
-    };
-
-    // The record as the save left it, from what it wrote and what the
-    // server sent back: the form shows it without reading it again.
-    struct Written {
-        QSqlRecord record;
-        QString name;
-        QMap<QString, QVariant> states;
-        QMap<QString, AuditTrail::StateNote> notes;
-        RecordReviews::Review review;
-    };
-
-    Typed typed();
-    Outcome write(const Typed &typed, bool overwrite, int *savedId, QList<Change> *conflicts, bool *deleted,
-                  Written *written);
+    // The record as loaded, and what the user typed, read from the editors
+    // before the save runs off the window's thread.
+    RecordSave::Loaded loaded() const;
+    RecordSave::Typed typed();
     // What load() shows once the record's states and name are read.
     void showRecord(const QSqlRecord &rec, const QString &recordName, const QMap<QString, QVariant> &states,
               const QMap<QString, AuditTrail::StateNote> &notes, bool statesRead, const QSqlError &statesError);
-    // After a commit the connection cut: whether the record id holds what
-    // typed wrote (a save of a stored record: only what it changed). False
-    // when it cannot be read.
-    bool landedAfterCut(const Typed &typed, int id, bool wasStored, bool *landed);
     // The save the server had not confirmed, asked about again: false when
     // this save must not go on (still unconfirmed, or the server cannot be
     // asked; the user is told).
     bool settlePending();
     // The form's record becomes what a save wrote, the editors left as they
     // are: what is typed beyond it is the next save's.
-    void adoptWritten(const Written &written, const Typed &typed);
+    void adoptWritten(const RecordSave::Written &written, const RecordSave::Typed &typed);
+    // What a save wrote, shown as the form's record.
+    void showWritten(const RecordSave::Written &written);
     // A failover may take more than one: the first server taken back may
     // be the one leaving.
     static constexpr int maxReconnections = 3;
     bool inputAccepted();
     QStringList changedColumns();
     QStringList changedStates();
-    bool readStates(int id, QMap<QString, QVariant> *states);
-    // What writes the states, sent with the trail's rows. stored: the
-    // states the record's locked read found, which are updated in place.
-    SqlStatement::Statements stateWrites(int id, const QMap<QString, int> &states, bool fresh,
-                                         const QMap<QString, QVariant> &stored = {}) const;
     void reportFailure(const QSqlError &error);
     void showReview(const RecordReviews::Review &review);
     void showQuestions(const QMap<QString, FieldQuestions::Question> &questions);
     void showQuestionMark(const QString &name);
-    bool reviewStep(const QString &what, const std::function<RecordReviews::Outcome(RecordReviews &)> &step);
+    // keepsTyping: the step may go with unsaved changes, which stay.
+    bool reviewStep(const QString &what, bool keepsTyping,
+                    const std::function<RecordReviews::Outcome(RecordReviews &)> &step);
     // A field's state (null: none stored, shown unpainted as "to do") and
     // its button's tooltip; what shows so already is left as it is.
     void showFieldState(const QString &name, const QVariant &state, const QString &tip);
@@ -177,7 +154,16 @@ private:
     QString label(const QString &name) const;
     // What the record's rules find wrong with one field, as the form holds it.
     QString ruleProblems(const QString &name);
-    // Marks a field the user left, and those whose rules look at it.
+    // Every check a save makes of one field, each reason marked on it:
+    // the editor's own (text that reads as nothing), what the column cannot
+    // hold, and the record's rules.
+    struct FieldCheck {
+        QString input;
+        QString column;
+        QString rules;
+    };
+    FieldCheck checkField(const QString &name);
+    // Checks a field the user left, and those whose rules look at it.
     void checkLeftField(const QString &name);
     QString fieldHolding(QWidget *widget) const;
 
@@ -190,15 +176,12 @@ private:
     QMap<QString, QVariant> m_shown;     // each editor's value right after the load
     QMap<QString, QVariant> m_loadedStates; // null where no state was stored
     QSqlError m_failure;                 // why the last write was refused
-    bool m_unanswered = false;           // the last write's commit got no answer
-    CommitOutcome::Handle m_commitHandle; // what to ask the server about it
-    int m_attemptedId = 0;               // the record the last write stored
     // A save whose commit the server has not confirmed yet: settled before
     // anything else of this form is sent.
     struct Pending {
         CommitOutcome::Handle handle;
-        Typed typed;
-        Written written;
+        RecordSave::Typed typed;
+        RecordSave::Written written;
         int id = 0;
         bool wasStored = false;
     };

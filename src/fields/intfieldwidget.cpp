@@ -111,6 +111,8 @@ IntFieldWidget::IntFieldWidget(QWidget *parent)
     setWidget(spin);
 
     clear->setText("x");
+    // Out of the Tab chain: Tab goes from field to field.
+    clear->setFocusPolicy(Qt::NoFocus);
     clear->setToolTip(tr("effacer le nombre"));
     clear->setObjectName("clearNumberButton");
     layout()->addWidget(clear);

@@ -1,9 +1,11 @@
 #include "lineeditwithbutton.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QToolButton>
@@ -23,9 +25,27 @@ QWidget *lineEditWithButton(const QString &icon, QLineEdit **edit, QToolButton *
     (*edit)->setMaxLength(std::numeric_limits<int>::max());
     *button = new QToolButton(container);
     (*button)->setIcon(QIcon(icon));
+    // Tab goes from field to field; the keys that open a combo box's list
+    // press the button from the line.
+    (*button)->setFocusPolicy(Qt::NoFocus);
+    auto *press = new QAction(*edit);
+    press->setShortcuts(fieldButtonKeys());
+    press->setShortcutContext(Qt::WidgetShortcut);
+    (*edit)->addAction(press);
+    QObject::connect(press, &QAction::triggered, *button, &QToolButton::click);
     layout->addWidget(*edit);
     layout->addWidget(*button);
     return container;
+}
+
+QList<QKeySequence> fieldButtonKeys()
+{
+    return {QKeySequence(Qt::ALT | Qt::Key_Down), QKeySequence(Qt::Key_F4)};
+}
+
+QString fieldButtonTip(const QString &what)
+{
+    return QStringLiteral("%1 (%2)").arg(what, fieldButtonKeys().constFirst().toString(QKeySequence::NativeText));
 }
 
 void openOrTell(const QUrl &url, const QString &failure, QWidget *parent)

@@ -96,6 +96,7 @@ QString LinkFieldWidget::normalized(const QString &text)
 LinkFieldWidget::LinkFieldWidget(QWidget *parent)
     : CheckedLineFieldWidget(":/icons/small/open_link.png", parent)
 {
+    button()->setToolTip(fieldButtonTip(tr("ouvrir le lien")));
     connect(button(), &QToolButton::clicked, this, &LinkFieldWidget::openLink);
 }
 

@@ -10,6 +10,7 @@
 MailFieldWidget::MailFieldWidget(QWidget *parent)
     : CheckedLineFieldWidget(":/icons/small/send_mail.png", parent)
 {
+    button()->setToolTip(fieldButtonTip(tr("écrire un courriel")));
     connect(button(), &QToolButton::clicked, this, &MailFieldWidget::sendMail);
 }
 

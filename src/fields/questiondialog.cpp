@@ -1,20 +1,24 @@
 #include "questiondialog.h"
 
-#include "session/reconnector.h"
 #include "session/steprunner.h"
-#include "session/windowwork.h"
 #include "store/currentuser.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "study/tabletitles.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +42,55 @@ QString failureText(const QSqlError &error)
     return sentence.isEmpty() ? error.text() : sentence;
 }
 
+// Each step's keys: Ctrl+Return sends what was typed, as a question or an
+// answer (never both offered at once).
+QList<QKeySequence> stepKeys(Action action)
+{
+    switch (action) {
+    case Action::Ask:
+    case Action::Answer:
+        return {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)};
+    case Action::CloseCorrected:
+        return {QKeySequence(Qt::ALT | Qt::Key_C)};
+    case Action::CloseValidated:
+        return {QKeySequence(Qt::ALT | Qt::Key_V)};
+    case Action::Reopen:
+        return {QKeySequence(Qt::ALT | Qt::Key_O)};
+    }
+    return {};
+}
+
+QString stepTip(Action action)
+{
+    switch (action) {
+    case Action::Ask:
+        return QuestionDialog::tr("Poser la question écrite dans la case");
+    case Action::Answer:
+        return QuestionDialog::tr("Répondre par ce qui est écrit dans la case");
+    case Action::CloseCorrected:
+        return QuestionDialog::tr("Fermer la question : la valeur est corrigée, le champ revient « à faire » "
+                                  "pour être vérifié");
+    case Action::CloseValidated:
+        return QuestionDialog::tr("Fermer la question : la valeur est juste, le champ devient « valide »");
+    case Action::Reopen:
+        return QuestionDialog::tr("Rouvrir la question");
+    }
+    return QString();
+}
+
+QString withKeys(const QString &what, const QKeySequence &keys)
+{
+    return QStringLiteral("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText));
+}
+
+// Text typed, as opposed to a command.
+bool isTyping(const QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return key->key() == Qt::Key_Backspace || (!key->text().isEmpty() && key->text().at(0).isPrint());
+}
+
 } // namespace
 
 QuestionDialog::QuestionDialog(const QString &table, int recordId, const QString &field, const QString &label,
@@ -58,6 +111,16 @@ QuestionDialog::QuestionDialog(const QString &table, int recordId, const QString
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName("textEdit");
     m_text->setMaximumHeight(100);
+    // Tab goes on to the steps; the box has the focus when the window opens.
+    m_text->setTabChangesFocus(true);
+    m_text->setFocus(Qt::OtherFocusReason);
+    // Until the desktop gives this window the keys, what is typed in the
+    // form that opened it is the question's beginning.
+    if (parent && parent->window() != this) {
+        m_opener = parent->window();
+        qApp->installEventFilter(this);
+        QTimer::singleShot(3000, this, &QuestionDialog::stopTakingKeys);
+    }
 
     auto *buttons = new QHBoxLayout;
     static const QMap<int, const char *> names = {{int(Action::Ask), "askButton"},
@@ -72,12 +135,32 @@ QuestionDialog::QuestionDialog(const QString &table, int recordId, const QString
         connect(button, &QPushButton::clicked, this, [this, action] { step(action); });
         buttons->addWidget(button);
         m_buttons.insert(int(action), button);
+        button->setToolTip(withKeys(stepTip(action), stepKeys(action).constFirst()));
+    }
+    // Pressed from the box, which keeps the focus; only a step offered. Ask
+    // and answer share their keys, one shortcut for both.
+    for (Action action : {Action::Ask, Action::CloseCorrected, Action::CloseValidated, Action::Reopen}) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys(stepKeys(action));
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            for (Action offered : {action, action == Action::Ask ? Action::Answer : action}) {
+                QPushButton *button = m_buttons.value(int(offered));
+                if (button->isVisible() && button->isEnabled()) {
+                    button->click();
+                    return;
+                }
+            }
+        });
     }
     buttons->addStretch();
     auto *reloadButton = new QPushButton(tr("relire"), this);
     reloadButton->setObjectName("reloadButton");
-    reloadButton->setToolTip(tr("Relire la question : les réponses données ailleurs depuis"));
+    reloadButton->setAutoDefault(false);
+    const QKeySequence reloadKeys(Qt::Key_F5);
+    reloadButton->setToolTip(withKeys(tr("Relire la question : les réponses données ailleurs depuis"), reloadKeys));
     connect(reloadButton, &QPushButton::clicked, this, &QuestionDialog::reload);
+    auto *reloadShortcut = new QShortcut(reloadKeys, this);
+    connect(reloadShortcut, &QShortcut::activated, reloadButton, &QPushButton::click);
     buttons->addWidget(reloadButton);
 
     auto *layout = new QVBoxLayout(this);
@@ -94,14 +177,9 @@ bool QuestionDialog::reload()
 {
     FieldQuestions::Question question;
     QSqlError error;
-    bool read = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        WindowWork::run(window(), tr("Lecture de la question"), [&] {
-            read = FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, &error);
-        });
-        if (read || attempt > 0 || !Reconnector::isLost(error) || !Reconnector::instance()->restore(this))
-            break;
-    }
+    const bool read = StepRunner::read(window(), tr("Lecture de la question"), [&](QSqlError *why) {
+        return FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, why);
+    }, &error);
     if (!read) {
         say(tr("La question n'a pas pu être lue : %1").arg(failureText(error)));
         // Nothing is offered on a question that could not be read.
@@ -120,7 +198,6 @@ bool QuestionDialog::step(Action action)
     const QString text = m_text->toPlainText();
     FieldQuestions::Outcome outcome = FieldQuestions::Outcome::Failed;
     const FieldQuestions::Rule rule = FieldQuestions::rule(action, m_question.id ? m_question.status : FieldQuestions::None);
-    FieldQuestions::Question stored;
     QSqlError error;
     const StepRunner::Verdict verdict = StepRunner::run(
         window(),
@@ -130,14 +207,9 @@ bool QuestionDialog::step(Action action)
              return outcome != FieldQuestions::Outcome::Failed;
          },
          [&] { return questions.lastError(); }, [&] { return questions.unansweredCommit(); },
-         // The step is there when the field's question ends with it.
          [&](bool *landed, QSqlError *why) {
-             if (!FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &stored, why))
-                 return false;
-             const bool longer = stored.id != m_question.id || stored.messages.size() > m_question.messages.size();
-             *landed = longer && !stored.messages.isEmpty() && stored.messages.constLast().kind == rule.kind
-                       && stored.messages.constLast().body == text.trimmed();
-             return true;
+             return FieldQuestions::stepLanded(QSqlDatabase::database(), m_table, m_recordId, m_field, m_question, action,
+                                               text, landed, why);
          }},
         &error);
     switch (verdict) {
@@ -170,6 +242,7 @@ bool QuestionDialog::step(Action action)
         say(questions.refusal());
         if (questions.question().id)
             showQuestion(questions.question());
+        emit refused(questions.review());
         return false;
     case FieldQuestions::Outcome::Missing:
         say(tr("La fiche a été supprimée entre-temps : rien n'a été enregistré."));
@@ -220,4 +293,41 @@ void QuestionDialog::say(const QString &problem)
 {
     m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
+}
+
+bool QuestionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click in the form means the user went back to it.
+    if (m_opener && event->type() == QEvent::MouseButtonPress) {
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == m_opener)
+            stopTakingKeys();
+    }
+    if (m_opener && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *window = qobject_cast<QWindow *>(watched);
+        const bool inOpener = widget ? widget->window() == m_opener : window && window == m_opener->windowHandle();
+        if (inOpener && isTyping(key)) {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+            QCoreApplication::sendEvent(m_text, &copy);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool QuestionDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        stopTakingKeys();
+    return QDialog::event(event);
+}
+
+void QuestionDialog::stopTakingKeys()
+{
+    if (!m_opener)
+        return;
+    m_opener = nullptr;
+    qApp->removeEventFilter(this);
 }

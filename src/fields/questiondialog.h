@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QPointer>
 
 class QLabel;
 class QPlainTextEdit;
@@ -14,7 +15,9 @@ class QTextBrowser;
 // A field's question: its messages, oldest first, and the steps that apply
 // to it now (ask, answer, close as corrected or as validated, reopen). Each
 // step is stored at once, with the field's state; what was typed stays in
-// the box until a step stores it.
+// the box until a step stores it. The box has the keys: Ctrl+Return sends
+// it as the question or the answer, Alt+C and Alt+V close, Alt+O reopens,
+// F5 reads again.
 class QuestionDialog : public QDialog
 {
     Q_OBJECT
@@ -38,8 +41,15 @@ public slots:
 signals:
     // A step was stored: the question as it stands, and the field's state.
     void stepped(const FieldQuestions::Question &question, int state);
+    // A step was refused: the record's review as it found it stored.
+    void refused(const RecordReviews::Review &review);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void stopTakingKeys();
     void showQuestion(const FieldQuestions::Question &question);
     void say(const QString &problem);
 
@@ -53,6 +63,8 @@ private:
     QLabel *m_problem;
     QPlainTextEdit *m_text;
     QMap<int, QPushButton *> m_buttons;
+    // The window the keys are still typed in, until this one has them.
+    QPointer<QWidget> m_opener;
 };
 
 #endif // QUESTIONDIALOG_H

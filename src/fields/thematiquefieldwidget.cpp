@@ -1,21 +1,21 @@
 #include "thematiquefieldwidget.h"
 
 #include "lineeditwithbutton.h"
-#include "store/logging.h"
+#include "session/failurebox.h"
+#include "session/steprunner.h"
+#include "store/sqlstatement.h"
+#include "thematiquedialog.h"
 
-#include <QDebug>
-#include <QDialog>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 ThematiqueFieldWidget::ThematiqueFieldWidget(QWidget *parent)
     : AbstractFieldWidget(parent)
 {
     setWidget(lineEditWithButton(":/icons/small/search.png", &edit, &pickButton));
+    pickButton->setToolTip(fieldButtonTip(tr("Choisir les thématiques dans la liste")));
     connect(pickButton, &QToolButton::clicked, this, &ThematiqueFieldWidget::showThematiquesList);
 }
 
@@ -31,33 +31,37 @@ QVariant ThematiqueFieldWidget::value()
 
 void ThematiqueFieldWidget::showThematiquesList()
 {
-    QDialog dialog;
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *tree = new QTreeWidget(&dialog);
-    tree->setObjectName("thematiqueTree");
-    tree->setColumnCount(2);
-    tree->setHeaderLabels({tr("cnu"), tr("nom")});
-
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (query.exec("select * from thematiques")) {
-        while (query.next()) {
-            auto *item = new QTreeWidgetItem(tree);
-            item->setText(0, query.value(1).toString());
-            item->setText(1, query.value(2).toString());
-            item->setData(0, Qt::UserRole, query.value(0).toString());
-        }
-    } else {
-        qCDebug(fieldsLog) << query.lastError().text();
+    QList<ThematiqueDialog::Theme> themes;
+    bool read = false;
+    QSqlError error;
+    // Once more after the connection is brought back (StepRunner).
+    read = StepRunner::read(
+        window(), tr("Lecture des thématiques"),
+        [&](QSqlError *) {
+            themes.clear();
+            QSqlQuery query;
+            query.setForwardOnly(true);
+            read = SqlStatement::exec(query, "SELECT cnu, nom FROM thematiques ORDER BY nom, id");
+            while (read && query.next())
+                themes << ThematiqueDialog::Theme{query.value(0).toString(), query.value(1).toString()};
+            if (read && query.lastError().isValid())
+                read = false;
+            error = query.lastError();
+            return read;
+        },
+        &error);
+    if (!read) {
+        // An empty list would look like a table without themes.
+        FailureBox::show(window(), tr("Thématiques"), tr("Les thématiques n'ont pas pu être lues."), error);
+        return;
     }
-    layout->addWidget(tree);
-    // No buttons: closing the dialog takes the selection.
-    dialog.exec();
-
-    selection = QString();
-    for (QTreeWidgetItem *item : tree->selectedItems())
-        selection += item->text(1) + ",";
-    selection.chop(1);
-    setValue(selection);
+    // A child of the form's window: centred and modal over it.
+    ThematiqueDialog dialog(themes, edit->text(), window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.value();
+    if (chosen == edit->text())
+        return;
+    edit->setText(chosen);
     emit changed();
 }

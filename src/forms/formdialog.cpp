@@ -25,11 +25,19 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     if (form->recordFields()) {
+        const QKeySequence historyKeys(Qt::CTRL | Qt::Key_H);
         auto *historyButton = new QPushButton(tr("historique"));
         historyButton->setObjectName("historyButton");
-        historyButton->setToolTip(tr("Qui a modifié cette fiche, quand, et ce qui a changé"));
+        historyButton->setToolTip(tr("Qui a modifié cette fiche, quand, et ce qui a changé (%1)")
+                                      .arg(historyKeys.toString(QKeySequence::NativeText)));
         connect(historyButton, &QPushButton::clicked, this, &FormDialog::showHistory);
         buttons->addWidget(historyButton);
+        auto *history = new QShortcut(historyKeys, this);
+        history->setContext(Qt::WidgetWithChildrenShortcut);
+        // The innermost form's, as for the save.
+        const auto showInnermost = [this] { innermost()->showHistory(); };
+        connect(history, &QShortcut::activated, this, showInnermost);
+        connect(history, &QShortcut::activatedAmbiguously, this, showInnermost);
     }
     buttons->addStretch();
     buttons->addWidget(saveButton);
@@ -66,17 +74,18 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     // A form can hold lists whose own forms are open inside it: both
     // shortcuts then match, and whichever Qt picks saves the innermost.
-    auto saveInnermost = [this] {
-        QWidget *widget = QApplication::focusWidget();
-        while (widget && !qobject_cast<FormDialog *>(widget))
-            widget = widget->parentWidget();
-        if (auto *dialog = qobject_cast<FormDialog *>(widget))
-            dialog->save();
-        else
-            save();
-    };
+    auto saveInnermost = [this] { innermost()->save(); };
     connect(shortcut, &QShortcut::activated, this, saveInnermost);
     connect(shortcut, &QShortcut::activatedAmbiguously, this, saveInnermost);
+}
+
+FormDialog *FormDialog::innermost()
+{
+    QWidget *widget = QApplication::focusWidget();
+    while (widget && !qobject_cast<FormDialog *>(widget))
+        widget = widget->parentWidget();
+    auto *dialog = qobject_cast<FormDialog *>(widget);
+    return dialog ? dialog : this;
 }
 
 void FormDialog::save()

@@ -31,6 +31,9 @@ public slots:
     void showHistory();
 
 private:
+    // The dialog of the form the focus is in: this one or one inside it.
+    FormDialog *innermost();
+
     AbstractForm *form;
     QPushButton *saveButton;
     QPushButton *cancelButton;

@@ -2,9 +2,10 @@
 
 #include "audithistorymodel.h"
 #include "list/csvexport.h"
-#include "study/recordnames.h"
 #include "study/tabletitles.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,25 +14,63 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace {
+
+// Days and times in the desktop's form, the year in four digits as the
+// forms type it: the trail is read years later.
+class HistoryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.metaType().id() == QMetaType::QDate)
+            return RecordHistoryDialog::dayText(value.toDate(), locale);
+        if (value.metaType().id() == QMetaType::QDateTime) {
+            const QDateTime time = value.toDateTime();
+            return RecordHistoryDialog::dayText(time.date(), locale) + ' '
+                   + locale.toString(time.time(), QLocale::ShortFormat);
+        }
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+} // namespace
 
 RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
                                          const QHash<QString, QString> &labels, QWidget *parent)
     : QDialog(parent), m_table(table), m_recordId(recordId)
 {
-    setWindowTitle(tr("Historique — %1 « %2 »").arg(TableTitles::record(table), RecordNames::of(table, recordId)));
     m_model = new AuditHistoryModel(this);
     m_model->setFieldLabels(labels);
     m_view = new QTableView(this);
     m_view->setObjectName("historyView");
+    m_view->setItemDelegate(new HistoryDelegate(m_view));
     m_view->setModel(m_model);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->verticalHeader()->hide();
-    // One record: its number would repeat on every line.
-    m_view->setColumnHidden(AuditHistoryModel::Record, true);
-    m_view->horizontalHeader()->setStretchLastSection(true);
+    // One record: its number would repeat on every line. The stored values
+    // are the value cells' tooltips; the export writes them.
+    for (const int column : {AuditHistoryModel::Record, AuditHistoryModel::OldStored, AuditHistoryModel::NewStored})
+        m_view->setColumnHidden(column, true);
+    // Values and reasons in full: wrapped within their columns, each row as
+    // high as its text, scrolled by the pixel so that a row taller than the
+    // window can be read to its end.
+    m_view->setWordWrap(true);
+    m_view->setTextElideMode(Qt::ElideNone);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QHeaderView *columns = m_view->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(AuditHistoryModel::OldValue, QHeaderView::Stretch);
+    columns->setSectionResizeMode(AuditHistoryModel::NewValue, QHeaderView::Stretch);
 
     m_failure = new QLabel(this);
     m_failure->setObjectName("historyFailure");
@@ -41,6 +80,15 @@ RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *exportButton = buttons->addButton(tr("exporter"), QDialogButtonBox::ActionRole);
     exportButton->setObjectName("exportHistoryButton");
+    // Return in the rows opens no file dialog; the lists' export key does.
+    exportButton->setAutoDefault(false);
+    const QKeySequence exportKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+    exportButton->setToolTip(tr("Enregistrer cet historique dans un fichier CSV (%1)")
+                                 .arg(exportKeys.toString(QKeySequence::NativeText)));
+    connect(new QShortcut(exportKeys, this), &QShortcut::activated, exportButton, [exportButton] {
+        if (exportButton->isEnabled())
+            exportButton->click();
+    });
     connect(exportButton, &QPushButton::clicked, this, &RecordHistoryDialog::exportHistory);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -50,19 +98,34 @@ RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
     layout->addWidget(buttons);
 
     const bool loaded = m_model->load(table, recordId);
-    m_failure->setText(m_model->errorString());
-    m_failure->setVisible(!loaded);
+    setWindowTitle(tr("Historique — %1 « %2 »").arg(TableTitles::record(table), m_model->recordName()));
+    QString failure = m_model->errorString();
+    if (loaded && !m_model->namesError().isEmpty())
+        failure = m_model->namesError() + '\n' + tr("Les fiches liées sont montrées par leur numéro enregistré.");
+    else if (loaded && m_model->rowCount() == 0)
+        failure = tr("Aucune modification enregistrée pour cette fiche.");
+    m_failure->setText(failure);
+    m_failure->setVisible(!failure.isEmpty());
     m_view->setVisible(loaded);
     exportButton->setEnabled(loaded);
-    if (loaded && m_model->rowCount() == 0) {
-        m_failure->setText(tr("Aucune modification enregistrée pour cette fiche."));
-        m_failure->setVisible(true);
-    }
     resize(900, 480);
+}
+
+QString RecordHistoryDialog::dayText(const QDate &day, const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains("yyyy"))
+        format.replace("yy", "yyyy");
+    return locale.toString(day, format);
 }
 
 bool RecordHistoryDialog::exportTo(const QString &fileName, QChar separator)
 {
+    // A file is whole: names in their places, or nothing.
+    if (!m_model->namesError().isEmpty()) {
+        QMessageBox::warning(this, tr("exporter"), m_model->namesError() + '\n' + tr("Rien n'a été exporté."));
+        return false;
+    }
     CsvExport exporter(m_model);
     exporter.setSeparator(separator);
     if (exporter.write(fileName))
@@ -74,10 +137,10 @@ bool RecordHistoryDialog::exportTo(const QString &fileName, QChar separator)
 void RecordHistoryDialog::exportHistory()
 {
     const QChar separator = CsvExport::defaultSeparator(QLocale());
-    QString fileName = QFileDialog::getSaveFileName(this, tr("exporter"),
-                                                    CsvExport::proposedFileName({tr("historique"), TableTitles::record(m_table),
-                                                                                  RecordNames::of(m_table, m_recordId)}),
-                                                    tr("CSV (*.csv)"));
+    QString fileName = QFileDialog::getSaveFileName(
+        this, tr("exporter"),
+        CsvExport::proposedFileName({tr("historique"), TableTitles::record(m_table), m_model->recordName()}),
+        tr("CSV (*.csv)"));
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

@@ -5,11 +5,14 @@
 #include <QHash>
 
 class AuditHistoryModel;
+class QDate;
 class QLabel;
+class QLocale;
 class QTableView;
 
-// The history of one record, as the audit trail holds it, with an export
-// to CSV. A trail that cannot be read says so in place of the rows.
+// The history of one record, as the audit trail holds it, in its users'
+// terms (AuditHistoryModel), with an export to CSV. A trail that cannot be
+// read says so in place of the rows; names that cannot be, above them.
 class RecordHistoryDialog : public QDialog
 {
     Q_OBJECT
@@ -22,6 +25,10 @@ public:
 
     // ';' or ',' as in the list's export; false, with a box, on failure.
     bool exportTo(const QString &fileName, QChar separator);
+
+    // A day as the history shows it: the locale's short form, with the
+    // year in four digits.
+    static QString dayText(const QDate &day, const QLocale &locale);
 
 public slots:
     void exportHistory();

@@ -2,10 +2,9 @@
 
 #include "collationkeys.h"
 #include "inparts.h"
+#include "store/valuetext.h"
 
 #include <QAbstractItemModel>
-#include <QDate>
-#include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
@@ -16,45 +15,20 @@ SortKey SortKey::of(const QVariant &value, QString *text)
     SortKey key;
     if (value.isNull())
         return key;
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
+    // A boolean sorts as its number.
+    if (ValueText::isNumber(value) || value.metaType().id() == QMetaType::Bool) {
         key.kind = Number;
         key.number = value.toDouble();
         return key;
-    case QMetaType::QDate:
-        key.kind = Date;
-        key.number = double(value.toDate().startOfDay().toMSecsSinceEpoch());
-        return key;
-    case QMetaType::QDateTime:
-        key.kind = Date;
-        key.number = double(value.toDateTime().toMSecsSinceEpoch());
-        return key;
-    default:
-        break;
     }
-    *text = value.toString();
+    qint64 msecs = 0;
+    if (ValueText::sortTime(value, text, &msecs)) {
+        key.kind = Date;
+        key.number = double(msecs);
+        return key;
+    }
     if (text->isEmpty())
         return key;
-    // Dates a driver gives as text: "2024-03-05", maybe with a time.
-    if (text->size() >= 10 && text->at(4) == u'-' && text->at(7) == u'-' && text->at(0).isDigit()) {
-        const QDateTime when = text->size() == 10
-                                   ? QDate::fromString(*text, Qt::ISODate).startOfDay()
-                                   : QDateTime::fromString(QString(*text).replace(10, 1, u'T'), Qt::ISODate);
-        if (when.isValid()) {
-            key.kind = Date;
-            key.number = double(when.toMSecsSinceEpoch());
-            text->clear();
-            return key;
-        }
-    }
     key.kind = Text;
     return key;
 }

@@ -1,15 +1,14 @@
 #include "csvexport.h"
 
+#include "store/valuetext.h"
+
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTableView>
-#include <QTime>
 
 CsvExport::CsvExport(QTableView *view)
     : CsvExport(view->model(), view->horizontalHeader(), view->verticalHeader())
@@ -31,31 +30,9 @@ QChar CsvExport::defaultSeparator(const QLocale &locale)
 
 QString CsvExport::cellText(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return value.toTime().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODate);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // Numbers in the C locale, whatever the user's: the same digits the
-        // database holds.
-        return value.toString();
-    default:
-        return inertText(value.toString());
-    }
+    bool isText = false;
+    const QString text = ValueText::csvText(value, &isText);
+    return isText ? inertText(text) : text;
 }
 
 QString CsvExport::inertText(const QString &text)

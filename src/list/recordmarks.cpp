@@ -1,6 +1,7 @@
 #include "recordmarks.h"
 
 #include "study/fieldquestions.h"
+#include "study/fieldstates.h"
 #include "store/sqlstatement.h"
 
 #include <QSqlQuery>
@@ -25,8 +26,10 @@ QString RecordMarks::tagStatement()
 
 QString RecordMarks::completionStatement()
 {
-    return QStringLiteral("SELECT field_id, SUM(state) AS total, COUNT(state) AS counted "
-                          "FROM fields WHERE table_name=? GROUP BY field_id");
+    // A state this program does not know counts as to do, not as its number.
+    return QString("SELECT field_id, SUM(%1) AS total, COUNT(state) AS counted "
+                   "FROM fields WHERE table_name=? GROUP BY field_id")
+        .arg(FieldStates::weightSql("state"));
 }
 
 QString RecordMarks::questionStatement()

@@ -9,6 +9,7 @@
 #include "sharedtexts.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
+#include "store/valuetext.h"
 #include "store/currentuser.h"
 #include "store/logging.h"
 
@@ -655,12 +656,9 @@ QString SqlTableModel::displayText(const QVariant &value)
         const QString text = value.toString();
         // "2024-03-05", or with a midnight time, from a driver that gives
         // dates as text.
-        if ((text.size() == 10 || (text.size() == 19 && text.endsWith(QLatin1String("00:00:00"))))
-            && text.at(4) == u'-' && text.at(7) == u'-') {
-            const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-            if (date.isValid())
-                return QLocale().toString(date, QLocale::ShortFormat);
-        }
+        const QDate date = ValueText::dayAlone(text);
+        if (date.isValid())
+            return QLocale().toString(date, QLocale::ShortFormat);
         return text;
     }
     default:

@@ -2,6 +2,8 @@
 
 #include "session/windowwork.h"
 #include "list/csvexport.h"
+#include "report/chartpainter.h"
+#include "report/pdfreport.h"
 #include "store/sqlfailure.h"
 
 #include <QChart>
@@ -10,6 +12,7 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,11 +22,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QStandardItemModel>
-#include <QSvgGenerator>
 #include <QTableView>
 #include <QTimeZone>
 #include <QToolTip>
@@ -59,9 +61,15 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     m_failure->setObjectName("recruitmentFailure");
     m_failure->setWordWrap(true);
     m_failure->hide();
-    m_table->setHorizontalHeaderLabels({tr("centre"), tr("ouverture"), tr("prévus"), tr("inclus"), tr("sortis"),
-                                        tr("inclusions par mois"), tr("dernière inclusion"),
-                                        tr("objectif atteint le"), tr("retard")});
+    m_table->setHorizontalHeaderLabels(tableOf(m_figures).headers);
+    const QList<QPair<Column, QString>> explained = {
+        {Planned, tr("Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres")},
+        {Target, tr("Les patients attendus pour le protocole, son objectif")},
+        {TargetDate, tr("Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le "
+                        "seront au rythme des inclusions")},
+    };
+    for (const auto &[column, tip] : explained)
+        m_table->horizontalHeaderItem(column)->setToolTip(tip);
 
     auto *chartButton = new QPushButton(tr("enregistrer le graphique…"), this);
     chartButton->setObjectName("saveChartButton");
@@ -70,15 +78,29 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     auto *printButton = new QPushButton(tr("rapport PDF…"), this);
     printButton->setObjectName("printReportButton");
     auto *closeButton = new QPushButton(tr("fermer"), this);
+    // Return in the table presses no button; each has a key of its own.
+    const auto onKeys = [this](QPushButton *button, const QKeySequence &keys, const QString &what) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QPushButton::click);
+    };
+    onKeys(chartButton, QKeySequence::Save, tr("Enregistrer le graphique en image PNG ou SVG"));
+    onKeys(tableButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), tr("Exporter le tableau en CSV"));
+    onKeys(printButton, QKeySequence::Print, tr("Le graphique et le tableau dans un rapport PDF"));
+    closeButton->setAutoDefault(false);
+    closeButton->setDefault(false);
+    closeButton->setToolTip(tr("Fermer la fenêtre (%1)")
+                                .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     connect(chartButton, &QPushButton::clicked, this, [this] {
-        chooseFile(tr("Enregistrer le graphique"), ".png", tr("Image PNG (*.png);;Image SVG (*.svg)"),
+        chooseFile(tr("Enregistrer le graphique"), {{tr("Image PNG (*.png)"), ".png"}, {tr("Image SVG (*.svg)"), ".svg"}},
                    &RecruitmentView::saveChart);
     });
     connect(tableButton, &QPushButton::clicked, this, [this] {
-        chooseFile(tr("Exporter le tableau"), ".csv", tr("CSV (*.csv)"), &RecruitmentView::exportTable);
+        chooseFile(tr("Exporter le tableau"), {{tr("CSV (*.csv)"), ".csv"}}, &RecruitmentView::exportTable);
     });
     connect(printButton, &QPushButton::clicked, this, [this] {
-        chooseFile(tr("Rapport PDF"), ".pdf", tr("PDF (*.pdf)"), &RecruitmentView::printReport);
+        chooseFile(tr("Rapport PDF"), {{tr("PDF (*.pdf)"), ".pdf"}}, &RecruitmentView::printReport);
     });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -133,26 +155,120 @@ bool RecruitmentView::load(int protocolId, const QDate &asOf)
     return true;
 }
 
+ReportChart RecruitmentView::chartOf(const RecruitmentFigures::Figures &f)
+{
+    ReportChart chart;
+    chart.title = f.target >= 0 ? tr("%1 : %2 inclus sur %3 attendus").arg(f.protocol).arg(f.total.included).arg(f.target)
+                                : tr("%1 : %2 inclus").arg(f.protocol).arg(f.total.included);
+    chart.first = f.total.start.isValid() ? f.total.start : f.asOf;
+    chart.last = f.asOf;
+    const auto curve = [](const RecruitmentFigures::Line &line, const QString &name) {
+        ReportChart::Series series;
+        series.name = name;
+        series.steps = true;
+        for (const RecruitmentFigures::Day &day : line.cumulative)
+            series.points << ReportChart::Point{day.day, double(day.count)};
+        return series;
+    };
+    int drawn = 0;
+    for (const RecruitmentFigures::Line &centre : f.centres) {
+        if (centre.cumulative.isEmpty())
+            continue;
+        ReportChart::Series series = curve(centre, centre.name);
+        series.colour = ReportChart::colour(drawn++);
+        series.width = 1.5;
+        chart.series << series;
+    }
+    if (!f.total.cumulative.isEmpty()) {
+        ReportChart::Series total = curve(f.total, tr("total"));
+        total.colour = QColor(0x22, 0x22, 0x22);
+        total.width = 3;
+        chart.series << total;
+    }
+    if (f.target > 0 && f.total.start.isValid() && f.inclusionMonths > 0) {
+        ReportChart::Series plan;
+        plan.name = tr("attendus");
+        const QDate end = f.total.start.addMonths(f.inclusionMonths);
+        plan.points << ReportChart::Point{f.total.start, 0} << ReportChart::Point{end, double(f.target)};
+        plan.colour = Qt::darkGray;
+        plan.style = Qt::DashLine;
+        plan.width = 2;
+        chart.series << plan;
+        chart.last = std::max(chart.last, end);
+    }
+    return chart;
+}
+
+ReportTable RecruitmentView::tableOf(const RecruitmentFigures::Figures &f)
+{
+    ReportTable table;
+    table.headers = QStringList{tr("centre"), tr("ouverture"), tr("prévus"), tr("attendus"), tr("inclus"),
+                                tr("sortis"), tr("inclusions par mois"), tr("dernière inclusion"),
+                                tr("objectif atteint le"), tr("retard")};
+    for (int column = 0; column < ColumnCount; ++column) {
+        const bool number = column == Planned || column == Target || column == Included || column == Withdrawn
+                            || column == PerMonth;
+        table.alignments << (number ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    const auto count = [](int value) { return value < 0 ? QString() : QString::number(value); };
+    QList<RecruitmentFigures::Line> lines = f.centres;
+    lines << f.total;
+    for (int i = 0; i < lines.size(); ++i) {
+        const RecruitmentFigures::Line &line = lines.at(i);
+        const bool total = i == lines.size() - 1;
+        ReportTable::Row row;
+        row.cells = QStringList{
+            total ? tr("total") : line.name,
+            shortDate(line.start),
+            count(line.planned),
+            total ? count(f.target) : QString(),
+            QString::number(line.included),
+            QString::number(line.withdrawn),
+            line.start.isValid() ? QLocale().toString(line.perMonth, 'f', 2) : QString(),
+            shortDate(line.lastInclusion),
+            shortDate(line.targetDate),
+            line.late ? tr("en retard") : QString(),
+        };
+        row.bold = total;
+        if (line.late)
+            row.background = QColor(255, 0, 0, 40);
+        table.rows << row;
+    }
+    return table;
+}
+
 void RecruitmentView::showFigures()
 {
     const RecruitmentFigures::Figures &f = m_figures;
     setWindowTitle(tr("Recrutement — protocole « %1 »").arg(f.protocol));
     m_asOf->setText(tr("Données du %1").arg(shortDate(f.asOf)));
 
+    const ReportChart drawn = chartOf(f);
     auto *chart = new QChart;
-    chart->setTitle(f.total.planned >= 0 ? tr("%1 : %2 inclus sur %3").arg(f.protocol).arg(f.total.included).arg(f.total.planned)
-                                         : tr("%1 : %2 inclus").arg(f.protocol).arg(f.total.included));
+    chart->setTitle(drawn.title);
     auto *xAxis = new QDateTimeAxis;
-    xAxis->setFormat("MMM yyyy");
+    // The day too: the ticks fall where the range divides, not on the 1st.
+    xAxis->setFormat("d MMM yyyy");
     auto *yAxis = new QValueAxis;
-    yAxis->setLabelFormat("%d");
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
-    int highest = std::max(1, f.total.planned);
-    QDate first = f.total.start.isValid() ? f.total.start : f.asOf;
-    QDate last = f.asOf;
-
-    const auto addSeries = [&](QLineSeries *series) {
+    double highest = 0;
+    for (const ReportChart::Series &each : drawn.series) {
+        auto *series = new QLineSeries;
+        series->setName(each.name);
+        QPen pen(each.colour, each.width, each.style);
+        series->setPen(pen);
+        // All at once: a point appended is a signal and a redraw.
+        QList<QPointF> points;
+        points.reserve(each.points.size() * 2);
+        for (int i = 0; i < each.points.size(); ++i) {
+            const ReportChart::Point &point = each.points.at(i);
+            if (each.steps && i > 0 && each.points.at(i - 1).value != point.value)
+                points << QPointF(when(point.day), each.points.at(i - 1).value);
+            points << QPointF(when(point.day), point.value);
+            highest = std::max(highest, point.value);
+        }
+        series->replace(points);
         chart->addSeries(series);
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
@@ -165,73 +281,36 @@ void RecruitmentView::showFigures()
             QToolTip::showText(QCursor::pos(), tr("%1 — %2 : %3").arg(series->name(), shortDate(day))
                                                    .arg(qRound(point.y())));
         });
-    };
-    const auto curve = [&](const RecruitmentFigures::Line &line, const QString &name) {
-        auto *series = new QLineSeries;
-        series->setName(name);
-        // All at once: a point appended is a signal and a redraw.
-        QList<QPointF> points;
-        points.reserve(line.cumulative.size());
-        for (const RecruitmentFigures::Month &month : line.cumulative) {
-            points << QPointF(when(month.month), month.count);
-            highest = std::max(highest, month.count);
-        }
-        series->replace(points);
-        return series;
-    };
-    for (const RecruitmentFigures::Line &centre : f.centres) {
-        if (!centre.cumulative.isEmpty())
-            addSeries(curve(centre, centre.name));
     }
-    if (!f.total.cumulative.isEmpty()) {
-        QLineSeries *total = curve(f.total, tr("total"));
-        QPen pen = total->pen();
-        pen.setWidth(3);
-        total->setPen(pen);
-        addSeries(total);
-    }
-    if (f.total.planned > 0 && f.total.start.isValid() && f.inclusionMonths > 0) {
-        auto *plan = new QLineSeries;
-        plan->setName(tr("prévu"));
-        const QDate end = f.total.start.addMonths(f.inclusionMonths);
-        plan->append(when(f.total.start), 0);
-        plan->append(when(end), f.total.planned);
-        QPen pen(Qt::DashLine);
-        pen.setWidth(2);
-        pen.setColor(Qt::darkGray);
-        plan->setPen(pen);
-        addSeries(plan);
-        last = std::max(last, end);
-    }
-    xAxis->setRange(QDateTime(first, QTime(0, 0), QTimeZone::utc()), QDateTime(last, QTime(0, 0), QTimeZone::utc()));
-    yAxis->setRange(0, highest);
+    xAxis->setRange(QDateTime(drawn.first, QTime(0, 0), QTimeZone::utc()),
+                    QDateTime(drawn.last, QTime(0, 0), QTimeZone::utc()));
+    // A tick at each whole number of patients, never between two.
+    const ReportChart::Ticks ticks = ReportChart::wholeTicks(highest);
+    yAxis->setRange(0, ticks.top);
+    yAxis->setTickType(QValueAxis::TicksDynamic);
+    yAxis->setTickAnchor(0);
+    yAxis->setTickInterval(ticks.step);
+    yAxis->setMinorTickCount(0);
+    yAxis->setLabelFormat("%d");
     chart->legend()->setAlignment(Qt::AlignRight);
     QChart *previous = m_chartView->chart();
     m_chartView->setChart(chart);
     delete previous;
 
     m_table->setRowCount(0);
-    QList<RecruitmentFigures::Line> lines = f.centres;
-    lines << f.total;
-    for (int i = 0; i < lines.size(); ++i) {
-        const RecruitmentFigures::Line &line = lines.at(i);
-        const bool total = i == lines.size() - 1;
-        const QStringList cells = {
-            total ? tr("total") : line.name,
-            shortDate(line.start),
-            line.planned < 0 ? QString() : QString::number(line.planned),
-            QString::number(line.included),
-            QString::number(line.withdrawn),
-            line.start.isValid() ? QLocale().toString(line.perMonth, 'f', 2) : QString(),
-            shortDate(line.lastInclusion),
-            shortDate(line.targetDate),
-            line.late ? tr("en retard") : QString(),
-        };
+    const ReportTable table = tableOf(f);
+    for (const ReportTable::Row &line : table.rows) {
         QList<QStandardItem *> row;
-        for (const QString &cell : cells) {
-            auto *item = new QStandardItem(cell);
-            if (line.late)
-                item->setBackground(QColor(255, 0, 0, 40));
+        for (int column = 0; column < line.cells.size(); ++column) {
+            auto *item = new QStandardItem(line.cells.at(column));
+            item->setTextAlignment(table.alignments.at(column) | Qt::AlignVCenter);
+            if (line.background.isValid())
+                item->setBackground(line.background);
+            if (line.bold) {
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
             row << item;
         }
         m_table->appendRow(row);
@@ -243,27 +322,7 @@ bool RecruitmentView::saveChart(const QString &fileName, QString *error)
 {
     if (!readWhole(error))
         return false;
-    if (layout())
-        layout()->activate();
-    // Written beside, put in place once whole.
-    QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written && fileName.endsWith(".svg", Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(m_chartView->size());
-        svg.setViewBox(QRect(QPoint(0, 0), m_chartView->size()));
-        svg.setTitle(windowTitle());
-        QPainter painter;
-        written = painter.begin(&svg);
-        if (written) {
-            m_chartView->render(&painter);
-            written = painter.end();
-        }
-    } else if (written) {
-        written = m_chartView->grab().save(&file, "PNG");
-    }
-    return finish(file, written, error);
+    return writeChartImage(chartOf(m_figures), fileName, error);
 }
 
 bool RecruitmentView::readWhole(QString *error) const
@@ -303,58 +362,50 @@ bool RecruitmentView::printReport(const QString &pdfFileName, QString *error)
 {
     if (!readWhole(error))
         return false;
-    if (layout())
-        layout()->activate();
-    QSaveFile file(pdfFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return finish(file, false, error);
-    QPdfWriter pdf(&file);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    pdf.setTitle(windowTitle());
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        return finish(file, false, error);
-    const QRect page = painter.viewport();
-    QFont font = painter.font();
-    font.setPointSize(14);
-    painter.setFont(font);
-    const int line = painter.fontMetrics().height();
-    painter.drawText(QRect(0, 0, page.width(), line * 2), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-    font.setPointSize(9);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, page.width(), line * 2), Qt::AlignRight | Qt::AlignVCenter, m_asOf->text());
-    // The widgets drawn at their own scale into each half of the page.
-    const auto drawInto = [&painter](QWidget *widget, const QRect &target) {
-        const QSize size = widget->size();
-        if (size.isEmpty())
-            return;
-        painter.save();
-        painter.translate(target.topLeft());
-        const qreal scale = std::min(qreal(target.width()) / size.width(), qreal(target.height()) / size.height());
-        painter.scale(scale, scale);
-        widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.restore();
-    };
-    const int top = line * 3;
-    const int chartHeight = (page.height() - top) * 3 / 5;
-    drawInto(m_chartView, QRect(0, top, page.width(), chartHeight));
-    drawInto(m_tableView, QRect(0, top + chartHeight, page.width(), page.height() - top - chartHeight));
-    const bool written = painter.end();
-    return finish(file, written, error);
+    PdfReport report(tr("Recrutement — protocole « %1 »").arg(m_figures.protocol));
+    report.setNote(tr("Données du %1").arg(shortDate(m_figures.asOf)));
+    report.addChart(chartOf(m_figures));
+    report.addTable(tableOf(m_figures));
+    report.addParagraph(tr("prévus : les patients que chaque centre prévoit d'inclure, et au total leur somme ; "
+                           "attendus : l'objectif de patients du protocole, sur sa période d'inclusion."));
+    return report.write(pdfFileName, error);
 }
 
-void RecruitmentView::chooseFile(const QString &caption, const QString &suffix, const QString &filter,
+void RecruitmentView::chooseFile(const QString &caption, const QList<QPair<QString, QString>> &formats,
                                  bool (RecruitmentView::*write)(const QString &, QString *))
 {
     const QString proposed = CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol})
-                                 .replace(".csv", suffix);
+                                 .replace(".csv", formats.first().second);
     QString error;
     if (!readWhole(&error)) {
         QMessageBox::warning(this, caption, error);
         return;
     }
-    const QString file = QFileDialog::getSaveFileName(this, caption, proposed, filter);
-    if (!file.isEmpty() && !(this->*write)(file, &error))
+    QStringList filters;
+    for (const auto &format : formats)
+        filters << format.first;
+    QString chosen = filters.first();
+    QString file = QFileDialog::getSaveFileName(this, caption, proposed, filters.join(";;"), &chosen);
+    if (file.isEmpty())
+        return;
+    // The name says what the file holds: one for another format gets the
+    // suffix of the one written.
+    bool named = false;
+    for (const auto &format : formats)
+        named = named || file.endsWith(format.second, Qt::CaseInsensitive);
+    if (!named) {
+        QString suffix = formats.first().second;
+        for (const auto &format : formats) {
+            if (format.first == chosen)
+                suffix = format.second;
+        }
+        file += suffix;
+        if (QFileInfo::exists(file)
+            && QMessageBox::question(this, caption, tr("%1 existe déjà. Le remplacer ?")
+                                                        .arg(QDir::toNativeSeparators(file)))
+                   != QMessageBox::Yes)
+            return;
+    }
+    if (!(this->*write)(file, &error))
         QMessageBox::warning(this, caption, error);
 }

@@ -7,6 +7,7 @@
 #include "schema.h"
 #include "sqlstatement.h"
 #include "trailguard.h"
+#include "valuetext.h"
 
 #include <QDate>
 #include <QHash>
@@ -26,7 +27,7 @@ QString describe(const QVariant &value)
     if (value.isNull())
         return QStringLiteral("NULL");
     if (value.metaType() == QMetaType::fromType<QDate>())
-        return value.toDate().toString(Qt::ISODate);
+        return ValueText::dayText(value.toDate());
     if (value.metaType() == QMetaType::fromType<QString>()) {
         QString text = value.toString();
         if (text.size() > 40)

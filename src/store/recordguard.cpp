@@ -62,6 +62,10 @@ QString quoted(const QString &text)
     return "'" + QString(text).replace('\'', "''") + "'";
 }
 
+// The states a record is verified with: valid and not applicable
+// (FieldStates::complete).
+const QString completeStates = QStringLiteral("(1, 2)");
+
 const QString trailColumns = QStringLiteral(
     "table_name, record_id, field_name, old_value, new_value, old_state, new_state, action, user_id, user_login, "
     "changed_at, reason");
@@ -488,7 +492,7 @@ QStringList postgresStatements(const QString &schema)
                + routine + "DECLARE bad text;\nBEGIN\n" + checked + notLocked + noQuestion
                + QString("SELECT string_agg(f, ', ') INTO bad FROM unnest(string_to_array(coalesce(p_fields, ''), ',')) "
                          "AS f WHERE f <> '' AND NOT EXISTS (SELECT 1 FROM fields s WHERE s.table_name = p_table AND "
-                         "s.field_id = p_record::text AND s.field_name = f AND s.state = 1);\n"
+                         "s.field_id = p_record::text AND s.field_name = f AND s.state IN " + completeStates + ");\n"
                          "IF bad IS NOT NULL THEN %1 END IF;\n")
                      .arg(refuse(ServerRefusal::Kind::NotValid, "bad"))
                + mark("verified") + "END\n$cardine$";
@@ -751,7 +755,7 @@ QStringList mariaDbStatements()
                          "UNION ALL SELECT i + 1 FROM s WHERE i < 1 + LENGTH(p_fields) - LENGTH(REPLACE(p_fields, ',', "
                          "''))) SELECT i FROM s) seq) n WHERE n.f <> '' AND NOT EXISTS (SELECT 1 FROM fields s WHERE "
                          "s.table_name = p_table AND s.field_id = CAST(p_record AS CHAR) AND s.field_name = n.f AND "
-                         "s.state = 1));\n"
+                         "s.state IN " + completeStates + "));\n"
                          "IF bad IS NOT NULL THEN SET bad = CONCAT('cardine: %1 ', bad); %2 END IF;\n")
                      .arg(ServerRefusal::message(ServerRefusal::Kind::NotValid),
                           refuse(ServerRefusal::Kind::NotValid, "bad"))

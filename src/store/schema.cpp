@@ -121,7 +121,9 @@ const QList<Schema::Table> &Schema::tables()
          {serial("id"), key("table_name"), key("record_id"), key("field_name"), text("old_value"),
           text("new_value"), number("old_state"), number("new_state"), key("action"),
           number("user_id"), text("user_login"), timestamp("changed_at"), text("reason")},
-         {{"audit_trail_record_idx", {"table_name", "record_id"}}}},
+         // With id: a save reads its own rows (id above a mark) of its
+         // record by this index alone, however long the record's history.
+         {{"audit_trail_record_order_idx", {"table_name", "record_id", "id"}}}},
         // The highest id each table ever handed out (RecordIds), so that a
         // deleted record's id, and with it its history, is never reused.
         {"cardine_ids", {name("table_name"), number("last_id")}, {}},
@@ -207,17 +209,6 @@ bool Schema::isTextColumn(const QString &table, const QString &column)
     return !found || found->kind == Kind::Text || found->kind == Kind::Key || found->kind == Kind::Name;
 }
 
-QDate Schema::dateOf(const QVariant &value)
-{
-    if (value.isNull())
-        return QDate();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 QString Schema::engineForDriver(const QString &driverName)
 {
     const QString upper = driverName.toUpper();
@@ -279,6 +270,18 @@ QList<Schema::Index> Schema::indexes(const Table &table)
 QString Schema::createIndexStatement(const QString &table, const Index &index)
 {
     return QString("CREATE INDEX %1 ON %2 (%3)").arg(index.name, table, index.columns.join(", "));
+}
+
+QList<Schema::SupersededIndex> Schema::supersededIndexes()
+{
+    return {{"audit_trail", "audit_trail_record_idx", "audit_trail_record_order_idx"}};
+}
+
+QString Schema::dropIndexStatement(const QString &engine, const QString &table, const QString &name)
+{
+    if (engine == "mysql")
+        return QString("DROP INDEX %1 ON %2").arg(name, table);
+    return QString("DROP INDEX %1").arg(name);
 }
 
 QString Schema::createTableStatement(const Table &table, const QString &engine,

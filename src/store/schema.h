@@ -22,14 +22,16 @@ public:
     // patient statuses' list, the patients' dates and the protocols'
     // recruitment targets, 6 the questions on fields, the records' reviews
     // and the database's settings, 7 the trail written by the database
-    // itself (RecordGuard), with the reason a transaction declares.
-    static constexpr int currentVersion = 7;
+    // itself (RecordGuard), with the reason a transaction declares, 8 the
+    // state "not applicable" (2), which a server's verification takes as
+    // it takes "valid".
+    static constexpr int currentVersion = 8;
     // The oldest version the program writes to as it should: new records
     // need the id counters of 3, patients the status list of 5, every save
     // the reviews of 6 (a locked record is refused), and the trail is the
-    // server's from 7 (the program writes none itself); the guard of 4 is
-    // the server's side alone.
-    static constexpr int oldestWritableVersion = 7;
+    // server's from 7 (the program writes none itself); a field not
+    // applicable verifies from 8. The guard of 4 is the server's side alone.
+    static constexpr int oldestWritableVersion = 8;
 
     enum class Kind {
         Id,      // the integer key, assigned by the program
@@ -83,10 +85,6 @@ public:
     // take NULL, never '', for a missing value. SQLite's driver reports
     // every declared DATE column as text, so the driver cannot tell.
     static bool isTextColumn(const QString &table, const QString &column);
-    // A date column's value as a driver gives it: a QDate, or on SQLite the
-    // ISO text it keeps; null for none or for text that is no date.
-    static QDate dateOf(const QVariant &value);
-
     // "sqlite", "postgresql" or "mysql" for a Qt driver name; empty when the
     // project has no schema for that engine.
     static QString engineForDriver(const QString &driverName);
@@ -106,6 +104,15 @@ public:
     // column that refers to another table.
     static QList<Index> indexes(const Table &table);
     static QString createIndexStatement(const QString &table, const Index &index);
+    // Indexes earlier versions made that one of indexes() now does better:
+    // upgrade drops them where it finds them.
+    struct SupersededIndex {
+        QString table;
+        QString name;
+        QString by;
+    };
+    static QList<SupersededIndex> supersededIndexes();
+    static QString dropIndexStatement(const QString &engine, const QString &table, const QString &name);
     // CREATE TABLE with every column's type and reference; on MySQL with the
     // indexes too. `name` replaces the table's name (a table being rebuilt
     // is made beside the old one); `extraColumns` are definitions appended

@@ -79,7 +79,7 @@ QString ServerRefusal::sentence() const
     case Kind::OpenQuestions:
         return tr("Des questions de la fiche ne sont pas fermées.");
     case Kind::NotValid:
-        return tr("Ces champs ne sont pas valides : %1.").arg(m_detail);
+        return tr("Ces champs ne sont ni valides ni sans objet : %1.").arg(m_detail);
     case Kind::NotReviewable:
         return tr("Cette table n'a pas de fiches à vérifier ou à verrouiller.");
     case Kind::Kept:

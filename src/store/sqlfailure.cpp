@@ -65,7 +65,8 @@ bool lostByText(const QSqlError &error)
     const QString text = error.text().toLower();
     return text.contains("server closed the connection") || text.contains("no connection to the server")
            || text.contains("terminating connection") || text.contains("connection is closed")
-           || text.contains("ssl syscall error") || text.contains("could not receive data from server")
+           || text.contains("ssl syscall error") || text.contains("ssl connection has been closed unexpectedly")
+           || text.contains("could not receive data from server")
            || text.contains("could not send data to server") || text.contains("connection to server was lost");
 }
 

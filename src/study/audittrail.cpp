@@ -1,12 +1,12 @@
 #include "audittrail.h"
 
+#include "fieldstates.h"
 #include "store/logging.h"
 #include "store/schema.h"
 #include "store/sqlsession.h"
 #include "store/sqlstatement.h"
 #include "store/valuetext.h"
 
-#include <QDate>
 
 #include <algorithm>
 #include <QDebug>
@@ -44,16 +44,7 @@ QVariant AuditTrail::valueText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return nullText();
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODate);
-    case QMetaType::Bool:
-        return QString(value.toBool() ? "1" : "0");
-    default:
-        return value.toString();
-    }
+    return ValueText::trailText(value);
 }
 
 QString AuditTrail::nowExpression(const QSqlDatabase &db)
@@ -102,7 +93,8 @@ void AuditTrail::readNotes(QSqlQuery &query, QMap<QString, StateNote> *notes)
     while (query.next()) {
         if (!query.value(0).isNull() && !query.value(1).isNull())
             notes->insert(query.value(0).toString(),
-                          {query.value(1).toInt(), query.value(2).toString(), ValueText::utcTime(query.value(3))});
+                          {FieldStates::known(query.value(1)), query.value(2).toString(),
+                           ValueText::utcTime(query.value(3))});
     }
 }
 
@@ -161,6 +153,7 @@ bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, St
     }
     while (query.next())
         notes->insert(query.value(0).toString(),
-                      {query.value(1).toInt(), query.value(2).toString(), ValueText::utcTime(query.value(3))});
+                      {FieldStates::known(query.value(1)), query.value(2).toString(),
+                       ValueText::utcTime(query.value(3))});
     return true;
 }

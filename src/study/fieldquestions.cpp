@@ -2,11 +2,9 @@
 
 #include "store/logging.h"
 #include "store/recordids.h"
-#include "recordreviews.h"
+#include "recordtransaction.h"
 #include "store/schema.h"
-#include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
-#include "store/sqltransaction.h"
 #include "store/valuetext.h"
 
 #include <QCoreApplication>
@@ -154,29 +152,22 @@ bool FieldQuestions::run(const QString &statement, const QVariantList &values)
 FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const QString &field,
                                                const QString &label, const QString &text)
 {
-    if ((action == Action::Ask || action == Action::Answer) && text.trimmed().isEmpty()) {
-        m_refusal = action == Action::Ask ? tr("Écrivez la question.") : tr("Écrivez la réponse.");
+    m_review = RecordReviews::Review();
+    RecordTransaction transaction(m_table, {m_userId, m_login, QString()}, m_db);
+    // The record's lock orders this step after any save or step that holds
+    // it; a refusal comes after it, with the record's review as stored.
+    QMap<QString, QVariant> states;
+    if (!transaction.lock(recordId, &m_error, &states))
+        return Outcome::Failed;
+    if (!transaction.found())
+        return Outcome::Missing;
+    m_review = transaction.review();
+    if (transaction.review().locked()) {
+        m_refusal = transaction.lockedText();
         return Outcome::Refused;
     }
-    SqlTransaction transaction(m_db, {m_userId, m_login, QString()});
-    if (!transaction.isOpen()) {
-        m_error = transaction.lastError();
-        return Outcome::Failed;
-    }
-    // The record's lock orders this step after any save or step that holds it.
-    QSqlRecord current;
-    bool found = false;
-    QMap<QString, QVariant> states;
-    QVariantList columns;
-    if (!SqlHelper::lockRecord(m_table, recordId, &current, &found, &states, m_db, &columns)) {
-        m_error = SqlHelper::lastError();
-        return Outcome::Failed;
-    }
-    if (!found)
-        return Outcome::Missing;
-    const RecordReviews::Review review = RecordReviews::fromColumns(columns);
-    if (review.locked()) {
-        m_refusal = RecordReviews::lockedText(review);
+    if ((action == Action::Ask || action == Action::Answer) && text.trimmed().isEmpty()) {
+        m_refusal = action == Action::Ask ? tr("Écrivez la question.") : tr("Écrivez la réponse.");
         return Outcome::Refused;
     }
     Question stored;
@@ -252,12 +243,8 @@ FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const 
     // and drop the record's verification when the state is not valid.
     if (!read(m_db, m_table, recordId, field, &m_question, &m_error))
         return Outcome::Failed;
-    if (!transaction.commit()) {
-        m_error = transaction.lastError();
-        if (transaction.commitUnanswered())
-            m_unanswered = transaction.handle();
+    if (!transaction.commit(&m_error, &m_unanswered))
         return Outcome::Failed;
-    }
     return Outcome::Done;
 }
 
@@ -290,6 +277,20 @@ bool FieldQuestions::read(const QSqlDatabase &db, const QString &table, int reco
         *error = query.lastError();
         return false;
     }
+    return true;
+}
+
+bool FieldQuestions::stepLanded(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
+                                const Question &before, Action action, const QString &text, bool *landed,
+                                QSqlError *error)
+{
+    Question stored;
+    if (!read(db, table, recordId, field, &stored, error))
+        return false;
+    const Rule step = rule(action, before.id ? before.status : None);
+    const bool longer = stored.id != before.id || stored.messages.size() > before.messages.size();
+    *landed = longer && !stored.messages.isEmpty() && stored.messages.constLast().kind == step.kind
+              && stored.messages.constLast().body == text.trimmed();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #define FIELDQUESTIONS_H
 
 #include "audittrail.h"
+#include "recordreviews.h"
 #include "store/commitoutcome.h"
 #include "store/transactionretry.h"
 
@@ -81,6 +82,9 @@ public:
     // After a step: the question as stored, and the field's state.
     Question question() const { return m_question; }
     int fieldState() const { return m_state; }
+    // The record's review as the step found it, the record locked: after a
+    // refusal, as stored (another client's lock included).
+    RecordReviews::Review review() const { return m_review; }
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
     // Failed with a commit the server did not answer, which may still land:
@@ -90,6 +94,11 @@ public:
     // The field's newest question with its messages; id 0 for none.
     static bool read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field, Question *question,
                      QSqlError *error);
+    // After a step whose commit got no answer, when the server cannot say:
+    // whether the field's question ends with it. before: the question as
+    // the step was asked on it; text: what the step said.
+    static bool stepLanded(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
+                           const Question &before, Action action, const QString &text, bool *landed, QSqlError *error);
     // The record's questions not closed, by field, each with its last
     // message only.
     static bool unclosed(const QSqlDatabase &db, const QString &table, int recordId, QMap<QString, Question> *questions,
@@ -106,6 +115,7 @@ private:
     TransactionRetry::Waiter *m_waiter;
     Question m_question;
     int m_state = 0;
+    RecordReviews::Review m_review;
     QString m_refusal;
     QSqlError m_error;
     CommitOutcome::Handle m_unanswered;

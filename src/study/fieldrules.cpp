@@ -1,6 +1,6 @@
 #include "fieldrules.h"
 
-#include "store/schema.h"
+#include "store/valuetext.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -13,6 +13,15 @@ using Kind = FieldRule::Kind;
 bool isEmpty(const QVariant &value)
 {
     return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+// As a date field shows it: the locale's short form, the year in full.
+QString dateText(const QDate &date)
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains("yyyy"))
+        format.replace("yy", "yyyy");
+    return QLocale().toString(date, format);
 }
 
 } // namespace
@@ -39,6 +48,10 @@ const QList<FieldRule> &FieldRules::all()
         {"patients", "date_inclusion", Kind::NotBefore, "date_consentement"},
         {"patients", "date_fin", Kind::NotBefore, "date_inclusion"},
         {"patients", "date_fin", Kind::NotBefore, "date_consentement"},
+        // What has happened to a patient: none of it in the future.
+        {"patients", "date_consentement", Kind::NotAfterToday, {}},
+        {"patients", "date_inclusion", Kind::NotAfterToday, {}},
+        {"patients", "date_fin", Kind::NotAfterToday, {}},
     };
     return rules;
 }
@@ -61,7 +74,7 @@ QString FieldRules::unit(const QString &table, const QString &column)
 }
 
 QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(const QString &)> &value,
-                            const std::function<QString(const QString &)> &label)
+                            const std::function<QString(const QString &)> &label, const QDate &today)
 {
     const QVariant held = value(rule.column);
     switch (rule.kind) {
@@ -76,12 +89,19 @@ QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(
     }
     case Kind::NotBefore: {
         // Text that is no date is the date field's own concern.
-        const QDate date = Schema::dateOf(held);
-        const QDate before = Schema::dateOf(value(rule.other));
+        const QDate date = ValueText::dayOf(held);
+        const QDate before = ValueText::dayOf(value(rule.other));
         if (!date.isValid() || !before.isValid() || date >= before)
             return QString();
         return QCoreApplication::translate("FieldRules", "ne peut pas précéder « %1 » (%2)")
-            .arg(label(rule.other), QLocale().toString(before, QLocale::ShortFormat));
+            .arg(label(rule.other), dateText(before));
+    }
+    case Kind::NotAfterToday: {
+        const QDate date = ValueText::dayOf(held);
+        if (!date.isValid() || date <= today)
+            return QString();
+        return QCoreApplication::translate("FieldRules", "ne peut pas être après aujourd'hui (%1)")
+            .arg(dateText(today));
     }
     }
     return QString();

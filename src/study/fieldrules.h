@@ -1,6 +1,7 @@
 #ifndef FIELDRULES_H
 #define FIELDRULES_H
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,7 @@ struct FieldRule {
         Required,    // not empty
         NotNegative, // a number of zero or more
         NotBefore,   // a date not before the one in `other`, when both are set
+        NotAfterToday, // a date that has come: today or before
     };
     QString table;
     QString column;
@@ -33,8 +35,10 @@ public:
 
     // Why the record breaks the rule; empty when it keeps it. value reads a
     // column of the record as the form holds it; label names a column.
+    // today: the day the rules of the calendar hold for.
     static QString problem(const FieldRule &rule, const std::function<QVariant(const QString &)> &value,
-                           const std::function<QString(const QString &)> &label);
+                           const std::function<QString(const QString &)> &label,
+                           const QDate &today = QDate::currentDate());
 };
 
 #endif // FIELDRULES_H

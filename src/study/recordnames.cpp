@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -26,20 +27,20 @@ NameParts partsOf(const QString &table)
          {"centres t LEFT JOIN protocoles p ON t.protocole_id = p.id", {"t.numero"}, {"p.nom"}, {"protocole_id"}}},
         {"patients",
          {"patients t LEFT JOIN centres c ON t.centre_id = c.id", {"t.numero"}, {"c.numero"}, {"centre_id"}}},
-        {"annuaires", {"annuaires t", {"t.prenom", "t.nom"}, {}}},
+        {"annuaires", {"annuaires t", {"t.prenom", "t.nom"}, {}, {}}},
         {"annuaires_centres",
          {"annuaires_centres t LEFT JOIN annuaires a ON t.annuaire_id = a.id "
           "LEFT JOIN centres c ON t.centre_id = c.id",
           {"a.prenom", "a.nom"},
           {"c.numero"},
           {"annuaire_id", "centre_id"}}},
-        {"utilisateurs", {"utilisateurs t", {"t.pseudo"}, {}}},
-        {"thematiques", {"thematiques t", {"t.cnu", "t.nom"}, {}}},
+        {"utilisateurs", {"utilisateurs t", {"t.pseudo"}, {}, {}}},
+        {"thematiques", {"thematiques t", {"t.cnu", "t.nom"}, {}, {}}},
     };
     const auto found = parts.constFind(table);
     if (found != parts.constEnd())
         return *found;
-    return {table + " t", {"t.nom"}, {}};
+    return {table + " t", {"t.nom"}, {}, {}};
 }
 
 QString joined(const QSqlQuery &query, int from, int count)
@@ -107,6 +108,37 @@ QString RecordNames::of(const QString &table, qint64 id, const QSqlDatabase &db)
         return numbered(id);
     const QString name = nameOf(query, parts);
     return name.isEmpty() ? numbered(id) : name;
+}
+
+bool RecordNames::ofAll(const QString &table, const QList<qint64> &ids, QHash<qint64, QString> *names,
+                        QSqlError *error, const QSqlDatabase &db)
+{
+    // Bound values stay far below every engine's limit of them.
+    constexpr qsizetype perStatement = 500;
+    const NameParts parts = partsOf(table);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (qsizetype from = 0; from < ids.size(); from += perStatement) {
+        const QList<qint64> some = ids.mid(from, perStatement);
+        QVariantList values;
+        for (const qint64 id : some)
+            values << id;
+        const QString marks = QStringList(some.size(), QStringLiteral("?")).join(", ");
+        if (!SqlStatement::exec(query, selectedNames(parts) + " WHERE t.id IN (" + marks + ")", values)) {
+            *error = query.lastError();
+            return false;
+        }
+        while (query.next()) {
+            const qint64 id = query.value(0).toLongLong();
+            const QString name = nameOf(query, parts);
+            names->insert(id, name.isEmpty() ? numbered(id) : name);
+        }
+        if (query.lastError().isValid()) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RecordNames::referring(const QString &table, const QString &column, qint64 value, int limit,

@@ -1,12 +1,12 @@
 #include "recordreviews.h"
 
 #include "audittrail.h"
+#include "fieldstates.h"
+#include "recordtransaction.h"
 #include "store/serverrefusal.h"
 #include "store/databasesettings.h"
 #include "store/schema.h"
-#include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
-#include "store/sqltransaction.h"
 #include "store/valuetext.h"
 
 #include <QCoreApplication>
@@ -66,10 +66,19 @@ RecordReviews::Outcome RecordReviews::run(Step step, int id, const QMap<QString,
 RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString, QString> &fields,
                                            const QString &reason)
 {
-    if (step == Step::Unlock && reason.trimmed().isEmpty()) {
-        m_refusal = tr("Dites pourquoi la fiche est déverrouillée.");
-        return Outcome::Refused;
-    }
+    m_review = Review();
+    // An unlock's reason is declared for the trail's row of it. Every
+    // refusal comes once the record is locked and read: it answers the
+    // review as stored, which the form shows in place of what it showed.
+    RecordTransaction transaction(m_table, {m_userId, m_login, step == Step::Unlock ? reason.trimmed() : QString()},
+                                  m_db);
+    QMap<QString, QVariant> states;
+    if (!transaction.lock(id, &m_error, step == Step::Verify ? &states : nullptr))
+        return Outcome::Failed;
+    if (!transaction.found())
+        return Outcome::Missing;
+    const Review review = transaction.review();
+    m_review = review;
     if (step != Step::Verify) {
         bool may = false;
         QString group;
@@ -81,25 +90,10 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
             return Outcome::Refused;
         }
     }
-    // An unlock's reason is declared for the trail's row of it.
-    SqlTransaction transaction(m_db, {m_userId, m_login, step == Step::Unlock ? reason.trimmed() : QString()});
-    if (!transaction.isOpen()) {
-        m_error = transaction.lastError();
-        return Outcome::Failed;
+    if (step == Step::Unlock && review.locked() && reason.trimmed().isEmpty()) {
+        m_refusal = tr("Dites pourquoi la fiche est déverrouillée.");
+        return Outcome::Refused;
     }
-    QSqlRecord current;
-    bool found = false;
-    QMap<QString, QVariant> states;
-    QVariantList columns;
-    if (!SqlHelper::lockRecord(m_table, id, &current, &found, step == Step::Verify ? &states : nullptr, m_db,
-                               &columns)) {
-        m_error = SqlHelper::lastError();
-        return Outcome::Failed;
-    }
-    if (!found)
-        return Outcome::Missing;
-    const Review review = fromColumns(columns);
-    m_review = review;
     int open = 0;
     if (step != Step::Unlock && !openQuestions(m_db, m_table, id, &open, &m_error))
         return Outcome::Failed;
@@ -113,11 +107,11 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
         }
         QStringList notValid;
         for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            if (states.value(it.key()).isNull() || states.value(it.key()).toInt() != 1)
+            if (states.value(it.key()).isNull() || !FieldStates::complete(states.value(it.key()).toInt()))
                 notValid << it.value();
         }
         if (!notValid.isEmpty()) {
-            m_refusal = tr("Ces champs ne sont pas valides : %1.").arg(notValid.join(", "));
+            m_refusal = tr("Ces champs ne sont ni valides ni sans objet : %1.").arg(notValid.join(", "));
             return Outcome::Refused;
         }
         if (open > 0) {
@@ -186,12 +180,8 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
         if (!read(m_db, m_table, id, &m_review, &m_error))
             return Outcome::Failed;
     }
-    if (!transaction.commit()) {
-        m_error = transaction.lastError();
-        if (transaction.commitUnanswered())
-            m_unanswered = transaction.handle();
+    if (!transaction.commit(&m_error, &m_unanswered))
         return Outcome::Failed;
-    }
     return Outcome::Done;
 }
 
@@ -245,6 +235,16 @@ bool RecordReviews::read(const QSqlDatabase &db, const QString &table, int id, R
     }
     if (query.next())
         *review = fromColumns({query.value(0), query.value(1), query.value(2), query.value(3)});
+    return true;
+}
+
+bool RecordReviews::stepLanded(const QSqlDatabase &db, const QString &table, int id, const Review &before,
+                               bool *landed, QSqlError *error)
+{
+    Review stored;
+    if (!read(db, table, id, &stored, error))
+        return false;
+    *landed = stored.verified() != before.verified() || stored.locked() != before.locked();
     return true;
 }
 

@@ -54,7 +54,9 @@ public:
     // reason: said by whoever unlocks, kept in the trail.
     Outcome unlock(int id, const QString &reason);
 
-    // The review as the step left it.
+    // The review as stored: as the step left it when Done, as the record
+    // stands when Refused (another client's lock or mark included); not
+    // known otherwise.
     Review review() const { return m_review; }
     QString refusal() const { return m_refusal; }
     QSqlError lastError() const { return m_error; }
@@ -68,6 +70,11 @@ public:
     static bool read(const QSqlDatabase &db, const QString &table, int id, Review *review, QSqlError *error);
     static std::pair<QString, QVariantList> readStatement(const QString &table, int id);
     static Review fromColumns(const QVariantList &columns);
+    // After a step whose commit got no answer, when the server cannot say:
+    // whether its mark is there, the review as stored being another than
+    // before, the one the step was asked on.
+    static bool stepLanded(const QSqlDatabase &db, const QString &table, int id, const Review &before, bool *landed,
+                           QSqlError *error);
     // Whether the session's account may lock records: a member of the
     // group the settings name; on SQLite, the file's local user always.
     static bool mayLock(const QSqlDatabase &db, bool *may, QString *group, QSqlError *error);

@@ -1,9 +1,8 @@
 #include "recordwrites.h"
 
-#include "recordreviews.h"
+#include "recordtransaction.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
-#include "store/sqltransaction.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -42,7 +41,7 @@ RecordWrites::Outcome RecordWrites::untag(int id)
 
 RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int> *missing)
 {
-    SqlTransaction transaction(QSqlDatabase::database(), {m_userId, m_login, QString()});
+    RecordTransaction transaction(m_table, {m_userId, m_login, QString()});
     if (!transaction.isOpen()) {
         m_error = transaction.lastError();
         return Outcome::Failed;
@@ -51,23 +50,14 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
     for (int id : ids) {
         // The trail's rows come from this locked read: what the record held
         // the moment it went, whatever was saved since the list was read.
-        QSqlRecord current;
-        bool found = false;
-        QVariantList columns;
-        if (!SqlHelper::lockRecord(m_table, id, &current, &found, nullptr, QSqlDatabase::database(), &columns)) {
-            m_error = SqlHelper::lastError();
+        if (!transaction.lock(id, &m_error))
             return Outcome::Failed;
-        }
-        if (!found) {
+        if (!transaction.found()) {
             missing->append(id);
             continue;
         }
-        const RecordReviews::Review review = RecordReviews::fromColumns(columns);
-        if (review.locked()) {
-            m_refusal = RecordReviews::lockedText(review);
-            m_lockedId = id;
-            return Outcome::Locked;
-        }
+        if (transaction.review().locked())
+            return locked(transaction, id);
         // Its states and tags go with it; the server records what each
         // held, drops its review and keeps its id from coming back.
         const QString record = QString::number(id);
@@ -82,13 +72,16 @@ RecordWrites::Outcome RecordWrites::removeOnce(const QList<int> &ids, QList<int>
     }
     if (removed == 0)
         return Outcome::Missing;
-    if (!transaction.commit()) {
-        m_error = transaction.lastError();
-        if (transaction.commitUnanswered())
-            m_unanswered = transaction.handle();
+    if (!transaction.commit(&m_error, &m_unanswered))
         return Outcome::Failed;
-    }
     return Outcome::Done;
+}
+
+RecordWrites::Outcome RecordWrites::locked(const RecordTransaction &transaction, int id)
+{
+    m_refusal = transaction.lockedText();
+    m_lockedId = id;
+    return Outcome::Locked;
 }
 
 bool RecordWrites::countTags(int id, qlonglong *count)
@@ -113,27 +106,14 @@ bool RecordWrites::countTags(int id, qlonglong *count)
 // (or two clients) from both finding no tag and both adding one.
 RecordWrites::Outcome RecordWrites::tagOnce(int id, bool add)
 {
-    SqlTransaction transaction(QSqlDatabase::database(), {m_userId, m_login, QString()});
-    if (!transaction.isOpen()) {
-        m_error = transaction.lastError();
+    RecordTransaction transaction(m_table, {m_userId, m_login, QString()});
+    if (!transaction.lock(id, &m_error))
         return Outcome::Failed;
-    }
-    bool found = false;
-    QSqlRecord current;
-    QVariantList columns;
-    if (!SqlHelper::lockRecord(m_table, id, &current, &found, nullptr, QSqlDatabase::database(), &columns)) {
-        m_error = SqlHelper::lastError();
-        return Outcome::Failed;
-    }
-    if (!found)
+    if (!transaction.found())
         return Outcome::Missing;
     // A locked record's tags stay as they are, as its values do.
-    const RecordReviews::Review review = RecordReviews::fromColumns(columns);
-    if (review.locked()) {
-        m_refusal = RecordReviews::lockedText(review);
-        m_lockedId = id;
-        return Outcome::Locked;
-    }
+    if (transaction.review().locked())
+        return locked(transaction, id);
     qlonglong tags = 0;
     if (!countTags(id, &tags))
         return Outcome::Failed;
@@ -157,11 +137,7 @@ RecordWrites::Outcome RecordWrites::tagOnce(int id, bool add)
         m_error = SqlHelper::lastError();
         return Outcome::Failed;
     }
-    if (!transaction.commit()) {
-        m_error = transaction.lastError();
-        if (transaction.commitUnanswered())
-            m_unanswered = transaction.handle();
+    if (!transaction.commit(&m_error, &m_unanswered))
         return Outcome::Failed;
-    }
     return Outcome::Done;
 }

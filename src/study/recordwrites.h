@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+class RecordTransaction;
+
 // What a list writes on whole records of one table: deletes, tags and
 // untags, on the default connection; the server records each in the audit
 // trail (RecordGuard), naming the user the writer declares.
@@ -52,6 +54,8 @@ private:
     Outcome removeOnce(const QList<int> &ids, QList<int> *missing);
     Outcome tagOnce(int id, bool add);
     bool countTags(int id, qlonglong *count);
+    // Nothing is written on a locked record: refusal() names it.
+    Outcome locked(const RecordTransaction &transaction, int id);
 
     QString m_table;
     QVariant m_userId;

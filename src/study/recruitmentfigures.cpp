@@ -2,6 +2,7 @@
 
 #include "store/schema.h"
 #include "store/sqlstatement.h"
+#include "store/valuetext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -13,20 +14,6 @@
 namespace {
 
 constexpr double daysPerMonth = 30.4375;
-
-QDate monthOf(const QDate &day)
-{
-    return QDate(day.year(), day.month(), 1);
-}
-
-QString monthExpression(const QString &engine)
-{
-    if (engine == "postgresql")
-        return QStringLiteral("to_char(p.date_inclusion, 'YYYY-MM')");
-    if (engine == "mysql")
-        return QStringLiteral("DATE_FORMAT(p.date_inclusion, '%Y-%m')");
-    return QStringLiteral("strftime('%Y-%m', p.date_inclusion)");
-}
 
 int planned(const QVariant &value)
 {
@@ -41,35 +28,46 @@ bool fail(const QSqlQuery &query, QSqlError *error)
 
 } // namespace
 
-void RecruitmentFigures::project(Line *line, int periodMonths, const QDate &asOf, const QMap<QDate, int> &byMonth)
+void RecruitmentFigures::project(Line *line, int goal, int periodMonths, const QDate &asOf,
+                                 const QMap<QDate, int> &byDay)
 {
     line->cumulative.clear();
+    line->reached = false;
+    line->targetDate = QDate();
+    line->late = false;
+    line->perMonth = 0;
     if (!line->start.isValid())
         return;
-    // Inclusions dated before the start count from its first month.
-    int sum = 0;
-    const QDate first = monthOf(line->start);
-    for (auto it = byMonth.cbegin(); it != byMonth.cend() && it.key() < first; ++it)
-        sum += it.value();
-    for (QDate month = first; month <= asOf; month = month.addMonths(1)) {
-        sum += byMonth.value(month, 0);
-        line->cumulative << Month{month, sum};
-        if (line->planned > 0 && !line->reached && sum >= line->planned) {
+    const auto reach = [&](int sum, const QDate &day) {
+        if (goal >= 0 && !line->reached && sum >= goal) {
             line->reached = true;
-            line->targetDate = month;
+            line->targetDate = day;
         }
+    };
+    // Inclusions dated before the start count from the start.
+    int sum = 0;
+    auto it = byDay.cbegin();
+    for (; it != byDay.cend() && it.key() <= line->start; ++it)
+        sum += it.value();
+    if (line->start <= asOf) {
+        line->cumulative << Day{line->start, sum};
+        reach(sum, line->start);
+        for (; it != byDay.cend() && it.key() <= asOf; ++it) {
+            if (it.value() == 0)
+                continue;
+            sum += it.value();
+            line->cumulative << Day{it.key(), sum};
+            reach(sum, it.key());
+        }
+        if (line->cumulative.last().day < asOf)
+            line->cumulative << Day{asOf, sum};
     }
     const double months = std::max(1.0, line->start.daysTo(asOf) / daysPerMonth);
     line->perMonth = line->included / months;
-    if (line->planned < 0)
+    if (goal < 0)
         return;
-    if (!line->reached && line->planned == 0) {
-        line->reached = true;
-        line->targetDate = first;
-    }
     if (!line->reached && line->perMonth > 0)
-        line->targetDate =
-            asOf.addDays(qint64(std::ceil((line->planned - line->included) / line->perMonth * daysPerMonth)));
+        line->targetDate = asOf.addDays(qint64(std::ceil((goal - line->included) / line->perMonth * daysPerMonth)));
     if (periodMonths > 0) {
         const QDate plannedEnd = line->start.addMonths(periodMonths);
         line->late = !line->targetDate.isValid() || line->targetDate > plannedEnd;
@@ -81,7 +79,6 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
 {
     *figures = Figures();
     figures->asOf = asOf;
-    const QString engine = Schema::engineForDriver(db.driverName());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!SqlStatement::exec(query,
@@ -98,8 +95,8 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     figures->protocol = query.value(0).toString();
     Line &total = figures->total;
     total.name = figures->protocol;
-    total.planned = planned(query.value(1));
-    total.start = Schema::dateOf(query.value(2));
+    figures->target = planned(query.value(1));
+    total.start = ValueText::dayOf(query.value(2));
     figures->inclusionMonths = std::max(0, query.value(3).toInt());
     query.finish();
 
@@ -113,7 +110,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         Line centre;
         centre.id = query.value(0).toInt();
         centre.name = query.value(1).toString();
-        centre.start = Schema::dateOf(query.value(2));
+        centre.start = ValueText::dayOf(query.value(2));
         centre.planned = planned(query.value(3));
         figures->centres << centre;
         if (centre.start.isValid() && (!firstOpening.isValid() || centre.start < firstOpening))
@@ -126,14 +123,13 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     if (!total.start.isValid())
         total.start = firstOpening;
 
-    // Every patient in one pass, by centre and month of inclusion (none for
+    // Every patient in one pass, by centre and day of inclusion (none for
     // those not included yet, who may have left already).
-    const QString month = monthExpression(engine);
     if (!SqlStatement::exec(query,
-                            "SELECT p.centre_id, " + month + ", COUNT(p.date_inclusion), "
-                            "SUM(CASE WHEN s.arret = 1 THEN 1 ELSE 0 END), MAX(p.date_inclusion) FROM patients p "
+                            "SELECT p.centre_id, p.date_inclusion, COUNT(p.date_inclusion), "
+                            "SUM(CASE WHEN s.arret = 1 THEN 1 ELSE 0 END) FROM patients p "
                             "JOIN centres c ON p.centre_id = c.id LEFT JOIN statuts_patient s ON s.id = p.status "
-                            "WHERE c.protocole_id = ? GROUP BY p.centre_id, " + month,
+                            "WHERE c.protocole_id = ? GROUP BY p.centre_id, p.date_inclusion",
                             {protocolId}))
         return fail(query, error);
     QMap<int, QMap<QDate, int>> byCentre;
@@ -149,18 +145,19 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         const int count = query.value(2).toInt();
         centre.included += count;
         centre.withdrawn += query.value(3).toInt();
-        const QDate last = Schema::dateOf(query.value(4));
-        if (last.isValid() && (!centre.lastInclusion.isValid() || last > centre.lastInclusion))
-            centre.lastInclusion = last;
-        if (query.value(1).isNull())
+        const QDate day = ValueText::dayOf(query.value(1));
+        if (!day.isValid())
             continue;
-        const QDate first = QDate::fromString(query.value(1).toString() + "-01", Qt::ISODate);
-        byCentre[centre.id][first] += count;
-        all[first] += count;
+        if (!centre.lastInclusion.isValid() || day > centre.lastInclusion)
+            centre.lastInclusion = day;
+        byCentre[centre.id][day] += count;
+        all[day] += count;
     }
     if (query.lastError().isValid())
         return fail(query, error);
     for (const Line &centre : std::as_const(figures->centres)) {
+        if (centre.planned >= 0)
+            total.planned = std::max(0, total.planned) + centre.planned;
         total.included += centre.included;
         total.withdrawn += centre.withdrawn;
         if (centre.lastInclusion.isValid()
@@ -169,7 +166,7 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
     }
 
     for (Line &centre : figures->centres)
-        project(&centre, figures->inclusionMonths, asOf, byCentre.value(centre.id));
-    project(&total, figures->inclusionMonths, asOf, all);
+        project(&centre, centre.planned, figures->inclusionMonths, asOf, byCentre.value(centre.id));
+    project(&total, figures->target, figures->inclusionMonths, asOf, all);
     return true;
 }

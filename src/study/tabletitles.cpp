@@ -65,6 +65,7 @@ const char *const columnNames[] = {
     QT_TRANSLATE_NOOP("TableTitles", "thematique"),
     QT_TRANSLATE_NOOP("TableTitles", "lien"),
     QT_TRANSLATE_NOOP("TableTitles", "duree_total"),
+    QT_TRANSLATE_NOOP("TableTitles", "attendus"),
     QT_TRANSLATE_NOOP("TableTitles", "prevus"),
     QT_TRANSLATE_NOOP("TableTitles", "inclus"),
     QT_TRANSLATE_NOOP("TableTitles", "numero"),

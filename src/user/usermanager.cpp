@@ -6,6 +6,7 @@
 #include "session/windowwork.h"
 #include "store/currentuser.h"
 #include "study/fieldquestions.h"
+#include "study/fieldstates.h"
 #include "study/recordreviews.h"
 #include "store/schema.h"
 #include "study/recordnames.h"
@@ -240,15 +241,19 @@ bool UserManager::readTasks(QList<Task> *tasks, QString *failure) const
 {
     // The followed records, each with its fields in error and to do.
     QSqlQuery query;
+    // Not applicable is done; a state this program does not know is to do.
+    const QString error = FieldStates::errorSql("f.state");
+    const QString toDo = FieldStates::toDoSql("f.state");
     const bool ok = runForUser(query,
-        "SELECT m.table_nom, m.table_id, "
-        "SUM(CASE WHEN f.state < 0 THEN 1 ELSE 0 END) AS \"errors\", "
-        "SUM(CASE WHEN f.state = 0 THEN 1 ELSE 0 END) AS \"todo\" "
-        // A record tagged twice counts its fields once.
-        "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors WHERE utilisateur_id = ?) m "
-        "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
-        "GROUP BY m.table_nom, m.table_id "
-        "HAVING SUM(CASE WHEN f.state <= 0 THEN 1 ELSE 0 END) > 0 ORDER BY m.table_nom, m.table_id",
+        QString("SELECT m.table_nom, m.table_id, "
+                "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS \"errors\", "
+                "SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS \"todo\" "
+                // A record tagged twice counts its fields once.
+                "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors WHERE utilisateur_id = ?) m "
+                "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
+                "GROUP BY m.table_nom, m.table_id "
+                "HAVING SUM(CASE WHEN %1 OR %2 THEN 1 ELSE 0 END) > 0 ORDER BY m.table_nom, m.table_id")
+            .arg(error, toDo),
         failure);
     if (!ok)
         return false;

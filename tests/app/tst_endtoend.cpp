@@ -1,17 +1,20 @@
 // The whole program in a real X server: log in, open every list, add a
-// protocol through its form with painted states, tag it, open a centre.
-// Everything goes through the real widgets, as mouse clicks and typing.
+// protocol through its form with painted states, tag it, open a centre;
+// then the same and more by the keys alone. Everything goes through the
+// real widgets, as mouse clicks and typing.
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "browse/abstractformtablewidget.h"
 #include "list/sqltablemodel.h"
 #include "connection/logindialog.h"
+#include "editor/texteditor.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/questiondialog.h"
 #include "forms/abstractform.h"
 #include "forms/formdialog.h"
+#include "forms/recordhistorydialog.h"
 #include "guitest.h"
 #include "listwait.h"
 #include "recruitment/recruitmentview.h"
@@ -25,6 +28,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -35,6 +40,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -92,12 +98,15 @@ private slots:
 private:
     void drive(MainWindow *window);
     void walkByKeyboard(MainWindow *window, QSqlDatabase check);
+    void questionAndExportsByKeyboard(MainWindow *window, QSqlDatabase check, const QString &protocol);
     AbstractFormTableWidget *openTable(MainWindow *window, const QString &text);
     void selectRow(AbstractFormTableWidget *browser, int column, const QString &text);
     void askAnswerAndClose(AbstractFormTableWidget *protocols, const QString &id, QSqlDatabase check);
 
     TestDatabase db;
     bool driven = false;
+    // The program's modal windows, acted on as they come.
+    ModalScript *modals = nullptr;
 };
 
 void TestEndToEnd::initTestCase()
@@ -139,6 +148,7 @@ void TestEndToEnd::cleanupTestCase()
 void TestEndToEnd::userAddsTracksAndTagsAProtocol()
 {
     ModalScript script;
+    modals = &script;
     script.then("login", dialogWith<LoginDialog>(), [](QWidget *dialog) {
         auto *user = dialog->findChild<QLineEdit *>("lineEditUser");
         auto *password = dialog->findChild<QLineEdit *>("lineEditPass");
@@ -433,9 +443,11 @@ void TestEndToEnd::askAnswerAndClose(AbstractFormTableWidget *protocols, const Q
 
 namespace {
 
-// Keys go where the program put the focus, as a user's would.
+// Keys go where the program put the focus, as a user's would; back from a
+// window that closed, once the desktop has given the keys back.
 QWidget *focused()
 {
+    QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 3000);
     QWidget *widget = QApplication::focusWidget();
     return widget ? widget : QApplication::activeWindow();
 }
@@ -450,6 +462,38 @@ void type(const QString &text)
 {
     QTest::keyClicks(focused(), text);
     QTest::qWait(20);
+}
+
+// Whether the desktop gave the keys to window, as it does to a window
+// that opens or comes back to the front. A modal window waited for so is
+// kept from the script, which would take it for another.
+bool keysIn(QWidget *window)
+{
+    const bool got = QTest::qWaitFor([window] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->window() == window;
+    }, 5000);
+    if (!got)
+        qWarning() << "the keys are not in" << window << "but in" << QApplication::focusWidget();
+    return got;
+}
+
+// A file dialog's name typed over what it proposes, then Return.
+ModalScript::Action saveAs(const QString &path)
+{
+    return [path](QWidget *dialog) {
+        ModalScript::keep(dialog);
+        QVERIFY(keysIn(dialog));
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(path);
+        press(Qt::Key_Return);
+    };
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The list shown in front: the window's, or the one of a centre's tab.
@@ -501,10 +545,25 @@ void TestEndToEnd::walkByKeyboard(MainWindow *window, QSqlDatabase check)
     QTRY_VERIFY(listAround(focused()) == window->centralWidget());
     QVERIFY(addByKeyboard({"Promoteur Clavier"}));
 
-    // A protocol, its name valid and its code in error.
+    // A protocol, its name valid and its code in error, every field typed
+    // Tab after Tab: the sponsor just added, a comment written in its
+    // editor (Space opens it, Tab goes to its buttons, Ctrl+Return keeps
+    // it), durations of 12, 6 and 18 months into their own fields.
     press(Qt::Key_2, Qt::ControlModifier);
     QTRY_VERIFY(listAround(focused()) == window->centralWidget());
-    QVERIFY(addByKeyboard({"KEYSTUDY", "K-1"}, {"1", "2"}));
+    const QString comment = "Suivi au clavier";
+    modals->then("the comment's editor", dialogWith<TextEditor>(), [comment](QWidget *editor) {
+        ModalScript::keep(editor);
+        QVERIFY(keysIn(editor));
+        type(comment);
+        press(Qt::Key_Tab);
+        QVERIFY2(qobject_cast<QAbstractButton *>(QApplication::focusWidget()), "Tab stayed in the text");
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!editor->isVisible());
+    });
+    QVERIFY(addByKeyboard({"KEYSTUDY", "K-1", "", "", "", "", "Promoteur Clavier", "", "", "", "", " ", "12", "6",
+                           "18", "30", "15/01/2026"},
+                          {"1", "2"}));
 
     // A centre of that protocol, in an establishment of the demo.
     press(Qt::Key_3, Qt::ControlModifier);
@@ -522,12 +581,13 @@ void TestEndToEnd::walkByKeyboard(MainWindow *window, QSqlDatabase check)
     QVERIFY(tabs);
     QTRY_VERIFY(tabs->isVisible());
 
-    // Two patients in its patients' tab, a member of staff in the next.
+    // Two patients in its patients' tab, the second with its dates typed
+    // past their calendar and clear buttons, a member of staff in the next.
     press(Qt::Key_Tab, Qt::ControlModifier);
     QTRY_COMPARE(tabs->currentIndex(), 1);
     QTRY_VERIFY(listAround(focused()) == tabs->currentWidget());
     QVERIFY(addByKeyboard({"P-K-001"}));
-    QVERIFY(addByKeyboard({"P-K-002"}));
+    QVERIFY(addByKeyboard({"P-K-002", "", "03/02/2026", "10/02/2026"}));
     press(Qt::Key_Tab, Qt::ControlModifier);
     QTRY_COMPARE(tabs->currentIndex(), 2);
     QTRY_VERIFY(listAround(focused()) == tabs->currentWidget());
@@ -542,12 +602,125 @@ void TestEndToEnd::walkByKeyboard(MainWindow *window, QSqlDatabase check)
     QCOMPARE(rows(check, "SELECT field_name, state FROM fields WHERE table_name = 'protocoles' AND field_id = '"
                          + protocol + "' AND state <> 0"),
              QStringList({"code|-1", "nom|1"}));
+    QCOMPARE(rows(check, "SELECT p.duree_inclusion, p.duree_suivi, p.duree_total, p.nb_patient_cible, s.nom "
+                         "FROM protocoles p JOIN promoteurs s ON s.id = p.promoteur_id WHERE p.id = " + protocol),
+             QStringList{"12|6|18|30|Promoteur Clavier"});
+    QVERIFY(rows(check, "SELECT date_debut_inclusion FROM protocoles WHERE id = " + protocol)
+                .value(0).startsWith("2026-01-15"));
+    QVERIFY(rows(check, "SELECT commentaire FROM protocoles WHERE id = " + protocol).value(0).contains(comment));
     const QString centre = rows(check, "SELECT id FROM centres WHERE numero = 'C-K-01' AND protocole_id = "
                                        + protocol).value(0);
     QVERIFY(!centre.isEmpty());
     QCOMPARE(rows(check, "SELECT numero FROM patients WHERE centre_id = " + centre),
              QStringList({"P-K-001", "P-K-002"}));
+    const QStringList dates = rows(check, "SELECT date_consentement, date_inclusion, date_fin FROM patients "
+                                          "WHERE numero = 'P-K-002' AND centre_id = " + centre);
+    QCOMPARE(dates.size(), 1);
+    QVERIFY2(dates.first().startsWith("2026-02-03") && dates.first().contains("|2026-02-10")
+                 && dates.first().endsWith("|"),
+             qPrintable(dates.first()));
     QCOMPARE(rows(check, "SELECT COUNT(*) FROM annuaires_centres WHERE centre_id = " + centre), QStringList{"1"});
+
+    questionAndExportsByKeyboard(window, check, protocol);
+}
+
+void TestEndToEnd::questionAndExportsByKeyboard(MainWindow *window, QSqlDatabase check, const QString &protocol)
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const int unexpectedBefore = modals->unexpected().size();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    // The protocol, found and opened from its list.
+    press(Qt::Key_2, Qt::ControlModifier);
+    auto *protocols = qobject_cast<AbstractFormTableWidget *>(window->centralWidget());
+    QVERIFY(protocols);
+    QTRY_VERIFY(listAround(focused()) == protocols);
+    QVERIFY(waitForLists(protocols));
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("KEYSTUDY");
+    QTRY_COMPARE(protocols->findChild<QTableView *>("tableView")->model()->rowCount(), 1);
+
+    // The list written as shown, from the filter line.
+    const QString listFile = files.filePath("protocoles.csv");
+    modals->then("the list's file", dialogWith<QFileDialog>(), saveAs(listFile));
+    press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(fileText(listFile).contains("KEYSTUDY"));
+    QCOMPARE(fileText(listFile).count('\n'), 2);
+    QVERIFY(keysIn(window));
+
+    // Its recruitment, its table written, Return in the table pressing
+    // nothing, Escape closing the window.
+    press(Qt::Key_Down);
+    press(Qt::Key_R, Qt::ControlModifier);
+    RecruitmentView *view = nullptr;
+    QTRY_VERIFY((view = protocols->findChild<RecruitmentView *>()) && view->isVisible());
+    QVERIFY(keysIn(view));
+    QTRY_VERIFY(view->windowTitle().contains("KEYSTUDY"));
+    const QString tableFile = files.filePath("recrutement.csv");
+    // In the table, as a click there puts it: Return there writes nothing
+    // (a file dialog would be a window the keys did not ask for).
+    view->findChild<QTableView *>("recruitmentTable")->setFocus();
+    press(Qt::Key_Return);
+    QVERIFY(keysIn(view));
+    modals->then("the table's file", dialogWith<QFileDialog>(), saveAs(tableFile));
+    press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(fileText(tableFile).contains("C-K-01"));
+    QPointer<RecruitmentView> shown = view;
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(shown.isNull() || !shown->isVisible());
+
+    // A question on the field the form starts on, typed as its window
+    // comes, asked with Ctrl+Return and closed as validated with Alt+V.
+    QVERIFY(keysIn(window));
+    QTRY_VERIFY(listAround(focused()) == protocols);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(protocols->openForm());
+    FieldListWidget *fields = protocols->openForm()->recordFields();
+    QVERIFY(fields);
+    QTRY_VERIFY(fields->isAncestorOf(focused()));
+    press(Qt::Key_F2, Qt::ShiftModifier);
+    type("Le code suit-il la nomenclature ?");
+    QuestionDialog *question = nullptr;
+    QTRY_VERIFY((question = fields->findChild<QuestionDialog *>()) && question->isVisible());
+    QVERIFY(keysIn(question));
+    QCOMPARE(question->textEdit()->toPlainText(), QString("Le code suit-il la nomenclature ?"));
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(question->question().status, int(FieldQuestions::Open));
+    const QString field = question->field();
+    QCOMPARE(rows(check, "SELECT status FROM questions WHERE table_name = 'protocoles' AND record_id = " + protocol
+                             + " AND field_name = '" + field + "'"),
+             QStringList{"0"});
+    press(Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(question->question().status, int(FieldQuestions::Closed));
+    QCOMPARE(rows(check, "SELECT status, outcome FROM questions WHERE table_name = 'protocoles' AND record_id = "
+                             + protocol + " AND field_name = '" + field + "'"),
+             QStringList{"2|validated"});
+    QCOMPARE(fields->fieldWidget(field)->state(), 1);
+    QPointer<QuestionDialog> asked = question;
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(asked.isNull() || !asked->isVisible());
+
+    // The record's history, from a field, and written by its own key.
+    QVERIFY(keysIn(window));
+    QTRY_VERIFY(fields->isAncestorOf(focused()));
+    const QString historyFile = files.filePath("historique.csv");
+    modals->then("the record's history", dialogWith<RecordHistoryDialog>(), [this, historyFile](QWidget *history) {
+        ModalScript::keep(history);
+        QVERIFY(keysIn(history));
+        modals->then("the history's file", dialogWith<QFileDialog>(), saveAs(historyFile));
+        press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(QFile::exists(historyFile));
+        QVERIFY(keysIn(history));
+        press(Qt::Key_Escape);
+    });
+    press(Qt::Key_H, Qt::ControlModifier);
+    QTRY_VERIFY(fileText(historyFile).contains("KEYSTUDY"));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!protocols->openForm());
+    // No window came that the keys did not ask for.
+    QCOMPARE(modals->unexpected().mid(unexpectedBefore), QStringList());
 }
 
 int main(int argc, char **argv)
@@ -556,6 +729,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The files are chosen in Qt's own dialog, which the keys drive.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TestEndToEnd test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

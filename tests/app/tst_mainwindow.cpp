@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "browse/homepage.h"
 #include "browse/annuairetablewidget.h"
 #include "browse/centretablewidget.h"
 #include "browse/etablissementtablewidget.h"
@@ -62,7 +63,7 @@ private slots:
     void createTableWidgetFollowsTheText_data();
     void createTableWidgetFollowsTheText();
     void toolbarOffersTheTablesThenTheDock();
-    void startsEmptyAndEachChoiceGivesAFreshBrowser();
+    void startsOnTheHomePageAndEachChoiceGivesAFreshBrowser();
     void dockShowsTheUserAndStaysNarrow();
     void leavingAModifiedFormAsks_data();
     void leavingAModifiedFormAsks();
@@ -119,8 +120,8 @@ void TestMainWindow::toolbarOffersTheTablesThenTheDock()
     QStringList entries;
     for (QAction *action : window.findChild<QToolBar *>("mainToolBar")->actions())
         entries << (action->isSeparator() ? "|" : action->text());
-    QCOMPARE(entries, QStringList({"promoteur", "protocole", "centre", "|", "annuaire", "etablissement",
-                                   "listes", "|", "questions", "|", "mon compte"}));
+    QCOMPARE(entries, QStringList({"accueil", "|", "promoteur", "protocole", "centre", "|", "annuaire",
+                                   "etablissement", "listes", "|", "questions", "|", "mon compte"}));
     QVERIFY(window.isMaximized());
     // The window names the database it shows: a file by its name only.
     const QString shown =
@@ -129,11 +130,10 @@ void TestMainWindow::toolbarOffersTheTablesThenTheDock()
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Cardine — %1").arg(shown));
 }
 
-void TestMainWindow::startsEmptyAndEachChoiceGivesAFreshBrowser()
+void TestMainWindow::startsOnTheHomePageAndEachChoiceGivesAFreshBrowser()
 {
     MainWindow window;
-    QCOMPARE(window.centralWidget()->objectName(), QString("centralWidget"));
-    QVERIFY(!qobject_cast<AbstractFormTableWidget *>(window.centralWidget()));
+    QVERIFY(qobject_cast<HomePage *>(window.centralWidget()));
 
     actionWithText(window, "centre")->trigger();
 
@@ -147,6 +147,12 @@ void TestMainWindow::startsEmptyAndEachChoiceGivesAFreshBrowser()
     QVERIFY(second != first);
     QTRY_VERIFY(first.isNull());
     QCOMPARE(second->parent(), &window);
+
+    // Home again by its key, read afresh.
+    QAction *home = actionWithText(window, "accueil");
+    QCOMPARE(home->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Home));
+    home->trigger();
+    QVERIFY(qobject_cast<HomePage *>(window.centralWidget()));
 }
 
 void TestMainWindow::dockShowsTheUserAndStaysNarrow()

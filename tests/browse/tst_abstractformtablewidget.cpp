@@ -141,6 +141,11 @@ public:
 
 const char etablissementsQuery[] = "select id, nom, adresse from etablissements order by id";
 
+QKeySequence exportKeys()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+}
+
 } // namespace
 
 class TestAbstractFormTableWidget : public DatabaseTest
@@ -180,6 +185,7 @@ private slots:
     void rowsAreOneElidedLineWithTheirTextInTooltips();
     void keys_data();
     void keys();
+    void downFromTheFilterSelectsTheRowTheKeysActOn();
     void tagsChangedOnTagUntagAndDelete();
 
 private:
@@ -808,6 +814,18 @@ void TestAbstractFormTableWidget::keys_data()
     QTest::newRow("Ctrl+S saves the form") << "form" << QKeySequence(Qt::CTRL | Qt::Key_S) << "saved";
     QTest::newRow("Escape cancels the form") << "form" << QKeySequence(Qt::Key_Escape) << "cancelled";
     QTest::newRow("no list keys in the form") << "form" << QKeySequence(Qt::Key_F5) << "nothing";
+    QTest::newRow("Ctrl+Shift+E exports") << "list" << exportKeys() << "exporter";
+    QTest::newRow("Ctrl+Shift+E from the filter line") << "filter" << exportKeys() << "exporter";
+    QTest::newRow("no export from the form") << "form" << exportKeys() << "nothing";
+    QTest::newRow("Ctrl+Shift+H exports the history")
+        << "list" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H) << "historique";
+    QTest::newRow("Ctrl+T follows") << "list" << QKeySequence(Qt::CTRL | Qt::Key_T) << "tagged";
+    QTest::newRow("Ctrl+T from the filter line") << "filter" << QKeySequence(Qt::CTRL | Qt::Key_T) << "tagged";
+    QTest::newRow("Ctrl+Shift+T no longer follows")
+        << "list" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T) << "untagged";
+    QTest::newRow("Alt+R ticks the expression box, the keys stay in the rows")
+        << "list" << QKeySequence(Qt::ALT | Qt::Key_R) << "expression";
+    QTest::newRow("Alt+R from the filter line") << "filter" << QKeySequence(Qt::ALT | Qt::Key_R) << "expression";
 }
 
 void TestAbstractFormTableWidget::keys()
@@ -829,11 +847,17 @@ void TestAbstractFormTableWidget::keys()
     }
     receiver->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), receiver);
+    if (outcome == "untagged")
+        browser.addTag();
+    QVERIFY(browser.taggedInList(2) == (outcome == "untagged"));
     const int loads = browser.nameForm()->loads;
     QSignalSpy reset(browser.tableModel(), &QAbstractItemModel::modelReset);
     ModalScript script;
-    script.then("a question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
-                [](QWidget *w) { ModalScript::close(w); });
+    QString title;
+    script.then("a question or a file to choose", [](QWidget *) { return true; }, [&title](QWidget *w) {
+        title = w->windowTitle();
+        ModalScript::close(w);
+    });
     QTest::keySequence(receiver, keys);
 
     if (outcome == "edit" || outcome == "add") {
@@ -854,6 +878,15 @@ void TestAbstractFormTableWidget::keys()
     } else if (outcome == "saved") {
         QCOMPARE(browser.stack()->currentIndex(), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM etablissements WHERE nom = 'Clinique du Lac d''Annecy'"), 1);
+    } else if (outcome == "exporter" || outcome == "historique") {
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QCOMPARE(title, outcome);
+    } else if (outcome == "tagged" || outcome == "untagged") {
+        QTRY_COMPARE(browser.taggedInList(2), outcome == "tagged");
+        QCOMPARE(QApplication::focusWidget(), receiver);
+    } else if (outcome == "expression") {
+        QVERIFY(browser.regex()->isChecked());
+        QCOMPARE(QApplication::focusWidget(), receiver);
     } else {
         QCOMPARE(reset.count(), 0);
         QCOMPARE(browser.nameForm()->loads, loads);
@@ -861,10 +894,49 @@ void TestAbstractFormTableWidget::keys()
     }
     if (outcome != "asked")
         QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    if (outcome == "nothing")
+        QVERIFY2(!script.done(), qPrintable(title));
     // The buttons say their keys.
     QVERIFY(browser.findChild<QToolButton *>("addButton")->toolTip().contains(
         QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
     QVERIFY(browser.findChild<QToolButton *>("refreshButton")->toolTip().contains("F5"));
+    const QMap<QString, QKeySequence> said = {{"exportButton", exportKeys()},
+                                              {"exportHistoryButton", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+                                              {"addTagButton", QKeySequence(Qt::CTRL | Qt::Key_T)},
+                                              {"remTagButton", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+                                              {"regexCheckBox", QKeySequence(Qt::ALT | Qt::Key_R)}};
+    for (auto it = said.cbegin(); it != said.cend(); ++it) {
+        const QString tip = browser.findChild<QWidget *>(it.key())->toolTip();
+        QVERIFY2(tip.contains(it.value().toString(QKeySequence::NativeText)), qPrintable(it.key() + ": " + tip));
+    }
+}
+
+void TestAbstractFormTableWidget::downFromTheFilterSelectsTheRowTheKeysActOn()
+{
+    Browser browser("etablissements", etablissementsQuery);
+    QVERIFY(browser.showActive());
+    browser.focusList();
+    QCOMPARE(browser.currentId(), 1);
+    // The filter drops the selected row; the view keeps a current one.
+    browser.focusFilter();
+    QTest::keyClicks(browser.search(), "Annecy");
+    QTRY_COMPARE(browser.visibleRows(), 1);
+    QTest::keyClick(browser.search(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), browser.view());
+    QCOMPARE(browser.selectedIdsShown(), QList<int>{2});
+    QTest::keyClick(browser.view(), Qt::Key_Return);
+    QVERIFY(browser.dialog());
+    QCOMPARE(browser.nameForm()->edit->text(), QString("Clinique du Lac"));
+
+    // Back on the list, Tab goes from the filter line to its column, then
+    // to the expression box.
+    QTest::keyClick(browser.nameForm()->edit, Qt::Key_Escape);
+    QTRY_COMPARE(browser.stack()->currentIndex(), 0);
+    browser.focusFilter();
+    QTest::keyClick(browser.search(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), browser.chooser());
+    QTest::keyClick(browser.chooser(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), browser.regex());
 }
 
 void TestAbstractFormTableWidget::tagsChangedOnTagUntagAndDelete()

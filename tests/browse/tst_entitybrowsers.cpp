@@ -176,9 +176,9 @@ void TestEntityBrowsers::init()
         "(20, 'Fondation Arcadie', 4), (30, 'Kerlinn Biotech', NULL)",
         "INSERT INTO phases (id, nom) VALUES (13, 'phase III')",
         "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel')",
-        "INSERT INTO protocoles (id, nom, etat, promoteur_id, phase_id, type_essaie_id, duree_total) VALUES "
-        "(1, 'ORVELIA', 'ouvert', 20, 13, 21, 96), (2, 'NEUROPAL', 'ouvert', NULL, 13, NULL, 18), "
-        "(3, 'CALYPSO', 'en préparation', 10, 13, 21, 12)",
+        "INSERT INTO protocoles (id, nom, etat, promoteur_id, phase_id, type_essaie_id, duree_total, "
+        "nb_patient_cible) VALUES (1, 'ORVELIA', 'ouvert', 20, 13, 21, 96, 30), "
+        "(2, 'NEUROPAL', 'ouvert', NULL, 13, NULL, 18, NULL), (3, 'CALYPSO', 'en préparation', 10, 13, 21, 12, 20)",
         "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place'), "
         "(6, 'Clinique Sainte-Odile', '27 rue')",
         "INSERT INTO centres (id, numero, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
@@ -216,7 +216,7 @@ void TestEntityBrowsers::headersAndForm_data()
     QTest::newRow("protocols") << "protocols"
                                << QStringList{"etat", "nom", "titre", "code", "Promoteur", "Phase", "Type",
                                               "numero_eudract", "numero_chu", "thematique", "lien", "duree_total",
-                                              "prevus", "inclus"}
+                                              "attendus", "prevus", "inclus"}
                                << "ProtocoleForm";
     QTest::newRow("centres") << "centres"
                              << QStringList{"numero", "protocole", "etablissement", "nb_patient_prevu", "inclus",
@@ -265,10 +265,10 @@ void TestEntityBrowsers::everyListedColumnIsEditedInItsForm_data()
     QTest::newRow("protocols") << "protocols" << "protocoles"
                                << QStringList{"etat", "nom", "titre", "code", "Promoteur", "Phase", "Type",
                                               "numero_eudract", "numero_chu", "thematique", "lien",
-                                              "duree_total", "prevus", "inclus"}
+                                              "duree_total", "attendus", "prevus", "inclus"}
                                << QStringList{"etat", "nom", "titre", "code", "promoteur_id", "phase_id",
                                               "type_essaie_id", "numero_eudract", "numero_chu", "thematique",
-                                              "lien", "duree_total", "", ""};
+                                              "lien", "duree_total", "nb_patient_cible", "", ""};
     QTest::newRow("centres") << "centres" << "centres"
                              << QStringList{"numero", "protocole", "etablissement", "nb_patient_prevu", "inclus",
                                             "objectif", "date_ouverture", "date_reelle_fermeture"}
@@ -461,22 +461,27 @@ void TestEntityBrowsers::enrolmentOfCentres()
 void TestEntityBrowsers::enrolmentOfProtocols_data()
 {
     QTest::addColumn<int>("protocol");
-    QTest::addColumn<QString>("planned");
+    QTest::addColumn<QString>("expected"); // the protocol's own target
+    QTest::addColumn<QString>("planned"); // its centres', summed
     QTest::addColumn<QString>("included");
 
-    QTest::newRow("two centres, one without establishment") << 1 << "41" << "4";
-    QTest::newRow("two centres, one without target") << 2 << "12" << "2";
-    QTest::newRow("no centre") << 3 << "" << "0";
+    QTest::newRow("two centres, one without establishment") << 1 << "30" << "41" << "4";
+    QTest::newRow("two centres, one without target") << 2 << "" << "12" << "2";
+    QTest::newRow("no centre") << 3 << "20" << "" << "0";
 }
 
 void TestEntityBrowsers::enrolmentOfProtocols()
 {
     QFETCH(int, protocol);
+    QFETCH(QString, expected);
     QFETCH(QString, planned);
     QFETCH(QString, included);
 
     ProtocoleTableWidget browser;
     const QString id = QString::number(protocol);
+    // The two figures of patients side by side, each under its own name,
+    // as the recruitment window shows them.
+    QCOMPARE(cell(&browser, protocol, "attendus"), expected);
     // Aggregates come back as other types on each engine: read as numbers.
     QCOMPARE(cell(&browser, protocol, "prevus").toDouble(), planned.toDouble());
     QCOMPARE(cell(&browser, protocol, "prevus").isEmpty(), planned.isEmpty());

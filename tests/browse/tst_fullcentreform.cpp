@@ -6,17 +6,22 @@
 #include "forms/centreform.h"
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
+#include "forms/recordhistorydialog.h"
+#include "guitest.h"
 #include "browse/fullcentreform.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
 #include "sqlrows.h"
 #include "databasetest.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -60,6 +65,7 @@ private slots:
     void addingFromATabBelongsToTheCentre_data();
     void addingFromATabBelongsToTheCentre();
     void aNewCentreAddsNobody();
+    void ctrlHShowsTheHistoryOfTheFormTheKeysAreIn();
 };
 
 void TestFullCentreForm::init()
@@ -254,6 +260,57 @@ void TestFullCentreForm::aNewCentreAddsNobody()
     waitForLists(&form);
     QVERIFY(form.patientList()->findChild<QToolButton *>("addButton")->isEnabled());
     QVERIFY(form.annuaireList()->findChild<QToolButton *>("addButton")->isEnabled());
+}
+
+void TestFullCentreForm::ctrlHShowsTheHistoryOfTheFormTheKeysAreIn()
+{
+    auto *centre = new FullCentreForm;
+    FormDialog dialog(centre);
+    centre->load(SqlHelper::recordById("centres", 1));
+    waitForLists(centre);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QString keys = QKeySequence(Qt::CTRL | Qt::Key_H).toString(QKeySequence::NativeText);
+    auto *button = dialog.findChild<QPushButton *>("historyButton", Qt::FindDirectChildrenOnly);
+    QVERIFY(button);
+    QVERIFY2(button->toolTip().contains(keys), qPrintable(button->toolTip()));
+
+    const auto historyFrom = [](QWidget *field) {
+        // Back from a window shown before, the keys come here again.
+        field->window()->activateWindow();
+        if (!QTest::qWaitFor([field] { return QApplication::activeWindow() == field->window(); }))
+            return QString("the form's window is not active");
+        field->setFocus();
+        QString title;
+        ModalScript script;
+        script.then("the history", dialogWith<RecordHistoryDialog>(), [&title](QWidget *w) {
+            title = w->windowTitle();
+            ModalScript::close(w);
+        });
+        QTest::keyClick(field, Qt::Key_H, Qt::ControlModifier);
+        if (!script.done() || !script.unexpected().isEmpty())
+            return script.report();
+        return title;
+    };
+    // From the centre's own fields: the centre's.
+    QWidget *number = centre->informationForm()->fieldListWidget()->fieldWidget("numero")->editor();
+    const QString centreTitle = historyFrom(number);
+    QVERIFY2(centreTitle.contains("C-01") && !centreTitle.contains("P-101"), qPrintable(centreTitle));
+
+    // From a patient's form open in its tab: the patient's.
+    centre->tabs()->setCurrentWidget(centre->patientList());
+    CentrePatientTableWidget *patients = centre->patientList();
+    auto *rows = patients->findChild<QTableView *>("tableView");
+    QVERIFY(waitForLists(patients));
+    QVERIFY(rows->model()->rowCount() > 0);
+    rows->selectionModel()->select(rows->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    patients->editRecord();
+    auto *patient = qobject_cast<FieldListForm *>(patients->openForm());
+    QVERIFY(patient);
+    QTRY_VERIFY(patient->isVisible());
+    const QString shown = patient->fieldListWidget()->fieldValue("numero").toString();
+    const QString patientTitle = historyFrom(patient->fieldListWidget()->fieldWidget("numero")->editor());
+    QVERIFY2(patientTitle.contains(shown), qPrintable(patientTitle + " / " + shown));
 }
 
 QTEST_MAIN(TestFullCentreForm)

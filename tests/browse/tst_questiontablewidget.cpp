@@ -8,7 +8,7 @@
 #include "forms/protocoleform.h"
 #include "list/sqltablemodel.h"
 #include "store/currentuser.h"
-#include "store/schema.h"
+#include "store/valuetext.h"
 #include "guitest.h"
 #include "listwait.h"
 #include "databasetest.h"
@@ -86,6 +86,7 @@ private slots:
     void rowsNameEachRecordAsItsUsersKnowIt();
     void boxesNarrowTheList_data();
     void boxesNarrowTheList();
+    void boxesTickOnTheirKeysFromTheRows();
     void offersNoWrite();
     void openingARowShowsItsFormAtTheField_data();
     void openingARowShowsItsFormAtTheField();
@@ -155,7 +156,7 @@ void TestQuestionTableWidget::rowsNameEachRecordAsItsUsersKnowIt()
     // The last activity is a day, as every list shows its dates.
     const QVariant last = list.tableModel()->index(row, list.tableModel()->fields().indexOf("derniere_activite"))
                               .data(SqlTableModel::SortRole);
-    QVERIFY2(Schema::dateOf(last).isValid(), qPrintable(last.toString()));
+    QVERIFY2(ValueText::dayOf(last).isValid(), qPrintable(last.toString()));
 }
 
 void TestQuestionTableWidget::boxesNarrowTheList_data()
@@ -194,6 +195,34 @@ void TestQuestionTableWidget::boxesNarrowTheList()
         box->setChecked(false);
     QVERIFY(waitForLoad(&list));
     QCOMPARE(listedIds(list), (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+void TestQuestionTableWidget::boxesTickOnTheirKeysFromTheRows()
+{
+    QuestionTableWidget list;
+    list.show();
+    list.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QVERIFY(waitForLoad(&list));
+    list.focusList();
+    QWidget *rows = list.findChild<QTableView *>("tableView");
+    QTRY_COMPARE(QApplication::focusWidget(), rows);
+    const QList<std::pair<QCheckBox *, Qt::Key>> boxes = {
+        {list.mineCheckBox(), Qt::Key_M}, {list.myCentresCheckBox(), Qt::Key_C}, {list.unclosedCheckBox(), Qt::Key_O}};
+    for (const auto &[box, key] : boxes) {
+        QVERIFY2(box->toolTip().contains(QKeySequence(Qt::ALT | key).toString(QKeySequence::NativeText)),
+                 qPrintable(box->toolTip()));
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QVERIFY(box->isChecked());
+        QVERIFY(waitForLoad(&list));
+        // The keys stay in the rows, for Down and Enter.
+        QCOMPARE(QApplication::focusWidget(), rows);
+    }
+    QCOMPARE(listedIds(list), (QList<int>{2, 4}));
+    QTest::keyClick(rows, Qt::Key_O, Qt::AltModifier);
+    QVERIFY(!list.unclosedCheckBox()->isChecked());
+    QVERIFY(waitForLoad(&list));
+    QCOMPARE(listedIds(list), (QList<int>{2, 3, 4}));
 }
 
 void TestQuestionTableWidget::offersNoWrite()

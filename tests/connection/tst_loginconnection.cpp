@@ -310,7 +310,7 @@ void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly_data()
     QTest::addColumn<bool>("reader");
     EngineRows rows("a file has no accounts");
     rows.add(Servers, "a reader (SELECT only)") << true;
-    rows.add(Servers, "a team member (the README's grants)") << false;
+    rows.add(Servers, "a team member (the team's grants)") << false;
 }
 
 void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly()

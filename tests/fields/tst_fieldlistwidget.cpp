@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -104,31 +105,61 @@ QStringList expectedStates(const QMap<QString, int> &set)
 // their widgets made in row order before being added, or made inside the
 // form in reverse order, which leaves them in the window's focus chain in
 // that order.
-class ThreeFields : public FieldListWidget
+// Fields whose editors carry buttons (send, clear, calendar) between two lines.
+class ButtonedFields : public FieldListWidget
 {
 public:
-    explicit ThreeFields(bool reverse)
+    explicit ButtonedFields(bool reverse)
         : FieldListWidget("annuaires")
     {
         QWidget *parent = reverse ? this : nullptr;
         auto *ville = reverse ? new StringFieldWidget(parent) : nullptr;
+        auto *enfants = new IntFieldWidget(parent);
+        auto *naissance = new DateFieldWidget(parent);
         auto *email = new MailFieldWidget(parent);
         auto *nom = new StringFieldWidget(parent);
         addSection("identite");
         addField("nom", "nom", nom);
         addField("email", "email", email);
+        addField("naissance", "naissance", naissance);
+        addField("enfants", "enfants", enfants);
         addSection("coordonnees");
         addField("ville", "ville", ville ? ville : new StringFieldWidget);
     }
+    static QStringList names() { return {"nom", "email", "naissance", "enfants", "ville"}; }
     // The field holding the focus, else the focused widget's name.
     QString focusedField() const
     {
         QWidget *focus = QApplication::focusWidget();
-        for (const QString &name : {"nom", "email", "ville"}) {
+        for (const QString &name : names()) {
             if (focus && fieldWidget(name)->isAncestorOf(focus))
                 return name;
         }
         return focus ? focus->objectName() : "nothing";
+    }
+};
+
+// The row whole in the view, its last line of pixels on the edge.
+bool shownWhole(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    const QRect row = tree->visualItemRect(item);
+    return row.top() >= 0 && row.bottom() <= tree->viewport()->height();
+}
+
+// More fields than the window shows at once.
+class ManyFields : public FieldListWidget
+{
+public:
+    ManyFields()
+        : FieldListWidget("annuaires")
+    {
+        for (int i = 0; i < 30; ++i) {
+            if (i % 10 == 0)
+                addSection(QString("section %1").arg(i / 10));
+            addField(QString("champ %1").arg(i), QString("champ_%1").arg(i),
+                     i % 3 == 1 ? static_cast<AbstractFieldWidget *>(new DateFieldWidget)
+                                : static_cast<AbstractFieldWidget *>(new StringFieldWidget));
+        }
     }
 };
 
@@ -159,14 +190,18 @@ private slots:
     void valuesBeyondWhatAColumnHolds();
 
     void statesAreResetBetweenRecords();
-    void unknownStateIsKeptButNotPainted();
+    void unknownStateReadsAsToDoAndStaysStored_data();
+    void unknownStateReadsAsToDoAndStaysStored();
     void textFilterIsCaseSensitiveAndHidesSections();
     void stateFilterOffersEveryStateAndStartsOnAll();
     void unregisteredFieldReadsAsIntZero();
     void fieldNamesFollowRowsWithEmptySections();
     void tabFollowsTheRows_data();
     void tabFollowsTheRows();
+    void tabScrollsTheFormToTheField();
     void keyCyclesTheFocusedFieldsState();
+    void aRightClickSetsAnyState_data();
+    void aRightClickSetsAnyState();
 };
 
 void TestFieldListWidget::init()
@@ -650,21 +685,52 @@ void TestFieldListWidget::statesAreResetBetweenRecords()
     QCOMPARE(list.fieldValue("nom"), QVariant("Roux"));
 }
 
-void TestFieldListWidget::unknownStateIsKeptButNotPainted()
+void TestFieldListWidget::unknownStateReadsAsToDoAndStaysStored_data()
 {
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '2', 2)"));
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("not applicable") << 2 << 2 << QColor(128, 128, 128, 70);
+    // What a later version may store: to do here, as an earlier version
+    // shows "sans objet".
+    QTest::newRow("a number above") << 7 << 0 << QColor(255, 255, 0, 50);
+    QTest::newRow("a number below") << -5 << 0 << QColor(255, 255, 0, 50);
+}
+
+void TestFieldListWidget::unknownStateReadsAsToDoAndStaysStored()
+{
+    QFETCH(int, stored);
+    QFETCH(int, shown);
+    QFETCH(QColor, color);
+    QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', "
+                            "'ville', '2', %1)")
+                        .arg(stored)));
     DirectoryList list;
     list.load("annuaires", 2);
-    QCOMPARE(list.fieldWidget("ville")->state(), 2);
-    QCOMPARE(list.fieldItem("ville")->data(0, Qt::UserRole), QVariant(2));
-    QCOMPARE(list.fieldItem("ville")->background(1).style(), Qt::NoBrush);
-    QVERIFY(list.stateButton("ville")->icon().isNull());
+    QCOMPARE(list.fieldWidget("ville")->state(), shown);
+    QCOMPARE(list.fieldItem("ville")->data(0, Qt::UserRole), QVariant(shown));
+    QCOMPARE(list.fieldItem("ville")->background(1).color(), color);
+    QVERIFY(!list.stateButton("ville")->icon().isNull());
+    QCOMPARE(list.stateComboBox()->itemData(list.stateComboBox()->findText(
+                 QString::fromUtf8(shown == 2 ? "sans objet" : "à faire"))),
+             QVariant(shown));
 
-    // A painted row keeps its colour when an unknown state comes.
+    // Another field saved, the state is left as it is stored.
+    list.setFieldValue("pays", "France");
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT state FROM fields WHERE table_name = 'annuaires' AND field_id = '2' AND "
+                                  "field_name = 'ville'")
+                 .toInt(),
+             stored);
+    // Set by the user, it is theirs.
     list.click("ville");
-    QCOMPARE(list.fieldWidget("ville")->state(), -1);
-    list.fieldWidget("ville")->setState(7);
-    QCOMPARE(list.fieldItem("ville")->background(1).color(), QColor(255, 0, 0, 50));
+    QCOMPARE(list.fieldWidget("ville")->state(), shown == 2 ? 0 : 1);
+    QVERIFY(list.save());
+    QCOMPARE(TestDatabase::scalar("SELECT state FROM fields WHERE table_name = 'annuaires' AND field_id = '2' AND "
+                                  "field_name = 'ville'")
+                 .toInt(),
+             shown == 2 ? 0 : 1);
 }
 
 void TestFieldListWidget::textFilterIsCaseSensitiveAndHidesSections()
@@ -686,7 +752,7 @@ void TestFieldListWidget::stateFilterOffersEveryStateAndStartsOnAll()
     for (int i = 0; i < combo->count(); ++i)
         entries << combo->itemText(i) + "=" + combo->itemData(i).toString();
     QCOMPARE(entries, QStringList({"tous=-2", QString::fromUtf8("valide=1"), QString::fromUtf8("à faire=0"),
-                                   "erreur=-1"}));
+                                   "erreur=-1", "sans objet=2"}));
     QCOMPARE(combo->currentIndex(), 0);
     // Registering the fields hid nothing.
     QCOMPARE(list.shownRows().size(), directoryFields.size() + 2);
@@ -697,8 +763,11 @@ void TestFieldListWidget::stateFilterOffersEveryStateAndStartsOnAll()
     QCOMPARE(list.shownRows(), QStringList{"nom"});
     combo->setCurrentIndex(3);
     QCOMPARE(list.shownRows(), QStringList{"ville"});
+    list.click("pays", 3);
+    combo->setCurrentIndex(4);
+    QCOMPARE(list.shownRows(), QStringList{"pays"});
     combo->setCurrentIndex(2);
-    QCOMPARE(list.shownRows().size(), directoryFields.size() - 2);
+    QCOMPARE(list.shownRows().size(), directoryFields.size() - 3);
     // The chosen filter holds for the next record too.
     list.load("annuaires", 2);
     QCOMPARE(list.shownRows().size(), directoryFields.size());
@@ -738,25 +807,72 @@ void TestFieldListWidget::tabFollowsTheRows_data()
 void TestFieldListWidget::tabFollowsTheRows()
 {
     QFETCH(bool, reverse);
-    ThreeFields list(reverse);
+    ButtonedFields list(reverse);
     list.show();
     QVERIFY(QTest::qWaitForWindowActive(&list));
 
+    // Once per field: a field's buttons are no stops of their own.
     list.fieldWidget("nom")->editor()->setFocus();
     QStringList visited{list.focusedField()};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 1; i < ButtonedFields::names().size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << list.focusedField();
     }
-    // The mail field stops at its line, then at its send button.
-    QCOMPARE(visited, QStringList({"nom", "email", "email", "ville"}));
+    QCOMPARE(visited, ButtonedFields::names());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(list.focusedField(), QString("email"));
+    QCOMPARE(list.focusedField(), QString("enfants"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(list.focusedField(), QString("naissance"));
+
+    // Typed Tab after Tab, each value lands in its own field.
+    list.fieldWidget("email")->editor()->findChild<QLineEdit *>()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "a@b.fr");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "12/06/2018");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "18");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(list.fieldValue("email"), QVariant("a@b.fr"));
+    QCOMPARE(list.fieldValue("naissance"), QVariant(QDate(2018, 6, 12)));
+    QCOMPARE(list.fieldValue("enfants").toLongLong(), 18);
+    QCOMPARE(list.focusedField(), QString("ville"));
+}
+
+void TestFieldListWidget::tabScrollsTheFormToTheField()
+{
+    ManyFields list;
+    list.resize(500, 260);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QTreeWidget *tree = list.treeWidget();
+    const QStringList names = list.fieldNames();
+    QString first;
+    for (const QString &name : names) {
+        if (!name.isEmpty() && first.isEmpty())
+            first = name;
+    }
+    list.fieldWidget(first)->editor()->setFocus();
+    QStringList unseen;
+    for (const QString &name : names) {
+        if (name.isEmpty())
+            continue;
+        if (name != first)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(list.fieldWidget(name)->isAncestorOf(QApplication::focusWidget()), qPrintable(name));
+        if (!shownWhole(tree, list.fieldItem(name)))
+            unseen << name;
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable("not shown when reached: " + unseen.join(", ")));
+    // And back up with Shift+Tab, from the last field to the tenth.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(list.fieldWidget("champ_9")->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(shownWhole(tree, list.fieldItem("champ_9")));
 }
 
 void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
 {
-    ThreeFields list(false);
+    ButtonedFields list(false);
     list.show();
     QVERIFY(QTest::qWaitForWindowActive(&list));
     QVERIFY(list.stateButton("email")->toolTip().contains("F2"));
@@ -770,7 +886,9 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         states << list.fieldWidget("email")->state();
     }
-    QCOMPARE(states, QList<int>({1, -1, 0}));
+    QCOMPARE(states, QList<int>({1, -1, 2}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QCOMPARE(list.fieldWidget("email")->state(), 0);
     QCOMPARE(list.fieldWidget("nom")->state(), 0);
     QCOMPARE(list.fieldWidget("ville")->state(), 0);
     QCOMPARE(QApplication::focusWidget(), line);
@@ -780,6 +898,57 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
     QTest::keyClick(list.filterLineEdit(), Qt::Key_F2);
     for (const QString &field : {"nom", "email", "ville"})
         QCOMPARE(list.fieldWidget(field)->state(), 0);
+
+    // Ctrl+F from a field goes to the fields' filter, which says so.
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), list.filterLineEdit());
+    QVERIFY2(list.filterLineEdit()->toolTip().contains(
+                 QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)),
+             qPrintable(list.filterLineEdit()->toolTip()));
+}
+
+void TestFieldListWidget::aRightClickSetsAnyState_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("color");
+
+    QTest::newRow("not applicable") << QString::fromUtf8("sans objet") << 2 << QColor(128, 128, 128, 70);
+    QTest::newRow("error") << QString::fromUtf8("erreur") << -1 << QColor(255, 0, 0, 50);
+    QTest::newRow("back to do") << QString::fromUtf8("à faire") << 0 << QColor(255, 255, 0, 50);
+}
+
+void TestFieldListWidget::aRightClickSetsAnyState()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, state);
+    QFETCH(QColor, color);
+    DirectoryList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.load("annuaires", 1);
+    QToolButton *button = list.stateButton("nom");
+    QStringList offered;
+    QTimer::singleShot(0, &list, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (!action->text().isEmpty() && action->isCheckable())
+                offered << action->text() + (action->isChecked() ? "*" : "");
+            if (action->text() == choice)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit button->customContextMenuRequested(QPoint(2, 2));
+    // The stored state, valid, is the one ticked.
+    QCOMPARE(offered, QStringList({"valide*", QString::fromUtf8("à faire"), "erreur", "sans objet"}));
+    QCOMPARE(list.fieldWidget("nom")->state(), state);
+    QCOMPARE(list.fieldItem("nom")->background(1).color(), color);
+    QVERIFY(list.save());
+    QCOMPARE(storedStates("annuaires", 1).first(), QString("nom=%1").arg(state));
 }
 
 QTEST_MAIN(TestFieldListWidget)

@@ -90,7 +90,8 @@ private slots:
 
     void commentEditorTakesOnlyWhatOkTakes_data();
     void commentEditorTakesOnlyWhatOkTakes();
-    void themePickerTakesTheSelectionOnClose();
+    void fieldButtonsArePressedFromTheLine_data();
+    void fieldButtonsArePressedFromTheLine();
 
     void linkAndMailOpenTheExpectedUrl_data();
     void linkAndMailOpenTheExpectedUrl();
@@ -117,9 +118,10 @@ void TestFieldWidgets::stateCycles_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<QList<int>>("afterEachToggle");
 
-    QTest::newRow("new widget: to do, valid, error, to do") << 0 << QList<int>{1, -1, 0};
-    QTest::newRow("above valid becomes error") << 5 << QList<int>{-1};
-    QTest::newRow("below error grows by one") << -3 << QList<int>{-2};
+    QTest::newRow("new widget: to do, valid, error, not applicable, to do") << 0 << QList<int>{1, -1, 2, 0};
+    // A number another version stores reads as to do.
+    QTest::newRow("unknown above: to do, so valid next") << 5 << QList<int>{1, -1};
+    QTest::newRow("unknown below: to do, so valid next") << -3 << QList<int>{1};
 }
 
 void TestFieldWidgets::stateCycles()
@@ -468,6 +470,8 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes_data()
     QTest::newRow("Cancel: the comment as it was") << "cancel" << " revu" << false;
     QTest::newRow("Escape: the comment as it was") << "escape" << " revu" << false;
     QTest::newRow("window button: the comment as it was") << "window" << " revu" << false;
+    QTest::newRow("Ctrl+Return after typing: the typing taken") << "ctrl+return" << " revu" << true;
+    QTest::newRow("Tab to the buttons, no tab typed, then Ctrl+Return") << "tab" << " revu" << true;
 }
 
 void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
@@ -494,7 +498,14 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
                         buttons->button(QDialogButtonBox::Cancel)->click();
                     else if (close == "escape")
                         QTest::keyClick(edit, Qt::Key_Escape);
-                    else
+                    else if (close == "ctrl+return")
+                        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+                    else if (close == "tab") {
+                        QTest::keyClick(edit, Qt::Key_Tab);
+                        QWidget *focus = QApplication::focusWidget();
+                        QVERIFY(focus && buttons->isAncestorOf(focus));
+                        QTest::keyClick(focus, Qt::Key_Return, Qt::ControlModifier);
+                    } else
                         w->close();
                 });
     QTest::mouseClick(widget.button(), Qt::LeftButton);
@@ -512,31 +523,59 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
     QCOMPARE(widget.toolTip(), value);
 }
 
-void TestFieldWidgets::themePickerTakesTheSelectionOnClose()
+void TestFieldWidgets::fieldButtonsArePressedFromTheLine_data()
 {
-    ThematiqueFieldWidget widget;
-    widget.setValue("ancienne");
-    QSignalSpy changed(&widget, &AbstractFieldWidget::changed);
+    QTest::addColumn<WidgetFactory>("make");
+    QTest::addColumn<QString>("value"); // refused, so that nothing opens
+    QTest::addColumn<bool>("modal");    // the button opens a window of its own
 
-    ModalScript script;
-    script.then("pick one theme", dialogWith<QTreeWidget>(), [](QWidget *w) {
-        auto *tree = w->findChild<QTreeWidget *>();
-        QCOMPARE(tree->topLevelItemCount(), 2);
-        QCOMPARE(tree->headerItem()->text(0), QString("cnu"));
-        QList<QTreeWidgetItem *> items = tree->findItems("rhumatologie", Qt::MatchExactly, 1);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first()->text(0), QString("50"));
-        items.first()->setSelected(true);
-        w->close();
-    });
-    script.then("pick nothing", dialogWith<QTreeWidget>(), [](QWidget *w) { w->close(); });
+    QTest::newRow("link") << WidgetFactory([] { return new LinkFieldWidget; }) << "file:/etc/hosts" << false;
+    QTest::newRow("mail") << WidgetFactory([] { return new MailFieldWidget; }) << "pas une adresse" << false;
+    QTest::newRow("themes") << WidgetFactory([] { return new ThematiqueFieldWidget; }) << "" << true;
+}
 
-    QTest::mouseClick(widget.button(), Qt::LeftButton);
-    QCOMPARE(widget.value(), QVariant("rhumatologie"));
-    QTest::mouseClick(widget.button(), Qt::LeftButton);
-    QVERIFY2(script.done(), qPrintable(script.report()));
-    QCOMPARE(widget.lineEdit()->text(), QString());
-    QCOMPARE(changed.count(), 2);
+void TestFieldWidgets::fieldButtonsArePressedFromTheLine()
+{
+    QFETCH(WidgetFactory, make);
+    QFETCH(QString, value);
+    QFETCH(bool, modal);
+
+    UrlCatcher catcher;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    AbstractFieldWidget *field = make();
+    layout->addWidget(field);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setValue(value);
+    auto *line = field->findChild<QLineEdit *>();
+    auto *button = field->findChild<QToolButton *>();
+    QVERIFY(line && button);
+
+    // Tab goes past the button; its tooltip gives the keys that press it.
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QVERIFY2(button->toolTip().contains(QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText)),
+             qPrintable(button->toolTip()));
+
+    QSignalSpy pressed(button, &QToolButton::clicked);
+    for (const QKeyCombination keys : {QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::Key_F4)}) {
+        ModalScript script;
+        if (modal)
+            script.then("the button's window", [](QWidget *) { return true; }, ModalScript::close);
+        // The keys again, once the button's window has gone.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        line->setFocus();
+        QTest::keyClick(line, keys.key(), keys.keyboardModifiers());
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
+    }
+    QCOMPARE(pressed.count(), 2);
+    QVERIFY(catcher.urls.isEmpty());
 }
 
 void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()

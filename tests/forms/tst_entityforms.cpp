@@ -1,5 +1,7 @@
+#include "app/translations.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/commentfieldwidget.h"
+#include "fields/datefieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
@@ -14,6 +16,7 @@
 #include "guitest.h"
 #include "databasetest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +174,11 @@ private slots:
     void rulesRefuseWhatCannotBeStored_data();
     void rulesRefuseWhatCannotBeStored();
     void aFieldIsMarkedAsTheUserLeavesIt();
+    void everyCheckRunsAsTheFieldIsLeft_data();
+    void everyCheckRunsAsTheFieldIsLeft();
     void aCommentIsEditedUnderItsRecordsName();
+    void tabGoesOnceThroughEveryFieldInRowOrder_data();
+    void tabGoesOnceThroughEveryFieldInRowOrder();
 };
 
 void TestEntityForms::init()
@@ -517,6 +524,14 @@ void TestEntityForms::rulesRefuseWhatCannotBeStored_data()
                                                                "« date ouverture »");
     QTest::newRow("new patient without a number") << "PatientForm" << 0 << "centre_id" << QVariant(2)
                                                   << "« numero » : " + required;
+    const QString notYet = QString::fromUtf8("ne peut pas être après aujourd'hui (%1)")
+                               .arg(DateFieldWidget::textFor(QDate::currentDate()));
+    QTest::newRow("consent tomorrow") << "PatientForm" << 1 << "date_consentement"
+                                      << QVariant(QDate::currentDate().addDays(1))
+                                      << QString::fromUtf8("« date de consentement » : ") + notYet;
+    QTest::newRow("end of study next year") << "PatientForm" << 1 << "date_fin"
+                                            << QVariant(QDate::currentDate().addYears(1))
+                                            << QString::fromUtf8("« date de fin d'étude » : ") + notYet;
     // A server that takes no statement that long: said with its limit,
     // not as a lost connection.
     if (TestDatabase::driver() == "QMYSQL") {
@@ -586,6 +601,90 @@ void TestEntityForms::aFieldIsMarkedAsTheUserLeavesIt()
     QCOMPARE(unit->text(), QString("mois"));
 }
 
+void TestEntityForms::everyCheckRunsAsTheFieldIsLeft_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // "tomorrow": that day, as the field writes it
+    QTest::addColumn<QString>("mark");  // in the editor's tooltip once left
+
+    struct Check {
+        const char *name;
+        const char *form;
+        const char *field;
+        const char *typed;
+        const char *french;
+        const char *english;
+    };
+    QList<Check> checks = {
+        {"end before inclusion", "PatientForm", "date_fin", "01/01/1960",
+         "ne peut pas précéder « date d'inclusion »", "cannot come before “inclusion date”"},
+        {"inclusion tomorrow", "PatientForm", "date_inclusion", "tomorrow", "ne peut pas être après aujourd'hui",
+         "cannot be after today"},
+        {"a date that does not exist", "PatientForm", "date_consentement", "31/02/2020", "n'existe pas",
+         "does not exist"},
+        {"name emptied", "ProtocoleForm", "nom", "", "à remplir", "must be filled in"},
+        {"negative duration", "ProtocoleForm", "duree_suivi", "-3", "ne peut pas être négatif", "cannot be negative"},
+    };
+    // SQLite keeps 64 bits in any INTEGER.
+    if (!TestDatabase::isSqlite())
+        checks.append({"beyond the column", "ProtocoleForm", "duree_total", "99999999999",
+                       "dépasse ce que la base accepte", "exceeds what the database accepts"});
+    for (const QString language : {"fr", "en"}) {
+        for (const Check &check : std::as_const(checks)) {
+            QTest::addRow("%s, %s", qPrintable(language), check.name)
+                << language << check.form << check.field << check.typed
+                << QString::fromUtf8(language == "fr" ? check.french : check.english);
+        }
+    }
+}
+
+void TestEntityForms::everyCheckRunsAsTheFieldIsLeft()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, form);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, mark);
+
+    // The screens of a desktop in that language.
+    const QLocale locale(language == "fr" ? "fr_FR" : "en_US");
+    QLocale::setDefault(locale);
+    Translations::install(qApp, locale);
+    const auto untranslated = qScopeGuard([] {
+        QLocale::setDefault(QLocale::c());
+        for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    });
+    QVERIFY(database.exec("UPDATE patients SET date_consentement = '2024-02-01', date_inclusion = '2024-03-01' "
+                          "WHERE id = 1"));
+    const BuiltForm built = buildForm(form);
+    built.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(built.form.get()));
+    built.form->load(SqlHelper::recordById(built.list->table(), 1));
+    AbstractFieldWidget *widget = built.list->fieldWidget(field);
+    widget->editor()->setFocus();
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && widget->isAncestorOf(editor));
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+    else
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, typed == "tomorrow" ? DateFieldWidget::textFor(QDate::currentDate().addDays(1)) : typed);
+    QCOMPARE(widget->editor()->toolTip().contains(mark), false);
+
+    // Tab goes to what follows the text, the field's own button or the next
+    // field: the text is left either way.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != editor);
+    const QString tip = widget->editor()->toolTip();
+    QVERIFY2(tip.contains(mark), qPrintable(tip));
+}
+
 void TestEntityForms::aCommentIsEditedUnderItsRecordsName()
 {
     CentreForm form;
@@ -595,6 +694,50 @@ void TestEntityForms::aCommentIsEditedUnderItsRecordsName()
     QCOMPARE(comment->dialogTitle(), QString::fromUtf8("commentaire — centre « C-01 (NEUROPAL) »"));
     form.load(SqlHelper::emptyRecord("centres"));
     QCOMPARE(comment->dialogTitle(), QString::fromUtf8("commentaire — centre (nouveau)"));
+}
+
+void TestEntityForms::tabGoesOnceThroughEveryFieldInRowOrder_data()
+{
+    QTest::addColumn<QString>("form");
+    for (const char *form : {"AnnuaireForm", "PromoteurForm", "ProtocoleForm", "PatientForm", "EtablissementForm",
+                             "CentreAnnuaireForm", "CentreForm"})
+        QTest::newRow(form) << QString(form);
+}
+
+void TestEntityForms::tabGoesOnceThroughEveryFieldInRowOrder()
+{
+    QFETCH(QString, form);
+    const BuiltForm built = buildForm(form);
+    FieldListWidget *list = built.list;
+    QStringList names = list->fieldNames();
+    names.removeAll(QString());
+    // Shorter than its fields: the form scrolls to each as it is reached.
+    built.form->resize(600, 300);
+    built.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(built.form.get()));
+    const auto holding = [list, &names] {
+        QWidget *focus = QApplication::focusWidget();
+        for (const QString &name : names) {
+            QWidget *field = list->fieldWidget(name);
+            if (focus && (focus == field || field->isAncestorOf(focus)))
+                return name;
+        }
+        return QString("(%1)").arg(focus ? focus->metaObject()->className() : "nothing");
+    };
+    list->fieldWidget(names.first())->editor()->setFocus();
+    QStringList visited{holding()};
+    QStringList unseen;
+    for (int i = 1; i < names.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << holding();
+        QTreeWidgetItem *item = list->fieldItem(visited.constLast());
+        // Its row whole in the view, its last line of pixels on the edge.
+        const QRect row = item ? list->treeWidget()->visualItemRect(item) : QRect();
+        if (item && (row.top() < 0 || row.bottom() > list->treeWidget()->viewport()->height()))
+            unseen << visited.constLast();
+    }
+    QCOMPARE(visited, names);
+    QVERIFY2(unseen.isEmpty(), qPrintable("not shown when reached: " + unseen.join(", ")));
 }
 
 QTEST_MAIN(TestEntityForms)

@@ -115,6 +115,12 @@ void TestSqlTableModel::completionFromFieldStates_data()
     QTest::newRow("all valid") << QList<int>{1, 1, 1} << 1.0;
     QTest::newRow("all errors") << QList<int>{-1, -1, -1} << 0.0;
     QTest::newRow("three valid, one to do") << QList<int>{1, 1, 1, 0} << 0.875;
+    // Not applicable is complete, as valid is.
+    QTest::newRow("valid and not applicable") << QList<int>{1, 2, 2} << 1.0;
+    QTest::newRow("not applicable, to do") << QList<int>{2, 0} << 0.75;
+    // A number another version stores counts as to do, not as its value.
+    QTest::newRow("valid, unknown above") << QList<int>{1, 7} << 0.75;
+    QTest::newRow("valid, unknown below") << QList<int>{1, -5} << 0.75;
 }
 
 void TestSqlTableModel::completionFromFieldStates()

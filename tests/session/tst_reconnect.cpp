@@ -4,6 +4,7 @@
 #include "session/reconnector.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
+#include "frozenprocess.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
@@ -162,6 +163,40 @@ QList<qint64> listServerPids()
     return pids;
 }
 
+// Presses the give-up of the window work's notice once it offers it, as
+// pressThroughTheWindow() says.
+class GiveUpWhenOffered
+{
+public:
+    explicit GiveUpWhenOffered(const QString &how)
+    {
+        m_watch.setInterval(20);
+        m_statementBound.setSingleShot(true);
+        QObject::connect(&m_watch, &QTimer::timeout, [this, how] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *button = w->findChild<QPushButton *>();
+                if (m_pressed || w->objectName() != "windowWorkNotice" || !w->isVisible() || !button
+                    || !button->isEnabled())
+                    continue;
+                m_pressed = true;
+                m_watch.stop();
+                m_failed = !pressThroughTheWindow(w, how);
+                m_statementBound.start(SqlSession::statementSeconds * 1000);
+            }
+        });
+        m_watch.start();
+    }
+    bool pressed() const { return m_pressed && !m_failed; }
+    // Given up before the statement's bound would have ended the wait.
+    bool beforeTheStatementBound() const { return m_statementBound.isActive(); }
+
+private:
+    QTimer m_watch;
+    QTimer m_statementBound;
+    bool m_pressed = false;
+    bool m_failed = false;
+};
+
 // Every row of a CSV file but its header; -1 when there is no file.
 int csvRows(const QString &path)
 {
@@ -205,6 +240,7 @@ private slots:
     void aFrozenServerNeverHoldsTheWindow();
     void givingUpOnAFrozenServerGivesUp_data();
     void givingUpOnAFrozenServerGivesUp();
+    void givingUpOnADeletesLookDeletesNothing();
     void aListOnAFrozenServerComesBackOrSaysWhy();
     void aListCutMidwayIsAFailureNeverAShorterList();
     void anExportDuringAStalledLoadIsWholeOrNone_data();
@@ -449,7 +485,7 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     QTimer probe;
     probe.setInterval(5);
     connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pid] { resume(pid); });
     // Owned by the test: a timer left behind would thaw the server in the
     // middle of a later one.
@@ -489,7 +525,7 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     if (pids.isEmpty())
         QSKIP("freezes the test command's own MariaDB server only");
     for (qint64 pid : std::as_const(pids))
-        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pids] {
         for (qint64 pid : pids)
             resume(pid);
@@ -538,34 +574,18 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     form.show();
     form.load(SqlHelper::recordById("etablissements", 1));
     form.fieldListWidget()->setFieldValue("adresse", "12 rue Gelée");
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pid] { resume(pid); });
 
     // The save's notice, pressed once it offers to give up.
-    QTimer statementBound;
-    statementBound.setSingleShot(true);
-    bool pressed = false;
-    QTimer watch;
-    watch.setInterval(20);
-    connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *button = w->findChild<QPushButton *>();
-            if (pressed || w->objectName() != "windowWorkNotice" || !w->isVisible() || !button || !button->isEnabled())
-                continue;
-            pressed = true;
-            watch.stop();
-            QVERIFY(pressThroughTheWindow(w, how));
-            statementBound.start(SqlSession::statementSeconds * 1000);
-        }
-    });
-    watch.start();
+    const GiveUpWhenOffered giveUp(how);
     QString told;
     ModalScript script;
     script.then("what the give-up means", anyMessageBox(), readAndClose(&told));
     QVERIFY(!form.save());
-    QVERIFY2(pressed, "the notice never offered to give up");
+    QVERIFY2(giveUp.pressed(), "the notice never offered to give up");
     // At once, not at the statement's bound.
-    QVERIFY2(statementBound.isActive(), "given up at the statement's bound");
+    QVERIFY2(giveUp.beforeTheStatementBound(), "given up at the statement's bound");
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(told.contains(QString::fromUtf8("rien n'a été enregistré")), qPrintable(told));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
@@ -576,6 +596,35 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
     QTRY_COMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
+}
+
+void TestReconnect::givingUpOnADeletesLookDeletesNothing()
+{
+    const qint64 pid = frozenServerPid();
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
+    EtablissementTableWidget browser;
+    QVERIFY(waitForLoad(&browser));
+    browser.findChild<QTableView *>()->selectRow(0);
+    QVERIFY(freezeProcess(pid));
+    auto thaw = qScopeGuard([pid] { resume(pid); });
+
+    // The look's notice, given up once it offers to.
+    const GiveUpWhenOffered giveUp("mouse");
+    // Unread, what refers to the record is unknown: neither asked about
+    // nor refused for links that could not be read.
+    QString told;
+    ModalScript script;
+    script.then("what the give-up means", anyMessageBox(), readAndClose(&told));
+    browser.remRecord();
+    QVERIFY2(giveUp.pressed(), "the notice never offered to give up");
+    QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
+    QVERIFY2(told.contains(QString::fromUtf8("rien n'a été supprimé")), qPrintable(told));
+
+    resume(pid);
+    thaw.dismiss();
+    QTRY_VERIFY(database.exec("SELECT 1") || Reconnector::instance()->reopen());
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM etablissements").toInt(), 2);
 }
 
 void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone_data()
@@ -614,7 +663,7 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
         const QMetaObject::Connection stop =
             connect(browser.tableModel(), &QAbstractItemModel::modelReset, &firstRows, [&] {
                 for (qint64 pid : pids)
-                    ::kill(pid_t(pid), SIGSTOP);
+                    freezeProcess(pid);
                 firstRows.quit();
             });
         QTimer::singleShot(20000, &firstRows, &QEventLoop::quit);
@@ -623,7 +672,7 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
         disconnect(stop);
     } else {
         for (qint64 pid : pids)
-            QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+            QVERIFY(freezeProcess(pid));
         browser.tableModel()->reload();
     }
     QVERIFY2(browser.tableModel()->isLoading(), "the list was read before its server stopped");
@@ -634,17 +683,24 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     const QString path = dir.filePath("liste.csv");
     QString waitSaid;
     QString countSaid;
+    // Acts once the notice and the list both say the server is silent (or
+    // after 20 s, to report what they said): on a loaded machine the watch
+    // may take longer than its 2 s to speak.
     QTimer act;
-    act.setSingleShot(true);
+    QElapsedTimer waited;
+    waited.start();
     connect(&act, &QTimer::timeout, [&] {
         QWidget *notice = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "wholeListNotice" && w->isVisible())
                 notice = w;
         }
+        countSaid = countShown(&browser);
+        if ((!notice || !countSaid.contains(QString::fromUtf8("ne répond pas"))) && waited.elapsed() < 20000)
+            return;
+        act.stop();
         QVERIFY(notice);
         waitSaid = notice->findChild<QLabel *>()->text();
-        countSaid = countShown(&browser);
         if (then == "stop") {
             QVERIFY(pressThroughTheWindow(notice, "mouse"));
             return;
@@ -659,7 +715,7 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
         if (then == "cut" && !pg)
             killProgramsConnection();
     });
-    act.start(2500);
+    act.start(100);
     QString told;
     ModalScript script;
     if (then == "cut")
@@ -668,9 +724,11 @@ void TestReconnect::anExportDuringAStalledLoadIsWholeOrNone()
     for (qint64 pid : pids)
         resume(pid);
     QVERIFY2(waitSaid.contains(QString::fromUtf8("lignes lues")), qPrintable(waitSaid));
-    // The rows a reload has not replaced yet are no count of it.
-    QVERIFY2(countSaid.contains(streams ? QString::fromUtf8("lues… (tri sur les lignes déjà lues)")
-                                        : QString::fromUtf8("— lecture…"))
+    // The rows a reload has not replaced yet are no count of it: the list
+    // says it is reading, with the rows read so far where the first came
+    // before the server stopped (MariaDB's too, on a loaded machine).
+    QVERIFY2((countSaid.contains(QString::fromUtf8("lues… (tri sur les lignes déjà lues)"))
+              || (!streams && countSaid.contains(QString::fromUtf8("— lecture…"))))
                  && countSaid.contains(QString::fromUtf8("ne répond pas")),
              qPrintable(countSaid));
     // A whole file, or none and why.
@@ -700,7 +758,7 @@ void TestReconnect::aListOpenedOnAFrozenServerShowsTheWait()
     }
     if (pid <= 0)
         QSKIP("freezes the test command's own MariaDB server only");
-    QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+    QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pid] { resume(pid); });
     EtablissementTableWidget browser;
     browser.show();

@@ -5,6 +5,7 @@
 // left alone, and a failover's cut reaches the connections to the server
 // left, and only those.
 
+#include "frozenprocess.h"
 #include "store/connectioncut.h"
 #include "store/connectionwatch.h"
 #include "store/sqlfailure.h"
@@ -85,7 +86,7 @@ void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence()
         QSqlQuery backend(db);
         QVERIFY(backend.exec("SELECT pg_backend_pid()") && backend.next());
         pid = backend.value(0).toLongLong();
-        if (::kill(pid_t(pid), SIGSTOP) != 0)
+        if (!freezeProcess(pid))
             QSKIP("cannot stop the server's processes from here");
     } else if (server == "slow") {
         // Within the server's own bound, past half the silence's.

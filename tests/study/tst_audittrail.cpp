@@ -135,6 +135,13 @@ void TestAuditTrail::write(const QString &kind)
             form.setFieldValue("ville", "Paris");
         if (kind == "state change only")
             form.stateButton("ville")->click();
+        // To do, valid, error, then not applicable.
+        if (kind == "set not applicable") {
+            for (int i = 0; i < 3; ++i)
+                form.stateButton("ville")->click();
+        }
+        if (kind == "value change of a field not applicable")
+            form.setFieldValue("ville", "Paris");
         if (kind == "value change of a valid field" || kind == "value and state of a valid field")
             form.setFieldValue("nom", "Roux");
         if (kind == "value and state of a valid field")
@@ -160,6 +167,10 @@ void TestAuditTrail::everyWriteLeavesItsRows_data()
                                                    << QStringList{"nom|0", "ville|0"};
     QTest::newRow("value and state of a valid field")
         << 1 << QStringList{"update|nom|Martel|Roux||", "state|nom|||1|-1"} << QStringList{"nom|-1", "ville|0"};
+    QTest::newRow("set not applicable") << 1 << QStringList{"state|ville|||0|2"} << QStringList{"nom|1", "ville|2"};
+    // "Does not apply" was said of the old value, as a validation is.
+    QTest::newRow("value change of a field not applicable")
+        << 1 << QStringList{"update|ville|Lyon|Paris||", "state|ville|||2|0"} << QStringList{"nom|1", "ville|0"};
     QTest::newRow("delete") << 1
                             << QStringList{"delete|nom|Martel|||", "delete|ville|Lyon|||", "state|nom|||1|",
                                            "state|ville|||0|"}
@@ -177,6 +188,9 @@ void TestAuditTrail::everyWriteLeavesItsRows()
     if (QByteArray(QTest::currentDataTag()) == "untag")
         QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
                               "VALUES (1, 'annuaires', '1', 7)")
+                && database.exec("DELETE FROM audit_trail"));
+    if (QByteArray(QTest::currentDataTag()) == "value change of a field not applicable")
+        QVERIFY(database.exec("UPDATE fields SET state = 2 WHERE field_name = 'ville'")
                 && database.exec("DELETE FROM audit_trail"));
 
     // The server's clock, in UTC: within the minute around the write.

@@ -1,3 +1,4 @@
+#include "lockgroup.h"
 #include "serveraccount.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
@@ -94,20 +95,8 @@ void TestFieldQuestions::init()
         "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
         "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
     }));
-    // The lock group is one the test run's account belongs to.
-    if (!TestDatabase::isSqlite()) {
-        const QString group = "cardine_monitors_test";
-        const bool postgresql = TestDatabase::driver() == "QPSQL";
-        QSqlQuery query;
-        if (postgresql) {
-            query.exec(QString("CREATE ROLE %1").arg(group)); // may exist from another run
-        } else {
-            QVERIFY2(query.exec(QString("CREATE ROLE IF NOT EXISTS %1").arg(group)), qPrintable(query.lastError().text()));
-            QVERIFY2(query.exec(QString("GRANT %1 TO CURRENT_USER").arg(group)), qPrintable(query.lastError().text()));
-        }
-        QVERIFY2(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)),
-                 qPrintable(database.lastError()));
-    }
+    QString error;
+    QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "mdurand");
@@ -232,12 +221,18 @@ void TestFieldQuestions::reviewsFollowTheirRules_data()
 
     QTest::newRow("verify, all valid") << QStringList() << "verify" << true << false << true;
     QTest::newRow("verify, a field not valid") << QStringList{"invalid"} << "verify" << false << false << false;
+    QTest::newRow("verify, a field not applicable") << QStringList{"not applicable"} << "verify" << true << false
+                                                    << true;
+    // A state another version stores is to do here.
+    QTest::newRow("verify, a state not known") << QStringList{"unknown"} << "verify" << false << false << false;
     QTest::newRow("verify, a question open") << QStringList{"ask"} << "verify" << false << false << false;
     QTest::newRow("verify, questions closed") << QStringList{"ask", "close"} << "verify" << true << false << true;
     QTest::newRow("lock") << QStringList{"verify"} << "lock" << true << true << true;
     QTest::newRow("lock, a question open") << QStringList{"ask"} << "lock" << false << false << false;
     QTest::newRow("lock, locked") << QStringList{"lock"} << "lock" << false << true << false;
     QTest::newRow("unlock without a reason") << QStringList{"lock"} << "unlock:" << false << true << false;
+    QTest::newRow("unlock without a reason, verified") << QStringList{"verify", "lock"} << "unlock:  " << false << true
+                                                       << true;
     QTest::newRow("unlock") << QStringList{"verify", "lock"} << "unlock:erreur de saisie" << true << false << true;
     QTest::newRow("unlock, not locked") << QStringList() << "unlock:rien" << false << false << false;
     QTest::newRow("question on a locked record") << QStringList{"lock"} << "ask" << false << true << false;
@@ -254,22 +249,32 @@ void TestFieldQuestions::reviewsFollowTheirRules()
 
     QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
                                   "('patients', 'numero', '1', 1), ('patients', 'centre_id', '1', %1)")
-                              .arg(before.contains("invalid") ? 0 : 1)));
+                              .arg(before.contains("invalid")          ? 0
+                                   : before.contains("not applicable") ? 2
+                                   : before.contains("unknown")        ? 9
+                                                                       : 1)));
     const QMap<QString, QString> fields{{"numero", "n°"}, {"centre_id", "centre"}};
+    // The review as the step said it found it.
+    RecordReviews::Review found;
     const auto take = [&](const QString &what) {
+        if (what == "ask" || what == "close") {
+            FieldQuestions questions("patients", 1, "mdurand");
+            // Closed as validated: the field is valid again.
+            const Outcome outcome = what == "ask" ? questions.act(Action::Ask, 1, "centre_id", "centre", "texte")
+                                                  : questions.act(Action::CloseValidated, 1, "centre_id", "centre", "vu");
+            found = questions.review();
+            return outcome == Outcome::Done;
+        }
         RecordReviews reviews("patients", 1, "mdurand");
-        if (what == "ask")
-            return act(Action::Ask, "texte", "centre_id") == Outcome::Done;
-        // Closed as validated: the field is valid again.
-        if (what == "close")
-            return act(Action::CloseValidated, "vu", "centre_id") == Outcome::Done;
+        RecordReviews::Outcome outcome = RecordReviews::Outcome::Done;
         if (what == "verify")
-            return reviews.verify(1, fields) == RecordReviews::Outcome::Done;
-        if (what == "lock")
-            return reviews.lock(1) == RecordReviews::Outcome::Done;
-        if (what.startsWith("unlock:"))
-            return reviews.unlock(1, what.mid(7)) == RecordReviews::Outcome::Done;
-        return true;
+            outcome = reviews.verify(1, fields);
+        else if (what == "lock")
+            outcome = reviews.lock(1);
+        else if (what.startsWith("unlock:"))
+            outcome = reviews.unlock(1, what.mid(7));
+        found = reviews.review();
+        return outcome == RecordReviews::Outcome::Done;
     };
     for (const QString &first : std::as_const(before))
         QVERIFY2(take(first), qPrintable(first));
@@ -281,6 +286,12 @@ void TestFieldQuestions::reviewsFollowTheirRules()
     QVERIFY(RecordReviews::read(QSqlDatabase::database(), "patients", 1, &review, &error));
     QCOMPARE(review.locked(), locked);
     QCOMPARE(review.verified(), verified);
+    // A refusal says how the record stands, for the form to show it so.
+    if (!done) {
+        QCOMPARE(found.locked(), locked);
+        QCOMPARE(found.verified(), verified);
+        QCOMPARE(found.lockedAt, review.lockedAt);
+    }
     const QStringList added = trail().mid(trailBefore.size());
     QCOMPARE(added.size(), done ? 1 : 0);
     if (done && step.startsWith("unlock:"))
@@ -380,6 +391,19 @@ void TestFieldQuestions::onlyTheLockGroupLocks()
     QCOMPARE(reviews.lock(1), RecordReviews::Outcome::Refused);
     QVERIFY2(reviews.refusal().contains("cardine_monitors_test"), qPrintable(reviews.refusal()));
     QCOMPARE(count("SELECT COUNT(*) FROM record_reviews"), 0LL);
+    // Nor unlocks what a member locked; the refusal tells the record as
+    // it stands, verified and locked.
+    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
+                          "('patients', 'numero', '1', 1)"));
+    RecordReviews monitor("patients", 1, "mdurand");
+    QCOMPARE(monitor.verify(1, {{"numero", "n°"}}), RecordReviews::Outcome::Done);
+    QCOMPARE(monitor.lock(1), RecordReviews::Outcome::Done);
+    QCOMPARE(reviews.unlock(1, "erreur de saisie"), RecordReviews::Outcome::Refused);
+    QVERIFY2(reviews.refusal().contains("cardine_monitors_test"), qPrintable(reviews.refusal()));
+    QVERIFY(reviews.review().locked());
+    QVERIFY(reviews.review().verified());
+    QCOMPARE(reviews.review().lockedLogin, monitor.review().lockedLogin);
+    QCOMPARE(count("SELECT COUNT(*) FROM record_reviews WHERE locked_at IS NOT NULL AND verified_at IS NOT NULL"), 1LL);
     // The test run's account is in it, and sees it among its groups.
     QVERIFY(RecordReviews::mayLock(QSqlDatabase::database(), &may, &group, &error));
     QVERIFY(may);

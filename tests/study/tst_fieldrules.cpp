@@ -18,6 +18,8 @@ QString kindName(FieldRule::Kind kind)
         return "not negative";
     case FieldRule::Kind::NotBefore:
         return "not before";
+    case FieldRule::Kind::NotAfterToday:
+        return "not after today";
     }
     return QString();
 }
@@ -31,7 +33,7 @@ private slots:
     void eachRuleSaysWhatIsWrong_data();
     void eachRuleSaysWhatIsWrong();
     void rulesNameColumnsOfTheSchema();
-    void theReadmeShowsTheRulesAsDeclared();
+    void theUserGuideShowsTheRulesAsDeclared();
 };
 
 void TestFieldRules::eachRuleSaysWhatIsWrong_data()
@@ -40,27 +42,43 @@ void TestFieldRules::eachRuleSaysWhatIsWrong_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QVariant>("other");
     QTest::addColumn<QString>("problem"); // empty: kept
+    QTest::addColumn<QString>("locale");
 
     const int required = int(FieldRule::Kind::Required);
     const int notNegative = int(FieldRule::Kind::NotNegative);
     const int notBefore = int(FieldRule::Kind::NotBefore);
     const QString toFill = QString::fromUtf8("à remplir");
-    QTest::newRow("required, null") << required << QVariant() << QVariant() << toFill;
-    QTest::newRow("required, blank") << required << QVariant("  ") << QVariant() << toFill;
+    QTest::newRow("required, null") << required << QVariant() << QVariant() << toFill << "fr_FR";
+    QTest::newRow("required, blank") << required << QVariant("  ") << QVariant() << toFill << "fr_FR";
     QTest::newRow("required, no choice") << required << QVariant(QMetaType::fromType<qlonglong>()) << QVariant()
-                                         << toFill;
-    QTest::newRow("required, given") << required << QVariant("P-001") << QVariant() << "";
-    QTest::newRow("required, choice 0 is a choice") << required << QVariant(0) << QVariant() << "";
-    QTest::newRow("negative") << notNegative << QVariant(-1) << QVariant() << QString::fromUtf8("négatif");
-    QTest::newRow("zero") << notNegative << QVariant(0) << QVariant() << "";
-    QTest::newRow("empty number") << notNegative << QVariant() << QVariant() << "";
+                                         << toFill << "fr_FR";
+    QTest::newRow("required, given") << required << QVariant("P-001") << QVariant() << "" << "fr_FR";
+    QTest::newRow("required, choice 0 is a choice") << required << QVariant(0) << QVariant() << "" << "fr_FR";
+    QTest::newRow("negative") << notNegative << QVariant(-1) << QVariant() << QString::fromUtf8("négatif") << "fr_FR";
+    QTest::newRow("zero") << notNegative << QVariant(0) << QVariant() << "" << "fr_FR";
+    QTest::newRow("empty number") << notNegative << QVariant() << QVariant() << "" << "fr_FR";
     QTest::newRow("before") << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant(QDate(2026, 1, 2))
-                            << QString::fromUtf8("ne peut pas précéder « other »");
-    QTest::newRow("same day") << notBefore << QVariant(QDate(2026, 1, 2)) << QVariant(QDate(2026, 1, 2)) << "";
+                            << QString::fromUtf8("ne peut pas précéder « other »") << "fr_FR";
+    QTest::newRow("same day") << notBefore << QVariant(QDate(2026, 1, 2)) << QVariant(QDate(2026, 1, 2)) << "" << "fr_FR";
     QTest::newRow("stored text before") << notBefore << QVariant("2026-01-01") << QVariant("2026-01-02")
-                                        << QString::fromUtf8("précéder");
-    QTest::newRow("the other unset") << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant() << "";
-    QTest::newRow("not a date") << notBefore << QVariant("garbage") << QVariant(QDate(2026, 1, 2)) << "";
+                                        << QString::fromUtf8("précéder") << "fr_FR";
+    QTest::newRow("the other unset") << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant() << "" << "fr_FR";
+    QTest::newRow("not a date") << notBefore << QVariant("garbage") << QVariant(QDate(2026, 1, 2)) << "" << "fr_FR";
+    // The day the test takes as today: 2026-03-15.
+    const int notAfterToday = int(FieldRule::Kind::NotAfterToday);
+    const QString afterToday = QString::fromUtf8("ne peut pas être après aujourd'hui (15/03/2026)");
+    QTest::newRow("tomorrow") << notAfterToday << QVariant(QDate(2026, 3, 16)) << QVariant() << afterToday << "fr_FR";
+    QTest::newRow("today") << notAfterToday << QVariant(QDate(2026, 3, 15)) << QVariant() << "" << "fr_FR";
+    QTest::newRow("yesterday") << notAfterToday << QVariant(QDate(2026, 3, 14)) << QVariant() << "" << "fr_FR";
+    QTest::newRow("stored text next year") << notAfterToday << QVariant("2027-01-01") << QVariant() << afterToday << "fr_FR";
+    QTest::newRow("no date yet") << notAfterToday << QVariant() << QVariant() << "" << "fr_FR";
+    QTest::newRow("text that is no date") << notAfterToday << QVariant("demain") << QVariant() << "" << "fr_FR";
+    // An English desktop's short form has a year of two digits; the date
+    // named is as its field shows it.
+    QTest::newRow("before, on an English desktop")
+        << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant(QDate(2026, 1, 2)) << "(1/2/2026)" << "en_US";
+    QTest::newRow("tomorrow, on an English desktop")
+        << notAfterToday << QVariant(QDate(2026, 3, 16)) << QVariant() << "(3/15/2026)" << "en_US";
 }
 
 void TestFieldRules::eachRuleSaysWhatIsWrong()
@@ -69,10 +87,12 @@ void TestFieldRules::eachRuleSaysWhatIsWrong()
     QFETCH(QVariant, value);
     QFETCH(QVariant, other);
     QFETCH(QString, problem);
+    QFETCH(QString, locale);
     const FieldRule rule{"t", "field", FieldRule::Kind(kind), "other"};
+    QLocale::setDefault(QLocale(locale));
     const QString found = FieldRules::problem(
         rule, [&](const QString &column) { return column == "other" ? other : value; },
-        [](const QString &column) { return column; });
+        [](const QString &column) { return column; }, QDate(2026, 3, 15));
     if (problem.isEmpty())
         QVERIFY2(found.isEmpty(), qPrintable(found));
     else
@@ -93,11 +113,11 @@ void TestFieldRules::rulesNameColumnsOfTheSchema()
     }
 }
 
-void TestFieldRules::theReadmeShowsTheRulesAsDeclared()
+void TestFieldRules::theUserGuideShowsTheRulesAsDeclared()
 {
-    QFile readme(QStringLiteral(CARDINE_SOURCE_DIR "/README.md"));
-    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    QFile guide(QStringLiteral(CARDINE_SOURCE_DIR "/docs/user-guide.md"));
+    QVERIFY(guide.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(guide.readAll()).split('\n');
     QStringList shown;
     bool inTable = false;
     for (const QString &line : lines) {

@@ -13,7 +13,9 @@ private slots:
     void initTestCase();
     void centresAndTotal_data();
     void centresAndTotal();
-    void cumulativeCountsByMonth();
+    void cumulativeCountsByDay();
+    void projection_data();
+    void projection();
     void aProtocolWithoutTargetIsNeverLate();
 
 private:
@@ -24,7 +26,7 @@ void TestRecruitmentFigures::initTestCase()
 {
     if (!openDatabase())
         return;
-    QVERIFY_DB(database, seed(recruitmentFixture()));
+    QVERIFY_DB(database, seed(QStringList(recruitmentFixture().cbegin(), recruitmentFixture().cend())));
     QSqlError error;
     QVERIFY2(RecruitmentFigures::read(1, QDate(2026, 7, 1), &figures, &error), qPrintable(error.text()));
 }
@@ -33,6 +35,7 @@ void TestRecruitmentFigures::centresAndTotal_data()
 {
     QTest::addColumn<int>("line"); // index into the centres, -1 for the total
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("planned");
     QTest::addColumn<int>("included");
     QTest::addColumn<int>("withdrawn");
     QTest::addColumn<QDate>("lastInclusion");
@@ -42,22 +45,26 @@ void TestRecruitmentFigures::centresAndTotal_data()
     QTest::addColumn<QDate>("latest");
     QTest::addColumn<bool>("late");
 
-    // Six inclusions in 181 days; the target met in May, before July.
-    QTest::newRow("target met in time") << 0 << "C-01" << 6 << 1 << QDate(2026, 5, 2) << 6 / (181 / 30.4375) << true
-                                        << QDate(2026, 5, 1) << QDate(2026, 5, 1) << false;
+    // Six inclusions in 181 days; the target met on 2 May, the day of the
+    // sixth, before July.
+    QTest::newRow("target met in time") << 0 << "C-01" << 6 << 6 << 1 << QDate(2026, 5, 2) << 6 / (181 / 30.4375)
+                                        << true << QDate(2026, 5, 2) << QDate(2026, 5, 2) << false;
     // One in four months: the five left take 20 months, past September.
-    QTest::newRow("opened later, slow") << 1 << "C-02" << 1 << 0 << QDate(2026, 4, 10) << 1 / (122 / 30.4375) << false
-                                        << QDate(2028, 2, 15) << QDate(2028, 3, 20) << true;
-    QTest::newRow("not opened") << 2 << "C-03" << 0 << 0 << QDate() << 0.0 << false << QDate() << QDate() << false;
-    // Seven of twelve: five more at 1.18 a month, in November, after July.
-    QTest::newRow("the protocol") << -1 << "ORVELIA" << 7 << 1 << QDate(2026, 5, 2) << 7 / (181 / 30.4375) << false
-                                  << QDate(2026, 11, 1) << QDate(2026, 11, 15) << true;
+    QTest::newRow("opened later, slow") << 1 << "C-02" << 6 << 1 << 0 << QDate(2026, 4, 10) << 1 / (122 / 30.4375)
+                                        << false << QDate(2028, 2, 15) << QDate(2028, 3, 20) << true;
+    QTest::newRow("not opened") << 2 << "C-03" << 4 << 0 << 0 << QDate() << 0.0 << false << QDate() << QDate()
+                                << false;
+    // Its centres plan sixteen, summed; its own target is twelve: seven of
+    // them, five more at 1.18 a month, in November, after July.
+    QTest::newRow("the protocol") << -1 << "ORVELIA" << 16 << 7 << 1 << QDate(2026, 5, 2) << 7 / (181 / 30.4375)
+                                  << false << QDate(2026, 11, 1) << QDate(2026, 11, 15) << true;
 }
 
 void TestRecruitmentFigures::centresAndTotal()
 {
     QFETCH(int, line);
     QFETCH(QString, name);
+    QFETCH(int, planned);
     QFETCH(int, included);
     QFETCH(int, withdrawn);
     QFETCH(QDate, lastInclusion);
@@ -67,8 +74,10 @@ void TestRecruitmentFigures::centresAndTotal()
     QFETCH(QDate, latest);
     QFETCH(bool, late);
     QCOMPARE(figures.centres.size(), 3);
+    QCOMPARE(figures.target, 12);
     const RecruitmentFigures::Line &shown = line < 0 ? figures.total : figures.centres.at(line);
     QCOMPARE(shown.name, name);
+    QCOMPARE(shown.planned, planned);
     QCOMPARE(shown.included, included);
     QCOMPARE(shown.withdrawn, withdrawn);
     QCOMPARE(shown.lastInclusion, lastInclusion);
@@ -80,18 +89,84 @@ void TestRecruitmentFigures::centresAndTotal()
     QCOMPARE(shown.late, late);
 }
 
-void TestRecruitmentFigures::cumulativeCountsByMonth()
+namespace {
+
+QString steps(const QList<RecruitmentFigures::Day> &days)
 {
-    QStringList total;
-    for (const RecruitmentFigures::Month &month : figures.total.cumulative)
-        total << month.month.toString("yyyy-MM") + "=" + QString::number(month.count);
-    QCOMPARE(total, QStringList({"2026-01=2", "2026-02=3", "2026-03=4", "2026-04=6", "2026-05=7", "2026-06=7",
-                                 "2026-07=7"}));
-    QStringList late;
-    for (const RecruitmentFigures::Month &month : figures.centres.at(1).cumulative)
-        late << month.month.toString("yyyy-MM") + "=" + QString::number(month.count);
-    QCOMPARE(late, QStringList({"2026-03=0", "2026-04=1", "2026-05=1", "2026-06=1", "2026-07=1"}));
+    QStringList shown;
+    for (const RecruitmentFigures::Day &day : days)
+        shown << day.day.toString(Qt::ISODate) + "=" + QString::number(day.count);
+    return shown.join(' ');
+}
+
+} // namespace
+
+void TestRecruitmentFigures::cumulativeCountsByDay()
+{
+    // From the start, a step on each day of inclusion, to the day of the
+    // figures: never on the first of a month that had none yet.
+    QCOMPARE(steps(figures.total.cumulative),
+             QString("2026-01-01=0 2026-01-10=1 2026-01-20=2 2026-02-05=3 2026-03-15=4 2026-04-01=5 2026-04-10=6 "
+                     "2026-05-02=7 2026-07-01=7"));
+    QCOMPARE(steps(figures.centres.at(1).cumulative), QString("2026-03-01=0 2026-04-10=1 2026-07-01=1"));
     QVERIFY(figures.centres.at(2).cumulative.isEmpty());
+}
+
+void TestRecruitmentFigures::projection_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<int>("goal"); // -1: none
+    QTest::addColumn<QString>("inclusions"); // day=count ...
+    QTest::addColumn<QString>("cumulative");
+    QTest::addColumn<QDate>("targetDate");
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<bool>("late");
+
+    // Seen on 1 March 2026, inclusions planned over six months.
+    // Three in the month since the start: the seven left in 72 days.
+    QTest::newRow("inclusions before the start count on it")
+        << QDate(2026, 2, 1) << 10 << "2026-01-15=2 2026-02-10=1" << "2026-02-01=2 2026-02-10=3 2026-03-01=3"
+        << QDate(2026, 5, 12) << false << false;
+    QTest::newRow("goal met on the day of the inclusion that meets it")
+        << QDate(2026, 1, 1) << 3 << "2026-01-05=1 2026-02-17=2 2026-02-20=1"
+        << "2026-01-01=0 2026-01-05=1 2026-02-17=3 2026-02-20=4 2026-03-01=4" << QDate(2026, 2, 17) << true << false;
+    // One in 59 days: the four left in 236 days, after 1 July.
+    QTest::newRow("a day of inclusion on the day of the figures")
+        << QDate(2026, 1, 1) << 5 << "2026-03-01=1" << "2026-01-01=0 2026-03-01=1" << QDate(2026, 10, 23) << false
+        << true;
+    QTest::newRow("inclusions after the day of the figures not drawn")
+        << QDate(2026, 1, 1) << -1 << "2026-02-01=1 2026-04-01=1" << "2026-01-01=0 2026-02-01=1 2026-03-01=1"
+        << QDate() << false << false;
+    QTest::newRow("a goal of none is met on the start")
+        << QDate(2026, 1, 1) << 0 << "" << "2026-01-01=0 2026-03-01=0" << QDate(2026, 1, 1) << true << false;
+    QTest::newRow("no inclusion: never reached, late") << QDate(2026, 1, 1) << 4 << "" << "2026-01-01=0 2026-03-01=0"
+                                                       << QDate() << false << true;
+    QTest::newRow("not started yet") << QDate(2026, 4, 1) << 4 << "" << "" << QDate() << false << true;
+    QTest::newRow("never started") << QDate() << 4 << "2026-02-01=1" << "" << QDate() << false << false;
+}
+
+void TestRecruitmentFigures::projection()
+{
+    QFETCH(QDate, start);
+    QFETCH(int, goal);
+    QFETCH(QString, inclusions);
+    QFETCH(QString, cumulative);
+    QFETCH(QDate, targetDate);
+    QFETCH(bool, reached);
+    QFETCH(bool, late);
+    RecruitmentFigures::Line line;
+    line.start = start;
+    QMap<QDate, int> byDay;
+    for (const QString &each : inclusions.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = each.split('=');
+        byDay[QDate::fromString(parts.at(0), Qt::ISODate)] += parts.at(1).toInt();
+        line.included += parts.at(1).toInt();
+    }
+    RecruitmentFigures::project(&line, goal, 6, QDate(2026, 3, 1), byDay);
+    QCOMPARE(steps(line.cumulative), cumulative);
+    QCOMPARE(line.reached, reached);
+    QCOMPARE(line.targetDate, targetDate);
+    QCOMPARE(line.late, late);
 }
 
 void TestRecruitmentFigures::aProtocolWithoutTargetIsNeverLate()
@@ -101,6 +176,8 @@ void TestRecruitmentFigures::aProtocolWithoutTargetIsNeverLate()
     QVERIFY2(RecruitmentFigures::read(2, QDate(2026, 7, 1), &other, &error), qPrintable(error.text()));
     // Its start is its first centre's opening.
     QCOMPARE(other.total.start, QDate(2026, 2, 1));
+    QCOMPARE(other.target, -1);
+    // Its one centre plans none: no sum either.
     QCOMPARE(other.total.planned, -1);
     QCOMPARE(other.total.included, 1);
     QVERIFY(!other.total.late && !other.total.targetDate.isValid());

@@ -1,15 +1,15 @@
 #ifndef RECRUITMENTFIXTURE_H
 #define RECRUITMENTFIXTURE_H
 
-#include <QStringList>
+#include <QList>
 
 // A protocol of three centres with known answers, seen on 1 July 2026: one
 // that reached its target of six in May, before its planned end; one opened
 // in March that included one patient; one not opened. A second protocol has
 // no target and no start of its own.
-inline const QStringList &recruitmentFixture()
+inline const QList<const char *> &recruitmentFixture()
 {
-    static const QStringList statements = {
+    static const QList<const char *> statements = {
         "INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'Inclus', 0), (2, 'Sorti prématurément', 1), "
         "(3, 'Pré-inclusion', NULL)",
         "INSERT INTO protocoles (id, nom, nb_patient_cible, date_debut_inclusion, duree_inclusion) VALUES "

@@ -2,6 +2,7 @@
 #include "store/valuetext.h"
 #include "study/accountrights.h"
 #include "study/audittrail.h"
+#include "study/recordreviews.h"
 #include "store/databasemaker.h"
 #include "tools/databasetool.h"
 #include "tools/demodata.h"
@@ -447,6 +448,7 @@ private slots:
     void upgradeFromFiveAddsTheQuestions();
     void upgradeMakesTheServersRecordOfWritesAgain();
     void theServerVouchesForTheTrail_data();
+    void upgradeFromSevenVerifiesFieldsNotApplicable();
     void theServerVouchesForTheTrail();
     void teamRolesGiveWhatCardineNeedsAndNoMore_data();
     void teamRolesGiveWhatCardineNeedsAndNoMore();
@@ -719,7 +721,8 @@ void TestCardineDb::demoTagsAndStatesNameExistingRecords()
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + table + " WHERE id = ?", {id.toInt()}), 1LL);
     }
 
-    // Field states: a real column of a record that exists, in every state.
+    // Field states: a real column of a record that exists, in every state,
+    // "sans objet" among them.
     QVERIFY_SQL(query, exec("SELECT DISTINCT table_name, field_name, field_id FROM fields"));
     QList<QStringList> states;
     while (query.next())
@@ -742,7 +745,7 @@ void TestCardineDb::demoTagsAndStatesNameExistingRecords()
     QList<int> kinds;
     while (query.next())
         kinds << query.value(0).toInt();
-    QCOMPARE(kinds, (QList<int>{-1, 0, 1}));
+    QCOMPARE(kinds, (QList<int>{-1, 0, 1, 2}));
 }
 
 void TestCardineDb::checkListsWhatIsMissing_data()
@@ -1688,6 +1691,83 @@ void TestCardineDb::upgradeMakesTheServersRecordOfWritesAgain()
     QVERIFY2(run.exitCode == 0 && run.out.contains("Made the server's record of writes"), qPrintable(describe(run)));
     QVERIFY(m_database.exec("UPDATE protocoles SET nom = 'ORVELIA 2' WHERE id = 1"));
     QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM audit_trail WHERE action = 'update'"), 1LL);
+
+    // The trail's index as earlier versions made it gives way to the one
+    // that leads a save to its own rows.
+    const bool mysql = TestDatabase::driver() == "QMYSQL";
+    QVERIFY(m_database.exec(mysql ? "DROP INDEX audit_trail_record_order_idx ON audit_trail"
+                                  : "DROP INDEX audit_trail_record_order_idx"));
+    QVERIFY(m_database.exec("CREATE INDEX audit_trail_record_idx ON audit_trail (table_name, record_id)"));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Created index audit_trail_record_order_idx")
+                 && run.out.contains("Dropped index audit_trail_record_idx"),
+             qPrintable(describe(run)));
+    const QString indexes = postgresql ? "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'audit_trail' AND indexname = '%1'"
+                            : mysql    ? "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                         "AND TABLE_NAME = 'audit_trail' AND INDEX_NAME = '%1'"
+                                       : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'";
+    QCOMPARE(scalar(m_database.db(), indexes.arg("audit_trail_record_idx")), 0LL);
+    QVERIFY(scalar(m_database.db(), indexes.arg("audit_trail_record_order_idx")) > 0);
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && !run.out.contains("index"), qPrintable(describe(run)));
+}
+
+void TestCardineDb::upgradeFromSevenVerifiesFieldsNotApplicable()
+{
+    // As version 7 left a database: a server's verification takes valid
+    // fields only. A record with a field not applicable, stored since by a
+    // newer program.
+    QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
+    const QString engine = Schema::engineForDriver(TestDatabase::driver());
+    if (engine != "sqlite") {
+        QSqlQuery current(m_database.db());
+        QString name = QStringLiteral("public");
+        if (engine == "postgresql" && current.exec("SELECT current_schema()") && current.next())
+            name = current.value(0).toString();
+        current.finish();
+        bool replaced = false;
+        for (QString statement : RecordGuard::statements(engine, name)) {
+            if (!statement.contains("cardine_verify") || statement.startsWith("REVOKE"))
+                continue;
+            replaced = statement.contains("s.state IN (1, 2)") || replaced;
+            statement.replace("s.state IN (1, 2)", "s.state = 1");
+            QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+        }
+        QVERIFY(replaced);
+    }
+    for (const QString &statement :
+         {QString("UPDATE cardine_schema SET version = 7"), QString("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"),
+          QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '1', 1), "
+                  "('protocoles', 'lien', '1', 2)")})
+        QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
+    const QMap<QString, QString> fields{{"nom", "nom"}, {"lien", "lien"}};
+    if (engine != "sqlite") {
+        RecordReviews before("protocoles", 1, "mdurand");
+        QCOMPARE(before.verify(1, fields), RecordReviews::Outcome::Refused);
+        QVERIFY2(before.refusal().contains("lien"), qPrintable(before.refusal()));
+    }
+    const QStringList arguments = databaseArguments(m_database);
+    Run run = runTool(QStringList{"check"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 1 && run.out.contains("needs cardine-db upgrade"), qPrintable(describe(run)));
+    run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Recorded schema version 8."), qPrintable(describe(run)));
+    if (engine != "sqlite")
+        QVERIFY2(run.out.contains("Made the server's record of writes"), qPrintable(describe(run)));
+    QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
+    QCOMPARE(scalar(m_database.db(), "SELECT state FROM fields WHERE field_name = 'lien'"), 2LL);
+
+    RecordReviews after("protocoles", 1, "mdurand");
+    QCOMPARE(after.verify(1, fields), RecordReviews::Outcome::Done);
+    QVERIFY(after.review().verified());
+    // The server itself refuses what is neither, whoever calls it.
+    if (engine != "sqlite") {
+        QVERIFY(m_database.exec("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL"));
+        QVERIFY(m_database.exec("UPDATE fields SET state = 0 WHERE field_name = 'lien'"));
+        QSqlQuery call(m_database.db());
+        QVERIFY(!call.exec(QString("%1 cardine_verify('protocoles', 1, 'nom,lien')")
+                               .arg(engine == "postgresql" ? "SELECT" : "CALL")));
+        QVERIFY2(call.lastError().text().contains("lien"), qPrintable(call.lastError().text()));
+    }
 }
 
 void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()

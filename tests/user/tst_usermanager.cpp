@@ -243,26 +243,35 @@ void TestUserManager::anAnswerElsewhereShowsWhenThePageShowsAgain()
 
 void TestUserManager::tasksAreTheFollowedRecordsLeftToFinish()
 {
-    // Protocol 4 has a field in error and two to do, 5 is complete; user 2
-    // follows 4 too, and a field of an unfollowed protocol is in error.
-    // User 1 follows 4 twice.
+    // Protocol 4 has a field in error and two to do, 5 is complete (valid
+    // and not applicable); user 2 follows 4 too, and a field of an
+    // unfollowed protocol is in error. User 1 follows 4 twice. A state
+    // number another version stores is to do: 4 has two more, 7 one.
     QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
                           "VALUES (7, 'protocoles', '4', 1)"));
-    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (4, 'ORVELIA'), (5, 'NEUROPAL'), (6, 'CALYPSO')"));
+    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+                          "VALUES (8, 'protocoles', '7', 1)"));
+    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (4, 'ORVELIA'), (5, 'NEUROPAL'), (6, 'CALYPSO'), "
+                          "(7, 'HELIOS')"));
     QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
                           "('protocoles', 'nom', '4', -1), ('protocoles', 'code', '4', 0), "
                           "('protocoles', 'titre', '4', 0), ('protocoles', 'lien', '4', 1), "
-                          "('protocoles', 'nom', '5', 1), ('protocoles', 'nom', '6', -1)"));
+                          "('protocoles', 'nom', '5', 1), ('protocoles', 'code', '5', 2), "
+                          "('protocoles', 'nom', '6', -1), ('protocoles', 'duree_suivi', '4', 9), "
+                          "('protocoles', 'duree_total', '4', -4), ('protocoles', 'nom', '7', 5)"));
     UserManager page;
     page.loadFromUserId(1);
     auto *tasks = page.findChild<QTreeWidget *>("tacheTreeWidget");
     QCOMPARE(tasks->topLevelItemCount(), 1);
     QTreeWidgetItem *protocols = tasks->topLevelItem(0);
     QCOMPARE(protocols->text(0), QString("protocoles"));
-    QCOMPARE(protocols->childCount(), 1);
+    QCOMPARE(protocols->childCount(), 2);
     QCOMPARE(protocols->child(0)->text(0), QString("ORVELIA"));
     QCOMPARE(protocols->child(0)->text(1), QString("1"));
-    QCOMPARE(protocols->child(0)->text(2), QString("2"));
+    QCOMPARE(protocols->child(0)->text(2), QString("4"));
+    QCOMPARE(protocols->child(1)->text(0), QString("HELIOS"));
+    QCOMPARE(protocols->child(1)->text(1), QString("0"));
+    QCOMPARE(protocols->child(1)->text(2), QString("1"));
 }
 
 void TestUserManager::labelsShowUserAndDirectoryEntry_data()

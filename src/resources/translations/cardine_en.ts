@@ -132,36 +132,8 @@
             <translation>“%1”</translation>
         </message>
         <message>
-            <source>promoteur(s)</source>
-            <translation>sponsor(s)</translation>
-        </message>
-        <message>
-            <source>protocole(s)</source>
-            <translation>protocol(s)</translation>
-        </message>
-        <message>
-            <source>centre(s)</source>
-            <translation>centre(s)</translation>
-        </message>
-        <message>
-            <source>patient(s)</source>
-            <translation>patient(s)</translation>
-        </message>
-        <message>
-            <source>membre(s) du personnel d'un centre</source>
-            <translation>centre staff member(s)</translation>
-        </message>
-        <message>
-            <source>utilisateur(s)</source>
-            <translation>user(s)</translation>
-        </message>
-        <message>
             <source>error</source>
             <translation>Error</translation>
-        </message>
-        <message>
-            <source>ses liens n'ont pas pu être lus</source>
-            <translation>its links could not be read</translation>
         </message>
         <message>
             <source>supprimer</source>
@@ -276,10 +248,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>Unfollowing</translation>
         </message>
         <message>
-            <source>%1 %2 : %3%4</source>
-            <translation>%1 %2: %3%4</translation>
-        </message>
-        <message>
             <source>%1 : %2 Rien n'a été supprimé.</source>
             <translation>%1: %2 Nothing was deleted.</translation>
         </message>
@@ -358,6 +326,14 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>la fin du suivi</source>
             <translation>the end of the follow-up</translation>
+        </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Nothing was exported.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</source>
+            <translation>The server did not answer in time: nothing was deleted.</translation>
         </message>
     </context>
     <context>
@@ -442,18 +418,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>no longer followed</translation>
         </message>
         <message>
-            <source>valide</source>
-            <translation>valid</translation>
-        </message>
-        <message>
-            <source>à faire</source>
-            <translation>to do</translation>
-        </message>
-        <message>
-            <source>erreur</source>
-            <translation>error</translation>
-        </message>
-        <message>
             <source>date</source>
             <translation>date</translation>
         </message>
@@ -524,6 +488,22 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>déverrouillée</source>
             <translation>unlocked</translation>
+        </message>
+        <message>
+            <source>Les noms des fiches liées n'ont pas pu être lus : %1</source>
+            <translation>The names of the linked records could not be read: %1</translation>
+        </message>
+        <message>
+            <source>valeur enregistrée : %1</source>
+            <translation>stored value: %1</translation>
+        </message>
+        <message>
+            <source>ancienne valeur enregistrée</source>
+            <translation>old stored value</translation>
+        </message>
+        <message>
+            <source>nouvelle valeur enregistrée</source>
+            <translation>new stored value</translation>
         </message>
     </context>
     <context>
@@ -607,6 +587,13 @@ Their field states and follow-ups are deleted with them.</translation>
         </message>
     </context>
     <context>
+        <name>ChartPainter</name>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>The file %1 could not be written.</translation>
+        </message>
+    </context>
+    <context>
         <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
@@ -626,6 +613,14 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Commentaire</source>
             <translation>Comment</translation>
+        </message>
+        <message>
+            <source>Garder le commentaire écrit (%1)</source>
+            <translation>Keep the comment as written (%1)</translation>
+        </message>
+        <message>
+            <source>Laisser le commentaire tel qu'il était (%1)</source>
+            <translation>Leave the comment as it was (%1)</translation>
         </message>
     </context>
     <context>
@@ -825,10 +820,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>mark verified</translation>
         </message>
         <message>
-            <source>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</source>
-            <translation>Mark the record verified: every field valid, no question open</translation>
-        </message>
-        <message>
             <source>déverrouiller</source>
             <translation>unlock</translation>
         </message>
@@ -851,10 +842,6 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</source>
             <translation>The record's questions and lock could not be read: %1</translation>
-        </message>
-        <message>
-            <source>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</source>
-            <translation>Field state: to do, valid, error (click or F2); question: right-click or %1</translation>
         </message>
         <message>
             <source>Fiche vérifiée par %1 le %2.</source>
@@ -897,10 +884,6 @@ Their field states and follow-ups are deleted with them.</translation>
             <translation>verified</translation>
         </message>
         <message>
-            <source>La fiche n'a pas d'identifiant.</source>
-            <translation>The record has no identifier.</translation>
-        </message>
-        <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>the text holds a null character (U+0000), which the server cannot store</translation>
         </message>
@@ -915,6 +898,26 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>The server has still not confirmed the record's previous save: nothing is sent until it has. Try again in a moment; what was typed stays on screen.</translation>
+        </message>
+        <message>
+            <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
+            <translation>The record's lock and verification could not be read again: %1</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>not applicable</translation>
+        </message>
+        <message>
+            <source>Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte</source>
+            <translation>Mark the record verified: all its fields valid or not applicable, no question open</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</source>
+            <translation>Field state: to do, valid, error, not applicable (click or F2, or right-click); question: right-click or %1</translation>
+        </message>
+        <message>
+            <source>N'afficher que les champs dont le libellé contient ce texte (%1)</source>
+            <translation>Show only the fields whose label contains this text (%1)</translation>
         </message>
     </context>
     <context>
@@ -994,6 +997,29 @@ Their field states and follow-ups are deleted with them.</translation>
             <source>ne peut pas précéder « %1 » (%2)</source>
             <translation>cannot come before “%1” (%2)</translation>
         </message>
+        <message>
+            <source>ne peut pas être après aujourd'hui (%1)</source>
+            <translation>cannot be after today (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldStates</name>
+        <message>
+            <source>valide</source>
+            <translation>valid</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>not applicable</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
+        </message>
     </context>
     <context>
         <name>FileWaitNotice</name>
@@ -1070,12 +1096,12 @@ What you typed is kept.</translation>
             <translation>History</translation>
         </message>
         <message>
-            <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
-            <translation>Who changed this record, when, and what changed</translation>
-        </message>
-        <message>
             <source>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</source>
             <translation>The record is not saved yet: it has no history.</translation>
+        </message>
+        <message>
+            <source>Qui a modifié cette fiche, quand, et ce qui a changé (%1)</source>
+            <translation>Who changed this record, when, and what changed (%1)</translation>
         </message>
     </context>
     <context>
@@ -1091,6 +1117,173 @@ What you typed is kept.</translation>
         <message>
             <source>annuaire</source>
             <translation>directory</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomePage</name>
+        <message>
+            <source>Accueil</source>
+            <translation>Home</translation>
+        </message>
+        <message>
+            <source>actualiser</source>
+            <translation>refresh</translation>
+        </message>
+        <message>
+            <source>Lire la page à nouveau (%1)</source>
+            <translation>Read the page again (%1)</translation>
+        </message>
+        <message>
+            <source>Vos tâches</source>
+            <translation>Your tasks</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>record</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>en erreur</source>
+            <translation>in error</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>to do</translation>
+        </message>
+        <message>
+            <source>Questions en attente de vous</source>
+            <translation>Questions waiting for you</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>field</translation>
+        </message>
+        <message>
+            <source>statut</source>
+            <translation>status</translation>
+        </message>
+        <message>
+            <source>à vous de</source>
+            <translation>for you to</translation>
+        </message>
+        <message>
+            <source>posée par</source>
+            <translation>asked by</translation>
+        </message>
+        <message>
+            <source>dernière activité</source>
+            <translation>last activity</translation>
+        </message>
+        <message>
+            <source>Échéances des %1 prochains jours</source>
+            <translation>Deadlines of the coming %1 days</translation>
+        </message>
+        <message>
+            <source>échéance</source>
+            <translation>due</translation>
+        </message>
+        <message>
+            <source>objet</source>
+            <translation>what</translation>
+        </message>
+        <message>
+            <source>Centres en retard de recrutement</source>
+            <translation>Centres late on recruitment</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocol</translation>
+        </message>
+        <message>
+            <source>prévus</source>
+            <translation>planned</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>included</translation>
+        </message>
+        <message>
+            <source>fin des inclusions</source>
+            <translation>end of inclusions</translation>
+        </message>
+        <message>
+            <source>objectif atteint le</source>
+            <translation>target reached on</translation>
+        </message>
+        <message>
+            <source>%1 ou double-clic : ouvrir la fiche</source>
+            <translation>%1 or double-click: open the record</translation>
+        </message>
+        <message>
+            <source>Lecture de la page d'accueil</source>
+            <translation>Reading the home page</translation>
+        </message>
+        <message>
+            <source>la lecture a été abandonnée.</source>
+            <translation>the reading was given up.</translation>
+        </message>
+        <message>
+            <source>Cette partie n'a pas pu être lue : %1</source>
+            <translation>This part could not be read: %1</translation>
+        </message>
+        <message>
+            <source>Aucune fiche suivie n'a de champ à faire ou en erreur.</source>
+            <translation>No record you follow has a field to do or in error.</translation>
+        </message>
+        <message>
+            <source>Aucune question n'attend de réponse ou de clôture de votre part.</source>
+            <translation>No question waits for you to answer or close it.</translation>
+        </message>
+        <message>
+            <source>fermer ou relancer</source>
+            <translation>close or ask again</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>answer</translation>
+        </message>
+        <message>
+            <source>Aucune échéance dans les %1 prochains jours.</source>
+            <translation>No deadline in the coming %1 days.</translation>
+        </message>
+        <message>
+            <source>Aucun centre en retard de recrutement.</source>
+            <translation>No centre is late on recruitment.</translation>
+        </message>
+        <message>
+            <source>jamais, à ce rythme</source>
+            <translation>never, at this pace</translation>
+        </message>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>open the record</translation>
+        </message>
+        <message>
+            <source>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</source>
+            <translation>The records of the table “%1” do not open from here.</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Reading the record</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>The record could not be read.</translation>
+        </message>
+        <message>
+            <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
+            <translation>This record (%1 %2) no longer exists: it was deleted.</translation>
         </message>
     </context>
     <context>
@@ -1141,6 +1334,10 @@ What you typed is kept.</translation>
         <message>
             <source>Aucun programme ne peut ouvrir ce lien : %1</source>
             <translation>No program can open this link: %1</translation>
+        </message>
+        <message>
+            <source>ouvrir le lien</source>
+            <translation>open the link</translation>
         </message>
     </context>
     <context>
@@ -1278,6 +1475,10 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>Aucun programme ne peut écrire un courriel à : %1</source>
             <translation>No program can write an e-mail to: %1</translation>
         </message>
+        <message>
+            <source>écrire un courriel</source>
+            <translation>write an email</translation>
+        </message>
     </context>
     <context>
         <name>MainWindow</name>
@@ -1336,6 +1537,14 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>questions</source>
             <translation>questions</translation>
+        </message>
+        <message>
+            <source>accueil</source>
+            <translation>home</translation>
+        </message>
+        <message>
+            <source>Ce qui vous attend : tâches, questions, centres en retard (%1)</source>
+            <translation>What waits for you: tasks, questions, late centres (%1)</translation>
         </message>
     </context>
     <context>
@@ -1445,6 +1654,17 @@ Create a new, empty Cardine database at this location, or go back to the server 
         <message>
             <source>motif de fin d'étude</source>
             <translation>end-of-study reason</translation>
+        </message>
+    </context>
+    <context>
+        <name>PdfReport</name>
+        <message>
+            <source>Le rapport %1 n'a pas pu être écrit.</source>
+            <translation>The report %1 could not be written.</translation>
+        </message>
+        <message>
+            <source>page %1 sur %2</source>
+            <translation>page %1 of %2</translation>
         </message>
     </context>
     <context>
@@ -1586,7 +1806,7 @@ Create a new, empty Cardine database at this location, or go back to the server 
         </message>
         <message>
             <source>patients attendus</source>
-            <translation>target patients</translation>
+            <translation>expected patients</translation>
         </message>
         <message>
             <source>début des inclusions</source>
@@ -1690,6 +1910,26 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>la question</source>
             <translation>the question</translation>
         </message>
+        <message>
+            <source>Poser la question écrite dans la case</source>
+            <translation>Ask the question written in the box</translation>
+        </message>
+        <message>
+            <source>Répondre par ce qui est écrit dans la case</source>
+            <translation>Answer with what is written in the box</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est corrigée, le champ revient « à faire » pour être vérifié</source>
+            <translation>Close the question: the value is corrected, the field goes back to “to do” to be checked</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est juste, le champ devient « valide »</source>
+            <translation>Close the question: the value is right, the field becomes “valid”</translation>
+        </message>
+        <message>
+            <source>Rouvrir la question</source>
+            <translation>Reopen the question</translation>
+        </message>
     </context>
     <context>
         <name>QuestionTableWidget</name>
@@ -1753,10 +1993,6 @@ Create a new, empty Cardine database at this location, or go back to the server 
             <source>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</source>
             <translation>This question's record (%1 no. %2) no longer exists: it was deleted.</translation>
         </message>
-        <message>
-            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
-            <translation>The field “%1” is no longer in this record.</translation>
-        </message>
     </context>
     <context>
         <name>ReconnectNotice</name>
@@ -1799,6 +2035,52 @@ What you typed is kept.</translation>
         </message>
     </context>
     <context>
+        <name>RecordDelete</name>
+        <message>
+            <source>ses liens n'ont pas pu être lus</source>
+            <translation>its links could not be read</translation>
+        </message>
+        <message>
+            <source>promoteur(s)</source>
+            <translation>sponsor(s)</translation>
+        </message>
+        <message>
+            <source>protocole(s)</source>
+            <translation>protocol(s)</translation>
+        </message>
+        <message>
+            <source>centre(s)</source>
+            <translation>centre(s)</translation>
+        </message>
+        <message>
+            <source>patient(s)</source>
+            <translation>patient(s)</translation>
+        </message>
+        <message>
+            <source>membre(s) du personnel d'un centre</source>
+            <translation>centre staff member(s)</translation>
+        </message>
+        <message>
+            <source>utilisateur(s)</source>
+            <translation>user(s)</translation>
+        </message>
+        <message>
+            <source>%1 %2 : %3%4</source>
+            <translation>%1 %2: %3%4</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordForms</name>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>open the record</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>The field “%1” is no longer in this record.</translation>
+        </message>
+    </context>
+    <context>
         <name>RecordHistoryDialog</name>
         <message>
             <source>exporter</source>
@@ -1820,6 +2102,18 @@ What you typed is kept.</translation>
             <source>historique</source>
             <translation>history</translation>
         </message>
+        <message>
+            <source>Les fiches liées sont montrées par leur numéro enregistré.</source>
+            <translation>Linked records are shown by their stored number.</translation>
+        </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Nothing was exported.</translation>
+        </message>
+        <message>
+            <source>Enregistrer cet historique dans un fichier CSV (%1)</source>
+            <translation>Save this history to a CSV file (%1)</translation>
+        </message>
     </context>
     <context>
         <name>RecordNames</name>
@@ -1839,16 +2133,23 @@ What you typed is kept.</translation>
             <translation>Only members of the group “%1” may lock or unlock a record.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>These fields are not valid: %1.</translation>
-        </message>
-        <message>
             <source>%1 question(s) de la fiche ne sont pas fermées.</source>
             <translation>%1 question(s) of the record are not closed.</translation>
         </message>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>The record is not locked.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>These fields are neither valid nor marked not applicable: %1.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordSave</name>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>The record has no identifier.</translation>
         </message>
     </context>
     <context>
@@ -1858,12 +2159,12 @@ What you typed is kept.</translation>
             <translation>recruitment</translation>
         </message>
         <message>
-            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</source>
-            <translation>The protocol's inclusions over time, centre by centre, against what was planned</translation>
-        </message>
-        <message>
             <source>Le protocole doit d'abord être enregistré, ou choisi.</source>
             <translation>The protocol must first be saved, or chosen.</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu (%1)</source>
+            <translation>The protocol's inclusions over time, centre by centre, against what was planned (%1)</translation>
         </message>
     </context>
     <context>
@@ -1937,10 +2238,6 @@ What you typed is kept.</translation>
             <translation>Data of %1</translation>
         </message>
         <message>
-            <source>%1 : %2 inclus sur %3</source>
-            <translation>%1: %2 included of %3</translation>
-        </message>
-        <message>
             <source>%1 : %2 inclus</source>
             <translation>%1: %2 included</translation>
         </message>
@@ -1951,10 +2248,6 @@ What you typed is kept.</translation>
         <message>
             <source>total</source>
             <translation>total</translation>
-        </message>
-        <message>
-            <source>prévu</source>
-            <translation>planned</translation>
         </message>
         <message>
             <source>en retard</source>
@@ -1971,10 +2264,6 @@ What you typed is kept.</translation>
         <message>
             <source>recrutement</source>
             <translation>recruitment</translation>
-        </message>
-        <message>
-            <source>Image PNG (*.png);;Image SVG (*.svg)</source>
-            <translation>PNG image (*.png);;SVG image (*.svg)</translation>
         </message>
         <message>
             <source>Exporter le tableau</source>
@@ -1995,6 +2284,58 @@ What you typed is kept.</translation>
         <message>
             <source>Rien n'est enregistré.</source>
             <translation>Nothing is saved.</translation>
+        </message>
+        <message>
+            <source>Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres</source>
+            <translation>The patients the centre plans to include; in the total, the sum of the centres'</translation>
+        </message>
+        <message>
+            <source>Les patients attendus pour le protocole, son objectif</source>
+            <translation>The patients expected for the protocol, its target</translation>
+        </message>
+        <message>
+            <source>Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le seront au rythme des inclusions</source>
+            <translation>The day the centre's planned patients, or the protocol's expected ones, were reached, or will be at the pace of inclusions</translation>
+        </message>
+        <message>
+            <source>Image PNG (*.png)</source>
+            <translation>PNG image (*.png)</translation>
+        </message>
+        <message>
+            <source>Image SVG (*.svg)</source>
+            <translation>SVG image (*.svg)</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus sur %3 attendus</source>
+            <translation>%1: %2 included of %3 expected</translation>
+        </message>
+        <message>
+            <source>attendus</source>
+            <translation>expected</translation>
+        </message>
+        <message>
+            <source>prévus : les patients que chaque centre prévoit d'inclure, et au total leur somme ; attendus : l'objectif de patients du protocole, sur sa période d'inclusion.</source>
+            <translation>planned: the patients each centre plans to include, and in the total their sum; expected: the protocol's target of patients, over its inclusion period.</translation>
+        </message>
+        <message>
+            <source>%1 existe déjà. Le remplacer ?</source>
+            <translation>%1 already exists. Replace it?</translation>
+        </message>
+        <message>
+            <source>Enregistrer le graphique en image PNG ou SVG</source>
+            <translation>Save the chart as a PNG or SVG image</translation>
+        </message>
+        <message>
+            <source>Exporter le tableau en CSV</source>
+            <translation>Export the table as CSV</translation>
+        </message>
+        <message>
+            <source>Le graphique et le tableau dans un rapport PDF</source>
+            <translation>The chart and the table in a PDF report</translation>
+        </message>
+        <message>
+            <source>Fermer la fenêtre (%1)</source>
+            <translation>Close the window (%1)</translation>
         </message>
     </context>
     <context>
@@ -2082,10 +2423,6 @@ What you typed is kept.</translation>
             <translation>Some of the record's questions are not closed.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>These fields are not valid: %1.</translation>
-        </message>
-        <message>
             <source>Cette table n'a pas de fiches à vérifier ou à verrouiller.</source>
             <translation>This table has no records to verify or lock.</translation>
         </message>
@@ -2096,6 +2433,10 @@ What you typed is kept.</translation>
         <message>
             <source>La fiche est verrouillée par %1 depuis le %2.</source>
             <translation>The record has been locked by %1 since %2.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>These fields are neither valid nor marked not applicable: %1.</translation>
         </message>
     </context>
     <context>
@@ -2583,6 +2924,10 @@ What you typed is kept.</translation>
             <source>derniere_activite</source>
             <translation>last activity</translation>
         </message>
+        <message>
+            <source>attendus</source>
+            <translation>expected</translation>
+        </message>
     </context>
     <context>
         <name>TextEditor</name>
@@ -2668,14 +3013,80 @@ What you typed is kept.</translation>
         </message>
     </context>
     <context>
-        <name>ThematiqueFieldWidget</name>
+        <name>ThematiqueDialog</name>
+        <message>
+            <source>Choisir les thématiques</source>
+            <translation>Choose the themes</translation>
+        </message>
+        <message>
+            <source>Cochez les thématiques du protocole (%1 coche ou décoche la ligne choisie).</source>
+            <translation>Tick the protocol's themes (%1 ticks or unticks the current line).</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>name</translation>
+        </message>
         <message>
             <source>cnu</source>
             <translation>CNU</translation>
         </message>
         <message>
-            <source>nom</source>
-            <translation>name</translation>
+            <source>absente de la table</source>
+            <translation>not in the table</translation>
+        </message>
+        <message>
+            <source>Cette thématique n'est plus dans la table des thématiques : décochez-la pour l'enlever du protocole.</source>
+            <translation>This theme is no longer in the table of themes: untick it to take it off the protocol.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Garder les thématiques cochées (%1)</source>
+            <translation>Keep the themes ticked (%1)</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Laisser les thématiques telles qu'elles étaient (%1)</source>
+            <translation>Leave the themes as they were (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ThematiqueFieldWidget</name>
+        <message>
+            <source>Choisir les thématiques dans la liste</source>
+            <translation>Choose the themes from the list</translation>
+        </message>
+        <message>
+            <source>Lecture des thématiques</source>
+            <translation>Reading the themes</translation>
+        </message>
+        <message>
+            <source>Thématiques</source>
+            <translation>Themes</translation>
+        </message>
+        <message>
+            <source>Les thématiques n'ont pas pu être lues.</source>
+            <translation>The themes could not be read.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TrailValues</name>
+        <message>
+            <source>#%1 (inconnu)</source>
+            <translation>#%1 (unknown)</translation>
+        </message>
+        <message>
+            <source>oui</source>
+            <translation>yes</translation>
+        </message>
+        <message>
+            <source>non</source>
+            <translation>no</translation>
         </message>
     </context>
     <context>

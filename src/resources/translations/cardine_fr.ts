@@ -132,36 +132,8 @@
             <translation>« %1 »</translation>
         </message>
         <message>
-            <source>promoteur(s)</source>
-            <translation>promoteur(s)</translation>
-        </message>
-        <message>
-            <source>protocole(s)</source>
-            <translation>protocole(s)</translation>
-        </message>
-        <message>
-            <source>centre(s)</source>
-            <translation>centre(s)</translation>
-        </message>
-        <message>
-            <source>patient(s)</source>
-            <translation>patient(s)</translation>
-        </message>
-        <message>
-            <source>membre(s) du personnel d'un centre</source>
-            <translation>membre(s) du personnel d'un centre</translation>
-        </message>
-        <message>
-            <source>utilisateur(s)</source>
-            <translation>utilisateur(s)</translation>
-        </message>
-        <message>
             <source>error</source>
             <translation>Erreur</translation>
-        </message>
-        <message>
-            <source>ses liens n'ont pas pu être lus</source>
-            <translation>ses liens n'ont pas pu être lus</translation>
         </message>
         <message>
             <source>supprimer</source>
@@ -276,10 +248,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>Fin du suivi</translation>
         </message>
         <message>
-            <source>%1 %2 : %3%4</source>
-            <translation>%1 %2 : %3%4</translation>
-        </message>
-        <message>
             <source>%1 : %2 Rien n'a été supprimé.</source>
             <translation>%1 : %2 Rien n'a été supprimé.</translation>
         </message>
@@ -358,6 +326,14 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>la fin du suivi</source>
             <translation>la fin du suivi</translation>
+        </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Rien n'a été exporté.</translation>
+        </message>
+        <message>
+            <source>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</source>
+            <translation>Le serveur n'a pas répondu à temps : rien n'a été supprimé.</translation>
         </message>
     </context>
     <context>
@@ -442,18 +418,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>suivi retiré</translation>
         </message>
         <message>
-            <source>valide</source>
-            <translation>valide</translation>
-        </message>
-        <message>
-            <source>à faire</source>
-            <translation>à faire</translation>
-        </message>
-        <message>
-            <source>erreur</source>
-            <translation>erreur</translation>
-        </message>
-        <message>
             <source>date</source>
             <translation>date</translation>
         </message>
@@ -524,6 +488,22 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>déverrouillée</source>
             <translation>déverrouillée</translation>
+        </message>
+        <message>
+            <source>Les noms des fiches liées n'ont pas pu être lus : %1</source>
+            <translation>Les noms des fiches liées n'ont pas pu être lus : %1</translation>
+        </message>
+        <message>
+            <source>valeur enregistrée : %1</source>
+            <translation>valeur enregistrée : %1</translation>
+        </message>
+        <message>
+            <source>ancienne valeur enregistrée</source>
+            <translation>ancienne valeur enregistrée</translation>
+        </message>
+        <message>
+            <source>nouvelle valeur enregistrée</source>
+            <translation>nouvelle valeur enregistrée</translation>
         </message>
     </context>
     <context>
@@ -607,6 +587,13 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         </message>
     </context>
     <context>
+        <name>ChartPainter</name>
+        <message>
+            <source>Le fichier %1 n'a pas pu être écrit.</source>
+            <translation>Le fichier %1 n'a pas pu être écrit.</translation>
+        </message>
+    </context>
+    <context>
         <name>ClonedConnection</name>
         <message>
             <source>Aucune connexion ouverte dont la liste puisse reprendre les réglages.</source>
@@ -626,6 +613,14 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Commentaire</source>
             <translation>Commentaire</translation>
+        </message>
+        <message>
+            <source>Garder le commentaire écrit (%1)</source>
+            <translation>Garder le commentaire écrit (%1)</translation>
+        </message>
+        <message>
+            <source>Laisser le commentaire tel qu'il était (%1)</source>
+            <translation>Laisser le commentaire tel qu'il était (%1)</translation>
         </message>
     </context>
     <context>
@@ -825,10 +820,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>marquer vérifiée</translation>
         </message>
         <message>
-            <source>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</source>
-            <translation>Marquer la fiche vérifiée : tous ses champs valides, aucune question ouverte</translation>
-        </message>
-        <message>
             <source>déverrouiller</source>
             <translation>déverrouiller</translation>
         </message>
@@ -851,10 +842,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</source>
             <translation>Les questions et le verrou de la fiche n'ont pas pu être lus : %1</translation>
-        </message>
-        <message>
-            <source>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</source>
-            <translation>État du champ : à faire, valide, erreur (clic ou F2) ; question : clic droit ou %1</translation>
         </message>
         <message>
             <source>Fiche vérifiée par %1 le %2.</source>
@@ -897,10 +884,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <translation>vérifiée</translation>
         </message>
         <message>
-            <source>La fiche n'a pas d'identifiant.</source>
-            <translation>La fiche n'a pas d'identifiant.</translation>
-        </message>
-        <message>
             <source>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</source>
             <translation>le texte contient un caractère nul (U+0000), que le serveur ne peut pas enregistrer</translation>
         </message>
@@ -915,6 +898,26 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</source>
             <translation>Le serveur n'a toujours pas confirmé l'enregistrement précédent de la fiche : rien n'est envoyé tant qu'il ne l'a pas fait. Réessayez dans un moment ; ce qui a été saisi reste affiché.</translation>
+        </message>
+        <message>
+            <source>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</source>
+            <translation>Le verrou et la vérification de la fiche n'ont pas pu être relus : %1</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>sans objet</translation>
+        </message>
+        <message>
+            <source>Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte</source>
+            <translation>Marquer la fiche vérifiée : tous ses champs valides ou sans objet, aucune question ouverte</translation>
+        </message>
+        <message>
+            <source>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</source>
+            <translation>État du champ : à faire, valide, erreur, sans objet (clic ou F2, ou clic droit) ; question : clic droit ou %1</translation>
+        </message>
+        <message>
+            <source>N'afficher que les champs dont le libellé contient ce texte (%1)</source>
+            <translation>N'afficher que les champs dont le libellé contient ce texte (%1)</translation>
         </message>
     </context>
     <context>
@@ -994,6 +997,29 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
             <source>ne peut pas précéder « %1 » (%2)</source>
             <translation>ne peut pas précéder « %1 » (%2)</translation>
         </message>
+        <message>
+            <source>ne peut pas être après aujourd'hui (%1)</source>
+            <translation>ne peut pas être après aujourd'hui (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>FieldStates</name>
+        <message>
+            <source>valide</source>
+            <translation>valide</translation>
+        </message>
+        <message>
+            <source>erreur</source>
+            <translation>erreur</translation>
+        </message>
+        <message>
+            <source>sans objet</source>
+            <translation>sans objet</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>à faire</translation>
+        </message>
     </context>
     <context>
         <name>FileWaitNotice</name>
@@ -1070,12 +1096,12 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Historique</translation>
         </message>
         <message>
-            <source>Qui a modifié cette fiche, quand, et ce qui a changé</source>
-            <translation>Qui a modifié cette fiche, quand, et ce qui a changé</translation>
-        </message>
-        <message>
             <source>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</source>
             <translation>La fiche n'est pas encore enregistrée : elle n'a pas d'historique.</translation>
+        </message>
+        <message>
+            <source>Qui a modifié cette fiche, quand, et ce qui a changé (%1)</source>
+            <translation>Qui a modifié cette fiche, quand, et ce qui a changé (%1)</translation>
         </message>
     </context>
     <context>
@@ -1091,6 +1117,173 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>annuaire</source>
             <translation>annuaire</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomePage</name>
+        <message>
+            <source>Accueil</source>
+            <translation>Accueil</translation>
+        </message>
+        <message>
+            <source>actualiser</source>
+            <translation>actualiser</translation>
+        </message>
+        <message>
+            <source>Lire la page à nouveau (%1)</source>
+            <translation>Lire la page à nouveau (%1)</translation>
+        </message>
+        <message>
+            <source>Vos tâches</source>
+            <translation>Vos tâches</translation>
+        </message>
+        <message>
+            <source>fiche</source>
+            <translation>fiche</translation>
+        </message>
+        <message>
+            <source>table</source>
+            <translation>table</translation>
+        </message>
+        <message>
+            <source>en erreur</source>
+            <translation>en erreur</translation>
+        </message>
+        <message>
+            <source>à faire</source>
+            <translation>à faire</translation>
+        </message>
+        <message>
+            <source>Questions en attente de vous</source>
+            <translation>Questions en attente de vous</translation>
+        </message>
+        <message>
+            <source>champ</source>
+            <translation>champ</translation>
+        </message>
+        <message>
+            <source>statut</source>
+            <translation>statut</translation>
+        </message>
+        <message>
+            <source>à vous de</source>
+            <translation>à vous de</translation>
+        </message>
+        <message>
+            <source>posée par</source>
+            <translation>posée par</translation>
+        </message>
+        <message>
+            <source>dernière activité</source>
+            <translation>dernière activité</translation>
+        </message>
+        <message>
+            <source>Échéances des %1 prochains jours</source>
+            <translation>Échéances des %1 prochains jours</translation>
+        </message>
+        <message>
+            <source>échéance</source>
+            <translation>échéance</translation>
+        </message>
+        <message>
+            <source>objet</source>
+            <translation>objet</translation>
+        </message>
+        <message>
+            <source>Centres en retard de recrutement</source>
+            <translation>Centres en retard de recrutement</translation>
+        </message>
+        <message>
+            <source>centre</source>
+            <translation>centre</translation>
+        </message>
+        <message>
+            <source>protocole</source>
+            <translation>protocole</translation>
+        </message>
+        <message>
+            <source>prévus</source>
+            <translation>prévus</translation>
+        </message>
+        <message>
+            <source>inclus</source>
+            <translation>inclus</translation>
+        </message>
+        <message>
+            <source>fin des inclusions</source>
+            <translation>fin des inclusions</translation>
+        </message>
+        <message>
+            <source>objectif atteint le</source>
+            <translation>objectif atteint le</translation>
+        </message>
+        <message>
+            <source>%1 ou double-clic : ouvrir la fiche</source>
+            <translation>%1 ou double-clic : ouvrir la fiche</translation>
+        </message>
+        <message>
+            <source>Lecture de la page d'accueil</source>
+            <translation>Lecture de la page d'accueil</translation>
+        </message>
+        <message>
+            <source>la lecture a été abandonnée.</source>
+            <translation>la lecture a été abandonnée.</translation>
+        </message>
+        <message>
+            <source>Cette partie n'a pas pu être lue : %1</source>
+            <translation>Cette partie n'a pas pu être lue : %1</translation>
+        </message>
+        <message>
+            <source>Aucune fiche suivie n'a de champ à faire ou en erreur.</source>
+            <translation>Aucune fiche suivie n'a de champ à faire ou en erreur.</translation>
+        </message>
+        <message>
+            <source>Aucune question n'attend de réponse ou de clôture de votre part.</source>
+            <translation>Aucune question n'attend de réponse ou de clôture de votre part.</translation>
+        </message>
+        <message>
+            <source>fermer ou relancer</source>
+            <translation>fermer ou relancer</translation>
+        </message>
+        <message>
+            <source>répondre</source>
+            <translation>répondre</translation>
+        </message>
+        <message>
+            <source>Aucune échéance dans les %1 prochains jours.</source>
+            <translation>Aucune échéance dans les %1 prochains jours.</translation>
+        </message>
+        <message>
+            <source>Aucun centre en retard de recrutement.</source>
+            <translation>Aucun centre en retard de recrutement.</translation>
+        </message>
+        <message>
+            <source>jamais, à ce rythme</source>
+            <translation>jamais, à ce rythme</translation>
+        </message>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>ouvrir la fiche</translation>
+        </message>
+        <message>
+            <source>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</source>
+            <translation>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Lecture de la fiche</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>La fiche n'a pas pu être lue.</translation>
+        </message>
+        <message>
+            <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
+            <translation>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</translation>
         </message>
     </context>
     <context>
@@ -1141,6 +1334,10 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Aucun programme ne peut ouvrir ce lien : %1</source>
             <translation>Aucun programme ne peut ouvrir ce lien : %1</translation>
+        </message>
+        <message>
+            <source>ouvrir le lien</source>
+            <translation>ouvrir le lien</translation>
         </message>
     </context>
     <context>
@@ -1278,6 +1475,10 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>Aucun programme ne peut écrire un courriel à : %1</source>
             <translation>Aucun programme ne peut écrire un courriel à : %1</translation>
         </message>
+        <message>
+            <source>écrire un courriel</source>
+            <translation>écrire un courriel</translation>
+        </message>
     </context>
     <context>
         <name>MainWindow</name>
@@ -1336,6 +1537,14 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>questions</source>
             <translation>questions</translation>
+        </message>
+        <message>
+            <source>accueil</source>
+            <translation>accueil</translation>
+        </message>
+        <message>
+            <source>Ce qui vous attend : tâches, questions, centres en retard (%1)</source>
+            <translation>Ce qui vous attend : tâches, questions, centres en retard (%1)</translation>
         </message>
     </context>
     <context>
@@ -1445,6 +1654,17 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
         <message>
             <source>motif de fin d'étude</source>
             <translation>motif de fin d'étude</translation>
+        </message>
+    </context>
+    <context>
+        <name>PdfReport</name>
+        <message>
+            <source>Le rapport %1 n'a pas pu être écrit.</source>
+            <translation>Le rapport %1 n'a pas pu être écrit.</translation>
+        </message>
+        <message>
+            <source>page %1 sur %2</source>
+            <translation>page %1 sur %2</translation>
         </message>
     </context>
     <context>
@@ -1690,6 +1910,26 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>la question</source>
             <translation>la question</translation>
         </message>
+        <message>
+            <source>Poser la question écrite dans la case</source>
+            <translation>Poser la question écrite dans la case</translation>
+        </message>
+        <message>
+            <source>Répondre par ce qui est écrit dans la case</source>
+            <translation>Répondre par ce qui est écrit dans la case</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est corrigée, le champ revient « à faire » pour être vérifié</source>
+            <translation>Fermer la question : la valeur est corrigée, le champ revient « à faire » pour être vérifié</translation>
+        </message>
+        <message>
+            <source>Fermer la question : la valeur est juste, le champ devient « valide »</source>
+            <translation>Fermer la question : la valeur est juste, le champ devient « valide »</translation>
+        </message>
+        <message>
+            <source>Rouvrir la question</source>
+            <translation>Rouvrir la question</translation>
+        </message>
     </context>
     <context>
         <name>QuestionTableWidget</name>
@@ -1753,10 +1993,6 @@ Créer à cet emplacement une nouvelle base de données Cardine, vide, ou reveni
             <source>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</source>
             <translation>La fiche de cette question (%1 n° %2) n'existe plus : elle a été supprimée.</translation>
         </message>
-        <message>
-            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
-            <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
-        </message>
     </context>
     <context>
         <name>ReconnectNotice</name>
@@ -1799,6 +2035,52 @@ Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
     <context>
+        <name>RecordDelete</name>
+        <message>
+            <source>ses liens n'ont pas pu être lus</source>
+            <translation>ses liens n'ont pas pu être lus</translation>
+        </message>
+        <message>
+            <source>promoteur(s)</source>
+            <translation>promoteur(s)</translation>
+        </message>
+        <message>
+            <source>protocole(s)</source>
+            <translation>protocole(s)</translation>
+        </message>
+        <message>
+            <source>centre(s)</source>
+            <translation>centre(s)</translation>
+        </message>
+        <message>
+            <source>patient(s)</source>
+            <translation>patient(s)</translation>
+        </message>
+        <message>
+            <source>membre(s) du personnel d'un centre</source>
+            <translation>membre(s) du personnel d'un centre</translation>
+        </message>
+        <message>
+            <source>utilisateur(s)</source>
+            <translation>utilisateur(s)</translation>
+        </message>
+        <message>
+            <source>%1 %2 : %3%4</source>
+            <translation>%1 %2 : %3%4</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordForms</name>
+        <message>
+            <source>ouvrir la fiche</source>
+            <translation>ouvrir la fiche</translation>
+        </message>
+        <message>
+            <source>Le champ « %1 » n'est plus dans cette fiche.</source>
+            <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
+        </message>
+    </context>
+    <context>
         <name>RecordHistoryDialog</name>
         <message>
             <source>exporter</source>
@@ -1820,6 +2102,18 @@ Ce qui a été saisi est gardé.</translation>
             <source>historique</source>
             <translation>historique</translation>
         </message>
+        <message>
+            <source>Les fiches liées sont montrées par leur numéro enregistré.</source>
+            <translation>Les fiches liées sont montrées par leur numéro enregistré.</translation>
+        </message>
+        <message>
+            <source>Rien n'a été exporté.</source>
+            <translation>Rien n'a été exporté.</translation>
+        </message>
+        <message>
+            <source>Enregistrer cet historique dans un fichier CSV (%1)</source>
+            <translation>Enregistrer cet historique dans un fichier CSV (%1)</translation>
+        </message>
     </context>
     <context>
         <name>RecordNames</name>
@@ -1839,16 +2133,23 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>Ces champs ne sont pas valides : %1.</translation>
-        </message>
-        <message>
             <source>%1 question(s) de la fiche ne sont pas fermées.</source>
             <translation>%1 question(s) de la fiche ne sont pas fermées.</translation>
         </message>
         <message>
             <source>La fiche n'est pas verrouillée.</source>
             <translation>La fiche n'est pas verrouillée.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>Ces champs ne sont ni valides ni sans objet : %1.</translation>
+        </message>
+    </context>
+    <context>
+        <name>RecordSave</name>
+        <message>
+            <source>La fiche n'a pas d'identifiant.</source>
+            <translation>La fiche n'a pas d'identifiant.</translation>
         </message>
     </context>
     <context>
@@ -1858,12 +2159,12 @@ Ce qui a été saisi est gardé.</translation>
             <translation>recrutement</translation>
         </message>
         <message>
-            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</source>
-            <translation>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu</translation>
-        </message>
-        <message>
             <source>Le protocole doit d'abord être enregistré, ou choisi.</source>
             <translation>Le protocole doit d'abord être enregistré, ou choisi.</translation>
+        </message>
+        <message>
+            <source>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu (%1)</source>
+            <translation>Les inclusions du protocole au fil du temps, centre par centre, face à ce qui était prévu (%1)</translation>
         </message>
     </context>
     <context>
@@ -1937,10 +2238,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Données du %1</translation>
         </message>
         <message>
-            <source>%1 : %2 inclus sur %3</source>
-            <translation>%1 : %2 inclus sur %3</translation>
-        </message>
-        <message>
             <source>%1 : %2 inclus</source>
             <translation>%1 : %2 inclus</translation>
         </message>
@@ -1951,10 +2248,6 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>total</source>
             <translation>total</translation>
-        </message>
-        <message>
-            <source>prévu</source>
-            <translation>prévu</translation>
         </message>
         <message>
             <source>en retard</source>
@@ -1971,10 +2264,6 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>recrutement</source>
             <translation>recrutement</translation>
-        </message>
-        <message>
-            <source>Image PNG (*.png);;Image SVG (*.svg)</source>
-            <translation>Image PNG (*.png);;Image SVG (*.svg)</translation>
         </message>
         <message>
             <source>Exporter le tableau</source>
@@ -1995,6 +2284,58 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Rien n'est enregistré.</source>
             <translation>Rien n'est enregistré.</translation>
+        </message>
+        <message>
+            <source>Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres</source>
+            <translation>Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres</translation>
+        </message>
+        <message>
+            <source>Les patients attendus pour le protocole, son objectif</source>
+            <translation>Les patients attendus pour le protocole, son objectif</translation>
+        </message>
+        <message>
+            <source>Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le seront au rythme des inclusions</source>
+            <translation>Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le seront au rythme des inclusions</translation>
+        </message>
+        <message>
+            <source>Image PNG (*.png)</source>
+            <translation>Image PNG (*.png)</translation>
+        </message>
+        <message>
+            <source>Image SVG (*.svg)</source>
+            <translation>Image SVG (*.svg)</translation>
+        </message>
+        <message>
+            <source>%1 : %2 inclus sur %3 attendus</source>
+            <translation>%1 : %2 inclus sur %3 attendus</translation>
+        </message>
+        <message>
+            <source>attendus</source>
+            <translation>attendus</translation>
+        </message>
+        <message>
+            <source>prévus : les patients que chaque centre prévoit d'inclure, et au total leur somme ; attendus : l'objectif de patients du protocole, sur sa période d'inclusion.</source>
+            <translation>prévus : les patients que chaque centre prévoit d'inclure, et au total leur somme ; attendus : l'objectif de patients du protocole, sur sa période d'inclusion.</translation>
+        </message>
+        <message>
+            <source>%1 existe déjà. Le remplacer ?</source>
+            <translation>%1 existe déjà. Le remplacer ?</translation>
+        </message>
+        <message>
+            <source>Enregistrer le graphique en image PNG ou SVG</source>
+            <translation>Enregistrer le graphique en image PNG ou SVG</translation>
+        </message>
+        <message>
+            <source>Exporter le tableau en CSV</source>
+            <translation>Exporter le tableau en CSV</translation>
+        </message>
+        <message>
+            <source>Le graphique et le tableau dans un rapport PDF</source>
+            <translation>Le graphique et le tableau dans un rapport PDF</translation>
+        </message>
+        <message>
+            <source>Fermer la fenêtre (%1)</source>
+            <translation>Fermer la fenêtre (%1)</translation>
         </message>
     </context>
     <context>
@@ -2082,10 +2423,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Des questions de la fiche ne sont pas fermées.</translation>
         </message>
         <message>
-            <source>Ces champs ne sont pas valides : %1.</source>
-            <translation>Ces champs ne sont pas valides : %1.</translation>
-        </message>
-        <message>
             <source>Cette table n'a pas de fiches à vérifier ou à verrouiller.</source>
             <translation>Cette table n'a pas de fiches à vérifier ou à verrouiller.</translation>
         </message>
@@ -2096,6 +2433,10 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>La fiche est verrouillée par %1 depuis le %2.</source>
             <translation>La fiche est verrouillée par %1 depuis le %2.</translation>
+        </message>
+        <message>
+            <source>Ces champs ne sont ni valides ni sans objet : %1.</source>
+            <translation>Ces champs ne sont ni valides ni sans objet : %1.</translation>
         </message>
     </context>
     <context>
@@ -2583,6 +2924,10 @@ Ce qui a été saisi est gardé.</translation>
             <source>derniere_activite</source>
             <translation>dernière activité</translation>
         </message>
+        <message>
+            <source>attendus</source>
+            <translation>attendus</translation>
+        </message>
     </context>
     <context>
         <name>TextEditor</name>
@@ -2668,14 +3013,80 @@ Ce qui a été saisi est gardé.</translation>
         </message>
     </context>
     <context>
-        <name>ThematiqueFieldWidget</name>
+        <name>ThematiqueDialog</name>
+        <message>
+            <source>Choisir les thématiques</source>
+            <translation>Choisir les thématiques</translation>
+        </message>
+        <message>
+            <source>Cochez les thématiques du protocole (%1 coche ou décoche la ligne choisie).</source>
+            <translation>Cochez les thématiques du protocole (%1 coche ou décoche la ligne choisie).</translation>
+        </message>
+        <message>
+            <source>nom</source>
+            <translation>nom</translation>
+        </message>
         <message>
             <source>cnu</source>
             <translation>cnu</translation>
         </message>
         <message>
-            <source>nom</source>
-            <translation>nom</translation>
+            <source>absente de la table</source>
+            <translation>absente de la table</translation>
+        </message>
+        <message>
+            <source>Cette thématique n'est plus dans la table des thématiques : décochez-la pour l'enlever du protocole.</source>
+            <translation>Cette thématique n'est plus dans la table des thématiques : décochez-la pour l'enlever du protocole.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Garder les thématiques cochées (%1)</source>
+            <translation>Garder les thématiques cochées (%1)</translation>
+        </message>
+        <message>
+            <source>Annuler</source>
+            <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Laisser les thématiques telles qu'elles étaient (%1)</source>
+            <translation>Laisser les thématiques telles qu'elles étaient (%1)</translation>
+        </message>
+    </context>
+    <context>
+        <name>ThematiqueFieldWidget</name>
+        <message>
+            <source>Choisir les thématiques dans la liste</source>
+            <translation>Choisir les thématiques dans la liste</translation>
+        </message>
+        <message>
+            <source>Lecture des thématiques</source>
+            <translation>Lecture des thématiques</translation>
+        </message>
+        <message>
+            <source>Thématiques</source>
+            <translation>Thématiques</translation>
+        </message>
+        <message>
+            <source>Les thématiques n'ont pas pu être lues.</source>
+            <translation>Les thématiques n'ont pas pu être lues.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TrailValues</name>
+        <message>
+            <source>#%1 (inconnu)</source>
+            <translation>#%1 (inconnu)</translation>
+        </message>
+        <message>
+            <source>oui</source>
+            <translation>oui</translation>
+        </message>
+        <message>
+            <source>non</source>
+            <translation>non</translation>
         </message>
     </context>
     <context>
