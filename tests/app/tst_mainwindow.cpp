@@ -13,7 +13,7 @@
 #include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "user/usermanager.h"
 
 #include <QDockWidget>
@@ -54,7 +54,7 @@ QAction *actionWithText(MainWindow &window, const QString &text)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public DatabaseTest
 {
     Q_OBJECT
 private slots:
@@ -70,16 +70,16 @@ private slots:
     void userPageCountsFollowTags();
     void aListKeepsItsSortAndFilterForTheSession();
     void tasksFollowASavedState();
-
-private:
-    TestDatabase db;
 };
 
 void TestMainWindow::initTestCase()
 {
-    QVERIFY2(db.open(), qPrintable(db.lastError()));
-    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom) VALUES (4, 'Martel', 'Claire')"));
-    QVERIFY(db.exec("INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 4)"));
+    if (!openDatabase())
+        return;
+    QVERIFY_DB(database, run({
+        "INSERT INTO annuaires (id, nom, prenom) VALUES (4, 'Martel', 'Claire')",
+        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 4)",
+    }));
 }
 
 void TestMainWindow::createTableWidgetFollowsTheText_data()
@@ -124,7 +124,8 @@ void TestMainWindow::toolbarOffersTheTablesThenTheDock()
                                    "etablissement", "listes", "|", "questions", "|", "mon compte"}));
     QVERIFY(window.isMaximized());
     // The window names the database it shows: a file by its name only.
-    const QString shown = TestDatabase::isSqlite() ? QFileInfo(db.databaseName()).fileName() : db.databaseName();
+    const QString shown =
+        TestDatabase::isSqlite() ? QFileInfo(database.databaseName()).fileName() : database.databaseName();
     QVERIFY(!shown.isEmpty());
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Cardine — %1").arg(shown));
 }
@@ -202,10 +203,10 @@ void TestMainWindow::leavingAModifiedFormAsks()
     QFETCH(int, reply);
     QFETCH(bool, stays);
     QFETCH(QString, stored);
-    QVERIFY(db.exec("DELETE FROM promoteurs"));
-    QVERIFY(db.exec("DELETE FROM promoteur_types"));
-    QVERIFY(db.exec("INSERT INTO promoteur_types (id, nom) VALUES (1, 'académique')"));
-    QVERIFY(db.exec("INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (1, 'Arcadie', 1)"));
+    QVERIFY(database.exec("DELETE FROM promoteurs"));
+    QVERIFY(database.exec("DELETE FROM promoteur_types"));
+    QVERIFY(database.exec("INSERT INTO promoteur_types (id, nom) VALUES (1, 'académique')"));
+    QVERIFY(database.exec("INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (1, 'Arcadie', 1)"));
 
     MainWindow window;
     actionWithText(window, "promoteur")->trigger();
@@ -249,9 +250,9 @@ void TestMainWindow::leavingAModifiedFormAsks()
 
 void TestMainWindow::userPageCountsFollowTags()
 {
-    QVERIFY(db.exec("DELETE FROM table_monitors"));
-    QVERIFY(db.exec("DELETE FROM etablissements"));
-    QVERIFY(db.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord'), (2, 'CHU Sud')"));
+    QVERIFY(database.exec("DELETE FROM table_monitors"));
+    QVERIFY(database.exec("DELETE FROM etablissements"));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord'), (2, 'CHU Sud')"));
     MainWindow window;
     auto followed = [&window] {
         auto *tree = window.userPage()->findChild<QTreeWidget *>("suiviTreeWidget");
@@ -274,9 +275,9 @@ void TestMainWindow::userPageCountsFollowTags()
 
 void TestMainWindow::aListKeepsItsSortAndFilterForTheSession()
 {
-    QVERIFY(db.exec("DELETE FROM etablissements"));
-    QVERIFY(db.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'b'), "
-                    "(2, 'CHU Sud', 'a'), (3, 'Clinique', 'c')"));
+    QVERIFY(database.exec("DELETE FROM etablissements"));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'b'), "
+                          "(2, 'CHU Sud', 'a'), (3, 'Clinique', 'c')"));
     MainWindow window;
     const auto shown = [&window] {
         auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());
@@ -315,10 +316,10 @@ void TestMainWindow::aListKeepsItsSortAndFilterForTheSession()
 
 void TestMainWindow::tasksFollowASavedState()
 {
-    QVERIFY(db.exec("DELETE FROM table_monitors"));
-    QVERIFY(db.exec("DELETE FROM fields"));
-    QVERIFY(db.exec("DELETE FROM etablissements"));
-    QVERIFY(db.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')"));
+    QVERIFY(database.exec("DELETE FROM table_monitors"));
+    QVERIFY(database.exec("DELETE FROM fields"));
+    QVERIFY(database.exec("DELETE FROM etablissements"));
+    QVERIFY(database.exec("INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')"));
     MainWindow window;
     actionWithText(window, "etablissement")->trigger();
     auto *browser = qobject_cast<AbstractFormTableWidget *>(window.centralWidget());

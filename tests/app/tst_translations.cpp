@@ -8,7 +8,7 @@
 #include "forms/patientform.h"
 #include "forms/promoteurform.h"
 #include "forms/protocoleform.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -137,11 +137,10 @@ QStringList textsOf(QWidget *root)
 
 } // namespace
 
-class TestTranslations : public QObject
+class TestTranslations : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void cleanup();
 
     void cataloguesTranslateEveryText_data();
@@ -150,15 +149,7 @@ private slots:
     void languageFollowsTheLocale();
     void screensSpeakOneLanguage_data();
     void screensSpeakOneLanguage();
-
-private:
-    TestDatabase db;
 };
-
-void TestTranslations::initTestCase()
-{
-    QVERIFY2(db.open(), qPrintable(db.lastError()));
-}
 
 void TestTranslations::cleanup()
 {

@@ -10,7 +10,7 @@
 #include "store/sqlhelper.h"
 #include "guitest.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,18 +127,7 @@ public:
     }
 
     // Selects rows of the list by the ids they show.
-    void selectIds(const QList<int> &ids)
-    {
-        view()->clearSelection();
-        QAbstractItemModel *shown = view()->model();
-        for (int id : ids) {
-            for (int row = 0; row < shown->rowCount(); ++row) {
-                if (shown->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
-                    view()->selectionModel()->select(shown->index(row, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-        }
-    }
+    void selectIds(const QList<int> &ids) { ::selectIds(this, ids); }
     bool taggedInList(int id) const
     {
         for (int row = 0; row < tableModel()->rowCount(); ++row) {
@@ -159,14 +148,12 @@ QKeySequence exportKeys()
 
 } // namespace
 
-class TestAbstractFormTableWidget : public QObject
+class TestAbstractFormTableWidget : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
     void loadWhoseConnectionFailsIsShownAndLeavesTheListUsable();
 
     void filterLineIsShownAndChoosesEveryOrOneColumn();
@@ -203,31 +190,16 @@ private slots:
 
 private:
     static int count(const QString &statement) { return TestDatabase::scalar(statement).toInt(); }
-    TestDatabase database;
 };
-
-void TestAbstractFormTableWidget::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestAbstractFormTableWidget::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    const QStringList rows{"1, 'CHU Nord', '2 place Carnot, Lille'",
-                           "2, 'Clinique du Lac', '8 quai Vert, Annecy'",
-                           "3, 'CHU Sud', '1 avenue du Prado, Marseille'",
-                           "4, 'Hôpital Est', '5 rue Kléber, Strasbourg'",
-                           "5, 'Centre (ancien)', '9 rue Haute, Lille'"};
-    for (const QString &row : rows)
-        QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (" + row + ")"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (2, 'pdurand')"));
-}
-
-void TestAbstractFormTableWidget::cleanupTestCase()
-{
-    database.close();
+    QVERIFY_DB(database, seed({
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', '2 place Carnot, Lille'), "
+        "(2, 'Clinique du Lac', '8 quai Vert, Annecy'), (3, 'CHU Sud', '1 avenue du Prado, Marseille'), "
+        "(4, 'Hôpital Est', '5 rue Kléber, Strasbourg'), (5, 'Centre (ancien)', '9 rue Haute, Lille')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel'), (2, 'pdurand')",
+    }));
 }
 
 void TestAbstractFormTableWidget::filterOnChosenColumn_data()

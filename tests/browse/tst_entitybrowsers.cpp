@@ -20,7 +20,7 @@
 #include "forms/centreform.h"
 #include "guitest.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -89,16 +89,6 @@ QStringList visibleHeaders(AbstractFormTableWidget *browser)
     return headers;
 }
 
-QList<int> listedIds(AbstractFormTableWidget *browser)
-{
-    waitForLists(browser);
-    QList<int> ids;
-    for (int row = 0; row < browser->tableModel()->rowCount(); ++row)
-        ids << browser->tableModel()->index(row, 0).data(SqlTableModel::IdRole).toInt();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 QList<int> taggedIds(AbstractFormTableWidget *browser)
 {
     waitForLists(browser);
@@ -109,19 +99,6 @@ QList<int> taggedIds(AbstractFormTableWidget *browser)
             ids << index.data(SqlTableModel::IdRole).toInt();
     }
     return ids;
-}
-
-void selectIds(AbstractFormTableWidget *browser, const QList<int> &ids)
-{
-    waitForLists(browser);
-    QTableView *table = view(browser);
-    table->clearSelection();
-    QAbstractItemModel *shown = table->model();
-    for (int row = 0; row < shown->rowCount(); ++row) {
-        if (ids.contains(shown->index(row, 0).data(SqlTableModel::IdRole).toInt()))
-            table->selectionModel()->select(shown->index(row, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
 }
 
 // The cell of one record under a header.
@@ -153,14 +130,12 @@ QStringList rowsOf(const QString &statement)
 
 } // namespace
 
-class TestEntityBrowsers : public QObject
+class TestEntityBrowsers : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void headersAndForm_data();
     void headersAndForm();
@@ -185,31 +160,17 @@ private slots:
     void keysReachTheRecords();
     void anEmptyListKeepsItsIdHiddenWhenItsFirstRowComes();
     void aNewRecordStartsAtItsFirstFieldToFill();
-
-private:
-    TestDatabase database;
 };
-
-void TestEntityBrowsers::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
-
-void TestEntityBrowsers::cleanupTestCase()
-{
-    database.close();
-}
 
 void TestEntityBrowsers::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
     // Sponsor 30 has no type and 40 a type that is gone; protocol 2 has no
     // sponsor nor type, 3 no centre; centre 3 has no protocol and 4 no
     // establishment. Centre 3 has as many patients as planned, 4 more, 5
     // no target.
     // Staff link 2 names person 1, so a delete by the wrong table shows.
     // User 1 is the one the tags go to.
-    const QStringList statements{
+    QVERIFY_DB(database, seed({
         "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
         "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (10, 'Laboratoires Sorbier', 7), "
         "(20, 'Fondation Arcadie', 4), (30, 'Kerlinn Biotech', NULL)",
@@ -232,9 +193,7 @@ void TestEntityBrowsers::init()
         "(2, 'Roux', 'Paul', 'Nantes'), (3, 'Nguyen', 'Linh', 'Kerlann')",
         "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (2, 1, 1), (1, 1, 3), (5, 2, 1)",
         "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 1)",
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    }));
     // Left over from before references were enforced.
     QVERIFY2(database.execWithoutReferences(
                  {"INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (40, 'Quervia', 99)"}),

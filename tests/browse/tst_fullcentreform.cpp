@@ -11,7 +11,8 @@
 #include "browse/fullcentreform.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "sqlrows.h"
+#include "databasetest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,31 +50,14 @@ QStringList listedRows(const SqlTableModel *model)
     return rows;
 }
 
-// A whole table as sorted lines, to tell whether anything in it changed.
-QStringList tableDump(const QString &table)
-{
-    QSqlQuery query("SELECT * FROM " + table);
-    QStringList rows;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.value(i).isNull() ? "NULL" : query.value(i).toString());
-        rows << values.join("|");
-    }
-    rows.sort();
-    return rows;
-}
-
 } // namespace
 
-class TestFullCentreForm : public QObject
+class TestFullCentreForm : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void tabsHoldTheCentreItsPatientsAndItsStaff();
     void tabsListTheLoadedCentresRows();
@@ -82,27 +66,13 @@ private slots:
     void addingFromATabBelongsToTheCentre();
     void aNewCentreAddsNobody();
     void ctrlHShowsTheHistoryOfTheFormTheKeysAreIn();
-
-private:
-    TestDatabase database;
 };
-
-void TestFullCentreForm::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
-
-void TestFullCentreForm::cleanupTestCase()
-{
-    database.close();
-}
 
 void TestFullCentreForm::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
     // Link ids differ from the ids of the people they link, and patients
     // without a centre, or of centre 0, belong to no centre's list.
-    const QStringList statements{
+    QVERIFY_DB(database, seed({
         "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
         "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
         "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
@@ -115,9 +85,7 @@ void TestFullCentreForm::init()
         "(3, 'Nguyen', 'Linh')",
         "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (7, 1, 1), (8, 1, 2), (9, 2, 3), "
         "(10, 3, 1)",
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    }));
     // Rows of centre 0, left over from before references were enforced.
     QVERIFY2(database.execWithoutReferences(
                  {"INSERT INTO patients (id, centre_id, numero, status) VALUES (5, 0, 'P-zero', 0)",

@@ -7,7 +7,7 @@
 #include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,14 +85,12 @@ ModalScript::Action press(QMessageBox::StandardButton button)
 
 } // namespace
 
-class TestListesTableWidget : public QObject
+class TestListesTableWidget : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void theToolbarTextOpensIt();
     void eachListShowsItsEntriesAndAddsOne_data();
@@ -100,43 +98,29 @@ private slots:
     void deleteIsRefusedWhileUsedAndAskedOtherwise_data();
     void deleteIsRefusedWhileUsedAndAskedOtherwise();
     void aModifiedFormIsAskedAboutBeforeAnotherList();
-
-private:
-    TestDatabase database;
 };
-
-void TestListesTableWidget::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestListesTableWidget::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
     // Entry 1 of each list is in use, entry 2 is not; themes are named by
     // text, never referred to.
-    for (const char *statement : {
-             "INSERT INTO promoteur_types (id, nom) VALUES (1, 'Industriel'), (2, 'Associatif')",
-             "INSERT INTO phases (id, nom) VALUES (1, 'Phase II'), (2, 'Phase III')",
-             "INSERT INTO type_essaies (id, nom) VALUES (1, 'Observationnel'), (2, 'Autre')",
-             "INSERT INTO reseaux (id, nom) VALUES (1, 'Réseau Nord'), (2, 'Réseau Sud')",
-             "INSERT INTO thematiques (id, cnu, nom) VALUES (1, '47-02', 'Cancérologie'), "
-             "(2, '51-02', 'Cardiologie')",
-             "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (1, 'Labo', 1)",
-             "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id, thematique) "
-             "VALUES (1, 'ONCO', 1, 1, 'Cancérologie')",
-             "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')",
-             "INSERT INTO centres (id, numero, protocole_id, etablissement_id, reseau_id) "
-             "VALUES (1, '01', 1, 1, 1)",
-             "INSERT INTO statuts_patient (id, nom) VALUES (1, 'Inclus'), (2, 'Sorti d''étude')",
-             "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-001', 1)",
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"})
-        QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
-}
-
-void TestListesTableWidget::cleanupTestCase()
-{
-    database.close();
+    QVERIFY_DB(database, seed({
+        "INSERT INTO promoteur_types (id, nom) VALUES (1, 'Industriel'), (2, 'Associatif')",
+        "INSERT INTO phases (id, nom) VALUES (1, 'Phase II'), (2, 'Phase III')",
+        "INSERT INTO type_essaies (id, nom) VALUES (1, 'Observationnel'), (2, 'Autre')",
+        "INSERT INTO reseaux (id, nom) VALUES (1, 'Réseau Nord'), (2, 'Réseau Sud')",
+        "INSERT INTO thematiques (id, cnu, nom) VALUES (1, '47-02', 'Cancérologie'), "
+        "(2, '51-02', 'Cardiologie')",
+        "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (1, 'Labo', 1)",
+        "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id, thematique) "
+        "VALUES (1, 'ONCO', 1, 1, 'Cancérologie')",
+        "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')",
+        "INSERT INTO centres (id, numero, protocole_id, etablissement_id, reseau_id) "
+        "VALUES (1, '01', 1, 1, 1)",
+        "INSERT INTO statuts_patient (id, nom) VALUES (1, 'Inclus'), (2, 'Sorti d''étude')",
+        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-001', 1)",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+    }));
 }
 
 void TestListesTableWidget::theToolbarTextOpensIt()

@@ -11,7 +11,7 @@
 #include "store/valuetext.h"
 #include "guitest.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -75,14 +75,12 @@ void select(QuestionTableWidget &list, int id)
 
 } // namespace
 
-class TestQuestionTableWidget : public QObject
+class TestQuestionTableWidget : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void rowsNameEachRecordAsItsUsersKnowIt_data();
     void rowsNameEachRecordAsItsUsersKnowIt();
@@ -93,23 +91,14 @@ private slots:
     void openingARowShowsItsFormAtTheField_data();
     void openingARowShowsItsFormAtTheField();
     void aRecordGoneIsSaid();
-
-private:
-    TestDatabase database;
 };
-
-void TestQuestionTableWidget::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestQuestionTableWidget::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
     // The session's user is Claire Durand, staff of centre 1, logged in as
     // cdurand; she once asked as "claire", under the same account.
     CurrentUser::set(2, "cdurand");
-    const QStringList statements{
+    QVERIFY_DB(database, seed({
         "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA'), (2, 'NEUROPAL')",
         "INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1), (2, 'C-02', 2)",
         "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, '001')",
@@ -131,15 +120,7 @@ void TestQuestionTableWidget::init()
                 "(1, 'question', 'Le nom ?', 3, 'mroux', '%1'), (2, 'question', 'Une date ?', 3, 'mroux', '%2'), "
                 "(2, 'answer', 'La visite.', 2, 'cdurand', '%3')")
             .arg(daysAgo(10), daysAgo(5), daysAgo(1)),
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
-}
-
-void TestQuestionTableWidget::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
+    }));
 }
 
 void TestQuestionTableWidget::rowsNameEachRecordAsItsUsersKnowIt_data()

@@ -8,6 +8,7 @@
 #include "guitest.h"
 #include "serveraccount.h"
 #include "silentserver.h"
+#include "enginerows.h"
 #include "testdatabase.h"
 
 #include <QDialogButtonBox>
@@ -52,6 +53,7 @@ private slots:
     void refusedLoginIsReportedAndLeavesDialogOpen();
     void silentServerEndsTheLoginWithTheDriversError_data();
     void silentServerEndsTheLoginWithTheDriversError();
+    void severalServersGoToTheOneThatAnswers_data();
     void severalServersGoToTheOneThatAnswers();
     void anAccountThatMayOnlyReadOpensReadOnly_data();
     void anAccountThatMayOnlyReadOpensReadOnly();
@@ -158,10 +160,13 @@ void tst_LoginConnection::refusedLoginIsReportedAndLeavesDialogOpen()
 
 // The first server of the list is down (nothing listens on port 1): the
 // login, and a reconnection after the connection was cut, go to the next.
+void tst_LoginConnection::severalServersGoToTheOneThatAnswers_data()
+{
+    onlyOn(Servers, "a file has one place");
+}
+
 void tst_LoginConnection::severalServersGoToTheOneThatAnswers()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("a file has one place");
     QSettings().clear();
     TestDatabase fixture;
     QVERIFY2(fixture.open(false), qPrintable(fixture.lastError()));
@@ -214,8 +219,9 @@ void tst_LoginConnection::severalServersGoToTheOneThatAnswers()
 void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError_data()
 {
     QTest::addColumn<bool>("giveUp");
-    QTest::newRow("waited out") << false;
-    QTest::newRow("given up") << true;
+    EngineRows rows("SQLite has no server to wait for");
+    rows.add(Servers, "waited out") << false;
+    rows.add(Servers, "given up") << true;
 }
 
 // The wait shows as every other, at once, with a way to give up.
@@ -225,8 +231,6 @@ void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
 #if !defined(Q_OS_UNIX)
     QSKIP("the silent server is made of POSIX sockets");
 #else
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite has no server to wait for");
     QSettings().clear();
 
     const SilentServer silent;
@@ -304,15 +308,14 @@ void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
 void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly_data()
 {
     QTest::addColumn<bool>("reader");
-    QTest::newRow("a reader (SELECT only)") << true;
-    QTest::newRow("a team member (the team's grants)") << false;
+    EngineRows rows("a file has no accounts");
+    rows.add(Servers, "a reader (SELECT only)") << true;
+    rows.add(Servers, "a team member (the team's grants)") << false;
 }
 
 void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly()
 {
     QFETCH(bool, reader);
-    if (TestDatabase::isSqlite())
-        QSKIP("a file has no accounts");
     QSettings().clear();
     TestDatabase fixture;
     QVERIFY2(fixture.open(), qPrintable(fixture.lastError()));

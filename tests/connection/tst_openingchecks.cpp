@@ -5,7 +5,7 @@
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlsession.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,9 +102,12 @@ private:
 
 } // namespace
 
-class TestOpeningChecks : public QObject
+class TestOpeningChecks : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestOpeningChecks() : DatabaseTest(Sqlite, "the checks of a local file") {}
+
 private slots:
     void init();
     void cleanup();
@@ -118,16 +121,12 @@ private slots:
     void olderDatabaseTakesNoWrite();
     void saveWaitsForAFileAnotherProgramWrites_data();
     void saveWaitsForAFileAnotherProgramWrites();
-
-private:
-    TestDatabase database;
 };
 
 void TestOpeningChecks::init()
 {
-    if (!TestDatabase::isSqlite())
-        QSKIP("the checks of a local file");
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
+    // A file of its own for each case.
+    QVERIFY_DB(database, open());
     QVERIFY(database.exec("INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')"));
     SessionAccess::allowWrites();
 }

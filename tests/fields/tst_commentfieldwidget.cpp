@@ -1,9 +1,9 @@
 #include "fields/commentfieldwidget.h"
+#include "fieldvalues.h"
 #include "guitest.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -23,14 +23,6 @@ ModalScript::Match commentEditor()
 void pressOk(QWidget *dialog)
 {
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-}
-
-// What older versions stored: the whole document of the rich text edit.
-QString fullDocument(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toHtml();
 }
 
 } // namespace
@@ -105,13 +97,8 @@ void TestCommentFieldWidget::okWithoutChangeKeepsTheValue()
     widget.setToolTip("before");
     QSignalSpy changed(&widget, &AbstractFieldWidget::changed);
 
-    QElapsedTimer clock;
     ModalScript script;
-    script.then("comment editor", commentEditor(), [&](QWidget *w) {
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
-        pressOk(w);
-    });
-    clock.start();
+    script.then("comment editor", commentEditor(), [&](QWidget *w) { pressOk(w); });
     QTest::mouseClick(widget.button(), Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.report()));
 

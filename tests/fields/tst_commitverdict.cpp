@@ -3,9 +3,8 @@
 #include "sqlrows.h"
 #include "store/currentuser.h"
 #include "store/sqlhelper.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,16 +19,19 @@
 // a synchronous standby that is not there, MariaDB's backup lock blocks
 // every commit. Both are settings of the whole server: the test runs alone
 // (RUN_SERIAL).
-class TestCommitVerdict : public QObject
+class TestCommitVerdict : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestCommitVerdict() : DatabaseTest(Servers, "a file commits on the spot: no commit goes unanswered") {}
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
+    void aHeldCommitIsUnconfirmedThenStoredOnce_data();
     void aHeldCommitIsUnconfirmedThenStoredOnce();
+    void aCommitCutAndRolledBackRunsAgainOnce_data();
     void aCommitCutAndRolledBackRunsAgainOnce();
 
 private:
@@ -39,19 +41,11 @@ private:
     bool releaseCommits();
     int rowsNamed(const QString &name);
 
-    TestDatabase database;
 };
-
-void TestCommitVerdict::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("a file commits on the spot: no commit goes unanswered");
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestCommitVerdict::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY_DB(database, clear());
     CurrentUser::set(1, "cmartel");
 }
 
@@ -60,12 +54,6 @@ void TestCommitVerdict::cleanup()
     releaseCommits();
     if (QSqlDatabase::contains("administrator"))
         TestDatabase::closeOther("administrator");
-}
-
-void TestCommitVerdict::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 QSqlDatabase TestCommitVerdict::admin()
@@ -81,14 +69,11 @@ bool TestCommitVerdict::holdCommits()
     if (TestDatabase::driver() == "QPSQL") {
         if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'") || !query.exec("SELECT pg_reload_conf()"))
             return false;
-        // The server's processes read the file again in their own time.
-        QElapsedTimer waited;
-        waited.start();
-        while (TestDatabase::scalar("SHOW synchronous_standby_names").toString() != "nowhere") {
-            if (waited.elapsed() > 10000)
-                return false;
-            QTest::qWait(50);
-        }
+        // The server's processes read the file again in their own time: the
+        // session's own shows it, the one that holds commits shows nothing.
+        if (!QTest::qWaitFor(
+                [] { return TestDatabase::scalar("SHOW synchronous_standby_names").toString() == "nowhere"; }, 10000))
+            return false;
         QTest::qWait(500);
         return true;
     }
@@ -115,10 +100,13 @@ int TestCommitVerdict::rowsNamed(const QString &name)
     return query.value(0).toInt();
 }
 
+void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce_data()
+{
+    onlyOn(PostgreSql, "MariaDB drops a commit held by its backup lock once the client is gone: see the other case");
+}
+
 void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
 {
-    if (TestDatabase::driver() != "QPSQL")
-        QSKIP("MariaDB drops a commit held by its backup lock once the client is gone: see the other case");
     PersonFields form;
     form.load(SqlHelper::emptyRecord("annuaires"));
     form.setFieldValue("nom", "Attendu");
@@ -161,10 +149,13 @@ void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
     QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", admin()), QStringList{"1"});
 }
 
+void TestCommitVerdict::aCommitCutAndRolledBackRunsAgainOnce_data()
+{
+    onlyOn(MariaDb, "PostgreSQL keeps a held commit: see the other case");
+}
+
 void TestCommitVerdict::aCommitCutAndRolledBackRunsAgainOnce()
 {
-    if (TestDatabase::driver() != "QMYSQL")
-        QSKIP("PostgreSQL keeps a held commit: see the other case");
     PersonFields form;
     form.load(SqlHelper::emptyRecord("annuaires"));
     form.setFieldValue("nom", "Coupé");

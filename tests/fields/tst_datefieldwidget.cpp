@@ -2,7 +2,8 @@
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
-#include "testdatabase.h"
+#include "databasetest.h"
+#include "fieldvalues.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -15,16 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-QVariant nullDate()
-{
-    return QVariant(QMetaType::fromType<QDate>());
-}
-
-bool isMarked(QWidget *editor)
-{
-    return editor->property("invalidInput").toBool();
-}
 
 // A date field with somewhere else to take the focus.
 class Window : public QWidget
@@ -44,11 +35,10 @@ public:
 
 } // namespace
 
-class TestDateFieldWidget : public QObject
+class TestDateFieldWidget : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void cleanup();
 
     void typedDates_data();
@@ -56,16 +46,9 @@ private slots:
     void storedValueKeptUntilReplaced_data();
     void storedValueKeptUntilReplaced();
     void calendarOpensOnTheTypedDateAndFillsTheField();
+    void saveRefusesATypedDateButKeepsAStoredOne_data();
     void saveRefusesATypedDateButKeepsAStoredOne();
-
-private:
-    TestDatabase db;
 };
-
-void TestDateFieldWidget::initTestCase()
-{
-    QVERIFY2(db.open(), qPrintable(db.lastError()));
-}
 
 void TestDateFieldWidget::cleanup()
 {
@@ -295,17 +278,20 @@ void TestDateFieldWidget::calendarOpensOnTheTypedDateAndFillsTheField()
     QVERIFY(changed.count() > changes);
 }
 
-void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne()
+void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne_data()
 {
     // The servers' date columns hold dates only; an SQLite file holds any
     // text another program wrote.
-    if (!TestDatabase::isSqlite())
-        QSKIP("only an SQLite file can hold text in a date column");
+    onlyOn(Sqlite, "only an SQLite file can hold text in a date column");
+}
+
+void TestDateFieldWidget::saveRefusesATypedDateButKeepsAStoredOne()
+{
     QLocale::setDefault(QLocale("fr_FR"));
-    QVERIFY2(db.clear(), qPrintable(db.lastError()));
-    QVERIFY2(db.execWithoutReferences(
+    QVERIFY_DB(database, clear());
+    QVERIFY2(database.execWithoutReferences(
                  {"INSERT INTO centres (id, numero, date_signature) VALUES (1, '01', 'garbage')"}),
-             qPrintable(db.lastError()));
+             qPrintable(database.lastError()));
     FieldListWidget list("centres");
     list.addField("numero", "numero", new StringFieldWidget);
     list.addField("signature", "date_signature", new DateFieldWidget);

@@ -9,7 +9,7 @@
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "store/sqlitefile.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -165,15 +165,15 @@ public:
 
 } // namespace
 
-class TestFieldListWidget : public QObject
+class TestFieldListWidget : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
 
     void newRecordIsInsertedWithOneStateRowPerField();
     void existingRecordGetsOnlyWhatChanged();
+    void statesAreWrittenInColumnNameOrder_data();
     void statesAreWrittenInColumnNameOrder();
     void untouchedSaveWritesNothing();
     void anotherClientMeanwhile_data();
@@ -184,6 +184,7 @@ private slots:
     void refusedSaveChangesNothing();
     void untouchedColumnsKeepWhatWasStored_data();
     void untouchedColumnsKeepWhatWasStored();
+    void aSaveOnAFileDamagedMeanwhileIsReadBack_data();
     void aSaveOnAFileDamagedMeanwhileIsReadBack();
     void valuesBeyondWhatAColumnHolds_data();
     void valuesBeyondWhatAColumnHolds();
@@ -201,24 +202,17 @@ private slots:
     void keyCyclesTheFocusedFieldsState();
     void aRightClickSetsAnyState_data();
     void aRightClickSetsAnyState();
-
-private:
-    TestDatabase db;
 };
-
-void TestFieldListWidget::initTestCase()
-{
-    QVERIFY2(db.open(), qPrintable(db.lastError()));
-}
 
 void TestFieldListWidget::init()
 {
-    QVERIFY2(db.clear(), qPrintable(db.lastError()));
-    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')"));
-    QVERIFY(db.exec("INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')"));
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'obsolete', '1', -1)"));
-    QVERIFY(db.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '3', 1)"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')",
+        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'obsolete', '1', -1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '3', 1)",
+    }));
 }
 
 void TestFieldListWidget::newRecordIsInsertedWithOneStateRowPerField()
@@ -264,10 +258,13 @@ void TestFieldListWidget::existingRecordGetsOnlyWhatChanged()
     QCOMPARE(storedStates("protocoles", 3), QStringList{"nom=1"});
 }
 
+void TestFieldListWidget::statesAreWrittenInColumnNameOrder_data()
+{
+    onlyOn(Sqlite, "insertion order is only observable through SQLite's rowid");
+}
+
 void TestFieldListWidget::statesAreWrittenInColumnNameOrder()
 {
-    if (!TestDatabase::isSqlite())
-        QSKIP("insertion order is only observable through SQLite's rowid");
     DirectoryList list;
     list.load(SqlHelper::emptyRecord("annuaires"));
     list.setFieldValue("nom", "Nouveau");
@@ -284,7 +281,7 @@ void TestFieldListWidget::untouchedSaveWritesNothing()
 {
     // NULL text and an empty text are both shown empty: an untouched save
     // must leave each as it was.
-    QVERIFY(db.exec("UPDATE annuaires SET adresse = '' WHERE id = 2"));
+    QVERIFY(database.exec("UPDATE annuaires SET adresse = '' WHERE id = 2"));
     DirectoryList list;
     list.load("annuaires", 2);
     QVERIFY(!list.isModified());
@@ -450,25 +447,21 @@ void TestFieldListWidget::refusedSaveChangesNothing_data()
 {
     QTest::addColumn<int>("loadedId");
     QTest::addColumn<QString>("breakage");
-    QTest::addColumn<QString>("onlyDriver");
 
-    QTest::newRow("new record, states table gone") << 0 << "DROP TABLE fields" << "";
-    QTest::newRow("existing record, states table gone") << 1 << "DROP TABLE fields" << "";
-    QTest::newRow("existing record, its table gone") << 1 << "ALTER TABLE annuaires RENAME TO annuaires_gone" << "";
+    QTest::newRow("new record, states table gone") << 0 << "DROP TABLE fields";
+    QTest::newRow("existing record, states table gone") << 1 << "DROP TABLE fields";
+    QTest::newRow("existing record, its table gone") << 1 << "ALTER TABLE annuaires RENAME TO annuaires_gone";
 }
 
 void TestFieldListWidget::refusedSaveChangesNothing()
 {
     QFETCH(int, loadedId);
     QFETCH(QString, breakage);
-    QFETCH(QString, onlyDriver);
-    if (!onlyDriver.isEmpty() && TestDatabase::driver() != onlyDriver)
-        QSKIP("only this engine limits the column");
 
     // Recreated for the next case, which starts from init() again.
     const auto restore = qScopeGuard([this] {
-        db.close();
-        QVERIFY2(db.open(), qPrintable(db.lastError()));
+        database.close();
+        QVERIFY2(database.open(), qPrintable(database.lastError()));
     });
 
     DirectoryList list;
@@ -479,7 +472,7 @@ void TestFieldListWidget::refusedSaveChangesNothing()
     list.click("ville");
     const QStringList statesBefore = allStoredStates();
     if (!breakage.isEmpty())
-        QVERIFY(db.exec(breakage));
+        QVERIFY(database.exec(breakage));
 
     ModalScript script;
     script.then("error box", messageBoxWithText("cannot save..."), [](QWidget *w) {
@@ -502,39 +495,37 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("stored"); // SQL literal
-    QTest::addColumn<bool>("sqliteOnly");
 
-    QTest::newRow("NULL number") << "nb_patient_prevu" << "NULL" << false;
-    QTest::newRow("zero") << "nb_patient_prevu" << "0" << false;
-    QTest::newRow("negative number") << "nb_patient_prevu" << "-7" << false;
-    QTest::newRow("integer beyond int") << "nb_patient_prevu" << "5000000000" << true;
-    QTest::newRow("NULL text") << "etat" << "NULL" << false;
-    QTest::newRow("empty text") << "etat" << "''" << false;
-    QTest::newRow("text with blanks around") << "etat" << "'  ouvert  '" << false;
-    QTest::newRow("NULL date") << "date_signature" << "NULL" << false;
-    QTest::newRow("date before the editor's range") << "date_signature" << "'1700-01-01'" << false;
-    QTest::newRow("NULL choice") << "reseau_id" << "NULL" << false;
-    QTest::newRow("choice missing from the list") << "reseau_id" << "13" << false;
-    QTest::newRow("NULL comment") << "commentaire" << "NULL" << false;
+    EngineRows rows;
+    rows.add(AnyEngine, "NULL number") << "nb_patient_prevu" << "NULL";
+    rows.add(AnyEngine, "zero") << "nb_patient_prevu" << "0";
+    rows.add(AnyEngine, "negative number") << "nb_patient_prevu" << "-7";
+    // Only SQLite's integer columns hold 64 bits.
+    rows.add(Sqlite, "integer beyond int") << "nb_patient_prevu" << "5000000000";
+    rows.add(AnyEngine, "NULL text") << "etat" << "NULL";
+    rows.add(AnyEngine, "empty text") << "etat" << "''";
+    rows.add(AnyEngine, "text with blanks around") << "etat" << "'  ouvert  '";
+    rows.add(AnyEngine, "NULL date") << "date_signature" << "NULL";
+    rows.add(AnyEngine, "date before the editor's range") << "date_signature" << "'1700-01-01'";
+    rows.add(AnyEngine, "NULL choice") << "reseau_id" << "NULL";
+    rows.add(AnyEngine, "choice missing from the list") << "reseau_id" << "13";
+    rows.add(AnyEngine, "NULL comment") << "commentaire" << "NULL";
     // Another program's, which only SQLite takes: the field cannot show
     // it as what it is, and keeps it while the user leaves it alone.
-    QTest::newRow("text in a number's column") << "nb_patient_prevu" << "'abc'" << true;
-    QTest::newRow("text in a date's column") << "date_signature" << "'2024-13-45'" << true;
+    rows.add(Sqlite, "text in a number's column") << "nb_patient_prevu" << "'abc'";
+    rows.add(Sqlite, "text in a date's column") << "date_signature" << "'2024-13-45'";
 }
 
 void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
 {
     QFETCH(QString, column);
     QFETCH(QString, stored);
-    QFETCH(bool, sqliteOnly);
-    if (sqliteOnly && !TestDatabase::isSqlite())
-        QSKIP("only SQLite's integer columns hold 64 bits");
 
     // A missing choice exists only where rows predate the references.
-    QVERIFY2(db.execWithoutReferences({"INSERT INTO reseaux (id, nom) VALUES (1, 'Ouest')",
-                                       "INSERT INTO centres (id, numero) VALUES (1, '01')",
-                                       QString("UPDATE centres SET %1 = %2 WHERE id = 1").arg(column, stored)}),
-             qPrintable(db.lastError()));
+    QVERIFY2(database.execWithoutReferences({"INSERT INTO reseaux (id, nom) VALUES (1, 'Ouest')",
+                                             "INSERT INTO centres (id, numero) VALUES (1, '01')",
+                                             QString("UPDATE centres SET %1 = %2 WHERE id = 1").arg(column, stored)}),
+             qPrintable(database.lastError()));
     const auto raw = [&column] {
         QSqlQuery query;
         query.exec("SELECT " + column + ", " + column + " IS NULL FROM centres WHERE id = 1");
@@ -584,16 +575,19 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
 // A file damaged while it is open still answers from the pages read
 // before: the save that lands on it is read again from the disk, and says
 // so when it cannot be.
+void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack_data()
+{
+    onlyOn(Sqlite, "a server's files are its own");
+}
+
 void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
 {
-    if (!TestDatabase::isSqlite())
-        QSKIP("a server's files are its own");
     QStringList fill{"BEGIN"};
     for (int id = 10; id < 600; ++id)
         fill << QString("INSERT INTO annuaires (id, nom, ville) VALUES (%1, 'n%1', '%2')").arg(id).arg(QString(200, 'a'));
     fill << "COMMIT";
     for (const QString &statement : std::as_const(fill))
-        QVERIFY2(db.exec(statement), qPrintable(db.lastError()));
+        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
     DirectoryList list;
     list.load("annuaires", 300);
     QCOMPARE(list.fieldValue("nom").toString(), QString("n300"));
@@ -602,7 +596,7 @@ void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
     QVERIFY(root > 1 && pageSize > 0);
     {
         // Another program (a disk, a sync) spoils the table's first page.
-        QFile file(db.databaseName());
+        QFile file(database.databaseName());
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.seek(qint64(root - 1) * pageSize + 16));
         file.write(QByteArray(pageSize - 32, '\x5a'));
@@ -610,7 +604,7 @@ void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
     // The file's check, run on a connection of its own, finds the damage.
     QStringList problems;
     QSqlError error;
-    QVERIFY2(SqliteFile::check(db.databaseName(), &problems, &error), qPrintable(error.text()));
+    QVERIFY2(SqliteFile::check(database.databaseName(), &problems, &error), qPrintable(error.text()));
     QVERIFY(!problems.isEmpty());
     QVERIFY(SqliteFile::damageSeen());
     list.setFieldValue("ville", "Grenoble");
@@ -630,18 +624,19 @@ void TestFieldListWidget::valuesBeyondWhatAColumnHolds_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<bool>("storedOnSqliteOnly");
+    QTest::addColumn<bool>("stored");
 
-    QTest::newRow("a 1 MB comment") << "commentaire" << QVariant(QString(1 << 20, QChar(0x00e9))) << false;
-    QTest::newRow("5,000,000,000 months") << "duree_total" << QVariant(Q_INT64_C(5000000000)) << true;
+    QTest::newRow("a 1 MB comment") << "commentaire" << QVariant(QString(1 << 20, QChar(0x00e9))) << true;
+    // Only SQLite's integer columns hold 64 bits.
+    QTest::newRow("5,000,000,000 months") << "duree_total" << QVariant(Q_INT64_C(5000000000))
+                                          << byEngine(true, false, false);
 }
 
 void TestFieldListWidget::valuesBeyondWhatAColumnHolds()
 {
     QFETCH(QString, column);
     QFETCH(QVariant, value);
-    QFETCH(bool, storedOnSqliteOnly);
-    const bool stored = !storedOnSqliteOnly || TestDatabase::isSqlite();
+    QFETCH(bool, stored);
 
     FieldListWidget list("protocoles");
     list.addField("nom", "nom", new StringFieldWidget);
@@ -708,7 +703,7 @@ void TestFieldListWidget::unknownStateReadsAsToDoAndStaysStored()
     QFETCH(int, stored);
     QFETCH(int, shown);
     QFETCH(QColor, color);
-    QVERIFY(db.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', "
+    QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', "
                             "'ville', '2', %1)")
                         .arg(stored)));
     DirectoryList list;

@@ -8,7 +8,8 @@
 #include "fields/stringfieldwidget.h"
 #include "fields/thematiquefieldwidget.h"
 #include "guitest.h"
-#include "testdatabase.h"
+#include "databasetest.h"
+#include "fieldvalues.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -57,25 +58,15 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
-QVariant nullDate()
-{
-    return QVariant(QMetaType::fromType<QDate>());
-}
-
 // How numbers and ids read back when there is none: bound as NULL.
 QVariant nullNumber()
 {
     return QVariant(QMetaType::fromType<qlonglong>());
 }
 
-bool isMarked(QWidget *editor)
-{
-    return editor->property("invalidInput").toBool();
-}
-
 } // namespace
 
-class TestFieldWidgets : public QObject
+class TestFieldWidgets : public DatabaseTest
 {
     Q_OBJECT
 private slots:
@@ -108,18 +99,18 @@ private slots:
     void linkAndMailChecks();
     void openingWithNoProgramSaysSo_data();
     void openingWithNoProgramSaysSo();
-
-private:
-    TestDatabase db;
 };
 
 void TestFieldWidgets::initTestCase()
 {
-    QVERIFY2(db.open(), qPrintable(db.lastError()));
-    QVERIFY(db.exec("INSERT INTO promoteur_types (id, nom) VALUES (1, 'academique')"));
-    QVERIFY(db.exec("INSERT INTO promoteur_types (id, nom) VALUES (2, 'industriel')"));
-    QVERIFY(db.exec("INSERT INTO thematiques (id, cnu, nom) VALUES (1, '49', 'neurologie')"));
-    QVERIFY(db.exec("INSERT INTO thematiques (id, cnu, nom) VALUES (2, '50', 'rhumatologie')"));
+    if (!openDatabase())
+        return;
+    QVERIFY_DB(database, run({
+        "INSERT INTO promoteur_types (id, nom) VALUES (1, 'academique')",
+        "INSERT INTO promoteur_types (id, nom) VALUES (2, 'industriel')",
+        "INSERT INTO thematiques (id, cnu, nom) VALUES (1, '49', 'neurologie')",
+        "INSERT INTO thematiques (id, cnu, nom) VALUES (2, '50', 'rhumatologie')",
+    }));
 }
 
 void TestFieldWidgets::stateCycles_data()
@@ -361,8 +352,8 @@ void TestFieldWidgets::choiceBoxKeepsAnUnknownIdWhileCurrent()
 
 void TestFieldWidgets::choiceBoxRefreshSeesAnotherClient()
 {
-    QVERIFY(db.exec("INSERT INTO phases (id, nom) VALUES (11, 'phase I')"));
-    QVERIFY(db.exec("INSERT INTO phases (id, nom) VALUES (12, 'phase II')"));
+    QVERIFY(database.exec("INSERT INTO phases (id, nom) VALUES (11, 'phase I')"));
+    QVERIFY(database.exec("INSERT INTO phases (id, nom) VALUES (12, 'phase II')"));
     ModelFieldWidget widget("phases", "nom");
     QComboBox *combo = widget.comboBox();
     widget.setValue(12);

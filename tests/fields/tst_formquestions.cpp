@@ -9,7 +9,7 @@
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
 #include "study/recordwrites.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,7 +39,7 @@ Q_DECLARE_METATYPE(QKeyCombination)
 
 // A record's questions and its lock as its form shows them, with another
 // client on a connection of its own.
-class TestFormQuestions : public QObject
+class TestFormQuestions : public DatabaseTest
 {
     Q_OBJECT
 private slots:
@@ -68,27 +68,25 @@ private:
     // The form's connection becomes an account's outside the lock group
     // (servers), until cleanup().
     bool workOutsideTheLockGroup();
-    TestDatabase database;
     std::unique_ptr<OtherUser> other;
     std::unique_ptr<ServerAccount> outsider;
 };
 
 void TestFormQuestions::initTestCase()
 {
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
     other = std::make_unique<OtherUser>(database, 2, "autre");
     QVERIFY(other->isReady());
 }
 
 void TestFormQuestions::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
-             "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
-             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-         })
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
+        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+    }));
     QString error;
     QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     CurrentUser::set(1, "mdurand");
@@ -106,8 +104,7 @@ void TestFormQuestions::cleanup()
 void TestFormQuestions::cleanupTestCase()
 {
     other.reset();
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
+    DatabaseTest::cleanupTestCase();
 }
 
 QString TestFormQuestions::otherReviews(const QString &what)

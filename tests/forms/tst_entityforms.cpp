@@ -14,7 +14,7 @@
 #include "forms/protocoleform.h"
 #include "store/sqlhelper.h"
 #include "guitest.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,14 +154,12 @@ QStringList rowSnapshot(const QString &table, int id)
 
 } // namespace
 
-class TestEntityForms : public QObject
+class TestEntityForms : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void layout_data();
     void layout();
@@ -181,27 +179,13 @@ private slots:
     void aCommentIsEditedUnderItsRecordsName();
     void tabGoesOnceThroughEveryFieldInRowOrder_data();
     void tabGoesOnceThroughEveryFieldInRowOrder();
-
-private:
-    TestDatabase database;
 };
-
-void TestEntityForms::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
-
-void TestEntityForms::cleanupTestCase()
-{
-    database.close();
-}
 
 void TestEntityForms::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
     // Ids away from row positions, and names unique across tables, so that a
     // choice list on the wrong table or picking by position shows.
-    const QStringList statements{
+    QVERIFY_DB(database, seed({
         "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
         "INSERT INTO promoteurs (id, nom, promoteur_type_id, commentaire, region, rue, code_postal, ville, pays, "
         "telephone, fax, email, website) VALUES "
@@ -232,9 +216,7 @@ void TestEntityForms::init()
         "'04 76 00 00 01', '06 00 00 00 01', '4412', '04 76 00 00 02', 'claire.martel@chu.example'), "
         "(2, 'Roux', 'Paul', '', '', 'Nantes', '', '', '', '', '', '')",
         "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (3, 2, 2)",
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    }));
 }
 
 void TestEntityForms::layout_data()

@@ -11,7 +11,7 @@
 #include "store/sqlhelper.h"
 #include "pythoncsv.h"
 #include "serveraccount.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "store/connectionsetup.h"
 #include "store/currentuser.h"
 
@@ -108,13 +108,11 @@ struct LocaleFor {
 
 } // namespace
 
-class TestRecordHistoryDialog : public QObject
+class TestRecordHistoryDialog : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void showsWhatTheTrailHolds_data();
     void showsWhatTheTrailHolds();
@@ -127,29 +125,22 @@ private slots:
     void valuesShowInTheUsersTerms();
     void longWordsShowInFullWhateverTheWidth();
     void namesThatCannotBeReadAreSaidAndTheRowsStay();
-
-private:
-    TestDatabase database;
 };
-
-void TestRecordHistoryDialog::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestRecordHistoryDialog::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')"));
-    QVERIFY(database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"));
-    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)"));
-    QVERIFY(database.exec("INSERT INTO centres (id, numero, protocole_id) VALUES (2, 'C-02', 1)"));
-    QVERIFY(database.exec("INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'inclus', 0)"));
-    QVERIFY(database.exec("INSERT INTO statuts_patient (id, nom, arret) VALUES (3, 'perdu de vue', 1)"));
-    QVERIFY(database.exec("INSERT INTO patients (id, centre_id, numero, status) VALUES (7, 1, 'P-007', 1)"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')",
+        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+        "INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)",
+        "INSERT INTO centres (id, numero, protocole_id) VALUES (2, 'C-02', 1)",
+        "INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'inclus', 0)",
+        "INSERT INTO statuts_patient (id, nom, arret) VALUES (3, 'perdu de vue', 1)",
+        "INSERT INTO patients (id, centre_id, numero, status) VALUES (7, 1, 'P-007', 1)",
+    }));
     // The history the tests read, in place of what the server wrote of
     // the rows above.
     QVERIFY(database.exec("DELETE FROM audit_trail"));
@@ -166,12 +157,6 @@ void TestRecordHistoryDialog::init()
              QString("('annuaires', '2', 'nom', 'Roux', NULL, 1, NULL, 'delete', 2, 'alice', '2026-12-21 23:30:00')"),
          })
         QVERIFY2(database.exec(insert + values), qPrintable(database.lastError()));
-}
-
-void TestRecordHistoryDialog::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 void TestRecordHistoryDialog::showsWhatTheTrailHolds_data()

@@ -10,7 +10,8 @@
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "sqlrows.h"
+#include "databasetest.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,41 +88,15 @@ void leave(FormDialog *dialog, Leave how, QWidget *typedIn)
     }
 }
 
-// A whole table as sorted lines, to tell whether anything in it changed.
-QStringList tableDump(const QString &table)
-{
-    QSqlQuery query("SELECT * FROM " + table);
-    QStringList rows;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.value(i).isNull() ? "NULL" : query.value(i).toString());
-        rows << values.join("|");
-    }
-    rows.sort();
-    return rows;
-}
-
-QList<int> listedIds(AbstractFormTableWidget *browser)
-{
-    waitForLists(browser);
-    QList<int> ids;
-    for (int row = 0; row < browser->tableModel()->rowCount(); ++row)
-        ids << browser->tableModel()->index(row, 0).data(SqlTableModel::IdRole).toInt();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 } // namespace
 Q_DECLARE_METATYPE(Leave)
 Q_DECLARE_METATYPE(Answer)
 Q_DECLARE_METATYPE(QList<Answer>)
 
-class TestUnsavedChanges : public QObject
+class TestUnsavedChanges : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
 
     void leavingAForm_data();
@@ -130,20 +105,11 @@ private slots:
     void centreAsksAboutItsTabsFormFirst();
     void anotherCentreShowsItsOwnLists_data();
     void anotherCentreShowsItsOwnLists();
-
-private:
-    TestDatabase database;
 };
-
-void TestUnsavedChanges::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestUnsavedChanges::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    const QStringList statements{
+    QVERIFY_DB(database, seed({
         "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
         "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
         "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id) VALUES "
@@ -151,9 +117,7 @@ void TestUnsavedChanges::init()
         "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
         "(3, 'Fin d''étude')",
         "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0)",
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    }));
 }
 
 void TestUnsavedChanges::leavingAForm_data()

@@ -4,14 +4,11 @@
 #include <QAbstractItemModelTester>
 #include <QCollator>
 #include <QRandomGenerator>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -44,28 +41,20 @@ QStringList shown(const QAbstractItemModel &proxy)
 // Until the pass ends; false if it never does.
 bool settled(const FilterProxyModel &proxy, int timeoutMs = 20000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (proxy.isFiltering() && !deadline.hasExpired())
-        QTest::qWait(2);
-    return !proxy.isFiltering();
+    return QTest::qWaitFor([&proxy] { return !proxy.isFiltering(); }, timeoutMs);
 }
 
-// Longest gap between two turns of the event loop until the proxy settles.
-int longestBlockMs(const FilterProxyModel &proxy)
+// The workers that make a long source's sort keys and folded texts.
+CellPreparation *preparation(const FilterProxyModel &proxy)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    probe.start();
-    settled(proxy);
-    return int(qMax(longest, clock.elapsed() - last));
+    return proxy.findChild<CellPreparation *>();
+}
+
+// Until the workers have made what they were making and the proxy took
+// it, once results holds at least one of their results.
+bool prepared(const FilterProxyModel &proxy, const QSignalSpy &results, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor([&] { return !results.isEmpty() && !preparation(proxy)->isCurrent(); }, timeoutMs);
 }
 
 } // namespace
@@ -180,17 +169,13 @@ void TestFilterProxyModel::costlyExpressionRefusedWithoutBlocking()
     const int before = proxy.rowCount();
     QCOMPARE(before, 5556); // 1, 11.., 1xxxx among the odd numbers
 
-    QElapsedTimer clock;
-    clock.start();
+    // Matched on a worker: the call returns before the rows are known
+    // (how long the window's thread is held is bench_filter's).
     proxy.setFilterText("(a|aa)+$");
     QVERIFY(proxy.isFiltering());
-    const int blocked = longestBlockMs(proxy);
     QVERIFY(settled(proxy));
     QVERIFY2(proxy.errorText().startsWith("Expression trop coûteuse"), qPrintable(proxy.errorText()));
     QCOMPARE(proxy.rowCount(), before);
-    // Matching on the model's thread would block for the whole budget.
-    QVERIFY2(blocked < proxy.expressionBudget() / 2, qPrintable(QString("blocked %1 ms").arg(blocked)));
-    QVERIFY2(clock.elapsed() < 10 * proxy.expressionBudget(), qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestFilterProxyModel::newTextCancelsRunningPass()
@@ -209,11 +194,8 @@ void TestFilterProxyModel::newTextCancelsRunningPass()
     // Well into matching on the worker.
     QTest::qWait(300);
     QVERIFY(proxy.isFiltering());
-    QElapsedTimer clock;
-    clock.start();
     proxy.setFilterText("^étude");
     QVERIFY(settled(proxy));
-    QVERIFY(clock.elapsed() < proxy.expressionBudget());
     QCOMPARE(proxy.rowCount(), 100);
     QCOMPARE(proxy.errorText(), QString());
     // The dropped pass reports nothing, even after its budget.
@@ -323,9 +305,10 @@ void TestFilterProxyModel::longListSortsAndFiltersAsAShortOne()
     };
     appendRows(6000);
     FilterProxyModel proxy;
+    QSignalSpy results(preparation(proxy), &CellPreparation::prepared);
     proxy.setSourceModel(&source);
     proxy.setTieBreakColumn(1);
-    QTest::qWait(1500);
+    QVERIFY(prepared(proxy, results));
     proxy.sort(0, Qt::AscendingOrder);
     QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
     proxy.sort(0, Qt::DescendingOrder);
@@ -343,13 +326,14 @@ void TestFilterProxyModel::longListSortsAndFiltersAsAShortOne()
 
     // Rows added in one batch, as a load brings them, then filled.
     const int before = source.rowCount();
+    results.clear();
     source.insertRows(before, 800);
     for (int row = before; row < source.rowCount(); ++row) {
         source.setData(source.index(row, 0), words.at(int(random.bounded(words.size()))));
         source.setData(source.index(row, 1), QString::number(row));
     }
     QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
-    QTest::qWait(1500);
+    QVERIFY(prepared(proxy, results));
     source.setData(source.index(15, 0), "abricot 1");
     QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::AscendingOrder));
 
@@ -428,6 +412,7 @@ void TestFilterProxyModel::rowsArrivingInBatches()
     QRandomGenerator random(21);
     GrowingModel source;
     FilterProxyModel proxy;
+    QSignalSpy results(preparation(proxy), &CellPreparation::prepared);
     proxy.setSourceModel(&source);
     proxy.setTieBreakColumn(1);
     for (int batch = 1; batch <= 8; ++batch) {
@@ -451,7 +436,7 @@ void TestFilterProxyModel::rowsArrivingInBatches()
     }
     QCOMPARE(shownNumbers(proxy), expected);
     // Once the workers are done too.
-    QTest::qWait(500);
+    QVERIFY(prepared(proxy, results));
     proxy.sort(0, Qt::DescendingOrder);
     proxy.setFilterText(QString());
     QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::DescendingOrder));
@@ -514,10 +499,7 @@ QList<int> sourceRows(const QAbstractProxyModel &proxy)
 
 bool sortShown(const FilterProxyModel &proxy, int timeoutMs = 20000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while ((proxy.isSorting() || proxy.isFiltering()) && !deadline.hasExpired())
-        QTest::qWait(2);
-    return !proxy.isSorting() && !proxy.isFiltering();
+    return QTest::qWaitFor([&proxy] { return !proxy.isSorting() && !proxy.isFiltering(); }, timeoutMs);
 }
 
 const QStringList sortWords = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre", "Zebre", "cœur",

@@ -2,7 +2,7 @@
 #include "list/listloader.h"
 #include "list/sqltablemodel.h"
 #include "store/schema.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,14 +14,12 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-class TestSqlTableModel : public QObject
+class TestSqlTableModel : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void emptyResultHasNoRowsColumnsOrHeaders();
     void headersAreFieldNamesAndAliases();
@@ -54,25 +52,12 @@ private slots:
 private:
     bool exec(const QString &statement) { return database.exec(statement); }
     void addEtablissements(int count);
-    TestDatabase database;
 };
-
-void TestSqlTableModel::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestSqlTableModel::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
     // The users the tags belong to; 1 is the current one.
-    QVERIFY2(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel'), (2, 'proux')"),
-             qPrintable(database.lastError()));
-}
-
-void TestSqlTableModel::cleanupTestCase()
-{
-    database.close();
+    QVERIFY_DB(database, seed({"INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel'), (2, 'proux')"}));
 }
 
 void TestSqlTableModel::addEtablissements(int count)
@@ -358,7 +343,6 @@ void TestSqlTableModel::refreshReloadsSameQuery()
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.record(2).value("nom").toString().isEmpty(), false);
 }
-
 
 void TestSqlTableModel::datesAndNullsAsShown()
 {

@@ -10,7 +10,7 @@
 #include "store/sqlhelper.h"
 #include "recruitment/recruitmentview.h"
 #include "recruitmentfixture.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QApplication>
 #include <QChart>
@@ -31,13 +31,12 @@
 #include <QValueAxis>
 #include <QtTest>
 
-class TestRecruitmentView : public QObject
+class TestRecruitmentView : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void tableShowsTheFigures_data();
     void tableShowsTheFigures();
     void chartStepsOnTheDaysOfInclusion();
@@ -56,7 +55,6 @@ private slots:
     void buttonsOnTheirKeysAndReturnOnNone();
 
 private:
-    TestDatabase database;
     QTemporaryDir folder;
     // The report's text and the chart's image from a view never shown.
     QString reference;
@@ -100,12 +98,10 @@ QString pdfText(const QString &path, int *pageCount = nullptr)
 void TestRecruitmentView::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : recruitmentFixture())
-        QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
-    for (const QString &statement : sixtyCentres())
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
+    QVERIFY_DB(database, seed(QStringList(recruitmentFixture().cbegin(), recruitmentFixture().cend())
+                              + sixtyCentres()));
 
     RecruitmentView view;
     QVERIFY(view.load(1, QDate(2026, 7, 1)));
@@ -116,11 +112,6 @@ void TestRecruitmentView::initTestCase()
     QFile chart(folder.filePath("reference.png"));
     QVERIFY(chart.open(QIODevice::ReadOnly));
     referenceChart = chart.readAll();
-}
-
-void TestRecruitmentView::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestRecruitmentView::tableShowsTheFigures_data()

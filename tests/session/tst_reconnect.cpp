@@ -7,8 +7,9 @@
 #include "frozenprocess.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
+#include "store/sqlsession.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -170,6 +171,7 @@ public:
     explicit GiveUpWhenOffered(const QString &how)
     {
         m_watch.setInterval(20);
+        m_statementBound.setSingleShot(true);
         QObject::connect(&m_watch, &QTimer::timeout, [this, how] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *button = w->findChild<QPushButton *>();
@@ -179,17 +181,18 @@ public:
                 m_pressed = true;
                 m_watch.stop();
                 m_failed = !pressThroughTheWindow(w, how);
-                m_sincePressed.start();
+                m_statementBound.start(SqlSession::statementSeconds * 1000);
             }
         });
         m_watch.start();
     }
     bool pressed() const { return m_pressed && !m_failed; }
-    qint64 sincePressedMs() const { return m_sincePressed.elapsed(); }
+    // Given up before the statement's bound would have ended the wait.
+    bool beforeTheStatementBound() const { return m_statementBound.isActive(); }
 
 private:
     QTimer m_watch;
-    QElapsedTimer m_sincePressed;
+    QTimer m_statementBound;
     bool m_pressed = false;
     bool m_failed = false;
 };
@@ -219,11 +222,13 @@ bool fillEtablissements(TestDatabase &database, int rows, int width = 1)
 
 } // namespace
 
-class TestReconnect : public QObject
+class TestReconnect : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestReconnect() : DatabaseTest(Servers, "a file has no connection to lose") {}
+
 private slots:
-    void initTestCase();
     void init();
     void cleanupTestCase();
 
@@ -231,6 +236,7 @@ private slots:
     void workGoesOnAfterTheConnectionIsCut();
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data();
     void saveWhileTheServerIsDownWaitsAndKeepsTheTyping();
+    void aFrozenServerNeverHoldsTheWindow_data();
     void aFrozenServerNeverHoldsTheWindow();
     void givingUpOnAFrozenServerGivesUp_data();
     void givingUpOnAFrozenServerGivesUp();
@@ -240,26 +246,17 @@ private slots:
     void anExportDuringAStalledLoadIsWholeOrNone_data();
     void anExportDuringAStalledLoadIsWholeOrNone();
     void aListOpenedOnAFrozenServerShowsTheWait();
-
-private:
-    TestDatabase database;
 };
-
-void TestReconnect::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("a file has no connection to lose");
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestReconnect::init()
 {
     // A previous case may have cut the connection on purpose.
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
+    }));
 }
 
 void TestReconnect::cleanupTestCase()
@@ -273,9 +270,11 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut_data()
 {
     QTest::addColumn<QString>("cut");
     QTest::addColumn<QString>("then");
+    EngineRows rows("a file has no connection to lose");
     for (const char *then : {"reload", "save", "add"}) {
-        QTest::newRow(qPrintable(QString("connection killed, %1").arg(then))) << "kill" << then;
-        QTest::newRow(qPrintable(QString("server restarted, %1").arg(then))) << "restart" << then;
+        rows.add(Servers, qPrintable(QString("connection killed, %1").arg(then))) << "kill" << then;
+        // The test command's own PostgreSQL server is the one it may restart.
+        rows.add(PostgreSql, qPrintable(QString("server restarted, %1").arg(then))) << "restart" << then;
     }
 }
 
@@ -283,7 +282,7 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
 {
     QFETCH(QString, cut);
     QFETCH(QString, then);
-    if (cut == "restart" && (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL")))
+    if (cut == "restart" && qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
         QSKIP("restarts the test command's own PostgreSQL server only");
 
     MainWindow window;
@@ -333,16 +332,18 @@ void TestReconnect::workGoesOnAfterTheConnectionIsCut()
 void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping_data()
 {
     QTest::addColumn<QString>("then");
-    QTest::newRow("back within the wait") << "back";
-    QTest::newRow("given up while waiting, clicked") << "mouse";
-    QTest::newRow("given up while waiting, Escape") << "escape";
-    QTest::newRow("still down after the wait: asked once") << "asked";
+    // The test command's own PostgreSQL server is the one it may stop.
+    EngineRows rows("stops the test command's own PostgreSQL server only");
+    rows.add(PostgreSql, "back within the wait") << "back";
+    rows.add(PostgreSql, "given up while waiting, clicked") << "mouse";
+    rows.add(PostgreSql, "given up while waiting, Escape") << "escape";
+    rows.add(PostgreSql, "still down after the wait: asked once") << "asked";
 }
 
 void TestReconnect::saveWhileTheServerIsDownWaitsAndKeepsTheTyping()
 {
     QFETCH(QString, then);
-    if (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
+    if (qEnvironmentVariableIsEmpty("CARDINE_TEST_PG_CTL"))
         QSKIP("stops the test command's own PostgreSQL server only");
 
     EtablissementTableWidget browser;
@@ -454,21 +455,25 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
     }
 }
 
+void TestReconnect::aFrozenServerNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<bool>("savedBeforeTheThaw");
+    EngineRows rows("a file has no server to freeze");
+    // Left after the statement bound, where the server's postmaster still
+    // answers: saved elsewhere.
+    rows.add(PostgreSql, "the session's own backend stopped") << true;
+    rows.add(MariaDb, "the whole server stopped") << false;
+}
+
 void TestReconnect::aFrozenServerNeverHoldsTheWindow()
 {
+    QFETCH(bool, savedBeforeTheThaw);
     // A stopped server process, whose kernel still answers for it: on
     // PostgreSQL the session's own backend, on MariaDB the whole server
     // (this test runs alone), for 20 s.
-    qint64 pid = 0;
-    if (TestDatabase::driver() == "QPSQL") {
-        pid = TestDatabase::scalar("SELECT pg_backend_pid()").toLongLong();
-    } else {
-        QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            QSKIP("freezes the test command's own MariaDB server only");
-        pid = pidFile.readAll().trimmed().toLongLong();
-    }
-    QVERIFY(pid > 0);
+    const qint64 pid = frozenServerPid();
+    if (pid <= 0)
+        QSKIP("freezes the test command's own MariaDB server only");
     EtablissementForm form;
     form.show();
     form.load(SqlHelper::recordById("etablissements", 1));
@@ -493,26 +498,21 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     ModalScript script;
     script.then("the wait for the server, if any", [](QWidget *w) { return w->objectName() == "reconnectNotice"; },
                 ModalScript::keep);
-    QElapsedTimer clock;
-    clock.start();
     const bool saved = form.save();
     probe.stop();
     QVERIFY2(saved, qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
-    // Left after the statement bound on PostgreSQL, where the server's
-    // postmaster still answers: saved elsewhere before it thaws.
-    const qint64 within = TestDatabase::driver() == "QPSQL" ? 20000 : 45000;
-    QVERIFY2(clock.elapsed() < within, qPrintable(QString::number(clock.elapsed())));
+    if (savedBeforeTheThaw)
+        QVERIFY2(thawLater.isActive(), "the save waited for the server to run again");
     // Far below a frozen window, with room for a busy machine.
     QVERIFY2(longest <= 250, qPrintable(QString("the window stood still %1 ms").arg(longest)));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
     resume(pid);
     thaw.dismiss();
-    QTest::qWait(200);
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
-    QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
-             QString::fromUtf8("12 rue Gelée"));
+    QTRY_COMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(),
+                 QString::fromUtf8("12 rue Gelée"));
 }
 
 void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
@@ -521,20 +521,9 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     QVERIFY(waitForLoad(&browser));
     // The list's own connections' server processes stopped (PostgreSQL), or
     // the whole server (MariaDB, this test running alone), for 25 s.
-    QList<qint64> pids;
-    if (TestDatabase::driver() == "QPSQL") {
-        QSqlQuery query;
-        QVERIFY(query.exec("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
-                           "AND pid <> pg_backend_pid()"));
-        while (query.next())
-            pids << query.value(0).toLongLong();
-    } else {
-        QFile pidFile(qEnvironmentVariable("CARDINE_TEST_MY_PIDFILE"));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            QSKIP("freezes the test command's own MariaDB server only");
-        pids << pidFile.readAll().trimmed().toLongLong();
-    }
-    QVERIFY(!pids.isEmpty());
+    const QList<qint64> pids = listServerPids();
+    if (pids.isEmpty())
+        QSKIP("freezes the test command's own MariaDB server only");
     for (qint64 pid : std::as_const(pids))
         QVERIFY(freezeProcess(pid));
     auto thaw = qScopeGuard([pids] {
@@ -555,13 +544,11 @@ void TestReconnect::aListOnAFrozenServerComesBackOrSaysWhy()
     connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     gap.start();
     probe.start();
-    QElapsedTimer clock;
-    clock.start();
     browser.tableModel()->reload();
     // Within about a statement's bound: the rows again, or why not.
     QVERIFY(QTest::qWaitFor([&] { return !browser.tableModel()->isLoading(); }, 40000));
     probe.stop();
-    QVERIFY2(clock.elapsed() < 24000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(thawLater.isActive(), "the list waited for the server to run again");
     const bool failed = browser.tableModel()->loadError().type() != QSqlError::NoError;
     QCOMPARE(failurePanelShown(&browser), failed);
     QVERIFY(failed || browser.tableModel()->rowCount() == 2);
@@ -598,7 +585,7 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     QVERIFY(!form.save());
     QVERIFY2(giveUp.pressed(), "the notice never offered to give up");
     // At once, not at the statement's bound.
-    QVERIFY2(giveUp.sincePressedMs() < 2000, qPrintable(QString::number(giveUp.sincePressedMs())));
+    QVERIFY2(giveUp.beforeTheStatementBound(), "given up at the statement's bound");
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(told.contains(QString::fromUtf8("rien n'a été enregistré")), qPrintable(told));
     QCOMPARE(form.fieldListWidget()->fieldValue("adresse").toString(), QString::fromUtf8("12 rue Gelée"));
@@ -606,10 +593,9 @@ void TestReconnect::givingUpOnAFrozenServerGivesUp()
     // The server rolls the cut transaction back once it runs again.
     resume(pid);
     thaw.dismiss();
-    QTest::qWait(200);
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
-    QCOMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
+    QTRY_COMPARE(TestDatabase::scalar("SELECT adresse FROM etablissements WHERE id = 1").toString(), QString("Lille"));
 }
 
 void TestReconnect::givingUpOnADeletesLookDeletesNothing()
@@ -776,9 +762,9 @@ void TestReconnect::aListOpenedOnAFrozenServerShowsTheWait()
     auto thaw = qScopeGuard([pid] { resume(pid); });
     EtablissementTableWidget browser;
     browser.show();
-    QTest::qWait(2600);
+    QTRY_COMPARE_WITH_TIMEOUT(countShown(&browser),
+                              QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"), 10000);
     QVERIFY(browser.tableModel()->isLoading());
-    QCOMPARE(countShown(&browser), QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"));
     QVERIFY(loadingSignShown(&browser));
     resume(pid);
     thaw.dismiss();

@@ -14,7 +14,7 @@
 #include "silentserver.h"
 #include "store/connectionsetup.h"
 #include "store/sqlhelper.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -58,36 +58,29 @@ int closedPort()
 
 } // namespace
 
-class TestTypeAhead : public QObject
+class TestTypeAhead : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestTypeAhead() : DatabaseTest(Servers, "an SQLite file never loses its connection") {}
+
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
     void typingDuringTheReconnectionIsKept_data();
     void typingDuringTheReconnectionIsKept();
-
-private:
-    TestDatabase database;
 };
 
 void TestTypeAhead::initTestCase()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file never loses its connection");
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
     QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
 }
 
 void TestTypeAhead::init()
 {
     QVERIFY(database.exec("UPDATE etablissements SET nom = 'CHU Nord' WHERE id = 1"));
-}
-
-void TestTypeAhead::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestTypeAhead::typingDuringTheReconnectionIsKept_data()

@@ -1,5 +1,5 @@
 #include "session/windowwork.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -7,31 +7,17 @@
 
 // Tools and benches read through the same code as the window, in a process
 // without widgets: a wait long enough for the notice must not need one.
-class TestWindowWork : public QObject
+class TestWindowWork : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestWindowWork() : DatabaseTest(Servers, "an SQLite file is read on the window's thread: there is no wait", false) {}
+
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void aProcessWithoutWidgetsWaitsUnseen_data();
     void aProcessWithoutWidgetsWaitsUnseen();
-
-private:
-    TestDatabase database;
 };
-
-void TestWindowWork::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file is read on the window's thread: there is no wait");
-    QVERIFY2(database.open(false), qPrintable(database.lastError()));
-}
-
-void TestWindowWork::cleanupTestCase()
-{
-    database.close();
-}
 
 void TestWindowWork::aProcessWithoutWidgetsWaitsUnseen_data()
 {

@@ -10,7 +10,7 @@
 #include "store/connectionwatch.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -45,39 +45,29 @@ QSqlDatabase openWatched(const QString &name, const QString &hosts = QString())
 
 } // namespace
 
-class TestConnectionWatch : public QObject
+class TestConnectionWatch : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestConnectionWatch() : DatabaseTest(Servers, "an SQLite file has no server to stop answering", false) {}
+
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void aRequestIsCutOnlyPastTheServersSilence_data();
     void aRequestIsCutOnlyPastTheServersSilence();
     void aFailoverCutsTheConnectionsToTheServerLeft();
-
-private:
-    TestDatabase database;
 };
-
-void TestConnectionWatch::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file has no server to stop answering");
-    QVERIFY2(database.open(false), qPrintable(database.lastError()));
-}
-
-void TestConnectionWatch::cleanupTestCase()
-{
-    database.close();
-}
 
 void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("answered");
-    QTest::newRow("frozen while the request waits") << "frozen" << false;
-    QTest::newRow("answering within the bound, late") << "slow" << true;
-    QTest::newRow("idle past the bound, then asked") << "idle" << true;
+    EngineRows rows("an SQLite file has no server to stop answering");
+    // MariaDB's server is one process for every test running beside: its
+    // client library bounds each read itself (ConnectOptions). A PostgreSQL
+    // backend is the connection's own process.
+    rows.add(PostgreSql, "frozen while the request waits") << "frozen" << false;
+    rows.add(Servers, "answering within the bound, late") << "slow" << true;
+    rows.add(Servers, "idle past the bound, then asked") << "idle" << true;
 }
 
 void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence()
@@ -85,10 +75,6 @@ void TestConnectionWatch::aRequestIsCutOnlyPastTheServersSilence()
     QFETCH(QString, server);
     QFETCH(bool, answered);
     const bool postgresql = TestDatabase::driver() == "QPSQL";
-    // MariaDB's server is one process for every test running beside: its
-    // client library bounds each read itself (ConnectOptions).
-    if (server == "frozen" && !postgresql)
-        QSKIP("freezes a PostgreSQL backend, the connection's own process");
     const auto close = qScopeGuard([] { TestDatabase::closeOther("watched"); });
     QSqlDatabase db = openWatched("watched");
     QVERIFY(db.isOpen());

@@ -8,7 +8,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/trailguard.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "tools/teamroles.h"
 
 #include <QSqlError>
@@ -20,7 +20,7 @@
 // What the database itself enforces, tried from a second client that is
 // not Cardine: a team member's own account on a server (as psql or a
 // script would connect), another program's connection to an SQLite file.
-class TestRecordGuard : public QObject
+class TestRecordGuard : public DatabaseTest
 {
     Q_OBJECT
 private slots:
@@ -35,6 +35,7 @@ private slots:
     void aLockedRecordTakesNoChange();
     void theTrailAndTheReviewsTakeNoWriteFromTheTeam_data();
     void theTrailAndTheReviewsTakeNoWriteFromTheTeam();
+    void onlyTheLockGroupLocksThroughTheRoutines_data();
     void onlyTheLockGroupLocksThroughTheRoutines();
     void anIdDeletedByAnotherProgramNeverComesBack();
     void theServersRefusalIsSaidInTheProgramsWords();
@@ -46,14 +47,14 @@ private:
     // Locks protocol 1 as the lock group's member (the test run's account).
     bool lockProtocol();
 
-    TestDatabase database;
     std::unique_ptr<ServerAccount> member;
     QString team;
 };
 
 void TestRecordGuard::initTestCase()
 {
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
     if (TestDatabase::isSqlite())
         return;
     // A team as cardine-db team create and team add make it, with the hold
@@ -90,7 +91,7 @@ void TestRecordGuard::init()
         for (const QString &trigger : TrailGuard::triggerNames("mysql"))
             QVERIFY2(database.exec("DROP TRIGGER IF EXISTS " + trigger), qPrintable(database.lastError()));
     }
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY_DB(database, clear());
     if (postgresql)
         QVERIFY(database.exec("SET session_replication_role = replica"));
     for (const char *statement :
@@ -126,8 +127,7 @@ void TestRecordGuard::cleanupTestCase()
             query.exec("DROP OWNED BY " + team);
         query.exec("DROP ROLE IF EXISTS " + team);
     }
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
+    DatabaseTest::cleanupTestCase();
 }
 
 QSqlDatabase TestRecordGuard::other()
@@ -218,27 +218,26 @@ void TestRecordGuard::aLockedRecordTakesNoChange()
 void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam_data()
 {
     QTest::addColumn<QString>("statement");
-    const bool postgresql = TestDatabase::driver() == "QPSQL";
-    QTest::newRow("a trail row of any record")
+    EngineRows rows("an SQLite file is its local user's, who may write all of it");
+    rows.add(Servers, "a trail row of any record")
         << "INSERT INTO audit_trail (table_name, record_id, field_name, action) VALUES ('protocoles', '1', 'nom', 'update')";
     // The id the engine's counter would hand out next, taken away from every
     // later save: refused with the rest.
-    QTest::newRow("a trail row with a chosen id")
-        << (postgresql ? "INSERT INTO audit_trail (id, table_name, record_id, action) OVERRIDING SYSTEM VALUE VALUES "
-                         "(9223372036854775807, 'protocoles', '1', 'update')"
-                       : "INSERT INTO audit_trail (id, table_name, record_id, action) VALUES "
-                         "(9223372036854775807, 'protocoles', '1', 'update')");
-    QTest::newRow("a forged verification") << "INSERT INTO record_reviews (table_name, record_id, verified_login, "
-                                              "verified_at) VALUES ('protocoles', 2, 'x', '2026-01-01 00:00:00')";
-    QTest::newRow("a lock lifted by hand") << "DELETE FROM record_reviews";
-    QTest::newRow("an id counter lowered") << "UPDATE cardine_ids SET last_id = 0";
+    rows.add(PostgreSql, "a trail row with a chosen id")
+        << "INSERT INTO audit_trail (id, table_name, record_id, action) OVERRIDING SYSTEM VALUE VALUES "
+           "(9223372036854775807, 'protocoles', '1', 'update')";
+    rows.add(MariaDb, "a trail row with a chosen id")
+        << "INSERT INTO audit_trail (id, table_name, record_id, action) VALUES "
+           "(9223372036854775807, 'protocoles', '1', 'update')";
+    rows.add(Servers, "a forged verification") << "INSERT INTO record_reviews (table_name, record_id, verified_login, "
+                                                  "verified_at) VALUES ('protocoles', 2, 'x', '2026-01-01 00:00:00')";
+    rows.add(Servers, "a lock lifted by hand") << "DELETE FROM record_reviews";
+    rows.add(Servers, "an id counter lowered") << "UPDATE cardine_ids SET last_id = 0";
 }
 
 void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam()
 {
     QFETCH(QString, statement);
-    if (!member)
-        QSKIP("an SQLite file is its local user's, who may write all of it");
     QVERIFY(lockProtocol());
     const QStringList before = queryRows("SELECT COUNT(*), MAX(id) FROM audit_trail")
                                + queryRows("SELECT * FROM record_reviews") + queryRows("SELECT * FROM cardine_ids");
@@ -253,10 +252,13 @@ void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam()
              QStringList{"1"});
 }
 
+void TestRecordGuard::onlyTheLockGroupLocksThroughTheRoutines_data()
+{
+    onlyOn(Servers, "an SQLite file's user may always lock");
+}
+
 void TestRecordGuard::onlyTheLockGroupLocksThroughTheRoutines()
 {
-    if (!member)
-        QSKIP("an SQLite file's user may always lock");
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     const QString call = postgresql ? "SELECT" : "CALL";
     QSqlQuery query(other());

@@ -2,7 +2,7 @@
 #include "store/sqlfailure.h"
 #include "store/sqlstatement.h"
 #include "store/sqlsession.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -60,14 +60,12 @@ QSqlDatabase openFile(const QString &path, const QString &options = QString())
 
 } // namespace
 
-class TestSqlFailure : public QObject
+class TestSqlFailure : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void eachCauseHasItsSentence_data();
     void eachCauseHasItsSentence();
@@ -75,22 +73,17 @@ private slots:
     void aStatementPastThePacketLimitIsNeverSent();
 
 private:
-    QSqlError provoke(const QString &what, QString *skip);
-    TestDatabase database;
+    QSqlError provoke(const QString &what);
     QTemporaryDir dir;
 };
 
-void TestSqlFailure::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
-
 void TestSqlFailure::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')"));
-    QVERIFY(database.exec("INSERT INTO centres (id, numero) VALUES (1, 'C-01')"));
-    QVERIFY(database.exec("INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')",
+        "INSERT INTO centres (id, numero) VALUES (1, 'C-01')",
+        "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
+    }));
 }
 
 void TestSqlFailure::cleanup()
@@ -102,13 +95,8 @@ void TestSqlFailure::cleanup()
     database.exec(engine() == "postgresql" ? "RESET ROLE" : "SELECT 1");
 }
 
-void TestSqlFailure::cleanupTestCase()
-{
-    database.close();
-}
-
 // Each fault made for real, on a connection of its own (the victim).
-QSqlError TestSqlFailure::provoke(const QString &what, QString *skip)
+QSqlError TestSqlFailure::provoke(const QString &what)
 {
     const QString e = engine();
     QSqlDatabase victim;
@@ -122,12 +110,9 @@ QSqlError TestSqlFailure::provoke(const QString &what, QString *skip)
         return firstFailure(victim, {"DELETE FROM centres WHERE id = 1"});
     if (what == "duplicate id")
         return firstFailure(victim, {"INSERT INTO annuaires (id, nom) VALUES (1, 'Roux')"});
-    if (what == "value too long") {
-        if (e == "sqlite")
-            *skip = "SQLite keeps text of any length";
+    if (what == "value too long")
         return firstFailure(victim, {"INSERT INTO table_monitors (id, table_nom, table_id) VALUES (1, '"
                                      + QString(100, 'x') + "', '1')"});
-    }
     if (what == "lock held by another client") {
         QSqlDatabase other = TestDatabase::openOther(otherName);
         if (e == "sqlite") {
@@ -149,10 +134,6 @@ QSqlError TestSqlFailure::provoke(const QString &what, QString *skip)
         return firstFailure(victim, {"INSERT INTO annuaires (id, nom) VALUES (2, 'Roux')"});
     }
     if (what == "account without the right") {
-        if (e != "postgresql") {
-            *skip = "needs an account the test server lets this one make (PostgreSQL's)";
-            return QSqlError();
-        }
         const QString role = QString("cardine_nobody_%1").arg(QCoreApplication::applicationPid());
         run(victim, {"DROP ROLE IF EXISTS " + role, "CREATE ROLE " + role + " NOLOGIN"});
         const QSqlError error = firstFailure(victim, {"SET ROLE " + role, "INSERT INTO annuaires (id, nom) VALUES (2, 'x')"});
@@ -160,10 +141,6 @@ QSqlError TestSqlFailure::provoke(const QString &what, QString *skip)
         return error;
     }
     if (what == "connection ended by the server") {
-        if (e == "sqlite") {
-            *skip = "an SQLite file has no connection to lose";
-            return QSqlError();
-        }
         QSqlQuery id(victim);
         id.exec(e == "postgresql" ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
         id.next();
@@ -171,14 +148,18 @@ QSqlError TestSqlFailure::provoke(const QString &what, QString *skip)
         id.finish();
         QSqlDatabase other = TestDatabase::openOther(otherName);
         run(other, {e == "postgresql" ? "SELECT pg_terminate_backend(" + pid + ")" : "KILL " + pid});
-        QTest::qWait(200);
+        // Gone from the server's sessions before the victim speaks again.
+        const QString sessions = e == "postgresql" ? "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid
+                                                   : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + pid;
+        const bool gone = QTest::qWaitFor([&] {
+            QSqlQuery left(other);
+            return left.exec(sessions) && left.next() && left.value(0).toInt() == 0;
+        });
+        if (!gone)
+            return QSqlError("the server kept the session it was told to end", QString(), QSqlError::UnknownError);
         return firstFailure(victim, {"SELECT nom FROM annuaires"});
     }
     // The file's own faults, on a copy of it.
-    if (e != "sqlite") {
-        *skip = "a server's disk and files are its own";
-        return QSqlError();
-    }
     const QString copy = dir.filePath(QString("%1.sqlite").arg(QString(what).replace(' ', '-')));
     QFile::remove(copy);
     if (!QFile::copy(database.databaseName(), copy))
@@ -215,33 +196,36 @@ QSqlError TestSqlFailure::provoke(const QString &what, QString *skip)
 void TestSqlFailure::eachCauseHasItsSentence_data()
 {
     QTest::addColumn<int>("expected");
-    QTest::addColumn<QString>("fileSays");
-    QTest::addColumn<QString>("serverSays");
+    QTest::addColumn<QString>("says");
 
-    const auto row = [](const char *what, SqlFailure::Cause cause, const char *file, const char *server) {
-        QTest::newRow(what) << int(cause) << QString::fromUtf8(file) << QString::fromUtf8(server);
+    // What a file's user reads, and a server's.
+    EngineRows rows;
+    const auto row = [&rows](Engines engines, const char *what, SqlFailure::Cause cause, const char *file,
+                             const char *server) {
+        rows.add(engines, what) << int(cause) << QString::fromUtf8(byEngine(file, server, server));
     };
-    row("reference to a deleted record", SqlFailure::Referenced, "n'existe plus", "n'existe plus");
-    row("record others refer to", SqlFailure::Referenced, "d'autres y sont encore liés", "d'autres y sont encore liés");
-    row("duplicate id", SqlFailure::Duplicate, "existe déjà", "existe déjà");
-    row("value too long", SqlFailure::TooLarge, "", "trop grande");
-    row("lock held by another client", SqlFailure::Busy, "par un autre programme", "autre utilisateur");
-    row("read-only database", SqlFailure::ReadOnly, "lecture seule", "que des lectures");
-    row("account without the right", SqlFailure::Denied, "", "pas le droit");
-    row("connection ended by the server", SqlFailure::ConnectionLost, "", "connexion au serveur est perdue");
-    row("full disk", SqlFailure::DiskFull, "plein", "");
-    row("damaged file", SqlFailure::Corrupt, "endommagé", "");
+    row(AnyEngine, "reference to a deleted record", SqlFailure::Referenced, "n'existe plus", "n'existe plus");
+    row(AnyEngine, "record others refer to", SqlFailure::Referenced, "d'autres y sont encore liés",
+        "d'autres y sont encore liés");
+    row(AnyEngine, "duplicate id", SqlFailure::Duplicate, "existe déjà", "existe déjà");
+    // SQLite keeps text of any length.
+    row(Servers, "value too long", SqlFailure::TooLarge, "", "trop grande");
+    row(AnyEngine, "lock held by another client", SqlFailure::Busy, "par un autre programme", "autre utilisateur");
+    row(AnyEngine, "read-only database", SqlFailure::ReadOnly, "lecture seule", "que des lectures");
+    // Needs an account the test server lets this one make: PostgreSQL's.
+    row(PostgreSql, "account without the right", SqlFailure::Denied, "", "pas le droit");
+    // An SQLite file has no connection to lose.
+    row(Servers, "connection ended by the server", SqlFailure::ConnectionLost, "", "connexion au serveur est perdue");
+    // A server's disk and files are its own.
+    row(Sqlite, "full disk", SqlFailure::DiskFull, "plein", "");
+    row(Sqlite, "damaged file", SqlFailure::Corrupt, "endommagé", "");
 }
 
 void TestSqlFailure::eachCauseHasItsSentence()
 {
     QFETCH(int, expected);
-    QFETCH(QString, fileSays);
-    QFETCH(QString, serverSays);
-    QString skip;
-    const QSqlError error = provoke(QTest::currentDataTag(), &skip);
-    if (!skip.isEmpty())
-        QSKIP(qPrintable(skip));
+    QFETCH(QString, says);
+    const QSqlError error = provoke(QTest::currentDataTag());
     QVERIFY2(error.isValid(), "the statement was not refused");
 
     SqlFailure::Cause cause = SqlFailure::cause(error, engine());
@@ -253,7 +237,6 @@ void TestSqlFailure::eachCauseHasItsSentence()
                                                     .arg(int(cause))
                                                     .arg(error.text(), error.nativeErrorCode())));
     const QString sentence = SqlFailure::sentence(SqlFailure::Cause(expected), engine());
-    const QString says = engine() == "sqlite" ? fileSays : serverSays;
     QVERIFY2(sentence.contains(says), qPrintable(sentence));
     // A local file has no server to lose.
     if (engine() == "sqlite")
@@ -263,15 +246,14 @@ void TestSqlFailure::eachCauseHasItsSentence()
 void TestSqlFailure::aStatementPastThePacketLimitIsNeverSent_data()
 {
     QTest::addColumn<bool>("together");
-    QTest::newRow("alone") << false;
-    QTest::newRow("sent together") << true;
+    EngineRows rows("only MariaDB bounds a statement (max_allowed_packet); PostgreSQL takes a value up to 1 GB");
+    rows.add(MariaDb, "alone") << false;
+    rows.add(MariaDb, "sent together") << true;
 }
 
 void TestSqlFailure::aStatementPastThePacketLimitIsNeverSent()
 {
     QFETCH(bool, together);
-    if (engine() != "mysql")
-        QSKIP("only MariaDB bounds a statement (max_allowed_packet); PostgreSQL takes a value up to 1 GB");
     const qint64 limit = TestDatabase::scalar("SELECT @@max_allowed_packet").toLongLong();
     const QString update = "UPDATE annuaires SET adresse = ? WHERE id = 1";
     const QVariantList values{QString(limit, u'é')};

@@ -2,7 +2,7 @@
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
 #include "store/sqltransaction.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QThread>
 
@@ -15,14 +15,12 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-class TestSqlHelper : public QObject
+class TestSqlHelper : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void firstIdOfEmptyTableIsOne();
     void insertTakesHighestPlusOne_data();
@@ -42,22 +40,11 @@ private slots:
 
 private:
     static QVariant scalar(const QString &statement) { return TestDatabase::scalar(statement); }
-    TestDatabase database;
 };
-
-void TestSqlHelper::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestSqlHelper::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-}
-
-void TestSqlHelper::cleanupTestCase()
-{
-    database.close();
+    QVERIFY_DB(database, clear());
 }
 
 void TestSqlHelper::firstIdOfEmptyTableIsOne()

@@ -1,7 +1,7 @@
 #include "store/sqlsession.h"
 #include "store/sqlstatement.h"
 #include "store/sqltransaction.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QDate>
 #include <QSqlDriver>
@@ -11,39 +11,27 @@
 
 // Statements with values go out in one round trip, with no named statement
 // left on the server: what a pooler in transaction mode needs.
-class TestSqlStatement : public QObject
+class TestSqlStatement : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
     void valuesArriveAsTyped_data();
     void valuesArriveAsTyped();
+    void noNamedStatementStaysOnTheServer_data();
     void noNamedStatementStaysOnTheServer();
+    void aTransactionCarriesItsOwnBounds_data();
     void aTransactionCarriesItsOwnBounds();
+    void aBoundRefusedAtBeginLeavesNoTransactionBehind_data();
     void aBoundRefusedAtBeginLeavesNoTransactionBehind();
     void statementsSentTogetherReportEachRefusal_data();
     void statementsSentTogetherReportEachRefusal();
-
-private:
-    TestDatabase database;
 };
-
-void TestSqlStatement::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestSqlStatement::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-}
-
-void TestSqlStatement::cleanupTestCase()
-{
-    database.close();
+    QVERIFY_DB(database, clear());
 }
 
 void TestSqlStatement::valuesArriveAsTyped_data()
@@ -82,10 +70,13 @@ void TestSqlStatement::valuesArriveAsTyped()
     QCOMPARE(query.value(0).toInt(), 7);
 }
 
+void TestSqlStatement::noNamedStatementStaysOnTheServer_data()
+{
+    onlyOn(PostgreSql, "PostgreSQL's named statements are the ones a pooler loses");
+}
+
 void TestSqlStatement::noNamedStatementStaysOnTheServer()
 {
-    if (TestDatabase::driver() != "QPSQL")
-        QSKIP("PostgreSQL's named statements are the ones a pooler loses");
     QSqlQuery query(database.db());
     QVERIFY(SqlStatement::exec(query, "SELECT COUNT(*) FROM protocoles WHERE nom = ? OR id = ?", {"ONCO", 3}));
     QVERIFY(query.next());
@@ -96,10 +87,13 @@ void TestSqlStatement::noNamedStatementStaysOnTheServer()
     QCOMPARE(prepared.value(0).toInt(), 0);
 }
 
+void TestSqlStatement::aTransactionCarriesItsOwnBounds_data()
+{
+    onlyOn(PostgreSql, "only PostgreSQL is behind a pooler that shares server connections");
+}
+
 void TestSqlStatement::aTransactionCarriesItsOwnBounds()
 {
-    if (TestDatabase::driver() != "QPSQL")
-        QSKIP("only PostgreSQL is behind a pooler that shares server connections");
     // As a pooler may hand over a server connection whose session never
     // heard this client's settings.
     QSqlQuery reset(database.db());
@@ -120,10 +114,13 @@ void TestSqlStatement::aTransactionCarriesItsOwnBounds()
     QCOMPARE(TestDatabase::scalar("SHOW lock_timeout").toString(), QString("0"));
 }
 
+void TestSqlStatement::aBoundRefusedAtBeginLeavesNoTransactionBehind_data()
+{
+    onlyOn(PostgreSql, "only PostgreSQL sets a transaction's bounds inside it");
+}
+
 void TestSqlStatement::aBoundRefusedAtBeginLeavesNoTransactionBehind()
 {
-    if (TestDatabase::driver() != "QPSQL")
-        QSKIP("only PostgreSQL sets a transaction's bounds inside it");
     // A bound the server refuses, after BEGIN has run in the same trip.
     QSqlDriver *driver = database.db().driver();
     const QVariant seconds = driver->property("cardineStatementSeconds");

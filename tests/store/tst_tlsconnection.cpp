@@ -6,7 +6,7 @@
 
 #include "silentserver.h"
 #include "store/connectionsetup.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryFile>
@@ -120,32 +120,18 @@ private:
 
 } // namespace
 
-class TestTlsConnection : public QObject
+class TestTlsConnection : public DatabaseTest
 {
     Q_OBJECT
+public:
+    TestTlsConnection() : DatabaseTest(Servers, "a file is not reached over a network") {}
+
 private slots:
-    void initTestCase();
     void eachChoiceConnectsOrSaysWhy_data();
     void eachChoiceConnectsOrSaysWhy();
     void aServerInClearGetsNoLogin_data();
     void aServerInClearGetsNoLogin();
-    void cleanupTestCase();
-
-private:
-    TestDatabase database;
 };
-
-void TestTlsConnection::initTestCase()
-{
-    if (TestDatabase::isSqlite())
-        QSKIP("a file is not reached over a network");
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
-
-void TestTlsConnection::cleanupTestCase()
-{
-    database.close();
-}
 
 void TestTlsConnection::eachChoiceConnectsOrSaysWhy_data()
 {

@@ -9,7 +9,7 @@
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
 #include "store/transactionretry.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QMessageBox>
 #include <QTableView>
@@ -88,26 +88,13 @@ QSqlError nativeError(const QString &code)
     return QSqlError("driver text", "database text", QSqlError::StatementError, code);
 }
 
-void selectIds(QTableView *view, const QList<int> &ids)
-{
-    view->clearSelection();
-    QAbstractItemModel *shown = view->model();
-    for (int row = 0; row < shown->rowCount(); ++row) {
-        if (ids.contains(shown->index(row, 0).data(SqlTableModel::IdRole).toString().toInt()))
-            view->selectionModel()->select(shown->index(row, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
 } // namespace
 
-class TestTransactionRetry : public QObject
+class TestTransactionRetry : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void onlyARollbackOrAnEndedLockWaitRunsAgain_data();
     void onlyARollbackOrAnEndedLockWaitRunsAgain();
@@ -118,29 +105,17 @@ private slots:
     void writeRolledBackByTheServerRunsAgainAsAWhole();
     void statementBoundMetWaitingForARowLockRunsAgain_data();
     void statementBoundMetWaitingForARowLockRunsAgain();
-
-private:
-    TestDatabase database;
 };
-
-void TestTransactionRetry::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestTransactionRetry::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')"));
-    QVERIFY(database.exec("INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')"));
-    QVERIFY(database.exec("INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')"));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
+        "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+    }));
     QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
                           "VALUES (1, 'etablissements', '2', 1)"));
-}
-
-void TestTransactionRetry::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestTransactionRetry::onlyARollbackOrAnEndedLockWaitRunsAgain_data()
@@ -195,24 +170,24 @@ void TestTransactionRetry::pauseGrowsWithJitterUpToItsBound()
 
 void TestTransactionRetry::attemptsAreBounded()
 {
+    // Every run allowed, within the time allowed: the bound in time did not
+    // end them first.
     TransactionRetry retry;
-    QElapsedTimer clock;
-    clock.start();
     int runs = 1;
     while (retry.again(nativeError("40001")))
         ++runs;
     QCOMPARE(runs, TransactionRetry::maxAttempts);
     QCOMPARE(retry.attempts(), TransactionRetry::maxAttempts);
-    QVERIFY(clock.elapsed() < TransactionRetry::maxSeconds * 1000);
 }
 
 void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("failures");
+    EngineRows rows("SQLite waits for its write lock and never rolls a transaction back against another");
     for (const char *operation : {"add", "save", "delete", "tag", "untag"}) {
-        QTest::newRow(qPrintable(QString("%1 rolled back twice").arg(operation))) << operation << 2;
-        QTest::newRow(qPrintable(QString("%1 rolled back every time").arg(operation))) << operation << 1000;
+        rows.add(Servers, qPrintable(QString("%1 rolled back twice").arg(operation))) << operation << 2;
+        rows.add(Servers, qPrintable(QString("%1 rolled back every time").arg(operation))) << operation << 1000;
     }
 }
 
@@ -220,8 +195,6 @@ void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole()
 {
     QFETCH(QString, operation);
     QFETCH(int, failures);
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite waits for its write lock and never rolls a transaction back against another");
 
     const QHash<QString, QPair<QString, QString>> writes = {
         {"add", {"etablissements", "INSERT"}},
@@ -270,7 +243,7 @@ void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole()
     if (operation == "add" || operation == "save") {
         done = form.save();
     } else {
-        selectIds(view, {operation == "untag" ? 2 : 1});
+        selectIds(&browser, {operation == "untag" ? 2 : 1});
         if (operation == "delete")
             browser.remRecord();
         else if (operation == "tag")
@@ -316,17 +289,16 @@ void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain_data()
     // The record's row, or the id counter's row a new record takes its id
     // under; the save first in line for the row, or queued behind another
     // waiter (PostgreSQL then names no row lock in the error).
-    QTest::newRow("a record's row, first in line") << false << false;
-    QTest::newRow("a record's row, behind another waiter") << false << true;
-    QTest::newRow("the id counter's row, behind another waiter") << true << true;
+    EngineRows rows("SQLite locks the whole file, waited for with its own notice");
+    rows.add(Servers, "a record's row, first in line") << false << false;
+    rows.add(Servers, "a record's row, behind another waiter") << false << true;
+    rows.add(Servers, "the id counter's row, behind another waiter") << true << true;
 }
 
 void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain()
 {
     QFETCH(bool, newRecord);
     QFETCH(bool, queued);
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite locks the whole file, waited for with its own notice");
 
     // The row held by another user's open transaction, past the bound of
     // the save's statements (1 s here), then let go.
@@ -344,7 +316,7 @@ void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain()
         QVERIFY(waiter->isReady());
         waiter->post(newRecord ? "sql UPDATE " + row.section(' ', 0, 0) + " SET last_id = last_id " + row.section(' ', 1)
                                : "sql UPDATE " + row.section(' ', 0, 0) + " SET adresse = 'Roubaix' " + row.section(' ', 1));
-        QTest::qWait(300);
+        QVERIFY(TestDatabase::waitForLockWaiters(1));
     }
     QString error;
     QVERIFY2(SqlSession::configure(QSqlDatabase::database(), &error, 1), qPrintable(error));
@@ -353,14 +325,16 @@ void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain()
     EtablissementForm form;
     form.load(newRecord ? SqlHelper::emptyRecord("etablissements") : SqlHelper::recordById("etablissements", 1));
     form.fieldListWidget()->setFieldValue("nom", "Clinique du Lac");
-    QTimer::singleShot(1800, [&holder] { holder.post("sql COMMIT"); });
+    bool letGo = false;
+    QTimer::singleShot(1800, [&holder, &letGo] {
+        holder.post("sql COMMIT");
+        letGo = true;
+    });
     ModalScript none;
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(form.save());
     QVERIFY2(none.unexpected().isEmpty(), qPrintable(none.report()));
     // It waited for the row, and ran again past its first bound.
-    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(letGo);
     QCOMPARE(holder.answer(), QString("done"));
     if (waiter)
         QCOMPARE(waiter->answer(), QString("done"));

@@ -5,9 +5,8 @@
 #include "store/currentuser.h"
 #include "study/recordwrites.h"
 #include "store/sqlhelper.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,7 +18,7 @@
 // a save, an update and a delete (whose trail the server writes), and no
 // statement of the value's own runs. Server settings change for the whole
 // server: the test runs alone (RUN_SERIAL).
-class TestValuesAsData : public QObject
+class TestValuesAsData : public DatabaseTest
 {
     Q_OBJECT
 private slots:
@@ -41,20 +40,20 @@ private:
     bool sessionReads(const QString &name, const QString &value);
     QStringList roleMembers();
 
-    TestDatabase database;
     QString savedMode; // MariaDB's global sql_mode before the test
 };
 
 void TestValuesAsData::initTestCase()
 {
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
     if (TestDatabase::driver() == "QMYSQL")
         savedMode = TestDatabase::scalar("SELECT @@GLOBAL.sql_mode").toString();
 }
 
 void TestValuesAsData::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
+    QVERIFY_DB(database, clear());
     QSqlQuery query(database.db());
     query.exec("DROP TABLE canary");
     QVERIFY2(database.exec("CREATE TABLE canary (x INTEGER)") && database.exec("INSERT INTO canary (x) VALUES (1)"),
@@ -78,8 +77,7 @@ void TestValuesAsData::cleanup()
 
 void TestValuesAsData::cleanupTestCase()
 {
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
+    DatabaseTest::cleanupTestCase();
 }
 
 bool TestValuesAsData::adminExec(const QString &statement)
@@ -100,14 +98,7 @@ bool TestValuesAsData::sessionReads(const QString &name, const QString &value)
 {
     // A reload reaches a session at its next statement, once the server
     // has read the file again.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        if (TestDatabase::scalar("SHOW " + name).toString() == value)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return TestDatabase::scalar("SHOW " + name).toString() == value; }, 10000);
 }
 
 bool TestValuesAsData::connectUnder(const QString &setting, QString *why)

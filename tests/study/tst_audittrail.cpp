@@ -10,7 +10,7 @@
 #include "study/audittrail.h"
 #include "store/sqlhelper.h"
 #include "listwait.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "store/currentuser.h"
 
 #include <QDateTime>
@@ -70,52 +70,37 @@ QStringList everything()
 
 } // namespace
 
-class TestAuditTrail : public QObject
+class TestAuditTrail : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void everyWriteLeavesItsRows_data();
     void everyWriteLeavesItsRows();
     void refusedTrailLeavesEverythingAsItWas_data();
     void refusedTrailLeavesEverythingAsItWas();
+    void teamAccountNeedsNoRightOnTheTrail_data();
     void teamAccountNeedsNoRightOnTheTrail();
 
 private:
     // The caller's script answers the boxes: the delete's question first.
     void write(const QString &kind);
     static void answerDeleteQuestion(ModalScript &script, const QString &kind);
-    TestDatabase database;
 };
-
-void TestAuditTrail::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestAuditTrail::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (7, 'alice')",
-             "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
-             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
-         })
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (7, 'alice')",
+        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
+    }));
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(7, "alice");
-}
-
-void TestAuditTrail::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 void TestAuditTrail::answerDeleteQuestion(ModalScript &script, const QString &kind)
@@ -278,10 +263,13 @@ void TestAuditTrail::refusedTrailLeavesEverythingAsItWas()
     QCOMPARE(everything(), before);
 }
 
+void TestAuditTrail::teamAccountNeedsNoRightOnTheTrail_data()
+{
+    onlyOn(PostgreSql, "needs an account that may grant rights to a role (the test server's PostgreSQL one)");
+}
+
 void TestAuditTrail::teamAccountNeedsNoRightOnTheTrail()
 {
-    if (TestDatabase::driver() != "QPSQL")
-        QSKIP("needs an account that may grant rights to a role (the test server's PostgreSQL one)");
     // The team's grants (TeamRoles), to a role this session then takes.
     const QString role = QString("cardine_team_%1").arg(QCoreApplication::applicationPid());
     for (const QString &statement :

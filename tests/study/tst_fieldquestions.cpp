@@ -4,7 +4,7 @@
 #include "store/currentuser.h"
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -65,13 +65,11 @@ QStringList trail()
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Start)
 
-class TestFieldQuestions : public QObject
+class TestFieldQuestions : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void stepsFollowTheirRule_data();
     void stepsFollowTheirRule();
@@ -79,42 +77,29 @@ private slots:
     void reviewsFollowTheirRules_data();
     void reviewsFollowTheirRules();
     void anAnswerAndACloseAtOnce();
+    void onlyTheLockGroupLocks_data();
     void onlyTheLockGroupLocks();
     void aThreadReadsBackInOrder();
 
 private:
     Outcome act(Action action, const QString &text = "texte", const QString &field = "numero");
 
-    TestDatabase database;
 };
-
-void TestFieldQuestions::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestFieldQuestions::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
-             "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
-             "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
-             "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
-             "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
-         })
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
+        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+        "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
+        "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
+        "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
+    }));
     QString error;
     QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "mdurand");
-}
-
-void TestFieldQuestions::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 Outcome TestFieldQuestions::act(Action action, const QString &text, const QString &field)
@@ -358,7 +343,7 @@ void TestFieldQuestions::anAnswerAndACloseAtOnce()
     answering->start();
     closing->start();
     QVERIFY(started.tryAcquire(2, 10000));
-    QTest::qWait(300);
+    QVERIFY(TestDatabase::waitForLockWaiters(2));
     QVERIFY_SQL(hold, exec(TestDatabase::isSqlite() ? "COMMIT" : "ROLLBACK"));
     QVERIFY(answering->wait(30000));
     QVERIFY(closing->wait(30000));
@@ -383,10 +368,13 @@ void TestFieldQuestions::anAnswerAndACloseAtOnce()
     QCOMPARE(stateOf("numero"), QVariant(0));
 }
 
+void TestFieldQuestions::onlyTheLockGroupLocks_data()
+{
+    onlyOn(Servers, "an SQLite file's user may always lock");
+}
+
 void TestFieldQuestions::onlyTheLockGroupLocks()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file's user may always lock");
     // A team member outside the group: every right on the data, no lock.
     QMap<QString, QString> grants;
     for (const QString &table : {"patients", "fields", "record_reviews", "questions", "audit_trail", "cardine_settings"})

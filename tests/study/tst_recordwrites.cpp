@@ -12,7 +12,7 @@
 #include "store/recordids.h"
 #include "study/recordwrites.h"
 #include "store/sqlhelper.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "store/currentuser.h"
 
 #include <QLabel>
@@ -57,13 +57,11 @@ int addPerson(const QString &name)
 
 } // namespace
 
-class TestRecordWrites : public QObject
+class TestRecordWrites : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void deletedIdsAreNeverGivenAgain_data();
     void deletedIdsAreNeverGivenAgain();
@@ -76,19 +74,20 @@ private slots:
     void deleteKeepsWhatTheRecordHeldWhenItWent();
     void theSameChangeByTwoUsersIsNoConflict();
     void trailReplaysToTheTables();
+    void aStateStoredWhileTheSaveWaitsIsSeen_data();
     void aStateStoredWhileTheSaveWaitsIsSeen();
-
-private:
-    TestDatabase database;
 };
 
 // Another client holds the record and stores a state while this save waits
 // for it: the save must find that state, not the states from before its
 // wait, or it would add a second row for the field.
+void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen_data()
+{
+    onlyOn(Servers, "an SQLite file takes its writers in turn from their start");
+}
+
 void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file takes its writers in turn from their start");
     PersonFields form;
     form.load("annuaires", 2);
     form.fieldWidget("ville")->setState(-1);
@@ -113,33 +112,20 @@ void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen()
     TestDatabase::closeOther("holder");
 }
 
-void TestRecordWrites::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
-
 void TestRecordWrites::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
-             "INSERT INTO utilisateurs (id, pseudo) VALUES (2, 'alice')",
-             "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
-             "INSERT INTO annuaires (id, nom, ville) VALUES (2, 'Roux', 'Paris')",
-             "INSERT INTO annuaires (id, nom, ville) VALUES (3, 'Blanc', 'Nice')",
-             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-             "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
-         })
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (2, 'alice')",
+        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+        "INSERT INTO annuaires (id, nom, ville) VALUES (2, 'Roux', 'Paris')",
+        "INSERT INTO annuaires (id, nom, ville) VALUES (3, 'Blanc', 'Nice')",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
+    }));
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "cmartel");
-}
-
-void TestRecordWrites::cleanupTestCase()
-{
-    CurrentUser::set(CurrentUser::fallbackId, QString());
-    database.close();
 }
 
 void TestRecordWrites::deletedIdsAreNeverGivenAgain_data()

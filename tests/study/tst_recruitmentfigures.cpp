@@ -1,17 +1,16 @@
 #include "recruitmentfixture.h"
 #include "study/recruitmentfigures.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QSqlError>
 #include <QtTest>
 
-class TestRecruitmentFigures : public QObject
+class TestRecruitmentFigures : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void centresAndTotal_data();
     void centresAndTotal();
     void cumulativeCountsByDay();
@@ -20,23 +19,16 @@ private slots:
     void aProtocolWithoutTargetIsNeverLate();
 
 private:
-    TestDatabase database;
     RecruitmentFigures::Figures figures;
 };
 
 void TestRecruitmentFigures::initTestCase()
 {
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : recruitmentFixture())
-        QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
+    if (!openDatabase())
+        return;
+    QVERIFY_DB(database, seed(QStringList(recruitmentFixture().cbegin(), recruitmentFixture().cend())));
     QSqlError error;
     QVERIFY2(RecruitmentFigures::read(1, QDate(2026, 7, 1), &figures, &error), qPrintable(error.text()));
-}
-
-void TestRecruitmentFigures::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestRecruitmentFigures::centresAndTotal_data()

@@ -25,4 +25,13 @@ inline QStringList queryRows(const QString &statement, QSqlDatabase db = QSqlDat
     return result;
 }
 
+// A whole table as sorted lines, NULL as "NULL": to tell whether anything
+// in it changed.
+inline QStringList tableDump(const QString &table)
+{
+    QStringList rows = queryRows("SELECT * FROM " + table, QSqlDatabase::database(), "NULL");
+    rows.sort();
+    return rows;
+}
+
 #endif // SQLROWS_H

@@ -182,6 +182,20 @@ bool TestDatabase::clear()
     return ok;
 }
 
+bool TestDatabase::run(const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        if (!exec(statement))
+            return false;
+    }
+    return true;
+}
+
+bool TestDatabase::seed(const QStringList &statements)
+{
+    return clear() && run(statements);
+}
+
 bool TestDatabase::attach(const QString &databaseName, QString *error)
 {
     const ConnectionSetup setup = setupFor(databaseName);
@@ -266,6 +280,22 @@ bool TestDatabase::dropRecordGuard()
         }
     }
     return true;
+}
+
+bool TestDatabase::waitForLockWaiters(int count, int timeoutMs)
+{
+    if (isSqlite()) {
+        QTest::qWait(300);
+        return true;
+    }
+    // MariaDB names no lock for a row it reads while it plans the statement
+    // (a lookup by key): the others busy with a statement are the waiters.
+    const QString waiting =
+        driver() == "QPSQL"
+            ? "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'"
+            : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND COMMAND = 'Query' "
+              "AND ID <> CONNECTION_ID()";
+    return QTest::qWaitFor([&] { return scalar(waiting).toInt() >= count; }, timeoutMs);
 }
 
 QVariant TestDatabase::scalar(const QString &statement)

@@ -44,6 +44,11 @@ public:
     // Empties every table, keeping the schema.
     bool clear();
 
+    // Statements run in turn, up to the first that fails.
+    bool run(const QStringList &statements);
+    // A test's own rows: every table emptied, then the statements run.
+    bool seed(const QStringList &statements);
+
     // Opens, as the default connection, a database another fixture made
     // (its databaseName()), configured as the program configures its own:
     // for another process of the test.
@@ -70,6 +75,12 @@ public:
     // The first value of a query's first row; invalid, with a warning
     // naming the statement, when there is none.
     static QVariant scalar(const QString &statement);
+
+    // Until at least that many other sessions of this run's database wait
+    // for a lock another holds, as the server tells: false when they never
+    // do. A file's waiters cannot be seen from outside: they get a moment
+    // to reach the lock.
+    static bool waitForLockWaiters(int count, int timeoutMs = 10000);
 
     // How this run's engine is reached, for a database of that name.
     static ConnectionSetup setupFor(const QString &databaseName);

@@ -15,6 +15,7 @@
 #include "store/sqlhelper.h"
 #include "serveraccount.h"
 #include "silentserver.h"
+#include "enginerows.h"
 #include "testdatabase.h"
 
 #include <QHash>
@@ -256,10 +257,11 @@ struct Run {
 };
 
 // Runs cardine-db. Standard input gets input, then closes unless keepInputOpen,
-// which shows whether the tool waits for input it was not told to read.
+// which shows whether the tool waits for input it was not told to read. Not
+// finished within timeoutMs, it is stopped.
 Run runTool(const QStringList &arguments, const QByteArray &input = {}, bool keepInputOpen = false,
             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-            const QString &workingDirectory = QString())
+            const QString &workingDirectory = QString(), int timeoutMs = 60000)
 {
     Run run;
     QProcess process;
@@ -273,7 +275,7 @@ Run runTool(const QStringList &arguments, const QByteArray &input = {}, bool kee
         process.write(input);
     if (!keepInputOpen)
         process.closeWriteChannel();
-    run.finished = process.waitForFinished(60000);
+    run.finished = process.waitForFinished(timeoutMs);
     if (!run.finished) {
         process.kill();
         process.waitForFinished();
@@ -445,9 +447,12 @@ private slots:
     void upgradeKeepsTheIdsOfDeletedRecordsTaken();
     void upgradeFromFiveAddsTheQuestions();
     void upgradeMakesTheServersRecordOfWritesAgain();
+    void theServerVouchesForTheTrail_data();
     void upgradeFromSevenVerifiesFieldsNotApplicable();
     void theServerVouchesForTheTrail();
+    void teamRolesGiveWhatCardineNeedsAndNoMore_data();
     void teamRolesGiveWhatCardineNeedsAndNoMore();
+    void upgradeGivesTheTeamTheListsItMakes_data();
     void upgradeGivesTheTeamTheListsItMakes();
     void toolConnectsAsEncryptionIsChosen_data();
     void toolConnectsAsEncryptionIsChosen();
@@ -455,6 +460,7 @@ private slots:
     void toolRemembersTheServerOnlyWhenNoneIsSet();
     void toolRemembersWhatTheLoginCanReach_data();
     void toolRemembersWhatTheLoginCanReach();
+    void toolGivesUpOnASilentServer_data();
     void toolGivesUpOnASilentServer();
     void toolRejectsBadInvocations_data();
     void toolRejectsBadInvocations();
@@ -828,16 +834,15 @@ void TestCardineDb::lostConnectionLeavesNoTable_data()
 {
     QTest::addColumn<QStringList>("statements");
 
-    QTest::newRow("while it makes the tables") << QStringList{"CREATE TABLE"};
+    EngineRows rows("an SQLite file has no connection to lose");
+    rows.add(Servers, "while it makes the tables") << QStringList{"CREATE TABLE"};
     // PostgreSQL's driver runs a prepared insert as EXECUTE.
-    QTest::newRow("while it writes the rows") << QStringList{"INSERT INTO", "EXECUTE"};
+    rows.add(Servers, "while it writes the rows") << QStringList{"INSERT INTO", "EXECUTE"};
 }
 
 void TestCardineDb::lostConnectionLeavesNoTable()
 {
     QFETCH(QStringList, statements);
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file has no connection to lose");
     QVERIFY2(m_database.open(false), qPrintable(m_database.lastError()));
     const DatabaseTool::Settings settings = serverSettings(m_database.databaseName());
 
@@ -1179,23 +1184,24 @@ void TestCardineDb::toolRemembersWhatTheLoginCanReach()
     QCOMPARE(stored.value("server/databaseName").toString(), database);
 }
 
+void TestCardineDb::toolGivesUpOnASilentServer_data()
+{
+    onlyOn(Servers, "SQLite has no server to wait for");
+}
+
 void TestCardineDb::toolGivesUpOnASilentServer()
 {
 #if !defined(Q_OS_UNIX)
     QSKIP("the silent server is made of POSIX sockets");
 #else
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite has no server to wait for");
     const SilentServer silent;
     QVERIFY(silent.port() > 0);
-    QElapsedTimer clock;
-    clock.start();
+    // Given up within its bound, long before the tool would be stopped.
     const Run run = runTool({"check", "--driver", TestDatabase::driver(), "--host", "127.0.0.1",
                              "--port", QString::number(silent.port()), "--database", "cardine",
                              "--password-stdin"},
-                            "pw\n");
+                            "pw\n", false, QProcessEnvironment::systemEnvironment(), QString(), 15000);
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
-    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(run.err.contains("cannot open cardine on 127.0.0.1"), qPrintable(describe(run)));
 #endif
 }
@@ -1286,17 +1292,16 @@ void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin_data()
     QTest::addColumn<bool>("rightPassword");
     QTest::addColumn<bool>("passwordStdin");
 
-    QTest::newRow("right password") << true << true;
-    QTest::newRow("wrong password") << false << true;
-    QTest::newRow("no password option and no terminal") << false << false;
+    EngineRows rows("needs a server that checks passwords");
+    rows.add(Servers, "right password") << true << true;
+    rows.add(Servers, "wrong password") << false << true;
+    rows.add(Servers, "no password option and no terminal") << false << false;
 }
 
 void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin()
 {
     QFETCH(bool, rightPassword);
     QFETCH(bool, passwordStdin);
-    if (TestDatabase::isSqlite())
-        QSKIP("needs a server that checks passwords");
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
     const QString password = rightPassword ? TestDatabase::password()
                              : passwordStdin ? "faux-" + TestDatabase::password()
@@ -1378,8 +1383,18 @@ void TestCardineDb::upgradeAddsTheAuditTrailToAVersionOneDatabase()
     QCOMPARE(ids.at(1), ids.at(0) + 1);
 }
 
+void TestCardineDb::theServerVouchesForTheTrail_data()
+{
+    QTest::addColumn<bool>("guarded");
+    EngineRows rows;
+    rows.add(Servers, "a server's database") << true;
+    // An SQLite file is its writer's: it has no guard.
+    rows.add(Sqlite, "a file") << false;
+}
+
 void TestCardineDb::theServerVouchesForTheTrail()
 {
+    QFETCH(bool, guarded);
     // As version 3 left a database: the upgrade makes the guard on a
     // server, and on a file records the version alone.
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
@@ -1387,9 +1402,9 @@ void TestCardineDb::theServerVouchesForTheTrail()
     const QStringList arguments = databaseArguments(m_database);
     Run run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
     QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
-    if (TestDatabase::isSqlite()) {
+    if (!guarded) {
         QVERIFY2(run.exitCode == 0 && !run.out.contains("guard"), qPrintable(describe(run)));
-        QSKIP("an SQLite file is its writer's: it has no guard");
+        return;
     }
     QVERIFY2(run.exitCode == 0 && run.out.contains("Made the audit trail's guard"), qPrintable(describe(run)));
 
@@ -1443,10 +1458,13 @@ void TestCardineDb::theServerVouchesForTheTrail()
     QVERIFY(!again.exec("DELETE FROM audit_trail"));
 }
 
+void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore_data()
+{
+    onlyOn(Servers, "an SQLite file has no accounts");
+}
+
 void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file has no accounts");
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     const QString role = QString("cardine_t%1").arg(QCoreApplication::applicationPid());
@@ -1501,10 +1519,13 @@ void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
     QVERIFY(!again.open() || !QSqlQuery(again).exec("INSERT INTO annuaires (id, nom) VALUES (9, 'Noir')"));
 }
 
+void TestCardineDb::upgradeGivesTheTeamTheListsItMakes_data()
+{
+    onlyOn(Servers, "an SQLite file has no accounts");
+}
+
 void TestCardineDb::upgradeGivesTheTeamTheListsItMakes()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("an SQLite file has no accounts");
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     const QString role = QString("cardine_u%1").arg(QCoreApplication::applicationPid());
@@ -1580,20 +1601,21 @@ void TestCardineDb::toolConnectsAsEncryptionIsChosen_data()
     QTest::addColumn<QString>("refusal"); // empty: check runs
     const QString ours = qEnvironmentVariable("CARDINE_TEST_CA_FILE");
     const QString other = qEnvironmentVariable("CARDINE_TEST_OTHER_CA_FILE");
-    QTest::newRow("required") << QStringList{"--tls", "required"} << "";
-    QTest::newRow("the server's authority") << QStringList{"--ca-file", ours} << "";
-    QTest::newRow("another authority") << QStringList{"--tls", "verified", "--ca-file", other}
-                                       << "n'est pas signé par l'autorité choisie";
-    QTest::newRow("no such choice") << QStringList{"--tls", "maybe"} << "--tls takes off, required or verified";
+    // The test command's PostgreSQL offers TLS with its certificates.
+    EngineRows rows("needs the test command's PostgreSQL");
+    rows.add(PostgreSql, "required") << QStringList{"--tls", "required"} << "";
+    rows.add(PostgreSql, "the server's authority") << QStringList{"--ca-file", ours} << "";
+    rows.add(PostgreSql, "another authority") << QStringList{"--tls", "verified", "--ca-file", other}
+                                              << "n'est pas signé par l'autorité choisie";
+    rows.add(PostgreSql, "no such choice") << QStringList{"--tls", "maybe"} << "--tls takes off, required or verified";
 }
 
 void TestCardineDb::toolConnectsAsEncryptionIsChosen()
 {
     QFETCH(QStringList, options);
     QFETCH(QString, refusal);
-    // The test command's PostgreSQL offers TLS with its certificates.
-    if (TestDatabase::driver() != "QPSQL" || qEnvironmentVariableIsEmpty("CARDINE_TEST_CA_FILE"))
-        QSKIP("needs the test command's PostgreSQL and its certificates");
+    if (qEnvironmentVariableIsEmpty("CARDINE_TEST_CA_FILE"))
+        QSKIP("needs the test command's certificates");
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
     QString guardError;
     QVERIFY2(TrailGuard::install(m_database.db(), &guardError), qPrintable(guardError));

@@ -3,7 +3,7 @@
 #include "refusedinsert.h"
 #include "listwait.h"
 #include "sqlrows.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 #include "store/currentuser.h"
 #include "user/userdirectory.h"
 #include "user/usermanager.h"
@@ -64,47 +64,34 @@ QStringList page(int userId)
 
 } // namespace
 
-class TestUserDirectory : public QObject
+class TestUserDirectory : public DatabaseTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void loginFindsItsPerson_data();
     void loginFindsItsPerson();
+    void refusedCreationFallsBackToUserOneAndSaysSo_data();
     void refusedCreationFallsBackToUserOneAndSaysSo();
+    void twoLoginsSeeTheirOwnTagsAndPages_data();
     void twoLoginsSeeTheirOwnTagsAndPages();
-
-private:
-    TestDatabase database;
 };
-
-void TestUserDirectory::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestUserDirectory::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    for (const char *statement : {"INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'admin')",
-                                  "INSERT INTO utilisateurs (id, pseudo) VALUES (3, 'CMartel')",
-                                  // The fixture's own rows are no part of what the tests look at.
-                                  "DELETE FROM audit_trail"})
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    QVERIFY_DB(database, seed({
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'admin')",
+        "INSERT INTO utilisateurs (id, pseudo) VALUES (3, 'CMartel')",
+        // The fixture's own rows are no part of what the tests look at.
+        "DELETE FROM audit_trail",
+    }));
 }
 
 void TestUserDirectory::cleanup()
 {
     CurrentUser::set(CurrentUser::fallbackId, QString());
-}
-
-void TestUserDirectory::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestUserDirectory::loginFindsItsPerson_data()
@@ -113,10 +100,15 @@ void TestUserDirectory::loginFindsItsPerson_data()
     QTest::addColumn<int>("expectedId");
     QTest::addColumn<bool>("created");
 
-    QTest::newRow("same name") << "CMartel" << 3 << false;
-    QTest::newRow("name in another case") << "cmartel" << 3 << false;
+    EngineRows rows;
+    rows.add(Servers, "same name") << "CMartel" << 3 << false;
+    rows.add(Servers, "name in another case") << "cmartel" << 3 << false;
     // Next after the highest id, named as typed.
-    QTest::newRow("unknown name") << "PNouveau" << 4 << true;
+    rows.add(Servers, "unknown name") << "PNouveau" << 4 << true;
+    // A file has one local user, as ever, and makes no row.
+    rows.add(Sqlite, "same name") << "CMartel" << 1 << false;
+    rows.add(Sqlite, "name in another case") << "cmartel" << 1 << false;
+    rows.add(Sqlite, "unknown name") << "PNouveau" << 1 << false;
 }
 
 void TestUserDirectory::loginFindsItsPerson()
@@ -128,13 +120,6 @@ void TestUserDirectory::loginFindsItsPerson()
     const UserDirectory::Identity who = UserDirectory().identify(login);
     QCOMPARE(who.login, login);
     QCOMPARE(who.notice, QString());
-    if (TestDatabase::isSqlite()) {
-        // One local user, as ever.
-        QCOMPARE(who.id, 1);
-        QCOMPARE(who.created, false);
-        QCOMPARE(rows("SELECT COUNT(*) FROM utilisateurs"), QStringList{"2"});
-        return;
-    }
     QCOMPARE(who.id, expectedId);
     QCOMPARE(who.created, created);
     QCOMPARE(rows("SELECT id, pseudo FROM utilisateurs ORDER BY id"),
@@ -152,10 +137,13 @@ void TestUserDirectory::loginFindsItsPerson()
     TestDatabase::closeOther("second client");
 }
 
+void TestUserDirectory::refusedCreationFallsBackToUserOneAndSaysSo_data()
+{
+    onlyOn(Servers, "SQLite has one local user and makes no row");
+}
+
 void TestUserDirectory::refusedCreationFallsBackToUserOneAndSaysSo()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite has one local user and makes no row");
     RefusedInsert refused(database, "utilisateurs");
     QVERIFY2(refused.isActive(), qPrintable(refused.lastError()));
     const UserDirectory::Identity who = UserDirectory().identify("pnouveau");
@@ -168,10 +156,13 @@ void TestUserDirectory::refusedCreationFallsBackToUserOneAndSaysSo()
     QCOMPARE(rows("SELECT COUNT(*) FROM audit_trail"), QStringList{"0"});
 }
 
+void TestUserDirectory::twoLoginsSeeTheirOwnTagsAndPages_data()
+{
+    onlyOn(Servers, "SQLite has one local user");
+}
+
 void TestUserDirectory::twoLoginsSeeTheirOwnTagsAndPages()
 {
-    if (TestDatabase::isSqlite())
-        QSKIP("SQLite has one local user");
     for (int id = 1; id <= 3; ++id)
         QVERIFY(database.exec(QString("INSERT INTO annuaires (id, nom) VALUES (%1, 'personne %1')").arg(id)));
 

@@ -1,7 +1,7 @@
 #include "store/currentuser.h"
 #include "study/recordreviews.h"
 #include "user/usermanager.h"
-#include "testdatabase.h"
+#include "databasetest.h"
 
 #include <QFile>
 #include <QLabel>
@@ -46,14 +46,12 @@ QStringList texts(const QTreeWidgetItem *parent)
 
 } // namespace
 
-class TestUserManager : public QObject
+class TestUserManager : public DatabaseTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void formHasItsObjectTree_data();
     void formHasItsObjectTree();
@@ -68,20 +66,11 @@ private slots:
     void followedTablesAreCountedForThatUserOnly();
     void aPartThatCannotBeReadLeavesTheOthersCounted_data();
     void aPartThatCannotBeReadLeavesTheOthersCounted();
-
-private:
-    TestDatabase database;
 };
-
-void TestUserManager::initTestCase()
-{
-    QVERIFY2(database.open(), qPrintable(database.lastError()));
-}
 
 void TestUserManager::init()
 {
-    QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    const QStringList statements{
+    QVERIFY_DB(database, seed({
         "INSERT INTO annuaires (id, nom, prenom) VALUES (7, 'Durand', 'Claire')",
         "INSERT INTO annuaires (id, nom, prenom) VALUES (8, 'Martin', 'Paul')",
         "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cdurand', 7)",
@@ -93,19 +82,12 @@ void TestUserManager::init()
         "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (4, 'centres', '2', 1)",
         "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (5, 'protocoles', '4', 2)",
         "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (6, 'patients', '1', 2)",
-    };
-    for (const QString &statement : statements)
-        QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
+    }));
     // Points to no directory entry, as a user from before references were
     // enforced can.
     QVERIFY2(database.execWithoutReferences(
                  {"INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (3, 'invite', 99)"}),
              qPrintable(database.lastError()));
-}
-
-void TestUserManager::cleanupTestCase()
-{
-    database.close();
 }
 
 void TestUserManager::formHasItsObjectTree_data()
@@ -347,15 +329,15 @@ void TestUserManager::followedTablesAreCountedForThatUserOnly()
 void TestUserManager::aPartThatCannotBeReadLeavesTheOthersCounted_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("the tags' table gone") << "table";
-    QTest::newRow("a damaged file opened read-only") << "damaged";
+    EngineRows rows;
+    rows.add(AnyEngine, "the tags' table gone") << "table";
+    // A server's pages are its own.
+    rows.add(Sqlite, "a damaged file opened read-only") << "damaged";
 }
 
 void TestUserManager::aPartThatCannotBeReadLeavesTheOthersCounted()
 {
     QFETCH(QString, fault);
-    if (fault == "damaged" && !TestDatabase::isSqlite())
-        QSKIP("a server's pages are its own");
     CurrentUser::set(1, "cdurand");
     auto forget = qScopeGuard([] { CurrentUser::set(CurrentUser::fallbackId, QString()); });
     // Two questions she asked, still open; a field of a followed record.
