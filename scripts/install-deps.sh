@@ -14,7 +14,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev)
 if [ "$what" = test ] || [ "$what" = bench ] || [ "$what" = cluster ]; then
   packages+=(postgresql mariadb-server mariadb-client libbenchmark-dev xvfb xauth openbox fonts-dejavu-core
-             python3 openssl poppler-utils)
+             python3 openssl poppler-utils clang-format)
 fi
 if [ "$what" = package ] || [ "$what" = test ]; then
   packages+=(dpkg-dev file lintian desktop-file-utils appstream)

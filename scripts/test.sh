@@ -12,7 +12,9 @@ build=${CARDINE_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh" test || exit 1
-"$root/scripts/build.sh" || exit 1
+# The code follows .clang-format, and a compiler warning fails the build.
+"$root/scripts/format.sh" --check || exit 1
+"$root/scripts/build.sh" -DCARDINE_WERROR=ON || exit 1
 
 # The Debian package, built from this build and installed as a user
 # installs it; tst_installed then runs the installed commands. Without root

@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "browse/abstractformtablewidget.h"
+#include "browse/homepage.h"
 #include "list/sqltablemodel.h"
 #include "connection/logindialog.h"
 #include "editor/texteditor.h"
@@ -231,8 +232,14 @@ void TestEndToEnd::drive(MainWindow *window)
     QCOMPARE(dock->windowTitle(), QString("mon compte"));
     QVERIFY(dock->width() <= 300);
 
+    // The start page first, with what waits for the demo's user.
+    auto *home = qobject_cast<HomePage *>(window->centralWidget());
+    QVERIFY(home);
+    QTRY_VERIFY(home->isVisible());
+    screenshot(window, "home");
+
     // Every list opens with the demo rows.
-    for (const QString &text : {"promoteur", "protocole", "centre", "annuaire", "etablissement"}) {
+    for (const QString &text : QStringList{"promoteur", "protocole", "centre", "annuaire", "etablissement"}) {
         AbstractFormTableWidget *browser = openTable(window, text);
         QVERIFY2(browser, qPrintable(text));
         QVERIFY2(browser->tableModel()->rowCount() > 0, qPrintable(text));
@@ -447,7 +454,7 @@ namespace {
 // window that closed, once the desktop has given the keys back.
 QWidget *focused()
 {
-    QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 3000);
+    (void)QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 3000);
     QWidget *widget = QApplication::focusWidget();
     return widget ? widget : QApplication::activeWindow();
 }

@@ -139,7 +139,7 @@ void tst_Installed::toolIsTheOneBuiltAndListsItsCommands()
     const Run help = run(tool, {"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY2(help.out.startsWith("Usage: cardine-db [options] "), qPrintable(help.out.left(200)));
-    for (const QString &command : {"init", "demo", "check", "upgrade", "user", "team", "setting", "remember"})
+    for (const QString &command : QStringList{"init", "demo", "check", "upgrade", "user", "team", "setting", "remember"})
         QVERIFY2(help.out.contains("\n  " + command), qPrintable(command));
 
     // The build beside this test, when there is one: what is installed is

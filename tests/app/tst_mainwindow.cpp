@@ -233,7 +233,7 @@ void TestMainWindow::leavingAModifiedFormAsks()
         window.close();
     else
         actionWithText(window, "protocole")->trigger();
-        waitForLists(&window);
+    waitForLists(&window);
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
 

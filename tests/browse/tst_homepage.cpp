@@ -31,7 +31,7 @@ QString day(int fromToday)
 QList<HomeItems::DeadlineSource> oneVisit()
 {
     return {[](const QSqlDatabase &, const QDate &from, const QDate &, QList<HomeItems::Deadline> *rows, QSqlError *) {
-        *rows = {{from.addDays(7), "visite de mise en place", {"etablissements", 1, "CHU Nord"}}};
+        *rows = {{from.addDays(7), "visite de mise en place", {"etablissements", 1, "CHU Nord", {}, {}}}};
         return true;
     }};
 }

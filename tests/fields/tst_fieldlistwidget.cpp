@@ -896,7 +896,7 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
     // Outside the fields the key has no field to change.
     list.filterLineEdit()->setFocus();
     QTest::keyClick(list.filterLineEdit(), Qt::Key_F2);
-    for (const QString &field : {"nom", "email", "ville"})
+    for (const QString &field : QStringList{"nom", "email", "ville"})
         QCOMPARE(list.fieldWidget(field)->state(), 0);
 
     // Ctrl+F from a field goes to the fields' filter, which says so.

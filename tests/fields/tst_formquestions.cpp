@@ -125,7 +125,7 @@ QString TestFormQuestions::otherReviews(const QString &what)
 bool TestFormQuestions::workOutsideTheLockGroup()
 {
     QMap<QString, QString> grants;
-    for (const QString &table : {"annuaires", "fields", "record_reviews", "questions", "question_messages",
+    for (const QString &table : QStringList{"annuaires", "fields", "record_reviews", "questions", "question_messages",
                                  "audit_trail", "cardine_settings", "utilisateurs"})
         grants.insert(table, "ALL PRIVILEGES");
     outsider = std::make_unique<ServerAccount>(database.db(), database.databaseName(), "f", grants);

@@ -438,7 +438,7 @@ void TestRecruitmentView::aFailedReadIsSaid()
     QVERIFY(failure && !failure->isHidden());
     QVERIFY2(failure->text().contains("99"), qPrintable(failure->text()));
     // Nothing unread goes to a file as if it were the figures.
-    for (const QString &name : {"vide.png", "vide.csv", "vide.pdf"}) {
+    for (const QString &name : QStringList{"vide.png", "vide.csv", "vide.pdf"}) {
         const QString path = folder.filePath(name);
         QString error;
         const bool written = name.endsWith(".csv") ? view.exportTable(path, &error)

@@ -196,10 +196,10 @@ void TestTlsConnection::aServerInClearGetsNoLogin_data()
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("tls");
     // Each engine's rows in that engine's run.
-    for (const QString driver : {QStringLiteral("QPSQL"), QStringLiteral("QMYSQL")}) {
+    for (const QString &driver : {QStringLiteral("QPSQL"), QStringLiteral("QMYSQL")}) {
         if (driver != TestDatabase::driver())
             continue;
-        for (const QString tls : {QStringLiteral("required"), QStringLiteral("verified")})
+        for (const QString &tls : {QStringLiteral("required"), QStringLiteral("verified")})
             QTest::addRow("%s, %s", qPrintable(driver), qPrintable(tls)) << driver << tls;
     }
 }

@@ -377,7 +377,7 @@ void TestFieldQuestions::onlyTheLockGroupLocks()
 {
     // A team member outside the group: every right on the data, no lock.
     QMap<QString, QString> grants;
-    for (const QString &table : {"patients", "fields", "record_reviews", "questions", "audit_trail", "cardine_settings"})
+    for (const QString &table : QStringList{"patients", "fields", "record_reviews", "questions", "audit_trail", "cardine_settings"})
         grants.insert(table, "ALL PRIVILEGES");
     ServerAccount member(database.db(), database.databaseName(), "q", grants);
     QVERIFY2(member.isMade(), qPrintable(member.error()));

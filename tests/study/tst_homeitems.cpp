@@ -260,15 +260,15 @@ void TestHomeItems::deadlinesComeFromTheRegistersOnly()
                                                  QList<HomeItems::Deadline> *rows, QSqlError *) {
         askedFrom = from;
         askedTo = to;
-        *rows = {{QDate(2026, 7, 20), "visite", {"patients", 1}},
-                 {QDate(2026, 6, 30), "hier", {"patients", 2}},
-                 {QDate(2026, 7, 31), "dernier jour", {"patients", 3}},
-                 {QDate(2026, 8, 1), "trop tard", {"patients", 4}}};
+        *rows = {{QDate(2026, 7, 20), "visite", {"patients", 1, {}, {}, {}}},
+                 {QDate(2026, 6, 30), "hier", {"patients", 2, {}, {}, {}}},
+                 {QDate(2026, 7, 31), "dernier jour", {"patients", 3, {}, {}, {}}},
+                 {QDate(2026, 8, 1), "trop tard", {"patients", 4, {}, {}, {}}}};
         return true;
     };
     const HomeItems::DeadlineSource reports = [](const QSqlDatabase &, const QDate &, const QDate &,
                                                  QList<HomeItems::Deadline> *rows, QSqlError *) {
-        *rows = {{QDate(2026, 7, 1), "rapport", {"protocoles", 1}}};
+        *rows = {{QDate(2026, 7, 1), "rapport", {"protocoles", 1, {}, {}, {}}}};
         return true;
     };
     items = HomeItems::read(2, "cdurand", today, {visits, reports});
@@ -315,7 +315,7 @@ void TestHomeItems::aPartThatCannotBeReadLeavesTheOthers()
             *error = QSqlError("the register is unreadable", QString(), QSqlError::StatementError);
             return false;
         }
-        *rows = {{QDate(2026, 7, 2), "visite", {"etablissements", 1}}};
+        *rows = {{QDate(2026, 7, 2), "visite", {"etablissements", 1, {}, {}, {}}}};
         return true;
     };
     auto restore = qScopeGuard([&] {

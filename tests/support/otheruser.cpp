@@ -93,6 +93,7 @@ QString runWrite(const QString &verb, const QString &table, int id)
         return "missing";
     case RecordWrites::Outcome::Unchanged:
         return "unchanged";
+    case RecordWrites::Outcome::Locked:
     case RecordWrites::Outcome::Failed:
         break;
     }

@@ -522,7 +522,7 @@ void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
              QStringList({"1 | Phase I", "2 | Phase I/II", "3 | Phase II", "4 | Phase II/III",
                           "5 | Phase III", "6 | Phase IV", "7 | Non applicable"}));
     QCOMPARE(listEntries(observer.db(), "reseaux"), QStringList());
-    for (const QString &table : {"promoteur_types", "type_essaies", "thematiques"})
+    for (const QString &table : QStringList{"promoteur_types", "type_essaies", "thematiques"})
         QVERIFY2(scalar(observer.db(), QString("SELECT COUNT(*) FROM %1").arg(table)) >= 4, qPrintable(table));
 }
 
@@ -1067,7 +1067,7 @@ void TestCardineDb::upgradeFillsOnlyEmptyListsNothingRefersTo()
     // A list of the team's own, an empty one a protocol already names, and
     // one the upgrade has to make.
     for (const QString &statement :
-         {"INSERT INTO phases (id, nom) VALUES (1, 'Phase pilote')",
+         QStringList{"INSERT INTO phases (id, nom) VALUES (1, 'Phase pilote')",
           "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id) VALUES (1, 'ANCIEN', 1, 3)",
           "DROP TABLE thematiques"})
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
@@ -1082,7 +1082,7 @@ void TestCardineDb::upgradeFillsOnlyEmptyListsNothingRefersTo()
     QCOMPARE(listEntries(db, "phases"), QStringList{"1 | Phase pilote"});
     QCOMPARE(listEntries(db, "type_essaies"), QStringList());
     QCOMPARE(listEntries(db, "reseaux"), QStringList());
-    for (const QString &table : {"promoteur_types", "thematiques", "statuts_patient"}) {
+    for (const QString &table : QStringList{"promoteur_types", "thematiques", "statuts_patient"}) {
         QCOMPARE(listEntries(db, table), entriesOf(LookupData::rows(), table));
         QVERIFY2(report.done.join('\n').contains("Filled the empty list " + table),
                  qPrintable(report.done.join('\n')));
