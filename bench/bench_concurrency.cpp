@@ -54,11 +54,11 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/types.h>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace {
@@ -67,15 +67,15 @@ const char table[] = "protocoles";
 const int sharedId = 1;
 // The protocol form's fields; a field's place here numbers its states
 // (fewer than fieldSlots of them).
-const QStringList formFields = {"nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
-                                "promoteur_id", "phase_id", "type_essaie_id", "commentaire",
-                                "duree_inclusion", "duree_suivi", "duree_total", "thematique", "lien",
-                                "nb_patient_cible", "date_debut_inclusion"};
+const QStringList formFields = {
+    "nom",          "code",       "titre",          "numero_eudract",   "numero_chu",          "etat",
+    "promoteur_id", "phase_id",   "type_essaie_id", "commentaire",      "duree_inclusion",     "duree_suivi",
+    "duree_total",  "thematique", "lien",           "nb_patient_cible", "date_debut_inclusion"};
 const int fieldSlots = 32;
 // One per client in the update mode: the form's text columns, then its
 // numbers, which hold the same (client, save) as an integer.
-const QStringList ownedColumns = {"nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
-                                  "commentaire", "duree_inclusion", "duree_suivi", "duree_total"};
+const QStringList ownedColumns = {"nom",  "code",        "titre",           "numero_eudract", "numero_chu",
+                                  "etat", "commentaire", "duree_inclusion", "duree_suivi",    "duree_total"};
 const QStringList numberColumns = {"duree_inclusion", "duree_suivi", "duree_total"};
 const int maxSaves = 99999; // what the encodings below hold apart
 
@@ -149,8 +149,7 @@ struct ChildOptions {
 class ModalCloser : public QObject
 {
 public:
-    explicit ModalCloser(QObject *parent = nullptr)
-        : QObject(parent), timer(new QTimer(this))
+    explicit ModalCloser(QObject *parent = nullptr) : QObject(parent), timer(new QTimer(this))
     {
         timer->setInterval(2);
         connect(timer, &QTimer::timeout, this, [this] {
@@ -169,8 +168,8 @@ public:
                 if (auto *tree = modal->findChild<QTreeWidget *>("conflictTree")) {
                     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
                         const QTreeWidgetItem *row = tree->topLevelItem(i);
-                        text += QString(" [%1: %2 / %3 / %4]").arg(row->text(0), row->text(1), row->text(2),
-                                                                 row->text(3));
+                        text +=
+                            QString(" [%1: %2 / %3 / %4]").arg(row->text(0), row->text(1), row->text(2), row->text(3));
                     }
                 }
             }
@@ -339,9 +338,15 @@ int runChild(int argc, char **argv, const ChildOptions &options)
     QJsonObject reasonCounts;
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
         reasonCounts.insert(it.key(), it.value());
-    const QJsonObject result{{"client", options.client}, {"saved", saved}, {"lastSaved", lastSaved},
-                             {"modals", modals}, {"refused", refused}, {"reasons", reasonCounts}, {"stories", stories},
-                             {"ms", double(elapsed.elapsed())}, {"longestMs", double(longestMs)}};
+    const QJsonObject result{{"client", options.client},
+                             {"saved", saved},
+                             {"lastSaved", lastSaved},
+                             {"modals", modals},
+                             {"refused", refused},
+                             {"reasons", reasonCounts},
+                             {"stories", stories},
+                             {"ms", double(elapsed.elapsed())},
+                             {"longestMs", double(longestMs)}};
     std::printf("result %s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     benchdata::closeDefault();
@@ -368,8 +373,8 @@ struct Check {
     qint64 distinctIds = 0;
     int duplicated = 0; // saves stored twice
     QStringList info;   // said, but no fault of the clients' (a node a fault killed)
-    int misplaced = 0; // records whose values or field states are not their own
-    int lost = 0;      // successful saves the database does not show
+    int misplaced = 0;  // records whose values or field states are not their own
+    int lost = 0;       // successful saves the database does not show
     QStringList notes;
 };
 
@@ -404,8 +409,11 @@ struct Run {
             longest = std::max(longest, result.longestMs);
         return longest;
     }
-    bool clean() const { return failure.isEmpty() && refused() == 0 && check.misplaced == 0 && check.lost == 0
-                                && check.rowsFound == check.rowsExpected && check.notes.isEmpty(); }
+    bool clean() const
+    {
+        return failure.isEmpty() && refused() == 0 && check.misplaced == 0 && check.lost == 0
+            && check.rowsFound == check.rowsExpected && check.notes.isEmpty();
+    }
 };
 
 struct Options {
@@ -421,7 +429,7 @@ struct Options {
     QList<qint64> faultPids;
     QString faultPidFile;
     int faultAt = 5;
-    int faultSeconds = 20; // how long a freeze lasts
+    int faultSeconds = 20;  // how long a freeze lasts
     int settleSeconds = 20; // after a fault, before the check
 };
 
@@ -476,7 +484,9 @@ bool createShared(QString *error)
         return false;
     for (const QString &field : formFields) {
         if (!exec(QString("INSERT INTO fields (table_name,field_name,field_id,state) VALUES ('%1','%2','%3',0)")
-                      .arg(table, field).arg(sharedId), error))
+                      .arg(table, field)
+                      .arg(sharedId),
+                  error))
             return false;
     }
     return true;
@@ -549,8 +559,8 @@ bool checkInsert(Run &run, QString *error)
         const int client = match.hasMatch() ? match.captured(1).toInt() : 0;
         const int k = match.hasMatch() ? match.captured(2).toInt() : 0;
         bool own = match.hasMatch() && query.value(2).toString() == "code-" + nom
-                   && query.value(3).toString() == "titre-" + nom && query.value(4).toInt() == client
-                   && query.value(5).toInt() == k;
+            && query.value(3).toString() == "titre-" + nom && query.value(4).toInt() == client
+            && query.value(5).toInt() == k;
         const QMap<QString, QList<int>> stored = states.take(id);
         own = own && stored.size() == formFields.size();
         for (const QString &field : formFields) {
@@ -639,8 +649,8 @@ bool checkUpdate(Run &run, QString *error)
                 QStringList shown;
                 for (int state : stateRows)
                     shown << decodeState(state);
-                examples << QString("%1=%2 state %3, last saved %4").arg(column, stored.toString(),
-                                                                         shown.join('+'), expected);
+                examples << QString("%1=%2 state %3, last saved %4")
+                                .arg(column, stored.toString(), shown.join('+'), expected);
             }
         }
     }
@@ -650,8 +660,8 @@ bool checkUpdate(Run &run, QString *error)
     for (auto it = states.cbegin(); it != states.cend(); ++it)
         check.misplaced += formFields.contains(it.key()) ? 0 : 1;
     if (check.lost > 0)
-        check.notes << QString("lost: %1 values and %2 states; %3").arg(lostValues).arg(lostStates)
-                           .arg(examples.join("; "));
+        check.notes
+            << QString("lost: %1 values and %2 states; %3").arg(lostValues).arg(lostStates).arg(examples.join("; "));
     if (check.misplaced > 0) {
         int rows = 0;
         for (const auto &list : states)
@@ -670,8 +680,8 @@ QString primaryPosition(const benchdata::Target &target, const benchdata::Server
     if (target.driver != "QPSQL" || !benchdata::openDefault(target, server.throughAllFrom(0), error))
         return QString();
     QSqlQuery query;
-    const QString lsn = query.exec("SELECT pg_current_wal_lsn()::text") && query.next() ? query.value(0).toString()
-                                                                                           : QString();
+    const QString lsn =
+        query.exec("SELECT pg_current_wal_lsn()::text") && query.next() ? query.value(0).toString() : QString();
     query.finish();
     benchdata::closeDefault();
     return lsn;
@@ -696,9 +706,10 @@ bool waitForStandbys(const benchdata::Target &target, const benchdata::Server &s
         waited.start();
         bool replayed = false;
         while (!replayed && waited.elapsed() < 30000) {
-            replayed = query.exec(QString("SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= '%1'::pg_lsn")
-                                      .arg(position))
-                       && query.next() && query.value(0).toBool();
+            replayed =
+                query.exec(
+                    QString("SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= '%1'::pg_lsn").arg(position))
+                && query.next() && query.value(0).toBool();
             query.finish();
             if (!replayed)
                 QThread::msleep(100);
@@ -740,7 +751,7 @@ bool checkNodesAgree(Run &run, const benchdata::Target &target, const benchdata:
             while (ok && !position.isEmpty() && waited.elapsed() < 30000) {
                 ok = query.exec(QString("SELECT NOT pg_is_in_recovery() OR pg_last_wal_replay_lsn() >= '%1'::pg_lsn")
                                     .arg(position))
-                     && query.next();
+                    && query.next();
                 if (ok && query.value(0).toBool())
                     break;
                 QThread::msleep(100);
@@ -754,8 +765,10 @@ bool checkNodesAgree(Run &run, const benchdata::Target &target, const benchdata:
             return false;
         }
         const QString seen = QString("%1 rows (ids summing to %2), %3 field states (summing to %4)")
-                                 .arg(query.value(0).toLongLong()).arg(query.value(1).toLongLong())
-                                 .arg(query.value(2).toLongLong()).arg(query.value(3).toLongLong());
+                                 .arg(query.value(0).toLongLong())
+                                 .arg(query.value(1).toLongLong())
+                                 .arg(query.value(2).toLongLong())
+                                 .arg(query.value(3).toLongLong());
         query.finish();
         benchdata::closeDefault();
         if (reference.isEmpty()) {
@@ -763,8 +776,8 @@ bool checkNodesAgree(Run &run, const benchdata::Target &target, const benchdata:
             referenceNode = i;
         } else if (seen != reference) {
             ++run.check.misplaced;
-            run.check.notes << QString("node %1 holds %2, node %3 %4").arg(i + 1).arg(seen).arg(referenceNode + 1)
-                                   .arg(reference);
+            run.check.notes
+                << QString("node %1 holds %2, node %3 %4").arg(i + 1).arg(seen).arg(referenceNode + 1).arg(reference);
         }
     }
     return true;
@@ -816,8 +829,11 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         QProcess *process = child.process.get();
         process->setProcessEnvironment(environment);
         // The password stays in the environment (CARDINE_BENCH_..._PASSWORD).
-        const QStringList arguments = {"--child", "--driver=" + driver, "--database=" + database,
-                                       "--mode=" + run.mode, QString("--client=%1").arg(i + 1),
+        const QStringList arguments = {"--child",
+                                       "--driver=" + driver,
+                                       "--database=" + database,
+                                       "--mode=" + run.mode,
+                                       QString("--client=%1").arg(i + 1),
                                        QString("--saves=%1").arg(options.saves)};
         QObject::connect(process, &QProcess::readyReadStandardOutput, &loop, [&, process, i] {
             Child &c = children[i];
@@ -914,8 +930,9 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
                     frozen << pid;
             }
         }
-        note(QString("%1: %2 %3 at %4 s").arg(runLabel(run), options.fault == "kill" ? "killed" : "froze",
-                                              faulted.isEmpty() ? QString("nothing") : faulted.join(","))
+        note(QString("%1: %2 %3 at %4 s")
+                 .arg(runLabel(run), options.fault == "kill" ? "killed" : "froze",
+                      faulted.isEmpty() ? QString("nothing") : faulted.join(","))
                  .arg(wall.elapsed() / 1000.0, 0, 'f', 1));
         if (options.fault == "freeze")
             unfreeze.start(options.faultSeconds * 1000);
@@ -931,8 +948,8 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
     thaw();
     if (!options.fault.isEmpty() && finishedCount == run.clients) {
         if (!faultCame)
-            run.failure = QString("the clients were done before the fault, %1 s into the run (--fault-at)")
-                              .arg(options.faultAt);
+            run.failure =
+                QString("the clients were done before the fault, %1 s into the run (--fault-at)").arg(options.faultAt);
         else if (faulted.isEmpty())
             run.failure = QString("the fault reached no running process (%1)").arg(options.faultPidFile);
         if (!run.failure.isEmpty())
@@ -958,12 +975,11 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
         child.out += child.process->readAllStandardOutput();
         child.err += child.process->readAllStandardError();
         const int start = child.out.lastIndexOf("result ");
-        const QJsonObject result = start < 0 ? QJsonObject()
-                                             : QJsonDocument::fromJson(child.out.mid(start + 7).trimmed()).object();
-        if (child.process->exitStatus() != QProcess::NormalExit || child.process->exitCode() != 0
-            || result.isEmpty()) {
-            run.failure = childFailure(child, QString("client %1 failed (exit code %2)")
-                                                  .arg(i + 1).arg(child.process->exitCode()));
+        const QJsonObject result =
+            start < 0 ? QJsonObject() : QJsonDocument::fromJson(child.out.mid(start + 7).trimmed()).object();
+        if (child.process->exitStatus() != QProcess::NormalExit || child.process->exitCode() != 0 || result.isEmpty()) {
+            run.failure = childFailure(
+                child, QString("client %1 failed (exit code %2)").arg(i + 1).arg(child.process->exitCode()));
             return;
         }
         ClientResult client;
@@ -984,7 +1000,6 @@ void runClients(Run &run, const QString &driver, const QString &database, const 
     }
 }
 
-
 void measure(Run &run, const QString &driver, const benchdata::Server &server, QTemporaryDir &dir,
              const Options &options)
 {
@@ -994,14 +1009,15 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
         QFile::remove(target.database);
     } else {
         target.database = QString("cardine_concurrency_%1_%2_%3")
-                              .arg(QCoreApplication::applicationPid()).arg(run.mode).arg(run.clients);
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(run.mode)
+                              .arg(run.clients);
         if (!benchdata::createServerDatabase(server, target.database, &run.failure))
             return;
     }
     QString error;
     bool ok = benchdata::openDefault(target, server.throughAllFrom(0), &error)
-              && Schema::create(QSqlDatabase::database(), &error)
-              && (run.mode != "update" || createShared(&error));
+        && Schema::create(QSqlDatabase::database(), &error) && (run.mode != "update" || createShared(&error));
     // The clients alone while they run.
     benchdata::closeDefault();
     if (ok && server.nodes.size() > 1)
@@ -1011,7 +1027,7 @@ void measure(Run &run, const QString &driver, const benchdata::Server &server, Q
         if (run.failure.isEmpty()) {
             // Through every node, to whichever takes writes now.
             ok = benchdata::openDefault(target, server.throughAllFrom(0), &error)
-                 && (run.mode == "update" ? checkUpdate(run, &error) : checkInsert(run, &error));
+                && (run.mode == "update" ? checkUpdate(run, &error) : checkInsert(run, &error));
             benchdata::closeDefault();
             if (ok && server.nodes.size() > 1)
                 ok = checkNodesAgree(run, target, server, &error);
@@ -1055,16 +1071,16 @@ QString rowOf(const Run &run, const Options &options)
         return head + "  NOT MEASURED: " + run.failure;
     const Check &check = run.check;
     return head
-           + QString(" %1 %2 %3 %4 %5 %6 %7 %8 %9")
-                 .arg(run.clients * options.saves, 6)
-                 .arg(run.refused(), 7)
-                 .arg(QString("%1/%2").arg(check.rowsExpected).arg(check.rowsFound), 11)
-                 .arg(check.distinctIds, 6)
-                 .arg(check.duplicated, 4)
-                 .arg(check.misplaced, 9)
-                 .arg(check.lost, 5)
-                 .arg(run.savesPerSecond(), 8, 'f', 1)
-                 .arg(run.longestMs() / 1000.0, 8, 'f', 1);
+        + QString(" %1 %2 %3 %4 %5 %6 %7 %8 %9")
+              .arg(run.clients * options.saves, 6)
+              .arg(run.refused(), 7)
+              .arg(QString("%1/%2").arg(check.rowsExpected).arg(check.rowsFound), 11)
+              .arg(check.distinctIds, 6)
+              .arg(check.duplicated, 4)
+              .arg(check.misplaced, 9)
+              .arg(check.lost, 5)
+              .arg(run.savesPerSecond(), 8, 'f', 1)
+              .arg(run.longestMs() / 1000.0, 8, 'f', 1);
 }
 
 // One line per engine: what went wrong at which N, and whether more clients
@@ -1088,7 +1104,9 @@ QString summaryOf(const QString &engine, const std::vector<Run> &runs)
                 refusedAt << QString("%1 (%2)").arg(run.clients).arg(run.refused());
             if (run.check.lost > 0 || run.check.misplaced > 0 || run.check.rowsFound != run.check.rowsExpected
                 || !run.check.notes.isEmpty())
-                wrongAt << QString("%1 (%2 lost, %3 misplaced)").arg(run.clients).arg(run.check.lost)
+                wrongAt << QString("%1 (%2 lost, %3 misplaced)")
+                               .arg(run.clients)
+                               .arg(run.check.lost)
                                .arg(run.check.misplaced);
             if (!fewest || run.clients < fewest->clients)
                 fewest = &run;
@@ -1111,14 +1129,18 @@ QString summaryOf(const QString &engine, const std::vector<Run> &runs)
             const double high = most->savesPerSecond();
             const double ratio = low > 0 ? high / low : 0;
             speed << QString("%1 saves/s at N=%2 %3 of N=%4 (%5 vs %6, target >= 0.50)")
-                         .arg(mode).arg(most->clients).arg(ratio, 0, 'f', 2).arg(fewest->clients)
-                         .arg(high, 0, 'f', 1).arg(low, 0, 'f', 1);
+                         .arg(mode)
+                         .arg(most->clients)
+                         .arg(ratio, 0, 'f', 2)
+                         .arg(fewest->clients)
+                         .arg(high, 0, 'f', 1)
+                         .arg(low, 0, 'f', 1);
             if (ratio < 0.5)
                 problems << QString("%1 collapsed at N=%2").arg(mode).arg(most->clients);
         }
     }
-    const QString verdict = problems.isEmpty() ? QString("0 refused, 0 lost or misplaced at every N")
-                                               : problems.join("; ");
+    const QString verdict =
+        problems.isEmpty() ? QString("0 refused, 0 lost or misplaced at every N") : problems.join("; ");
     return QString("%1: %2%3").arg(engine, verdict, speed.isEmpty() ? QString() : "; " + speed.join("; "));
 }
 
@@ -1175,9 +1197,10 @@ int runParent(int argc, char **argv)
         } else if (arg.startsWith("--settle=")) {
             options.settleSeconds = std::max(0, value.toInt());
         } else if (!arg.startsWith("--benchmark_")) { // the other benchmarks' flags, from bench.sh
-            note("unknown option " + arg + "; options: --clients=1,2,4,8 --saves=500 --modes=insert,update "
-                 "--engines=sqlite,postgresql,mariadb --timeout=600 --fault=kill|freeze "
-                 "--fault-pids=PID,... --fault-pid-file=FILE --fault-at=5 --fault-seconds=20");
+            note("unknown option " + arg
+                 + "; options: --clients=1,2,4,8 --saves=500 --modes=insert,update "
+                   "--engines=sqlite,postgresql,mariadb --timeout=600 --fault=kill|freeze "
+                   "--fault-pids=PID,... --fault-pid-file=FILE --fault-at=5 --fault-seconds=20");
             return 1;
         }
     }
@@ -1212,7 +1235,9 @@ int runParent(int argc, char **argv)
         if (!server.nodes.isEmpty()) {
             label += QString("x%1").arg(server.nodes.size());
             notes << QString("%1: a cluster of %2 nodes, client i on node i mod %2; every node checked "
-                             "after the run").arg(label).arg(server.nodes.size());
+                             "after the run")
+                         .arg(label)
+                         .arg(server.nodes.size());
         }
         engines << label;
         for (const QString &mode : {QString("insert"), QString("update")}) {
@@ -1226,8 +1251,11 @@ int runParent(int argc, char **argv)
                 QElapsedTimer timer;
                 timer.start();
                 measure(run, driver, server, dir, options);
-                note(QString("%1: %2 saved, %3 refused, %4 s%5").arg(runLabel(run)).arg(run.saved())
-                         .arg(run.refused()).arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+                note(QString("%1: %2 saved, %3 refused, %4 s%5")
+                         .arg(runLabel(run))
+                         .arg(run.saved())
+                         .arg(run.refused())
+                         .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
                          .arg(run.failure.isEmpty() ? QString() : "; not measured: " + run.failure));
                 runs.push_back(run);
             }
@@ -1235,8 +1263,8 @@ int runParent(int argc, char **argv)
     }
 
     printLine("");
-    printLine(QString("=== %1 saves per client through a ProtocoleForm, clients started together ===")
-                  .arg(options.saves));
+    printLine(
+        QString("=== %1 saves per client through a ProtocoleForm, clients started together ===").arg(options.saves));
     printLine("insert: each client saves new protocols; update: each client saves the one shared protocol, "
               "writing a column of its own");
     printLine("rows: expected/found; misplaced: records whose values or field states are not their own; "
@@ -1245,9 +1273,18 @@ int runParent(int argc, char **argv)
     for (const QString &line : std::as_const(notes))
         printLine(line);
     printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
-                  .arg("engine", -10).arg("mode", -6).arg("N", 2).arg("saves", 6).arg("refused", 7)
-                  .arg("rows", 11).arg("ids", 6).arg("dup", 4).arg("misplaced", 9).arg("lost", 5)
-                  .arg("saves/s", 8).arg("longest", 8));
+                  .arg("engine", -10)
+                  .arg("mode", -6)
+                  .arg("N", 2)
+                  .arg("saves", 6)
+                  .arg("refused", 7)
+                  .arg("rows", 11)
+                  .arg("ids", 6)
+                  .arg("dup", 4)
+                  .arg("misplaced", 9)
+                  .arg("lost", 5)
+                  .arg("saves/s", 8)
+                  .arg("longest", 8));
     bool measuredAll = true;
     for (const Run &run : runs) {
         printLine(rowOf(run, options));
@@ -1283,18 +1320,22 @@ int runParent(int argc, char **argv)
     for (const QString &engine : std::as_const(engines)) {
         const auto alone = std::find_if(runs.cbegin(), runs.cend(), [&](const Run &run) {
             return run.engine == engine && run.mode == "insert" && run.clients == 1 && run.failure.isEmpty()
-                   && run.results.size() == 1;
+                && run.results.size() == 1;
         });
         const QString target = QString("one client saves %1 new protocols in <= %2 s on %3")
-                                   .arg(options.saves).arg(3.0 * options.saves / 500, 0, 'g', 3).arg(engine);
+                                   .arg(options.saves)
+                                   .arg(3.0 * options.saves / 500, 0, 'g', 3)
+                                   .arg(engine);
         if (alone == runs.cend()) {
             printLine(QString("N/A  %1: not measured (insert with --clients=1)").arg(target));
             continue;
         }
         const double seconds = alone->results.front().ms / 1000.0;
         const bool pass = seconds <= 3.0 * options.saves / 500 && alone->refused() == 0;
-        printLine(QString("%1 %2: %3 s (%4 ms a save%5)").arg(pass ? "PASS" : "FAIL", target)
-                      .arg(seconds, 0, 'f', 2).arg(alone->results.front().ms / std::max(1, options.saves), 0, 'f', 2)
+        printLine(QString("%1 %2: %3 s (%4 ms a save%5)")
+                      .arg(pass ? "PASS" : "FAIL", target)
+                      .arg(seconds, 0, 'f', 2)
+                      .arg(alone->results.front().ms / std::max(1, options.saves), 0, 'f', 2)
                       .arg(alone->refused() > 0 ? QString(", %1 refused").arg(alone->refused()) : QString()));
     }
     printLine(QString("(whole run %1 s)").arg(total.elapsed() / 1000.0, 0, 'f', 0));

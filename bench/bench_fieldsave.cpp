@@ -27,13 +27,13 @@
 #include "fields/stringfieldwidget.h"
 #include "forms/audithistorymodel.h"
 #include "forms/recordhistorydialog.h"
-#include "study/audittrail.h"
-#include "store/sqlstatement.h"
+#include "store/currentuser.h"
+#include "store/recordids.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
+#include "store/sqlstatement.h"
 #include "store/sqltransaction.h"
-#include "store/recordids.h"
-#include "store/currentuser.h"
+#include "study/audittrail.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +46,8 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -77,16 +77,15 @@ class ChoiceFieldWidget : public ModelFieldWidget
 {
 public:
     using ModelFieldWidget::ModelFieldWidget;
-    void readChoices() override {}
-    void applyChoices() override {}
+    void readChoices() override { }
+    void applyChoices() override { }
 };
 
 // The fields of the protocol form, in its order.
 class ProtocolFieldList : public FieldListWidget
 {
 public:
-    ProtocolFieldList()
-        : FieldListWidget(protocolTable)
+    ProtocolFieldList() : FieldListWidget(protocolTable)
     {
         addSection("protocole");
         addField("nom", "nom", new StringFieldWidget(this));
@@ -213,11 +212,11 @@ bool saveOneByOne(ProtocolFieldList &form, QString *error)
         *error = "DELETE: " + states.lastError().text();
         return false;
     }
-    const QString prefix = "INSERT INTO fields (table_name,field_name,field_id,state) VALUES ('" + QString(protocolTable)
-                           + "','";
+    const QString prefix =
+        "INSERT INTO fields (table_name,field_name,field_id,state) VALUES ('" + QString(protocolTable) + "','";
     for (const QString &name : form.stateNames()) {
         const QString statement = prefix + name + "','" + QString::number(id) + "','"
-                                  + QString::number(form.fieldWidget(name)->state()) + "')";
+            + QString::number(form.fieldWidget(name)->state()) + "')";
         if (!states.exec(statement)) {
             *error = "INSERT: " + states.lastError().text();
             return false;
@@ -275,13 +274,13 @@ struct Engine {
     std::unique_ptr<ProtocolFieldList> form;
     int id = 0;
     qint64 fieldRowsBefore = -1;
-    QString failure; // why a save or the check after the runs failed
+    QString failure;                            // why a save or the check after the runs failed
     std::unique_ptr<ProtocolFieldList> newForm; // saves new protocols
     // The one-field update, on a record of its own: not the one whose
     // history the runs above made long.
     std::unique_ptr<ProtocolFieldList> oneForm;
-    int floorId = 0;     // the record the floor of the one-field update writes
-    int floorRound = 0;  // the floor's own value and state, apart from the form's
+    int floorId = 0;            // the record the floor of the one-field update writes
+    int floorRound = 0;         // the floor's own value and state, apart from the form's
     QMap<QString, Trips> trips; // by kind of save
 
     QString label() const { return benchdata::engineLabel(driver); }
@@ -310,8 +309,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 class ModalCloser : public QObject
 {
 public:
-    explicit ModalCloser(QObject *parent = nullptr)
-        : QObject(parent)
+    explicit ModalCloser(QObject *parent = nullptr) : QObject(parent)
     {
         auto *timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [] {
@@ -376,8 +374,7 @@ QString checkStored(const Engine &engine)
         return error.isEmpty() ? QString("%1 field rows for id %2, not 13").arg(rows).arg(engine.id) : error;
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec("SELECT field_name, state FROM fields WHERE " + stateCondition(engine.id)
-                    + " ORDER BY field_name"))
+    if (!query.exec("SELECT field_name, state FROM fields WHERE " + stateCondition(engine.id) + " ORDER BY field_name"))
         return query.lastError().text();
     QStringList stored;
     while (query.next())
@@ -395,7 +392,9 @@ QString checkStored(const Engine &engine)
     const qint64 followUp =
         scalar(QString("SELECT duree_suivi FROM %1 WHERE id=%2").arg(protocolTable).arg(engine.id), &error);
     if (followUp != form.fieldValue("duree_suivi").toLongLong())
-        return QString("duree_suivi is %1, the form shows %2").arg(followUp).arg(form.fieldValue("duree_suivi").toInt());
+        return QString("duree_suivi is %1, the form shows %2")
+            .arg(followUp)
+            .arg(form.fieldValue("duree_suivi").toInt());
     return QString();
 }
 
@@ -421,7 +420,6 @@ void release(Engine &engine)
         benchdata::dropServerDatabase(engine.server, engine.target.database);
     engine.created = false;
 }
-
 
 // --- The floors: the fewest statements each save needs -----------------------
 
@@ -455,8 +453,7 @@ QString notesSince(const Engine &engine, int id, qint64 mark)
 // True, to chain with the runs around it.
 bool readAll(QSqlQuery &query)
 {
-    while (query.next()) {
-    }
+    while (query.next()) { }
     return true;
 }
 
@@ -498,15 +495,19 @@ bool floorUpdate(Engine &engine, QString *error)
     if (!run(query, beginStatement(engine), error))
         return false;
     const bool postgresql = engine.driver == "QPSQL";
-    bool ok = !postgresql || run(query, QString("SELECT 1 FROM %1 WHERE id=%2 FOR UPDATE").arg(protocolTable).arg(id),
-                                 error);
-    while (ok && postgresql && query.next()) {
-    }
+    bool ok =
+        !postgresql || run(query, QString("SELECT 1 FROM %1 WHERE id=%2 FOR UPDATE").arg(protocolTable).arg(id), error);
+    while (ok && postgresql && query.next()) { }
     const QString lock = engine.driver == "QMYSQL" ? " FOR UPDATE" : "";
-    ok = ok && run(query, QString("SELECT p.*, f.field_name, f.state, r.locked_at, (SELECT MAX(id) FROM audit_trail) "
-                                 "FROM %1 p LEFT JOIN fields f ON f.table_name='%1' AND f.field_id='%2' "
-                                 "LEFT JOIN record_reviews r ON r.table_name='%1' AND r.record_id=%2 WHERE p.id=%2%3")
-                                 .arg(protocolTable).arg(id).arg(lock), error);
+    ok = ok
+        && run(query,
+               QString("SELECT p.*, f.field_name, f.state, r.locked_at, (SELECT MAX(id) FROM audit_trail) "
+                       "FROM %1 p LEFT JOIN fields f ON f.table_name='%1' AND f.field_id='%2' "
+                       "LEFT JOIN record_reviews r ON r.table_name='%1' AND r.record_id=%2 WHERE p.id=%2%3")
+                   .arg(protocolTable)
+                   .arg(id)
+                   .arg(lock),
+               error);
     int rows = 0;
     qint64 mark = 0;
     while (ok && query.next()) {
@@ -520,10 +521,13 @@ bool floorUpdate(Engine &engine, QString *error)
     const QString oldState = QString::number((round - 1) % 3 - 1);
     const QString newState = QString::number(round % 3 - 1);
     Q_UNUSED(oldState);
-    ok = ok && run(query, QString("UPDATE %1 SET duree_suivi=%2 WHERE id=%3").arg(protocolTable).arg(round).arg(id), error)
-         && run(query, QString("UPDATE fields SET state=%1 WHERE %2 AND field_name='duree_suivi'")
-                           .arg(newState, stateCondition(id)), error)
-         && run(query, notesSince(engine, id, mark), error) && readAll(query) && run(query, "COMMIT", error);
+    ok = ok
+        && run(query, QString("UPDATE %1 SET duree_suivi=%2 WHERE id=%3").arg(protocolTable).arg(round).arg(id), error)
+        && run(query,
+               QString("UPDATE fields SET state=%1 WHERE %2 AND field_name='duree_suivi'")
+                   .arg(newState, stateCondition(id)),
+               error)
+        && run(query, notesSince(engine, id, mark), error) && readAll(query) && run(query, "COMMIT", error);
     if (!ok)
         QSqlQuery().exec("ROLLBACK");
     return ok;
@@ -566,10 +570,15 @@ bool floorInsert(Engine &engine, int round, QString *error)
         const QString state = (round + i) % 2 ? "1" : "-1";
         states << QString("('%1','%2','%3',%4)").arg(protocolTable, names.at(i)).arg(id).arg(state);
     }
-    ok = ok && run(query, QString("INSERT INTO %1 (id,%2) VALUES (%3,%4)")
-                              .arg(protocolTable, values.keys().join(',')).arg(id).arg(values.values().join(',')), error)
-         && run(query, "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + states.join(','), error)
-         && run(query, notesSince(engine, id, mark), error) && readAll(query) && run(query, "COMMIT", error);
+    ok = ok
+        && run(query,
+               QString("INSERT INTO %1 (id,%2) VALUES (%3,%4)")
+                   .arg(protocolTable, values.keys().join(','))
+                   .arg(id)
+                   .arg(values.values().join(',')),
+               error)
+        && run(query, "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + states.join(','), error)
+        && run(query, notesSince(engine, id, mark), error) && readAll(query) && run(query, "COMMIT", error);
     if (!ok)
         QSqlQuery().exec("ROLLBACK");
     return ok;
@@ -596,7 +605,7 @@ public:
 class StatementLogCounter : public TripCounter
 {
 public:
-    explicit StatementLogCounter(const QString &path) : m_path(path) {}
+    explicit StatementLogCounter(const QString &path) : m_path(path) { }
 
     bool begin(QString *error) override
     {
@@ -660,7 +669,8 @@ class SecondConnectionCounter : public TripCounter
 {
 public:
     SecondConnectionCounter(const benchdata::Server &server, const QString &database, const char *connectionName)
-        : m_server(server), m_database(database), m_connectionName(connectionName) {}
+        : m_server(server), m_database(database), m_connectionName(connectionName)
+    { }
     ~SecondConnectionCounter() override
     {
         QSqlDatabase::database(m_connectionName, false).close();
@@ -700,7 +710,8 @@ class StatusCounter : public SecondConnectionCounter
 {
 public:
     StatusCounter(const benchdata::Server &server, const QString &database)
-        : SecondConnectionCounter(server, database, "cardine-bench-counter") {}
+        : SecondConnectionCounter(server, database, "cardine-bench-counter")
+    { }
 
     bool begin(QString *error) override
     {
@@ -721,12 +732,14 @@ public:
         const double queries = delta.value("Questions") - (m_executeInQuestions ? execute : 0);
         const double reset = delta.value("Com_stmt_reset");
         const double others = delta.value("Com_stmt_fetch") + delta.value("Com_stmt_send_long_data");
-        trips->perSave = queries + delta.value("Com_stmt_prepare") + execute + delta.value("Com_stmt_close") + reset
-                         + others;
+        trips->perSave =
+            queries + delta.value("Com_stmt_prepare") + execute + delta.value("Com_stmt_close") + reset + others;
         trips->prepared = delta.value("Com_stmt_prepare") + delta.value("Com_stmt_close");
         trips->detail = QString("%1 queries + %2 stmt_prepare + %3 stmt_execute + %4 stmt_close + %5 stmt_reset%6")
-                            .arg(queries, 0, 'g', 3).arg(delta.value("Com_stmt_prepare"), 0, 'g', 3)
-                            .arg(execute, 0, 'g', 3).arg(delta.value("Com_stmt_close"), 0, 'g', 3)
+                            .arg(queries, 0, 'g', 3)
+                            .arg(delta.value("Com_stmt_prepare"), 0, 'g', 3)
+                            .arg(execute, 0, 'g', 3)
+                            .arg(delta.value("Com_stmt_close"), 0, 'g', 3)
                             .arg(reset, 0, 'g', 3)
                             .arg(others > 0 ? QString(" + %1 fetch/long data").arg(others, 0, 'g', 3) : QString());
         return true;
@@ -734,8 +747,9 @@ public:
 
 private:
     using Counts = QMap<QString, qint64>;
-    inline static const QStringList names = {"Questions", "Com_stmt_prepare", "Com_stmt_execute", "Com_stmt_close",
-                                             "Com_stmt_reset", "Com_stmt_fetch", "Com_stmt_send_long_data"};
+    inline static const QStringList names = {
+        "Questions",      "Com_stmt_prepare", "Com_stmt_execute",       "Com_stmt_close",
+        "Com_stmt_reset", "Com_stmt_fetch",   "Com_stmt_send_long_data"};
 
     bool read(Counts *counts, QString *error)
     {
@@ -777,8 +791,8 @@ private:
         if (!read(&third, error))
             return false;
         const qint64 questions = third.value("Questions") - second.value("Questions") - m_selfCost.value("Questions");
-        const qint64 executed = third.value("Com_stmt_execute") - second.value("Com_stmt_execute")
-                                - m_selfCost.value("Com_stmt_execute");
+        const qint64 executed =
+            third.value("Com_stmt_execute") - second.value("Com_stmt_execute") - m_selfCost.value("Com_stmt_execute");
         if (executed != 1) {
             *error = QString("the probe's one execution counted %1 times").arg(executed);
             return false;
@@ -807,7 +821,8 @@ class GeneralLogCounter : public SecondConnectionCounter
 {
 public:
     GeneralLogCounter(const benchdata::Server &server, const QString &database)
-        : SecondConnectionCounter(server, database, "cardine-bench-general-log") {}
+        : SecondConnectionCounter(server, database, "cardine-bench-general-log")
+    { }
 
     // Whether the log can be turned on at all; asked once, before counting.
     bool usable(QString *why)
@@ -873,7 +888,6 @@ public:
     }
 
 private:
-
     bool count(QMap<QString, qint64> *counts, QString *error)
     {
         QSqlQuery query(second());
@@ -992,12 +1006,12 @@ void countTrips(Engine &engine, int saves)
         if (log->usable(&why)) {
             counter = std::move(log);
         } else {
-            countingNotes << "MariaDB: no general log (" + why + "); the status counters count each statement "
-                                                                 "of a string sent together as one";
+            countingNotes << "MariaDB: no general log (" + why
+                    + "); the status counters count each statement "
+                      "of a string sent together as one";
             counter = std::make_unique<StatusCounter>(engine.server, engine.target.database);
         }
-    }
-    else
+    } else
         return; // SQLite: no wire
     for (const SaveKind &kind : saveKinds(engine)) {
         QString error;
@@ -1068,10 +1082,11 @@ double historyOpening(Engine &engine, QString *error)
     const int recordId = engine.id + 1;
     // The record's own history so far: its making, written by the server.
     QString countError;
-    const qint64 before = scalar(QString("SELECT COUNT(*) FROM audit_trail WHERE table_name = '%1' AND record_id = '%2'")
-                                     .arg(protocolTable)
-                                     .arg(recordId),
-                                 &countError);
+    const qint64 before =
+        scalar(QString("SELECT COUNT(*) FROM audit_trail WHERE table_name = '%1' AND record_id = '%2'")
+                   .arg(protocolTable)
+                   .arg(recordId),
+               &countError);
     if (before < 0) {
         *error = countError;
         return NAN;
@@ -1237,11 +1252,17 @@ int main(int argc, char **argv)
         // hits them alike. Real time: the server does most of the work.
         benchmark::ClearRegisteredBenchmarks();
         benchmark::RegisterBenchmark(engine.key("transaction").c_str(), benchTransaction, &engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
-            ->Repetitions(repetitions)->DisplayAggregatesOnly();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(options.saves)
+            ->Repetitions(repetitions)
+            ->DisplayAggregatesOnly();
         benchmark::RegisterBenchmark(engine.key("one_by_one").c_str(), benchOneByOne, &engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
-            ->Repetitions(repetitions)->DisplayAggregatesOnly();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(options.saves)
+            ->Repetitions(repetitions)
+            ->DisplayAggregatesOnly();
         benchmark::RunSpecifiedBenchmarks(&reporter);
         if (engine.failure.isEmpty())
             engine.failure = checkStored(engine);
@@ -1254,11 +1275,17 @@ int main(int argc, char **argv)
             engine.failure = "cannot reset the states: " + lastDebug;
         benchmark::ClearRegisteredBenchmarks();
         benchmark::RegisterBenchmark(engine.key("audited").c_str(), benchAudited, &engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
-            ->Repetitions(repetitions)->DisplayAggregatesOnly();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(options.saves)
+            ->Repetitions(repetitions)
+            ->DisplayAggregatesOnly();
         benchmark::RegisterBenchmark(engine.key("plain").c_str(), benchPlain, &engine)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(options.saves)
-            ->Repetitions(repetitions)->DisplayAggregatesOnly();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(options.saves)
+            ->Repetitions(repetitions)
+            ->DisplayAggregatesOnly();
         if (engine.failure.isEmpty()) {
             benchmark::RunSpecifiedBenchmarks(&reporter);
             // Every save left its rows, the plain ones too (the server
@@ -1272,10 +1299,9 @@ int main(int argc, char **argv)
                                               .arg(engine.id),
                                           &error);
             if (engine.failure.isEmpty() && audited != expected)
-                engine.failure = error.isEmpty() ? QString("%1 audit rows of the audited and plain saves, not %2")
-                                                       .arg(audited)
-                                                       .arg(expected)
-                                                 : error;
+                engine.failure = error.isEmpty()
+                    ? QString("%1 audit rows of the audited and plain saves, not %2").arg(audited).arg(expected)
+                    : error;
         }
         // The one-field update and the new protocol against their floors,
         // then what each costs in round trips (untimed).
@@ -1303,12 +1329,12 @@ int main(int argc, char **argv)
 
     printLine("");
     printLine(QString("=== Saving a protocol and its 13 field states (ms per save, median of %1 runs of %2 saves) ===")
-                  .arg(repetitions).arg(options.saves));
+                  .arg(repetitions)
+                  .arg(options.saves));
     printLine("transaction: FieldListWidget::save; one by one: the same 16 statements, each committed on its own");
     for (const QString &note : std::as_const(notes))
         printLine(note);
-    printLine(QString("%1 %2 %3 %4").arg("engine", -10).arg("transaction", 12).arg("one by one", 11)
-                  .arg("ratio", 7));
+    printLine(QString("%1 %2 %3 %4").arg("engine", -10).arg("transaction", 12).arg("one by one", 11).arg("ratio", 7));
     double sqliteRatio = NAN;
     for (const Engine *engine : measured) {
         const double atomic = value(engine->key("transaction"));
@@ -1316,15 +1342,24 @@ int main(int argc, char **argv)
         const double ratio = atomic > 0 ? oneByOne / atomic : NAN;
         if (engine->driver == "QSQLITE")
             sqliteRatio = ratio;
-        printLine(QString("%1 %2 %3 %4").arg(engine->label(), -10).arg(ms(atomic), 12).arg(ms(oneByOne), 11)
+        printLine(QString("%1 %2 %3 %4")
+                      .arg(engine->label(), -10)
+                      .arg(ms(atomic), 12)
+                      .arg(ms(oneByOne), 11)
                       .arg(std::isnan(ratio) ? QString("n/a") : QString::number(ratio, 'f', 1) + "x", 7));
     }
 
     printLine("");
     printLine(QString("=== Audited save of 3 changed fields of 13 (ms per save, median of %1 runs of %2 saves) ===")
-                  .arg(repetitions).arg(options.saves));
-    printLine("audited: FieldListWidget::save, its states and the read of what the server recorded of them; plain: the bare locked update and reload (the server records it too)");
-    printLine(QString("%1 %2 %3 %4 %5").arg("engine", -10).arg("audited", 9).arg("plain", 9).arg("ratio", 7)
+                  .arg(repetitions)
+                  .arg(options.saves));
+    printLine("audited: FieldListWidget::save, its states and the read of what the server recorded of them; plain: the "
+              "bare locked update and reload (the server records it too)");
+    printLine(QString("%1 %2 %3 %4 %5")
+                  .arg("engine", -10)
+                  .arg("audited", 9)
+                  .arg("plain", 9)
+                  .arg("ratio", 7)
                   .arg("history of 1,000 (ms)", 22));
     QStringList auditTargets;
     for (const Engine *engine : measured) {
@@ -1332,7 +1367,10 @@ int main(int argc, char **argv)
         const double plain = value(engine->key("plain"));
         const double history = value(engine->key("history"));
         const double ratio = plain > 0 ? audited / plain : NAN;
-        printLine(QString("%1 %2 %3 %4 %5").arg(engine->label(), -10).arg(ms(audited), 9).arg(ms(plain), 9)
+        printLine(QString("%1 %2 %3 %4 %5")
+                      .arg(engine->label(), -10)
+                      .arg(ms(audited), 9)
+                      .arg(ms(plain), 9)
                       .arg(std::isnan(ratio) ? QString("n/a") : QString::number(ratio, 'f', 2) + "x", 7)
                       .arg(ms(history), 22));
         if (std::isnan(ratio))
@@ -1342,8 +1380,8 @@ int main(int argc, char **argv)
                                 .arg(ratio <= 1.5 ? "PASS" : "FAIL", engine->label())
                                 .arg(ratio, 0, 'f', 2);
         if (std::isnan(history))
-            auditTargets << QString("N/A  history of 1,000 entries opens in <= 100 ms on %1: not measured")
-                                .arg(engine->label());
+            auditTargets
+                << QString("N/A  history of 1,000 entries opens in <= 100 ms on %1: not measured").arg(engine->label());
         else
             auditTargets << QString("%1 history of 1,000 entries opens in <= 100 ms on %2: %3 ms")
                                 .arg(history <= 100 ? "PASS" : "FAIL", engine->label())
@@ -1354,20 +1392,28 @@ int main(int argc, char **argv)
     printLine(QString("=== One field changed; a new protocol with its 13 states (ms, the median of %1 saves of each, "
                       "the four kinds in turn) ===")
                   .arg(repetitions * options.saves));
-    printLine("save: FieldListWidget::save, the form's reload included; floor: the fewest statements such a save needs, "
-              "through QSqlQuery::exec with literal values, one each, the trail's rows returned as the form needs them, "
-              "on a record with as many states as the form's");
-    printLine(QString("round trips per save (of %1 saves): PostgreSQL, the session's lines in the server's statement log; "
-                      "MariaDB, the connection's commands in the server's general log (or, without the right to turn it on, "
-                      "the global status counters); SQLite has no wire (-)")
-                  .arg(options.tripSaves));
-    printLine(QString("%1 %2 %3 %4 %5 | %6 %7 %8 %9").arg("engine", -10).arg("one field", 9).arg("floor", 7)
-                  .arg("ratio", 6).arg("trips", 6).arg("new", 7).arg("floor", 7).arg("ratio", 6).arg("trips", 6));
+    printLine(
+        "save: FieldListWidget::save, the form's reload included; floor: the fewest statements such a save needs, "
+        "through QSqlQuery::exec with literal values, one each, the trail's rows returned as the form needs them, "
+        "on a record with as many states as the form's");
+    printLine(
+        QString("round trips per save (of %1 saves): PostgreSQL, the session's lines in the server's statement log; "
+                "MariaDB, the connection's commands in the server's general log (or, without the right to turn it on, "
+                "the global status counters); SQLite has no wire (-)")
+            .arg(options.tripSaves));
+    printLine(QString("%1 %2 %3 %4 %5 | %6 %7 %8 %9")
+                  .arg("engine", -10)
+                  .arg("one field", 9)
+                  .arg("floor", 7)
+                  .arg("ratio", 6)
+                  .arg("trips", 6)
+                  .arg("new", 7)
+                  .arg("floor", 7)
+                  .arg("ratio", 6)
+                  .arg("trips", 6));
     QStringList tripDetails;
     QStringList saveTargets;
-    auto trips = [](const Engine *engine, const QString &kind) {
-        return engine->trips.value(kind).perSave;
-    };
+    auto trips = [](const Engine *engine, const QString &kind) { return engine->trips.value(kind).perSave; };
     auto tripText = [](double value) {
         return std::isnan(value) ? QString("-") : QString::number(value, 'f', value == std::floor(value) ? 0 : 1);
     };
@@ -1381,25 +1427,35 @@ int main(int argc, char **argv)
         const double freshFloor = value(engine->key("insert_floor"));
         const double oneRatio = oneFloor > 0 ? one / oneFloor : NAN;
         const double freshRatio = freshFloor > 0 ? fresh / freshFloor : NAN;
-        printLine(QString("%1 %2 %3 %4 %5 | %6 %7 %8 %9").arg(engine->label(), -10).arg(ms(one), 9)
-                      .arg(ms(oneFloor), 7).arg(ratioText(oneRatio), 6).arg(tripText(trips(engine, "update_one")), 6)
-                      .arg(ms(fresh), 7).arg(ms(freshFloor), 7).arg(ratioText(freshRatio), 6)
+        printLine(QString("%1 %2 %3 %4 %5 | %6 %7 %8 %9")
+                      .arg(engine->label(), -10)
+                      .arg(ms(one), 9)
+                      .arg(ms(oneFloor), 7)
+                      .arg(ratioText(oneRatio), 6)
+                      .arg(tripText(trips(engine, "update_one")), 6)
+                      .arg(ms(fresh), 7)
+                      .arg(ms(freshFloor), 7)
+                      .arg(ratioText(freshRatio), 6)
                       .arg(tripText(trips(engine, "insert")), 6));
-        const QList<QPair<QString, QString>> kinds = {{"update_one", "one field"}, {"insert", "new protocol"},
+        const QList<QPair<QString, QString>> kinds = {{"update_one", "one field"},
+                                                      {"insert", "new protocol"},
                                                       {"update_floor", "one-field floor"},
                                                       {"insert_floor", "new-protocol floor"}};
         for (const auto &kind : kinds) {
             if (engine->trips.contains(kind.first))
-                tripDetails << QString("%1, %2: %3 round trips = %4").arg(engine->label(), kind.second)
+                tripDetails << QString("%1, %2: %3 round trips = %4")
+                                   .arg(engine->label(), kind.second)
                                    .arg(tripText(trips(engine, kind.first)), engine->trips.value(kind.first).detail);
         }
         for (const auto &[name, ratio] : {std::pair{QString("one field changed"), oneRatio},
                                           std::pair{QString("new protocol with 13 states"), freshRatio}}) {
             if (std::isnan(ratio))
-                saveTargets << QString("N/A  %1 saved in <= 1.5x its floor on %2: not measured").arg(name, engine->label());
+                saveTargets
+                    << QString("N/A  %1 saved in <= 1.5x its floor on %2: not measured").arg(name, engine->label());
             else
                 saveTargets << QString("%1 %2 saved in <= 1.5x its floor on %3: %4x")
-                                   .arg(ratio <= 1.5 ? "PASS" : "FAIL", name, engine->label()).arg(ratio, 0, 'f', 2);
+                                   .arg(ratio <= 1.5 ? "PASS" : "FAIL", name, engine->label())
+                                   .arg(ratio, 0, 'f', 2);
         }
         if (engine->driver == "QSQLITE")
             continue;
@@ -1414,9 +1470,10 @@ int main(int argc, char **argv)
                                    .arg(count <= 8 ? "PASS" : "FAIL", name, engine->label(), tripText(count));
         }
         const double prepared = engine->trips.contains("update_one") && engine->trips.contains("insert")
-                                    ? engine->trips.value("update_one").prepared + engine->trips.value("insert").prepared
-                                    : NAN;
-        if (engine->driver == "QPSQL" && !std::isnan(trips(engine, "update_one")) && !std::isnan(trips(engine, "insert")))
+            ? engine->trips.value("update_one").prepared + engine->trips.value("insert").prepared
+            : NAN;
+        if (engine->driver == "QPSQL" && !std::isnan(trips(engine, "update_one"))
+            && !std::isnan(trips(engine, "insert")))
             saveTargets << QString("%1 no PREPARE/DEALLOCATE in a save on %2 (pgbouncer's transaction pooling): "
                                    "%3 per one-field save, %4 per new protocol")
                                .arg(prepared == 0 ? "PASS" : "FAIL", engine->label())
@@ -1448,13 +1505,14 @@ int main(int argc, char **argv)
     if (std::isnan(sqliteRatio))
         printLine(QString("N/A  %1: not measured").arg(target));
     else
-        printLine(QString("%1 %2: %3x").arg(sqliteRatio >= 5 ? "PASS" : "FAIL", target)
-                      .arg(sqliteRatio, 0, 'f', 1));
+        printLine(QString("%1 %2: %3x").arg(sqliteRatio >= 5 ? "PASS" : "FAIL", target).arg(sqliteRatio, 0, 'f', 1));
     int status = 0;
     for (const Engine *engine : measured) {
         if (engine->failure.isEmpty()) {
-            printLine(QString("stored on %1: 13 field rows for %2 %3, as the form shows them; the audit rows of every audited save")
-                          .arg(engine->label(), protocolTable).arg(engine->id));
+            printLine(QString("stored on %1: 13 field rows for %2 %3, as the form shows them; the audit rows of every "
+                              "audited save")
+                          .arg(engine->label(), protocolTable)
+                          .arg(engine->id));
         } else {
             printLine(QString("WRONG on %1: %2").arg(engine->label(), engine->failure));
             status = 2;

@@ -50,20 +50,25 @@ public:
     explicit ListModel(int rows) : m_rows(rows)
     {
         static const char *const openings[] = {"Étude", "Essai", "Protocole", "Évaluation", "Cohorte", "Registre"};
-        static const char *const designs[] = {"de phase I", "de phase II", "de phase III", "observationnel",
-                                              "randomisé en double aveugle", "multicentrique ouvert"};
+        static const char *const designs[] = {
+            "de phase I",           "de phase II", "de phase III", "observationnel", "randomisé en double aveugle",
+            "multicentrique ouvert"};
         static const char *const aims[] = {"de l'efficacité", "de la tolérance", "de l'intérêt", "du bénéfice",
                                            "de la qualité de vie sous"};
-        static const char *const treatments[] = {"du méthotrexate", "d'un anticorps anti-PD-1",
-                                                 "de la radiothérapie stéréotaxique", "de l'immunothérapie",
-                                                 "d'un programme d'activité physique", "de la kinésithérapie"};
-        static const char *const populations[] = {
-            "chez les patients atteints d'insuffisance cardiaque", "chez l'enfant asthmatique",
-            "chez la femme enceinte", "dans le cancer du sein métastatique", "dans la maladie de Crohn",
-            "chez le sujet âgé fragile", "après greffe rénale", "en réanimation pédiatrique"};
+        static const char *const treatments[] = {
+            "du méthotrexate",     "d'un anticorps anti-PD-1",           "de la radiothérapie stéréotaxique",
+            "de l'immunothérapie", "d'un programme d'activité physique", "de la kinésithérapie"};
+        static const char *const populations[] = {"chez les patients atteints d'insuffisance cardiaque",
+                                                  "chez l'enfant asthmatique",
+                                                  "chez la femme enceinte",
+                                                  "dans le cancer du sein métastatique",
+                                                  "dans la maladie de Crohn",
+                                                  "chez le sujet âgé fragile",
+                                                  "après greffe rénale",
+                                                  "en réanimation pédiatrique"};
         static const char *const acronyms[] = {"ONCO", "CARDIO", "PEDIA", "NEPHRO", "GERIA", "REA"};
-        static const char *const sponsors[] = {"CHU de Besançon", "Hôpital Necker", "Institut Curie",
-                                               "Hospices Civils de Lyon", "AP-HM", "Centre Léon Bérard"};
+        static const char *const sponsors[] = {"CHU de Besançon",         "Hôpital Necker", "Institut Curie",
+                                               "Hospices Civils de Lyon", "AP-HM",          "Centre Léon Bérard"};
         QRandomGenerator random(20240611);
         auto pick = [&random](const auto &list) {
             return QString::fromUtf8(list[random.bounded(int(std::size(list)))]);
@@ -75,8 +80,8 @@ public:
             if (random.bounded(50) == 0)
                 title = QString("essai ") + QString(30 + random.bounded(20), 'a') + " test";
             else
-                title = QString("%1 %2 %3 %4 %5").arg(pick(openings), pick(designs), pick(aims), pick(treatments),
-                                                      pick(populations));
+                title = QString("%1 %2 %3 %4 %5")
+                            .arg(pick(openings), pick(designs), pick(aims), pick(treatments), pick(populations));
             m_values << QVariant(row + 1) << QVariant(QString("%1-%2").arg(pick(acronyms)).arg(row % 97))
                      << QVariant(title) << QVariant(pick(sponsors));
         }
@@ -110,7 +115,7 @@ struct Scenario {
     std::string name;
     QString label;
     bool regex = false;
-    bool old = false; // the filter before FilterProxyModel
+    bool old = false;  // the filter before FilterProxyModel
     QStringList texts; // the line's text after each keystroke
     int intervalMs = 120;
     bool perKeyTable = false;
@@ -416,7 +421,10 @@ int main(int argc, char **argv)
 
     for (const auto &scenario : scenarios) {
         benchmark::RegisterBenchmark(("filter/" + scenario->name).c_str(), benchScenario, scenario.get())
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(options.reps);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(options.reps);
     }
     MedianReporter reporter(&medians);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -424,7 +432,8 @@ int main(int argc, char **argv)
 
     printLine("");
     printLine(QString("== Filtering %1 rows: longest event-loop block per keystroke, worst of %2 ==")
-                  .arg(options.rows).arg(options.reps));
+                  .arg(options.rows)
+                  .arg(options.reps));
     for (const auto &scenario : scenarios) {
         if (!scenario->perKeyTable || scenario->blocked.empty())
             continue;
@@ -436,8 +445,13 @@ int main(int argc, char **argv)
     }
     printLine("");
     printLine(QString("%1 %2 %3 %4 %5 %6  %7")
-                  .arg("scenario", -30).arg("keys", 6).arg("blocked max", 12).arg("p99", 8)
-                  .arg("final", 9).arg("rows", 7).arg("error"));
+                  .arg("scenario", -30)
+                  .arg("keys", 6)
+                  .arg("blocked max", 12)
+                  .arg("p99", 8)
+                  .arg("final", 9)
+                  .arg("rows", 7)
+                  .arg("error"));
     bool wrong = false;
     for (const auto &scenario : scenarios) {
         printLine(QString("%1 %2 %3 %4 %5 %6  %7")
@@ -459,7 +473,9 @@ int main(int argc, char **argv)
             continue;
         printLine(QString("%1 blocked <= %2 ms, %3: %4 ms")
                       .arg(scenario->longest <= targetMs ? "PASS" : "FAIL")
-                      .arg(targetMs).arg(scenario->label).arg(ms(scenario->longest)));
+                      .arg(targetMs)
+                      .arg(scenario->label)
+                      .arg(ms(scenario->longest)));
     }
     for (const auto &scenario : scenarios) {
         if (scenario->wrong)

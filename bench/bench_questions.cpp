@@ -107,51 +107,58 @@ bool fill(QSqlDatabase db, QString *error)
             return 1 + i % staff;
         return 1 + i % protocols;
     };
-    bool ok = insertRows(query, "INSERT INTO protocoles (id, nom) VALUES ", protocols,
-                         [](int i) { return QString("(%1, 'PROT-%1')").arg(i); }, error)
-              && insertRows(query, "INSERT INTO centres (id, numero, protocole_id) VALUES ", centres,
-                            [](int i) { return QString("(%1, 'C-%1', %2)").arg(i).arg(1 + i % protocols); }, error)
-              && insertRows(query, "INSERT INTO patients (id, centre_id, numero) VALUES ", patients,
-                            [](int i) { return QString("(%1, %2, 'P-%1')").arg(i).arg(1 + i % centres); }, error)
-              && insertRows(query, "INSERT INTO annuaires (id, nom, prenom) VALUES ", staff,
-                            [](int i) { return QString("(%1, 'Nom%1', 'Prenom%1')").arg(i); }, error)
-              && insertRows(query, "INSERT INTO annuaires_centres (id, annuaire_id, centre_id) VALUES ", staff,
-                            [](int i) { return QString("(%1, %1, %2)").arg(i).arg(1 + i % centres); }, error)
-              && insertRows(query,
-                            "INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, "
-                            "outcome, asked_by, asked_login, asked_at, last_at, closed_at) VALUES ",
-                            questions,
-                            [&](int i) {
-                                const QString table = tables[i % 6];
-                                const int status = i == 1 ? 1 : i % 3;
-                                const QString asked = stamp(i % 40000 + 100);
-                                const QString last = stamp(i % 40000);
-                                return QString("(%1, '%2', %3, '%4', '%4', %5, %6, NULL, '%7', '%8', '%9', %10)")
-                                    .arg(i)
-                                    .arg(table)
-                                    .arg(i == 1 ? 1 : recordOf(table, i))
-                                    .arg(i == 1 ? "numero" : QString("champ%1").arg(i % 30))
-                                    .arg(status)
-                                    .arg(status == 2 ? "'validated'" : "NULL")
-                                    .arg(i % 2 ? "mdurand" : "cmartel", asked, last,
-                                         status == 2 ? "'" + last + "'" : QString("NULL"));
-                            },
-                            error)
-              && insertRows(query,
-                            "INSERT INTO question_messages (question_id, kind, body, user_id, user_login, "
-                            "written_at) VALUES ",
-                            questions + threadMessages - 1,
-                            [](int i) {
-                                // Past the questions' own: the long thread's answers.
-                                const int question = i <= questions ? i : 1;
-                                return QString("(%1, '%2', 'Message %3 sur la valeur du champ.', NULL, 'mdurand', "
-                                               "'%4')")
-                                    .arg(question)
-                                    .arg(i <= questions ? "question" : "answer")
-                                    .arg(i)
-                                    .arg(stamp(questions + threadMessages - i));
-                            },
-                            error);
+    bool ok =
+        insertRows(
+            query, "INSERT INTO protocoles (id, nom) VALUES ", protocols,
+            [](int i) { return QString("(%1, 'PROT-%1')").arg(i); }, error)
+        && insertRows(
+            query, "INSERT INTO centres (id, numero, protocole_id) VALUES ", centres,
+            [](int i) { return QString("(%1, 'C-%1', %2)").arg(i).arg(1 + i % protocols); }, error)
+        && insertRows(
+            query, "INSERT INTO patients (id, centre_id, numero) VALUES ", patients,
+            [](int i) { return QString("(%1, %2, 'P-%1')").arg(i).arg(1 + i % centres); }, error)
+        && insertRows(
+            query, "INSERT INTO annuaires (id, nom, prenom) VALUES ", staff,
+            [](int i) { return QString("(%1, 'Nom%1', 'Prenom%1')").arg(i); }, error)
+        && insertRows(
+            query, "INSERT INTO annuaires_centres (id, annuaire_id, centre_id) VALUES ", staff,
+            [](int i) { return QString("(%1, %1, %2)").arg(i).arg(1 + i % centres); }, error)
+        && insertRows(
+            query,
+            "INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, "
+            "outcome, asked_by, asked_login, asked_at, last_at, closed_at) VALUES ",
+            questions,
+            [&](int i) {
+                const QString table = tables[i % 6];
+                const int status = i == 1 ? 1 : i % 3;
+                const QString asked = stamp(i % 40000 + 100);
+                const QString last = stamp(i % 40000);
+                return QString("(%1, '%2', %3, '%4', '%4', %5, %6, NULL, '%7', '%8', '%9', %10)")
+                    .arg(i)
+                    .arg(table)
+                    .arg(i == 1 ? 1 : recordOf(table, i))
+                    .arg(i == 1 ? "numero" : QString("champ%1").arg(i % 30))
+                    .arg(status)
+                    .arg(status == 2 ? "'validated'" : "NULL")
+                    .arg(i % 2 ? "mdurand" : "cmartel", asked, last, status == 2 ? "'" + last + "'" : QString("NULL"));
+            },
+            error)
+        && insertRows(
+            query,
+            "INSERT INTO question_messages (question_id, kind, body, user_id, user_login, "
+            "written_at) VALUES ",
+            questions + threadMessages - 1,
+            [](int i) {
+                // Past the questions' own: the long thread's answers.
+                const int question = i <= questions ? i : 1;
+                return QString("(%1, '%2', 'Message %3 sur la valeur du champ.', NULL, 'mdurand', "
+                               "'%4')")
+                    .arg(question)
+                    .arg(i <= questions ? "question" : "answer")
+                    .arg(i)
+                    .arg(stamp(questions + threadMessages - i));
+            },
+            error);
     if (!ok) {
         db.rollback();
         return false;
@@ -196,8 +203,7 @@ bool openDefault(benchmark::State &state, Engine *engine)
 
 // A list screen made, to its first rows shown; the rest of its load is
 // waited for outside the time.
-template <typename Screen>
-void timeToFirstRows(benchmark::State &state, Engine *engine)
+template <typename Screen> void timeToFirstRows(benchmark::State &state, Engine *engine)
 {
     if (!openDefault(state, engine))
         return;
@@ -293,7 +299,8 @@ void benchQuestionWindow(benchmark::State &state, Engine *engine)
         QCoreApplication::processEvents();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (dialog.question().messages.size() != threadMessages) {
-            state.SkipWithError(qPrintable(QString("the window shows %1 messages").arg(dialog.question().messages.size())));
+            state.SkipWithError(
+                qPrintable(QString("the window shows %1 messages").arg(dialog.question().messages.size())));
             return;
         }
     }
@@ -345,7 +352,8 @@ int main(int argc, char **argv)
         }
         QString error;
         std::fprintf(stderr, "Filling %s with %d questions...\n", qPrintable(engine->label), questions);
-        if (!benchdata::openDefault(engine->target, engine->server, &error) || !fill(QSqlDatabase::database(), &error)) {
+        if (!benchdata::openDefault(engine->target, engine->server, &error)
+            || !fill(QSqlDatabase::database(), &error)) {
             engine->failure = error;
             ++failures;
             continue;
@@ -400,8 +408,8 @@ int main(int argc, char **argv)
         const double whole = median("whole_list", *engine);
         const double key = median("keystroke", *engine);
         const double window = median("question_window", *engine);
-        std::printf("%-11s %7d %11.1f %7.1f %11.1f %10.1f %8.1f %9d\n", qPrintable(engine->label), engine->rows,
-                    first, floor, whole, key, window, engine->filteredRows);
+        std::printf("%-11s %7d %11.1f %7.1f %11.1f %10.1f %8.1f %9d\n", qPrintable(engine->label), engine->rows, first,
+                    floor, whole, key, window, engine->filteredRows);
         verdict("the work list shows its first rows", first, 100, engine->label);
         verdict("a filter keystroke", key, 100, engine->label);
         verdict("a question window of 50 messages", window, 50, engine->label);

@@ -15,8 +15,8 @@
 #include "benchreporter.h"
 
 #include "recruitment/recruitmentview.h"
-#include "study/recruitmentfigures.h"
 #include "store/schema.h"
+#include "study/recruitmentfigures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,14 +76,17 @@ bool fill(QSqlDatabase db, const Size &size, QString *error)
         *error = db.lastError().text();
         return false;
     }
-    bool ok = exec(query, "INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'Inclus', 0), "
-                          "(2, 'Sorti prématurément', 1)", error)
-              && exec(query, "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU')", error)
-              && exec(query, QString("INSERT INTO protocoles (id, nom, nb_patient_cible, date_debut_inclusion, "
-                                     "duree_inclusion) VALUES (%1, 'BENCH', %2, '2024-01-01', 24)")
-                                 .arg(protocolId)
-                                 .arg(size.patients),
-                      error);
+    bool ok = exec(query,
+                   "INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'Inclus', 0), "
+                   "(2, 'Sorti prématurément', 1)",
+                   error)
+        && exec(query, "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU')", error)
+        && exec(query,
+                QString("INSERT INTO protocoles (id, nom, nb_patient_cible, date_debut_inclusion, "
+                        "duree_inclusion) VALUES (%1, 'BENCH', %2, '2024-01-01', 24)")
+                    .arg(protocolId)
+                    .arg(size.patients),
+                error);
     QStringList rows;
     for (int c = 1; ok && c <= size.centres; ++c)
         rows << QString("(%1, 'C-%1', %2, 1, '%3', %4)")
@@ -91,8 +94,12 @@ bool fill(QSqlDatabase db, const Size &size, QString *error)
                     .arg(protocolId)
                     .arg(QDate(2024, 1, 1).addDays(c % 365).toString(Qt::ISODate))
                     .arg(size.patients / size.centres);
-    ok = ok && exec(query, "INSERT INTO centres (id, numero, protocole_id, etablissement_id, date_ouverture, "
-                           "nb_patient_prevu) VALUES " + rows.join(','), error);
+    ok = ok
+        && exec(query,
+                "INSERT INTO centres (id, numero, protocole_id, etablissement_id, date_ouverture, "
+                "nb_patient_prevu) VALUES "
+                    + rows.join(','),
+                error);
     rows.clear();
     for (int p = 1; ok && p <= size.patients; ++p) {
         const int centre = 1 + p % size.centres;
@@ -102,8 +109,8 @@ bool fill(QSqlDatabase db, const Size &size, QString *error)
                     .arg(p % 17 == 0 ? 2 : 1)
                     .arg(QDate(2024, 1, 1).addDays(centre % 365 + p % 730).toString(Qt::ISODate));
         if (rows.size() == 1000 || p == size.patients) {
-            ok = exec(query, "INSERT INTO patients (id, centre_id, numero, status, date_inclusion) VALUES "
-                                 + rows.join(','),
+            ok = exec(query,
+                      "INSERT INTO patients (id, centre_id, numero, status, date_inclusion) VALUES " + rows.join(','),
                       error);
             rows.clear();
         }
@@ -157,7 +164,7 @@ double countStatements(Engine *engine, const std::function<void()> &open)
             const auto questions = [&other] {
                 QSqlQuery query(other);
                 return query.exec("SHOW GLOBAL STATUS LIKE 'Questions'") && query.next() ? query.value(1).toLongLong()
-                                                                                        : -1LL;
+                                                                                         : -1LL;
             };
             const qint64 first = questions();
             const qint64 second = questions(); // what a reading adds
@@ -200,7 +207,7 @@ void openView()
     bool painted = false;
     struct PaintWatch : QObject {
         bool *painted;
-        explicit PaintWatch(bool *p) : painted(p) {}
+        explicit PaintWatch(bool *p) : painted(p) { }
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::Paint)
@@ -276,14 +283,16 @@ int main(int argc, char **argv)
             engine->size = size;
             engines.push_back(std::move(engine));
         }
-        for (const auto &[name, driver] : QList<QPair<QString, QString>>{{"postgresql", "QPSQL"}, {"mariadb", "QMYSQL"}}) {
+        for (const auto &[name, driver] :
+             QList<QPair<QString, QString>>{{"postgresql", "QPSQL"}, {"mariadb", "QMYSQL"}}) {
             benchdata::Server server;
             if (!wanted.contains(name) || !benchdata::serverFromEnvironment(&server, driver))
                 continue;
             auto engine = std::make_unique<Engine>();
             engine->label = benchdata::engineLabel(driver);
             engine->server = server;
-            engine->target = {driver, QString("cardine_recruitment_%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix)};
+            engine->target = {driver,
+                              QString("cardine_recruitment_%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix)};
             engine->size = size;
             QString error;
             if (!benchdata::createServerDatabase(server, engine->target.database, &error))
@@ -307,10 +316,16 @@ int main(int argc, char **argv)
         engine->statements = countStatements(engine.get(), [] { openView(); });
         const std::string suffix = QString("%1/%2").arg(engine->label).arg(engine->size.patients).toStdString();
         benchmark::RegisterBenchmark(("open/" + suffix).c_str(), benchOpen, engine.get())
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10)
+            ->Repetitions(5)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(("read/" + suffix).c_str(), benchRead, engine.get())
-            ->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
     std::map<std::string, double> medians;
     MedianReporter reporter(&medians);

@@ -76,25 +76,22 @@ struct Group {
     struct Feel {
         double firstRows = -1;
         double background = -1;
-        double loadBlocked = -1;   // the longest, over every repetition
-        double sortMs = -1;        // the first sort by text after a load, to its rows shown
+        double loadBlocked = -1; // the longest, over every repetition
+        double sortMs = -1;      // the first sort by text after a load, to its rows shown
         double sortBlocked = -1;
-        double resortMs = -1;      // the same column the other way, its keys made
+        double resortMs = -1; // the same column the other way, its keys made
         double resortBlocked = -1;
         double filterMs = -1;
         double filterBlocked = -1;
     };
     Feel calm;
-    Feel busy; // with the other cores kept busy
+    Feel busy;                                    // with the other cores kept busy
     std::map<std::string, double> partialMs;      // median by kind of change
     std::map<std::string, double> partialWorstMs; // longest by kind
     int partialStatements = -1;
 
     QString label() const { return benchdata::engineLabel(driver); }
-    std::string key(const char *kind) const
-    {
-        return QString("%1/%2/%3").arg(kind, label()).arg(rows).toStdString();
-    }
+    std::string key(const char *kind) const { return QString("%1/%2/%3").arg(kind, label()).arg(rows).toStdString(); }
 };
 
 benchdata::Server server;
@@ -266,8 +263,7 @@ QHash<QString, Expected> expectedPerRow(QString *error)
     if (!loadPerRow(&perRow, error))
         return expected;
     for (qsizetype i = 0; i < perRow.records.size(); ++i)
-        expected.insert(perRow.records.at(i).value("id").toString(),
-                        {perRow.tags.at(i), perRow.completions.at(i)});
+        expected.insert(perRow.records.at(i).value("id").toString(), {perRow.tags.at(i), perRow.completions.at(i)});
     return expected;
 }
 
@@ -330,7 +326,8 @@ void checkModel(const Group &group)
     const bool perRow = group.rows <= perRowLimit;
     const QHash<QString, Expected> expected = perRow ? expectedPerRow(&error) : expectedFromDumps(&error);
     if (!error.isEmpty())
-        abortRun(QString("%1, %2 rows: reference computation failed: %3").arg(group.label()).arg(group.rows).arg(error));
+        abortRun(
+            QString("%1, %2 rows: reference computation failed: %3").arg(group.label()).arg(group.rows).arg(error));
 
     SqlTableModel model(tableName);
     model.setQuery(listQuery);
@@ -348,18 +345,23 @@ void checkModel(const Group &group)
         const double completion = model.data(index, SqlTableModel::CompletionRole).toDouble();
         if (tagged != it->tagged)
             abortRun(QString("%1: id %2 tagged %3 in the model, %4 by the reference")
-                         .arg(where, id).arg(tagged).arg(it->tagged));
+                         .arg(where, id)
+                         .arg(tagged)
+                         .arg(it->tagged));
         if (std::abs(completion - it->completion) > 1e-12)
             abortRun(QString("%1: id %2 completion %3 in the model, %4 by the reference")
-                         .arg(where, id).arg(completion, 0, 'g', 17).arg(it->completion, 0, 'g', 17));
+                         .arg(where, id)
+                         .arg(completion, 0, 'g', 17)
+                         .arg(it->completion, 0, 'g', 17));
         taggedRows += tagged ? 1 : 0;
     }
     if (taggedRows != benchdata::expectedTaggedRows(group.rows))
-        abortRun(QString("%1: %2 rows tagged, the data has %3").arg(where).arg(taggedRows)
+        abortRun(QString("%1: %2 rows tagged, the data has %3")
+                     .arg(where)
+                     .arg(taggedRows)
                      .arg(benchdata::expectedTaggedRows(group.rows)));
-    std::fprintf(stderr, "  %s: tags and completions of all %d rows agree with %s (%.1f s)\n",
-                 qPrintable(where), group.rows,
-                 perRow ? "per-row lookups" : "dumps of table_monitors and fields",
+    std::fprintf(stderr, "  %s: tags and completions of all %d rows agree with %s (%.1f s)\n", qPrintable(where),
+                 group.rows, perRow ? "per-row lookups" : "dumps of table_monitors and fields",
                  timer.elapsed() / 1000.0);
 }
 
@@ -377,7 +379,8 @@ bool prepareGroup(Group &group, QString *error)
         timer.start();
         std::fprintf(stderr, "Filling %s with %d protocols...\n", qPrintable(group.label()), group.rows);
         if (group.driver != "QSQLITE") {
-            group.target.database = QString("cardine_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(group.rows);
+            group.target.database =
+                QString("cardine_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(group.rows);
             if (!benchdata::createServerDatabase(serverFor(group.driver), group.target.database, error))
                 return false;
         } else {
@@ -586,7 +589,8 @@ bool sortedByText(const Screen &screen, Qt::SortOrder order)
         const qlonglong id = proxy.index(row, 0).data(SqlTableModel::SortRole).toLongLong();
         if (row > 0) {
             int compared = before.isEmpty() != text.isEmpty() ? (before.isEmpty() ? 1 : -1)
-                                                              : before.isEmpty() ? 0 : collator.compare(before, text);
+                : before.isEmpty()                            ? 0
+                                                              : collator.compare(before, text);
             if (order == Qt::DescendingOrder && !before.isEmpty() && !text.isEmpty())
                 compared = -compared;
             if (compared > 0 || (compared == 0 && beforeId > id))
@@ -638,7 +642,8 @@ bool measureLoads(Group &group, Group::Feel *feel, QString *error)
         QObject::disconnect(c2);
         if (screen.model.rowCount() != group.rows || !screen.model.completionsKnown()
             || screen.model.loadError().type() != QSqlError::NoError) {
-            *error = QString("the background load gave %1 rows: %2").arg(screen.model.rowCount())
+            *error = QString("the background load gave %1 rows: %2")
+                         .arg(screen.model.rowCount())
                          .arg(screen.model.loadError().text());
             return false;
         }
@@ -703,28 +708,34 @@ struct Change {
 
 QList<Change> changes()
 {
-    const auto stmt = [](const QString &text) { return [text](int id, QString *error) {
-        return exec(QString(text).replace("%ID", QString::number(id)), error);
-    }; };
-    const auto stmts = [](const QStringList &texts) { return [texts](int id, QString *error) {
-        for (const QString &text : texts) {
-            if (!exec(QString(text).replace("%ID", QString::number(id)), error))
-                return false;
-        }
-        return true;
-    }; };
+    const auto stmt = [](const QString &text) {
+        return
+            [text](int id, QString *error) { return exec(QString(text).replace("%ID", QString::number(id)), error); };
+    };
+    const auto stmts = [](const QStringList &texts) {
+        return [texts](int id, QString *error) {
+            for (const QString &text : texts) {
+                if (!exec(QString(text).replace("%ID", QString::number(id)), error))
+                    return false;
+            }
+            return true;
+        };
+    };
     const QString statesOf = "INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
                              "('protocoles', 'nom', '%ID', 1), ('protocoles', 'code', '%ID', -1), "
                              "('protocoles', 'titre', '%ID', 0)";
     return {
-        {"save", stmts({"UPDATE protocoles SET nom = 'ONCO-saved' WHERE id = %ID",
-                        "DELETE FROM fields WHERE table_name = 'protocoles' AND field_id = '%ID'", statesOf}),
+        {"save",
+         stmts({"UPDATE protocoles SET nom = 'ONCO-saved' WHERE id = %ID",
+                "DELETE FROM fields WHERE table_name = 'protocoles' AND field_id = '%ID'", statesOf}),
          [](int, QString *) { return true; }},
-        {"tag", stmt("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
-                     "VALUES (900000 + %ID, 'protocoles', '%ID', 1)"),
+        {"tag",
+         stmt("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
+              "VALUES (900000 + %ID, 'protocoles', '%ID', 1)"),
          stmt("DELETE FROM table_monitors WHERE id = 900000 + %ID")},
-        {"untag", stmt("DELETE FROM table_monitors WHERE table_nom = 'protocoles' AND table_id = '%ID' "
-                       "AND utilisateur_id = 1"),
+        {"untag",
+         stmt("DELETE FROM table_monitors WHERE table_nom = 'protocoles' AND table_id = '%ID' "
+              "AND utilisateur_id = 1"),
          stmt("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
               "VALUES (900000 + %ID, 'protocoles', '%ID', 1)")},
         // The deleted protocol comes back under its id: an add.
@@ -1026,8 +1037,8 @@ int main(int argc, char **argv)
     } else if (QString error; serverUsable(server, &error)) {
         drivers << "QPSQL";
     } else {
-        postgresNote = QString("PostgreSQL at %1:%2 not usable (%3): SQLite only.")
-                           .arg(server.host).arg(server.port).arg(error);
+        postgresNote =
+            QString("PostgreSQL at %1:%2 not usable (%3): SQLite only.").arg(server.host).arg(server.port).arg(error);
     }
     if (!postgresNote.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(postgresNote));
@@ -1039,8 +1050,7 @@ int main(int argc, char **argv)
     } else if (QString error; serverUsable(mysqlServer, &error)) {
         drivers << "QMYSQL";
     } else {
-        mysqlNote = QString("MariaDB at %1:%2 not usable (%3).")
-                        .arg(mysqlServer.host).arg(mysqlServer.port).arg(error);
+        mysqlNote = QString("MariaDB at %1:%2 not usable (%3).").arg(mysqlServer.host).arg(mysqlServer.port).arg(error);
     }
     if (!mysqlNote.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(mysqlNote));
@@ -1066,14 +1076,23 @@ int main(int argc, char **argv)
             g->model->setQuery(listQuery);
             benchmark::ClearRegisteredBenchmarks();
             benchmark::RegisterBenchmark(g->key("load").c_str(), benchLoad, g)
-                ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.1)->Repetitions(21)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(0.1)
+                ->Repetitions(21)
                 ->DisplayAggregatesOnly();
             benchmark::RegisterBenchmark(g->key("floor").c_str(), benchFloor, g)
-                ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.1)->Repetitions(21)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(0.1)
+                ->Repetitions(21)
                 ->DisplayAggregatesOnly();
             if (rows <= perRowLimit) {
                 benchmark::RegisterBenchmark(g->key("per_row").c_str(), benchPerRow, g)
-                    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.1)->Repetitions(3)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->MinTime(0.1)
+                    ->Repetitions(3)
                     ->DisplayAggregatesOnly();
             }
             benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -1084,8 +1103,8 @@ int main(int argc, char **argv)
             if (!measureLoads(*g, &g->calm, &error) || !measurePartial(*g, &error))
                 std::fprintf(stderr, "  %s, %d rows: %s\n", qPrintable(g->label()), rows, qPrintable(error));
             if (options.hog) {
-                std::fprintf(stderr, "  %s, %d rows: the same with %d busy threads...\n", qPrintable(g->label()),
-                             rows, hogThreads());
+                std::fprintf(stderr, "  %s, %d rows: the same with %d busy threads...\n", qPrintable(g->label()), rows,
+                             hogThreads());
                 CpuHog hog;
                 hog.start(hogThreads());
                 const bool measured = measureLoads(*g, &g->busy, &error);
@@ -1127,9 +1146,15 @@ int main(int argc, char **argv)
     if (!mysqlNote.isEmpty())
         printLine(mysqlNote);
     printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                  .arg("engine", -10).arg("rows", 8).arg("load ms", 9).arg("floor ms", 9)
-                  .arg("per-row ms", 11).arg("stmts/load", 11).arg("per-row stmts", 14)
-                  .arg("load/floor", 11).arg("per-row/load", 13));
+                  .arg("engine", -10)
+                  .arg("rows", 8)
+                  .arg("load ms", 9)
+                  .arg("floor ms", 9)
+                  .arg("per-row ms", 11)
+                  .arg("stmts/load", 11)
+                  .arg("per-row stmts", 14)
+                  .arg("load/floor", 11)
+                  .arg("per-row/load", 13));
     for (const auto &group : groups) {
         const bool perRow = group->rows <= perRowLimit;
         const double load = value(group->key("load"));
@@ -1142,9 +1167,10 @@ int main(int argc, char **argv)
                       .arg(ms(group->key("floor")), 9)
                       .arg(perRow ? ms(group->key("per_row")) : QString("skipped"), 11)
                       .arg(group->modelStatements < 0 ? QString("n/a") : QString::number(group->modelStatements), 11)
-                      .arg(!perRow ? QString("skipped")
-                                   : group->perRowStatements < 0 ? QString("n/a")
-                                                                 : QString::number(group->perRowStatements), 14)
+                      .arg(!perRow                           ? QString("skipped")
+                               : group->perRowStatements < 0 ? QString("n/a")
+                                                             : QString::number(group->perRowStatements),
+                           14)
                       .arg(ratio(load, floor), 11)
                       .arg(perRow ? ratio(perRowMs, load) : QString("skipped"), 13));
     }
@@ -1157,11 +1183,22 @@ int main(int argc, char **argv)
               "first rows shown; sort: the first by a text column after the load, to its rows shown; "
               "resort: the same column descending; filter: one keystroke to its rows");
     printLine(QString("machine: calm, then busy (%1 threads spinning beside the window's, "
-                      "started and stopped by the bench)").arg(hogThreads()));
+                      "started and stopped by the bench)")
+                  .arg(hogThreads()));
     printLine(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13")
-                  .arg("engine", -10).arg("rows", 8).arg("machine", 8).arg("first ms", 9).arg("bkgd ms", 9)
-                  .arg("bkgd/floor", 11).arg("blocked", 8).arg("sort ms", 8).arg("blocked", 8)
-                  .arg("resort ms", 10).arg("blocked", 8).arg("filter ms", 10).arg("blocked", 8));
+                  .arg("engine", -10)
+                  .arg("rows", 8)
+                  .arg("machine", 8)
+                  .arg("first ms", 9)
+                  .arg("bkgd ms", 9)
+                  .arg("bkgd/floor", 11)
+                  .arg("blocked", 8)
+                  .arg("sort ms", 8)
+                  .arg("blocked", 8)
+                  .arg("resort ms", 10)
+                  .arg("blocked", 8)
+                  .arg("filter ms", 10)
+                  .arg("blocked", 8));
     for (const auto &group : groups) {
         for (const bool busy : {false, true}) {
             const Group::Feel &feel = busy ? group->busy : group->calm;
@@ -1195,14 +1232,14 @@ int main(int argc, char **argv)
         QString line = QString("%1 %2").arg(group->label(), -10).arg(group->rows, 8);
         for (const QString &kind : kinds) {
             const auto it = group->partialMs.find(kind.toStdString());
-            line += QString(" %1").arg(it == group->partialMs.end()
-                                           ? QString("n/a")
-                                           : QString("%1 / %2").arg(msOf(it->second),
-                                                                    msOf(group->partialWorstMs[kind.toStdString()])),
-                                       14);
+            line += QString(" %1").arg(
+                it == group->partialMs.end()
+                    ? QString("n/a")
+                    : QString("%1 / %2").arg(msOf(it->second), msOf(group->partialWorstMs[kind.toStdString()])),
+                14);
         }
-        line += QString(" %1").arg(group->partialStatements < 0 ? QString("n/a")
-                                                                 : QString::number(group->partialStatements), 11);
+        line += QString(" %1").arg(
+            group->partialStatements < 0 ? QString("n/a") : QString::number(group->partialStatements), 11);
         printLine(line);
     }
 
@@ -1212,8 +1249,13 @@ int main(int argc, char **argv)
         printLine("model: setQuery on the window's thread; background: load on the worker thread, "
                   "its thread and connection still there");
         printLine(QString("%1 %2 %3 %4 %5 %6 %7")
-                      .arg("engine", -10).arg("model MB", 9).arg("bkgd MB", 9).arg("records MB", 11)
-                      .arg("model/records", 14).arg("model peak MB", 14).arg("records peak MB", 16));
+                      .arg("engine", -10)
+                      .arg("model MB", 9)
+                      .arg("bkgd MB", 9)
+                      .arg("records MB", 11)
+                      .arg("model/records", 14)
+                      .arg("model peak MB", 14)
+                      .arg("records peak MB", 16));
         for (const MemoryRow &row : memoryRows) {
             printLine(QString("%1 %2 %3 %4 %5 %6 %7")
                           .arg(row.group->label(), -10)
@@ -1285,10 +1327,10 @@ int main(int argc, char **argv)
             verdict(target, "not measured", false, false);
             continue;
         }
-        const bool known = found->model.growth >= 0 && found->records.growth >= 0
-                           && found->model.rows == 100000 && found->records.rows == 100000;
-        verdict(target, QString("%1 MB against %2 MB").arg(mb(found->model.growth), mb(found->records.growth)),
-                known, found->model.growth <= found->records.growth);
+        const bool known = found->model.growth >= 0 && found->records.growth >= 0 && found->model.rows == 100000
+            && found->records.rows == 100000;
+        verdict(target, QString("%1 MB against %2 MB").arg(mb(found->model.growth), mb(found->records.growth)), known,
+                found->model.growth <= found->records.growth);
     }
     for (const QString &label : labels) {
         const Group *group = groupFor(label, 100000);
@@ -1314,15 +1356,15 @@ int main(int argc, char **argv)
             const double measured = it == group->partialMs.end() ? -1 : it->second;
             check(QString("row after a %1 <= 20 ms").arg(kind), measured, 20,
                   measured < 0 ? QString("n/a")
-                               : QString("%1 ms (longest %2)").arg(msOf(measured),
-                                                                    msOf(group->partialWorstMs.at(kind.toStdString()))));
+                               : QString("%1 ms (longest %2)")
+                                     .arg(msOf(measured), msOf(group->partialWorstMs.at(kind.toStdString()))));
         }
         // The rows, their tags, their states and their open questions.
-        check("statements per partial refresh = 4", group->partialStatements < 0 ? -1 : std::abs(group->partialStatements - 4),
-              0, QString::number(group->partialStatements));
+        check("statements per partial refresh = 4",
+              group->partialStatements < 0 ? -1 : std::abs(group->partialStatements - 4), 0,
+              QString::number(group->partialStatements));
         check("filter keystroke <= 100 ms", calm.filterMs, 100, msOf(calm.filterMs) + " ms");
-        check("event loop blocked <= 100 ms by the filter", calm.filterBlocked, 100,
-              msOf(calm.filterBlocked) + " ms");
+        check("event loop blocked <= 100 ms by the filter", calm.filterBlocked, 100, msOf(calm.filterBlocked) + " ms");
         // What the window's thread does for a sort and at the end of a
         // load, calm and with the other cores busy.
         for (const bool busy : {false, true}) {
@@ -1331,10 +1373,10 @@ int main(int argc, char **argv)
                 continue;
             const QString machine = busy ? QString(", busy") : QString(", calm");
             check("sort by text <= 100 ms" + machine, feel.sortMs, 100, msOf(feel.sortMs) + " ms");
-            check("event loop blocked <= 30 ms by a sort" + machine, std::max(feel.sortBlocked, feel.resortBlocked),
-                  30, QString("%1 ms (first %2, resort %3)")
-                          .arg(msOf(std::max(feel.sortBlocked, feel.resortBlocked)), msOf(feel.sortBlocked),
-                               msOf(feel.resortBlocked)));
+            check("event loop blocked <= 30 ms by a sort" + machine, std::max(feel.sortBlocked, feel.resortBlocked), 30,
+                  QString("%1 ms (first %2, resort %3)")
+                      .arg(msOf(std::max(feel.sortBlocked, feel.resortBlocked)), msOf(feel.sortBlocked),
+                           msOf(feel.resortBlocked)));
             check("event loop blocked <= 50 ms during a load" + machine, feel.loadBlocked, 50,
                   msOf(feel.loadBlocked) + " ms");
         }
@@ -1343,7 +1385,8 @@ int main(int argc, char **argv)
     const QMap<QString, double> memoryCeilings = {{"SQLite", 133.5}, {"PostgreSQL", 135.5}};
     for (const QString &label : memoryCeilings.keys()) {
         const QString target = QString("background model memory <= %1 MB on %2 at 100000 rows")
-                                   .arg(memoryCeilings.value(label)).arg(label);
+                                   .arg(memoryCeilings.value(label))
+                                   .arg(label);
         const MemoryRow *found = nullptr;
         for (const MemoryRow &row : memoryRows) {
             if (row.group->label() == label)

@@ -6,19 +6,18 @@
 #include "store/serverhosts.h"
 #include "store/sqlsession.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QRegularExpression>
 #include <QStringList>
 #include <random>
 
 namespace benchdata {
 
-const char listQuery[] =
-    "SELECT p.id,p.etat,p.nom,p.titre,p.code,pr.nom as \"Promoteur\",ph.nom as \"Phase\", "
-    "t.nom as \"Type\", p.numero_eudract, p.numero_chu, p.thematique, p.lien,p.duree_total "
-    "FROM protocoles p LEFT JOIN promoteurs pr ON p.promoteur_id =pr.id "
-    "LEFT JOIN phases ph ON p.phase_id =ph.id LEFT JOIN type_essaies t ON p.type_essaie_id =t.id";
+const char listQuery[] = "SELECT p.id,p.etat,p.nom,p.titre,p.code,pr.nom as \"Promoteur\",ph.nom as \"Phase\", "
+                         "t.nom as \"Type\", p.numero_eudract, p.numero_chu, p.thematique, p.lien,p.duree_total "
+                         "FROM protocoles p LEFT JOIN promoteurs pr ON p.promoteur_id =pr.id "
+                         "LEFT JOIN phases ph ON p.phase_id =ph.id LEFT JOIN type_essaies t ON p.type_essaie_id =t.id";
 const char tableName[] = "protocoles";
 
 namespace {
@@ -88,8 +87,7 @@ class BatchInsert
 public:
     BatchInsert(QSqlDatabase db, const QString &head, int rowsPerStatement = 500)
         : m_db(db), m_head(head), m_perStatement(rowsPerStatement)
-    {
-    }
+    { }
 
     bool add(const QString &tuple)
     {
@@ -125,65 +123,76 @@ private:
 class Generator
 {
 public:
-    explicit Generator(unsigned seed) : m_rng(seed) {}
+    explicit Generator(unsigned seed) : m_rng(seed) { }
 
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
     bool chance(int percent) { return between(1, 100) <= percent; }
-    template <typename List>
-    const auto &pick(const List &list) { return list.at(between(0, int(list.size()) - 1)); }
+    template <typename List> const auto &pick(const List &list) { return list.at(between(0, int(list.size()) - 1)); }
 
 private:
     std::mt19937 m_rng;
 };
 
-const QStringList syllables = {"CAR", "DIO", "ONCO", "NEU", "RO", "PED", "IA", "HEP", "ATO", "PUL",
-                               "MO", "GAS", "TRO", "DER", "MA", "REN", "AL", "IMMU", "NO", "VAS",
-                               "CU", "LAR", "OS", "TEO", "SEP", "SIS", "LY", "MPHO", "GLI", "OME"};
-const QStringList designs = {"randomisée en double aveugle", "randomisée en ouvert",
-                             "multicentrique non randomisée", "prospective de cohorte",
-                             "pilote monocentrique", "en groupes parallèles contrôlée"};
-const QStringList treatments = {"un anticorps monoclonal anti-IL-6", "une chimiothérapie néoadjuvante",
-                                "la stimulation cérébrale profonde", "un inhibiteur de tyrosine kinase",
+const QStringList syllables = {"CAR", "DIO", "ONCO", "NEU", "RO",  "PED", "IA", "HEP",  "ATO", "PUL",
+                               "MO",  "GAS", "TRO",  "DER", "MA",  "REN", "AL", "IMMU", "NO",  "VAS",
+                               "CU",  "LAR", "OS",   "TEO", "SEP", "SIS", "LY", "MPHO", "GLI", "OME"};
+const QStringList designs = {"randomisée en double aveugle", "randomisée en ouvert", "multicentrique non randomisée",
+                             "prospective de cohorte",       "pilote monocentrique", "en groupes parallèles contrôlée"};
+const QStringList treatments = {"un anticorps monoclonal anti-IL-6",       "une chimiothérapie néoadjuvante",
+                                "la stimulation cérébrale profonde",       "un inhibiteur de tyrosine kinase",
                                 "une réhabilitation respiratoire précoce", "la vitamine D à haute dose",
-                                "une anticoagulation prolongée", "un programme d'éducation thérapeutique",
-                                "l'immunothérapie sous-cutanée", "une radiothérapie hypofractionnée"};
+                                "une anticoagulation prolongée",           "un programme d'éducation thérapeutique",
+                                "l'immunothérapie sous-cutanée",           "une radiothérapie hypofractionnée"};
 const QStringList comparators = {"placebo", "le traitement standard", "l'abstention thérapeutique",
                                  "la stratégie habituelle", "une dose réduite"};
 const QStringList conditions = {"une insuffisance cardiaque à fraction d'éjection préservée",
                                 "un adénocarcinome pancréatique localement avancé",
-                                "une maladie de Parkinson idiopathique", "une sclérose en plaques récurrente",
-                                "une bronchopneumopathie chronique obstructive", "un diabète de type 2",
-                                "une polyarthrite rhumatoïde", "un lymphome diffus à grandes cellules B",
-                                "un sepsis sévère", "une fracture de l'extrémité supérieure du fémur",
-                                "une épilepsie pharmacorésistante", "une hépatite auto-immune"};
-const QStringList populations = {"adultes", "enfants de 2 à 17 ans", "patients de plus de 75 ans",
+                                "une maladie de Parkinson idiopathique",
+                                "une sclérose en plaques récurrente",
+                                "une bronchopneumopathie chronique obstructive",
+                                "un diabète de type 2",
+                                "une polyarthrite rhumatoïde",
+                                "un lymphome diffus à grandes cellules B",
+                                "un sepsis sévère",
+                                "une fracture de l'extrémité supérieure du fémur",
+                                "une épilepsie pharmacorésistante",
+                                "une hépatite auto-immune"};
+const QStringList populations = {"adultes",          "enfants de 2 à 17 ans", "patients de plus de 75 ans",
                                  "femmes enceintes", "patients ambulatoires", "patients hospitalisés en réanimation"};
-const QStringList states = {"En préparation", "Soumis", "Ouvert", "Ouvert", "Ouvert",
-                            "Fermé aux inclusions", "Clos", "Suspendu", "Archivé"};
-const QStringList themes = {"Cardiologie", "Oncologie", "Neurologie", "Pneumologie", "Pédiatrie",
-                            "Hépatologie", "Rhumatologie", "Hématologie", "Réanimation", "Orthopédie",
-                            "Endocrinologie", "Dermatologie", "Gériatrie", "Infectiologie"};
+const QStringList states = {"En préparation",       "Soumis", "Ouvert",   "Ouvert", "Ouvert",
+                            "Fermé aux inclusions", "Clos",   "Suspendu", "Archivé"};
+const QStringList themes = {"Cardiologie",    "Oncologie",    "Neurologie",  "Pneumologie",  "Pédiatrie",
+                            "Hépatologie",    "Rhumatologie", "Hématologie", "Réanimation",  "Orthopédie",
+                            "Endocrinologie", "Dermatologie", "Gériatrie",   "Infectiologie"};
 const QStringList comments = {"Amendement n°2 en cours d'instruction.",
                               "Recrutement plus lent que prévu ; ouverture de centres supplémentaires.",
                               "Suivi à long terme prévu dans une étude d'extension.",
                               "Convention financière signée, mise en place le mois prochain."};
-const QStringList sponsorStems = {"Alcyon", "Meridia", "Boréal", "Vexin", "Sorelle", "Kestrel",
+const QStringList sponsorStems = {"Alcyon", "Meridia",  "Boréal", "Vexin",   "Sorelle", "Kestrel",
                                   "Orphéa", "Calanque", "Ardent", "Pléiade", "Tamaris", "Helvane"};
-const QStringList sponsorKinds = {"Laboratoires", "Institut", "Fondation", "Groupe coopérateur",
-                                  "Centre hospitalier", "Biotech"};
-const QStringList cities = {"Nantes", "Lyon", "Lille", "Rennes", "Bordeaux", "Strasbourg", "Toulouse",
-                            "Grenoble", "Montpellier", "Dijon", "Genève", "Liège"};
-const QStringList phases = {"Phase I", "Phase I/II", "Phase II", "Phase II/III", "Phase III",
-                            "Phase IV", "Non applicable"};
-const QStringList trialTypes = {"Interventionnel médicament", "Interventionnel dispositif médical",
-                                "Observationnel", "Soins courants", "Recherche non interventionnelle"};
+const QStringList sponsorKinds = {"Laboratoires",       "Institut",           "Fondation",
+                                  "Groupe coopérateur", "Centre hospitalier", "Biotech"};
+const QStringList cities = {"Nantes",   "Lyon",     "Lille",       "Rennes", "Bordeaux", "Strasbourg",
+                            "Toulouse", "Grenoble", "Montpellier", "Dijon",  "Genève",   "Liège"};
+const QStringList phases = {"Phase I",   "Phase I/II", "Phase II",      "Phase II/III",
+                            "Phase III", "Phase IV",   "Non applicable"};
+const QStringList trialTypes = {"Interventionnel médicament", "Interventionnel dispositif médical", "Observationnel",
+                                "Soins courants", "Recherche non interventionnelle"};
 // The columns whose states a protocol form stores: thirteen per record.
-const QStringList stateFields = {"nom", "code", "titre", "numero_eudract", "numero_chu", "etat",
-                                 "promoteur_id", "phase_id", "type_essaie_id", "duree_inclusion",
-                                 "duree_suivi", "thematique", "lien"};
-const QStringList centreFields = {"numero", "etat", "protocole_id", "etablissement_id", "reseau_id",
-                                  "date_signature", "date_selection", "date_ouverture", "commentaire",
-                                  "nb_patient_prevu", "date_reelle_fermeture"};
+const QStringList stateFields = {"nom",         "code",         "titre",    "numero_eudract", "numero_chu",
+                                 "etat",        "promoteur_id", "phase_id", "type_essaie_id", "duree_inclusion",
+                                 "duree_suivi", "thematique",   "lien"};
+const QStringList centreFields = {"numero",
+                                  "etat",
+                                  "protocole_id",
+                                  "etablissement_id",
+                                  "reseau_id",
+                                  "date_signature",
+                                  "date_selection",
+                                  "date_ouverture",
+                                  "commentaire",
+                                  "nb_patient_prevu",
+                                  "date_reelle_fermeture"};
 
 const int sponsorCount = 60;
 
@@ -202,15 +211,16 @@ bool fillLookups(QSqlDatabase db, Generator &gen, QString *error)
     const QStringList typeNames = {"Industriel", "Institutionnel", "Académique", "Associatif"};
     for (int i = 0; i < typeNames.size(); ++i)
         types.add(QString("(%1,%2)").arg(i + 1).arg(quoted(typeNames.at(i))));
-    BatchInsert sponsors(db, "INSERT INTO promoteurs (id, nom, promoteur_type_id, ville, pays, "
-                             "telephone, email, website)");
+    BatchInsert sponsors(db,
+                         "INSERT INTO promoteurs (id, nom, promoteur_type_id, ville, pays, "
+                         "telephone, email, website)");
     for (int i = 1; i <= sponsorCount; ++i) {
         const QString stem = sponsorStems.at(i % sponsorStems.size());
         QString name = gen.pick(sponsorKinds) + ' ' + stem;
         if (i > sponsorStems.size())
             name += QString(" %1").arg(i);
-        const QString slug = stem.toLower().normalized(QString::NormalizationForm_D)
-                                 .remove(QRegularExpression("[^a-z]"));
+        const QString slug =
+            stem.toLower().normalized(QString::NormalizationForm_D).remove(QRegularExpression("[^a-z]"));
         QStringList values;
         values << QString::number(i) << quoted(name);
         values << QString::number(gen.between(1, int(typeNames.size())));
@@ -262,8 +272,8 @@ QString protocolTuple(Generator &gen, int id)
     const QString chu = QString("CHU-%1-%2").arg(year % 100, 2, 10, QChar('0')).arg(id % 10000, 4, 10, QChar('0'));
 
     QStringList values;
-    values << QString::number(id) << quoted(QString("%1-%2").arg(acronym).arg(id % 97 + 1))
-           << quoted(code) << quoted(titre) << quotedOrNull(drugTrial, eudract) << quoted(chu);
+    values << QString::number(id) << quoted(QString("%1-%2").arg(acronym).arg(id % 97 + 1)) << quoted(code)
+           << quoted(titre) << quotedOrNull(drugTrial, eudract) << quoted(chu);
     values << quoted(gen.pick(states));
     const bool hasSponsor = gen.chance(95);
     values << numberOrNull(hasSponsor, gen.between(1, sponsorCount));
@@ -275,8 +285,7 @@ QString protocolTuple(Generator &gen, int id)
     values << quotedOrNull(hasComment, gen.pick(comments));
     const int inclusion = gen.between(6, 48);
     const int followUp = gen.between(0, 60);
-    values << QString::number(inclusion) << QString::number(followUp)
-           << QString::number(inclusion + followUp);
+    values << QString::number(inclusion) << QString::number(followUp) << QString::number(inclusion + followUp);
     values << quoted(gen.pick(themes));
     const bool hasLink = gen.chance(70);
     values << quotedOrNull(hasLink, "https://essais.example.org/protocoles/" + code);
@@ -353,8 +362,7 @@ bool createServerDatabase(const Server &server, const QString &name, QString *er
     if (!admin.isOpen())
         return false;
     QSqlQuery query(admin);
-    const QString options = server.driver == "QPSQL" ? " ENCODING 'UTF8' TEMPLATE template0"
-                                                     : " CHARACTER SET utf8mb4";
+    const QString options = server.driver == "QPSQL" ? " ENCODING 'UTF8' TEMPLATE template0" : " CHARACTER SET utf8mb4";
     if (!query.exec("CREATE DATABASE " + name + options)) {
         *error = query.lastError().text();
         return false;
@@ -392,7 +400,6 @@ void closeDefault()
     QSqlDatabase::removeDatabase(name);
 }
 
-
 int expectedTaggedRows(int rows)
 {
     return rows / 10;
@@ -409,9 +416,10 @@ bool fill(QSqlDatabase db, int rows, QString *error)
     }
     bool ok = fillLookups(db, gen, error);
 
-    BatchInsert protocols(db, "INSERT INTO protocoles (id, nom, code, titre, numero_eudract, numero_chu, "
-                              "etat, promoteur_id, phase_id, type_essaie_id, commentaire, "
-                              "duree_inclusion, duree_suivi, duree_total, thematique, lien)");
+    BatchInsert protocols(db,
+                          "INSERT INTO protocoles (id, nom, code, titre, numero_eudract, numero_chu, "
+                          "etat, promoteur_id, phase_id, type_essaie_id, commentaire, "
+                          "duree_inclusion, duree_suivi, duree_total, thematique, lien)");
     BatchInsert monitors(db, "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id)");
     BatchInsert fieldRows(db, "INSERT INTO fields (table_name, field_name, field_id, state)", 1000);
     int monitorId = 0;
@@ -428,14 +436,16 @@ bool fill(QSqlDatabase db, int rows, QString *error)
         if (ok && id % 7 == 0)
             ok = tag(tableName, id, 2);
         for (int f = 0; ok && f < stateFields.size(); ++f)
-            ok = fieldRows.add(QString("('protocoles','%1','%2',%3)").arg(stateFields.at(f)).arg(id).arg(fieldState(gen)));
+            ok = fieldRows.add(
+                QString("('protocoles','%1','%2',%3)").arg(stateFields.at(f)).arg(id).arg(fieldState(gen)));
     }
     // Another table's rows under the same ids: a load must not count them.
     for (int id = 1; ok && id <= rows / 10; ++id) {
         if (id % 3 == 1)
             ok = tag("centres", id, 1);
         for (int f = 0; ok && f < centreFields.size(); ++f)
-            ok = fieldRows.add(QString("('centres','%1','%2',%3)").arg(centreFields.at(f)).arg(id).arg(fieldState(gen)));
+            ok =
+                fieldRows.add(QString("('centres','%1','%2',%3)").arg(centreFields.at(f)).arg(id).arg(fieldState(gen)));
     }
     for (BatchInsert *batch : {&protocols, &monitors, &fieldRows}) {
         if (ok)

@@ -1,9 +1,9 @@
 #ifndef BENCHDATA_H
 #define BENCHDATA_H
 
-#include <QSqlDatabase>
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 
 // Databases for the benchmark: where they live, how to open them and how to

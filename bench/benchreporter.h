@@ -17,8 +17,7 @@ public:
     // No colour codes in a log or a pipe.
     explicit MedianReporter(std::map<std::string, double> *medians)
         : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular), m_medians(medians)
-    {
-    }
+    { }
 
     // The machine's description once, not once per group.
     bool ReportContext(const Context &context) override

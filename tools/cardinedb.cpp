@@ -1,13 +1,13 @@
 // cardine-db: prepares a database for Cardine, which creates no table itself.
 
 #include "app/startup.h"
-#include "tools/databasetool.h"
-#include "store/databasesettings.h"
 #include "store/connectionsetup.h"
-#include "tools/demodata.h"
-#include "tools/teamroles.h"
+#include "store/databasesettings.h"
 #include "store/lookupdata.h"
 #include "store/schema.h"
+#include "tools/databasetool.h"
+#include "tools/demodata.h"
+#include "tools/teamroles.h"
 #include "user/userdirectory.h"
 
 #include <QCommandLineParser>
@@ -33,7 +33,11 @@
 
 namespace {
 
-enum ExitCode { Success = 0, Failed = 1, UsageError = 2 };
+enum ExitCode {
+    Success = 0,
+    Failed = 1,
+    UsageError = 2
+};
 
 QTextStream &out()
 {
@@ -110,8 +114,7 @@ bool promptPassword(const QString &prompt, QString *password)
 #elif defined(Q_OS_WIN)
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
-    const bool silenced = GetConsoleMode(input, &mode)
-                          && SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    const bool silenced = GetConsoleMode(input, &mode) && SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
     ok = readLine(password);
     if (silenced) {
         SetConsoleMode(input, mode);
@@ -125,100 +128,99 @@ bool promptPassword(const QString &prompt, QString *password)
 
 QString helpEpilog()
 {
-    return QStringLiteral(
-        "\n"
-        "Commands:\n"
-        "  init   Create Cardine's tables, indexes and references in the database,\n"
-        "         with a standard set in the choice lists: sponsor types, phases\n"
-        "         (Phase I to Phase IV, Non applicable), trial types, themes (CNU\n"
-        "         sections) and patient statuses; networks stay empty. The lists are\n"
-        "         edited in the program's \"listes\" screen. Refuses, and changes\n"
-        "         nothing, when the database holds any of the tables already (for a\n"
-        "         database of an earlier version, see upgrade).\n"
-        "  demo   As init, then fill every table with invented demo data (networks,\n"
-        "         sponsors, protocols, centres, patients, staff, user 1, tags and\n"
-        "         field states).\n"
-        "         For both, on failure nothing is left behind: SQLite and PostgreSQL\n"
-        "         roll everything back (a new SQLite file is removed again); on\n"
-        "         MySQL/MariaDB, which commits each table as it is made, the tables\n"
-        "         made are dropped again, over a new connection if the failure was a\n"
-        "         lost one. Should even that fail, the tables left and the statements\n"
-        "         that drop them are printed.\n"
-        "  check  List the tables and columns the database lacks, and say when it\n"
-        "         needs upgrade; exit status 0 when nothing is missing and the\n"
-        "         schema version is current. Never changes the database.\n"
-        "  upgrade\n"
-        "         Bring a database made by an earlier version up to date: add what\n"
-        "         it lacks (tables, columns, indexes, references between tables;\n"
-        "         on MySQL/MariaDB, long text columns) and record the version.\n"
-        "         Deletes no row: a reference that rows point past (to a row that\n"
-        "         no longer exists) is not added, those rows are listed and the\n"
-        "         version is not recorded; fix them and run upgrade again. A choice\n"
-        "         list with no entry, which no row refers to, gets init's standard\n"
-        "         set when upgrade makes its table or brings the database from an\n"
-        "         earlier version; a list with any entry is left as it is. A list\n"
-        "         made for numbers rows held before it existed (the patients'\n"
-        "         statuses) gets one entry per number, \"statut N\", to rename in\n"
-        "         \"listes\". The team's roles (--team-role) that exist get their\n"
-        "         rights on every table it makes. Running it on an up-to-date\n"
-        "         database changes nothing.\n"
-        "  user list\n"
-        "         List the program's users (utilisateurs): id, name, directory entry.\n"
-        "  user add NAME\n"
-        "         Add a user with that name (the login name the person types),\n"
-        "         recorded in the audit trail under the database account. A name\n"
-        "         taken already, whatever its case, is left as it is. A first login\n"
-        "         on a server adds its own user where the account may.\n"
-        "  team create [--readers]\n"
-        "         On a server, make the team's role (--team-role, cardine_team by\n"
-        "         default) and give it exactly what Cardine needs: read and write the\n"
-        "         data, read and add to the audit trail, read the schema version; no\n"
-        "         sequence, DDL or trail-changing right, and any wider grant taken\n"
-        "         back. --readers also makes cardine_team_readers, which reads\n"
-        "         everything and writes nothing (monitors, a sponsor's viewers).\n"
-        "         Running it again sets the grants back to these.\n"
-        "  team add ACCOUNT [--reader]\n"
-        "         Make an existing database account a member of the team's role (or\n"
-        "         of the readers' with --reader), and of that one only; on\n"
-        "         MariaDB, ACCOUNT is user or user@host (any host when none) and the\n"
-        "         role becomes its default.\n"
-        "  team remove ACCOUNT\n"
-        "         Take the account out of both roles.\n"
-        "         check also reports, for each role that exists, the rights it lacks\n"
-        "         and those it has beyond its need.\n"
-        "  setting NAME [VALUE]\n"
-        "         Show, or set, one of the database's settings, which every client\n"
-        "         reads. lock_group: the server role whose members may lock and\n"
-        "         unlock records (cardine_monitors by default; make the role and\n"
-        "         grant it to the monitors' accounts on the server). On SQLite the\n"
-        "         file's user may always lock.\n"
-        "  remember\n"
-        "         Store the driver, host and database as Cardine's server settings\n"
-        "         for this user, unless a driver is stored already. A --port is kept\n"
-        "         with the host (host:port, [address]:port for IPv6); an SQLite path\n"
-        "         is stored absolute, as is a --ca-file, with the --tls choice. Opens\n"
-        "         nothing; the password is never stored.\n"
-        "\n"
-        "Password:\n"
-        "  Never given on the command line. With --password-stdin the first line\n"
-        "  of standard input is the password. Otherwise, for a server driver run\n"
-        "  from a terminal, it is asked for without echo; with no terminal, or for\n"
-        "  QSQLITE, the password is empty.\n"
-        "\n"
-        "Exit status:\n"
-        "  0  done; for check, nothing is missing and no upgrade is needed\n"
-        "  1  the database refused or failed; for check, something is missing or\n"
-        "     an upgrade is needed; for upgrade, something was left undone\n"
-        "  2  wrong usage: unknown command, option or driver\n"
-        "\n"
-        "Examples:\n"
-        "  cardine-db demo --database ~/cardine-demo.sqlite\n"
-        "  cardine-db check --database ~/cardine-demo.sqlite\n"
-        "  cardine-db upgrade --database ~/cardine-demo.sqlite\n"
-        "  cardine-db init --driver QPSQL --host db.example.org --database cardine \\\n"
-        "      --user cardine_admin\n"
-        "  printf '%s\\n' \"$PASSWORD\" | cardine-db init --driver QMYSQL --host 127.0.0.1 \\\n"
-        "      --port 3306 --database cardine --user cardine_admin --password-stdin\n");
+    return QStringLiteral("\n"
+                          "Commands:\n"
+                          "  init   Create Cardine's tables, indexes and references in the database,\n"
+                          "         with a standard set in the choice lists: sponsor types, phases\n"
+                          "         (Phase I to Phase IV, Non applicable), trial types, themes (CNU\n"
+                          "         sections) and patient statuses; networks stay empty. The lists are\n"
+                          "         edited in the program's \"listes\" screen. Refuses, and changes\n"
+                          "         nothing, when the database holds any of the tables already (for a\n"
+                          "         database of an earlier version, see upgrade).\n"
+                          "  demo   As init, then fill every table with invented demo data (networks,\n"
+                          "         sponsors, protocols, centres, patients, staff, user 1, tags and\n"
+                          "         field states).\n"
+                          "         For both, on failure nothing is left behind: SQLite and PostgreSQL\n"
+                          "         roll everything back (a new SQLite file is removed again); on\n"
+                          "         MySQL/MariaDB, which commits each table as it is made, the tables\n"
+                          "         made are dropped again, over a new connection if the failure was a\n"
+                          "         lost one. Should even that fail, the tables left and the statements\n"
+                          "         that drop them are printed.\n"
+                          "  check  List the tables and columns the database lacks, and say when it\n"
+                          "         needs upgrade; exit status 0 when nothing is missing and the\n"
+                          "         schema version is current. Never changes the database.\n"
+                          "  upgrade\n"
+                          "         Bring a database made by an earlier version up to date: add what\n"
+                          "         it lacks (tables, columns, indexes, references between tables;\n"
+                          "         on MySQL/MariaDB, long text columns) and record the version.\n"
+                          "         Deletes no row: a reference that rows point past (to a row that\n"
+                          "         no longer exists) is not added, those rows are listed and the\n"
+                          "         version is not recorded; fix them and run upgrade again. A choice\n"
+                          "         list with no entry, which no row refers to, gets init's standard\n"
+                          "         set when upgrade makes its table or brings the database from an\n"
+                          "         earlier version; a list with any entry is left as it is. A list\n"
+                          "         made for numbers rows held before it existed (the patients'\n"
+                          "         statuses) gets one entry per number, \"statut N\", to rename in\n"
+                          "         \"listes\". The team's roles (--team-role) that exist get their\n"
+                          "         rights on every table it makes. Running it on an up-to-date\n"
+                          "         database changes nothing.\n"
+                          "  user list\n"
+                          "         List the program's users (utilisateurs): id, name, directory entry.\n"
+                          "  user add NAME\n"
+                          "         Add a user with that name (the login name the person types),\n"
+                          "         recorded in the audit trail under the database account. A name\n"
+                          "         taken already, whatever its case, is left as it is. A first login\n"
+                          "         on a server adds its own user where the account may.\n"
+                          "  team create [--readers]\n"
+                          "         On a server, make the team's role (--team-role, cardine_team by\n"
+                          "         default) and give it exactly what Cardine needs: read and write the\n"
+                          "         data, read and add to the audit trail, read the schema version; no\n"
+                          "         sequence, DDL or trail-changing right, and any wider grant taken\n"
+                          "         back. --readers also makes cardine_team_readers, which reads\n"
+                          "         everything and writes nothing (monitors, a sponsor's viewers).\n"
+                          "         Running it again sets the grants back to these.\n"
+                          "  team add ACCOUNT [--reader]\n"
+                          "         Make an existing database account a member of the team's role (or\n"
+                          "         of the readers' with --reader), and of that one only; on\n"
+                          "         MariaDB, ACCOUNT is user or user@host (any host when none) and the\n"
+                          "         role becomes its default.\n"
+                          "  team remove ACCOUNT\n"
+                          "         Take the account out of both roles.\n"
+                          "         check also reports, for each role that exists, the rights it lacks\n"
+                          "         and those it has beyond its need.\n"
+                          "  setting NAME [VALUE]\n"
+                          "         Show, or set, one of the database's settings, which every client\n"
+                          "         reads. lock_group: the server role whose members may lock and\n"
+                          "         unlock records (cardine_monitors by default; make the role and\n"
+                          "         grant it to the monitors' accounts on the server). On SQLite the\n"
+                          "         file's user may always lock.\n"
+                          "  remember\n"
+                          "         Store the driver, host and database as Cardine's server settings\n"
+                          "         for this user, unless a driver is stored already. A --port is kept\n"
+                          "         with the host (host:port, [address]:port for IPv6); an SQLite path\n"
+                          "         is stored absolute, as is a --ca-file, with the --tls choice. Opens\n"
+                          "         nothing; the password is never stored.\n"
+                          "\n"
+                          "Password:\n"
+                          "  Never given on the command line. With --password-stdin the first line\n"
+                          "  of standard input is the password. Otherwise, for a server driver run\n"
+                          "  from a terminal, it is asked for without echo; with no terminal, or for\n"
+                          "  QSQLITE, the password is empty.\n"
+                          "\n"
+                          "Exit status:\n"
+                          "  0  done; for check, nothing is missing and no upgrade is needed\n"
+                          "  1  the database refused or failed; for check, something is missing or\n"
+                          "     an upgrade is needed; for upgrade, something was left undone\n"
+                          "  2  wrong usage: unknown command, option or driver\n"
+                          "\n"
+                          "Examples:\n"
+                          "  cardine-db demo --database ~/cardine-demo.sqlite\n"
+                          "  cardine-db check --database ~/cardine-demo.sqlite\n"
+                          "  cardine-db upgrade --database ~/cardine-demo.sqlite\n"
+                          "  cardine-db init --driver QPSQL --host db.example.org --database cardine \\\n"
+                          "      --user cardine_admin\n"
+                          "  printf '%s\\n' \"$PASSWORD\" | cardine-db init --driver QMYSQL --host 127.0.0.1 \\\n"
+                          "      --port 3306 --database cardine --user cardine_admin --password-stdin\n");
 }
 
 // "list" prints one user a line; "add <name>" adds one unless the name
@@ -282,9 +284,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(CARDINE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Prepares a database for Cardine: creates its tables, optionally "
-                       "with demo data, checks an existing database or upgrades it."));
+    parser.setApplicationDescription(QStringLiteral("Prepares a database for Cardine: creates its tables, optionally "
+                                                    "with demo data, checks an existing database or upgrades it."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption driverOption(
@@ -293,27 +294,27 @@ int main(int argc, char *argv[])
             .arg(QSqlDatabase::drivers().join(", ")),
         "name", "QSQLITE");
     const QCommandLineOption hostOption("host", "Server host name or address.", "host");
-    const QCommandLineOption portOption("port", "Server port; the driver's default when absent.",
-                                        "port");
-    const QCommandLineOption databaseOption(
-        "database", "Database name; for QSQLITE the path of the database file.", "name");
+    const QCommandLineOption portOption("port", "Server port; the driver's default when absent.", "port");
+    const QCommandLineOption databaseOption("database", "Database name; for QSQLITE the path of the database file.",
+                                            "name");
     const QCommandLineOption userOption("user", "User name of the database account.", "user");
-    const QCommandLineOption passwordStdinOption(
-        "password-stdin", "Read the password from the first line of standard input.");
-    const QCommandLineOption tlsOption("tls", "Encryption of a server connection: off, required, or verified "
-                                              "(the server's certificate checked against --ca-file, and its name); "
-                                              "verified when --ca-file is given.",
+    const QCommandLineOption passwordStdinOption("password-stdin",
+                                                 "Read the password from the first line of standard input.");
+    const QCommandLineOption tlsOption("tls",
+                                       "Encryption of a server connection: off, required, or verified "
+                                       "(the server's certificate checked against --ca-file, and its name); "
+                                       "verified when --ca-file is given.",
                                        "mode");
-    const QCommandLineOption caFileOption("ca-file", "The certificate authority (PEM) a verified server's "
-                                                     "certificate is checked against.",
+    const QCommandLineOption caFileOption("ca-file",
+                                          "The certificate authority (PEM) a verified server's "
+                                          "certificate is checked against.",
                                           "file");
     const QCommandLineOption teamRoleOption("team-role", "The team's role for team, check and upgrade (cardine_team).",
                                             "role", TeamRoles::defaultTeam);
     const QCommandLineOption readersOption("readers", "team create: the readers' role too.");
     const QCommandLineOption readerOption("reader", "team add: into the readers' role.");
-    parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption,
-                       passwordStdinOption, tlsOption, caFileOption, teamRoleOption, readersOption,
-                       readerOption});
+    parser.addOptions({driverOption, hostOption, portOption, databaseOption, userOption, passwordStdinOption, tlsOption,
+                       caFileOption, teamRoleOption, readersOption, readerOption});
     parser.addPositionalArgument("command",
                                  "init, demo, check, upgrade, user, team, setting or remember (see Commands below).",
                                  "init|demo|check|upgrade|user|team|setting|remember");
@@ -347,8 +348,7 @@ int main(int argc, char *argv[])
     if (command == "user") {
         const QString action = positional.value(1);
         if (!((action == "list" && positional.size() == 2) || (action == "add" && positional.size() == 3)))
-            return usage(QStringLiteral("user takes \"list\" or \"add <name>\", got: ")
-                         + positional.mid(1).join(' '));
+            return usage(QStringLiteral("user takes \"list\" or \"add <name>\", got: ") + positional.mid(1).join(' '));
     } else if (command == "team") {
         const QString action = positional.value(1);
         if (!((action == "create" && positional.size() == 2)
@@ -388,8 +388,7 @@ int main(int argc, char *argv[])
     if (command == "remember") {
         // The program starts from anywhere: a relative path would point
         // elsewhere then.
-        const QString database = sqlite ? QFileInfo(settings.database).absoluteFilePath()
-                                         : settings.database;
+        const QString database = sqlite ? QFileInfo(settings.database).absoluteFilePath() : settings.database;
         // The settings hold no port of their own; the login reads it back
         // from the host.
         QString host = settings.host;
@@ -404,8 +403,7 @@ int main(int argc, char *argv[])
         QSettings store;
         const QString stored = store.value("server/driver").toString();
         if (!stored.isEmpty()) {
-            out() << "A server is set up already (driver " << stored << "); left as it is."
-                  << Qt::endl;
+            out() << "A server is set up already (driver " << stored << "); left as it is." << Qt::endl;
             return Success;
         }
         store.setValue("server/driver", settings.driver);
@@ -430,13 +428,11 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(passwordStdinOption)) {
         if (!readLine(&settings.password)) {
-            err() << "cardine-db: --password-stdin given, but standard input holds no line"
-                  << Qt::endl;
+            err() << "cardine-db: --password-stdin given, but standard input holds no line" << Qt::endl;
             return Failed;
         }
     } else if (!sqlite && stdinIsTerminal()) {
-        const QString account = settings.user.isEmpty() ? QStringLiteral("the database")
-                                                        : settings.user;
+        const QString account = settings.user.isEmpty() ? QStringLiteral("the database") : settings.user;
         if (!promptPassword(QString("Password for %1: ").arg(account), &settings.password)) {
             err() << "cardine-db: no password read" << Qt::endl;
             return Failed;
@@ -447,10 +443,9 @@ int main(int argc, char *argv[])
     DatabaseTool tool;
     // Only init and demo make a new SQLite file.
     const auto access = command == "check" || (command == "user" && positional.value(1) == "list")
-                                || (command == "setting" && (positional.size() == 2 || newFile))
-                                || (command == "user" && newFile)
-                            ? DatabaseTool::Access::ReadOnly
-                            : DatabaseTool::Access::ReadWrite;
+            || (command == "setting" && (positional.size() == 2 || newFile)) || (command == "user" && newFile)
+        ? DatabaseTool::Access::ReadOnly
+        : DatabaseTool::Access::ReadWrite;
     if (!tool.open(settings, access)) {
         err() << "cardine-db: " << tool.lastError() << Qt::endl;
         return Failed;
@@ -461,7 +456,7 @@ int main(int argc, char *argv[])
         QStringList done;
         const QString action = positional.value(1);
         const bool ok = action == "create" ? roles.create(parser.isSet(readersOption), &done)
-                        : action == "add"  ? roles.add(positional.value(2), parser.isSet(readerOption), &done)
+            : action == "add"              ? roles.add(positional.value(2), parser.isSet(readerOption), &done)
                                            : roles.remove(positional.value(2), &done);
         for (const QString &line : std::as_const(done))
             out() << line << Qt::endl;
@@ -484,9 +479,8 @@ int main(int argc, char *argv[])
         for (const QString &line : tool.settingNotes())
             out() << "Settings: " << line << Qt::endl;
         if (missing.isEmpty() && version == Schema::currentVersion && wrongRights.isEmpty()) {
-            out() << "All " << Schema::tables().size()
-                  << " tables and their columns are present; schema version " << version << "."
-                  << Qt::endl;
+            out() << "All " << Schema::tables().size() << " tables and their columns are present; schema version "
+                  << version << "." << Qt::endl;
             return Success;
         }
         if (!missing.isEmpty()) {
@@ -495,14 +489,13 @@ int main(int argc, char *argv[])
                 out() << "  " << name << Qt::endl;
         }
         if (version < 0) {
-            out() << "The schema version cannot be read from " << Schema::versionTable << "."
-                  << Qt::endl;
+            out() << "The schema version cannot be read from " << Schema::versionTable << "." << Qt::endl;
         } else if (version > Schema::currentVersion) {
             out() << "The database has schema version " << version << ", newer than this "
                   << "cardine-db's " << Schema::currentVersion << "." << Qt::endl;
         } else if (version < Schema::currentVersion) {
-            out() << "The database needs cardine-db upgrade (schema version " << version
-                  << ", current " << Schema::currentVersion << ")." << Qt::endl;
+            out() << "The database needs cardine-db upgrade (schema version " << version << ", current "
+                  << Schema::currentVersion << ")." << Qt::endl;
         }
         return Failed;
     }
@@ -568,11 +561,11 @@ int main(int argc, char *argv[])
         }
         report.done << granted;
         if (report.done.isEmpty())
-            out() << settings.database << " is already up to date (schema version "
-                  << Schema::currentVersion << ")." << Qt::endl;
+            out() << settings.database << " is already up to date (schema version " << Schema::currentVersion << ")."
+                  << Qt::endl;
         else
-            out() << settings.database << " is up to date (schema version "
-                  << Schema::currentVersion << ")." << Qt::endl;
+            out() << settings.database << " is up to date (schema version " << Schema::currentVersion << ")."
+                  << Qt::endl;
         return Success;
     }
 
@@ -586,12 +579,10 @@ int main(int argc, char *argv[])
         }
         return Failed;
     }
-    out() << "Created the " << Schema::tables().size() << " tables in " << settings.database
-          << "." << Qt::endl;
+    out() << "Created the " << Schema::tables().size() << " tables in " << settings.database << "." << Qt::endl;
     if (command == "demo")
         out() << "Demo data: " << demoSummary() << "." << Qt::endl;
     else
-        out() << "Filled the choice lists with " << LookupData::rows().size()
-              << " standard entries." << Qt::endl;
+        out() << "Filled the choice lists with " << LookupData::rows().size() << " standard entries." << Qt::endl;
     return Success;
 }

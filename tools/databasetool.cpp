@@ -6,16 +6,16 @@
 #include "store/databasemaker.h"
 #include "store/databasesettings.h"
 
-#include "study/audittrail.h"
 #include "store/connectionsetup.h"
 #include "store/lookupdata.h"
 #include "store/recordguard.h"
 #include "store/recordids.h"
-#include "study/recordreviews.h"
 #include "store/schema.h"
-#include "store/trailguard.h"
 #include "store/sqlsession.h"
 #include "store/sqlstatement.h"
+#include "store/trailguard.h"
+#include "study/audittrail.h"
+#include "study/recordreviews.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -38,10 +38,8 @@ QString failure(const QString &statement, const QSqlError &error)
 
 } // namespace
 
-DatabaseTool::DatabaseTool(const QSqlDatabase &db)
-    : m_db(db)
-{
-}
+DatabaseTool::DatabaseTool(const QSqlDatabase &db) : m_db(db)
+{ }
 
 DatabaseTool::~DatabaseTool()
 {
@@ -94,8 +92,7 @@ bool DatabaseTool::open(const Settings &settings, Access access)
     if (!setup.open(m_ownConnection, &why)) {
         QString where = settings.database;
         if (!sqlite) {
-            where = QString("%1 on %2").arg(settings.database,
-                                            settings.host.isEmpty() ? "localhost" : settings.host);
+            where = QString("%1 on %2").arg(settings.database, settings.host.isEmpty() ? "localhost" : settings.host);
             if (settings.port > 0)
                 where += ":" + QString::number(settings.port);
         }
@@ -169,7 +166,7 @@ QStringList DatabaseTool::settingNotes() const
                     unwanted << QLatin1String(mode);
             }
             const bool pinned = !query.value(1).toString().split(',').contains("NO_BACKSLASH_ESCAPES")
-                                && !query.value(1).toString().split(',').contains("ANSI_QUOTES");
+                && !query.value(1).toString().split(',').contains("ANSI_QUOTES");
             notes << QString("the server's sql_mode %1; each Cardine session sets its own without "
                              "NO_BACKSLASH_ESCAPES and ANSI_QUOTES (%2).")
                          .arg(unwanted.isEmpty() ? QString("has neither NO_BACKSLASH_ESCAPES nor ANSI_QUOTES")
@@ -194,8 +191,7 @@ bool DatabaseTool::run(const QString &statement)
     return false;
 }
 
-bool DatabaseTool::select(const QString &statement, const QVariantList &binds,
-                          QList<QVariantList> *rows)
+bool DatabaseTool::select(const QString &statement, const QVariantList &binds, QList<QVariantList> *rows)
 {
     rows->clear();
     QSqlQuery query(m_db);
@@ -358,8 +354,8 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
                 continue;
             if (!run(Schema::createIndexStatement(table.name, index)))
                 return false;
-            report->done << QString("Created index %1 on %2 (%3).")
-                                .arg(index.name, table.name, index.columns.join(", "));
+            report->done
+                << QString("Created index %1 on %2 (%3).").arg(index.name, table.name, index.columns.join(", "));
         }
         for (const Schema::SupersededIndex &old : Schema::supersededIndexes()) {
             if (old.table != table.name || !names.contains(old.name))
@@ -399,8 +395,7 @@ bool DatabaseTool::upgradeSteps(int version, QSqlQuery &insert, UpgradeReport *r
     return true;
 }
 
-bool DatabaseTool::fillEmptyLookups(const QStringList &tables, QSqlQuery &insert,
-                                    UpgradeReport *report)
+bool DatabaseTool::fillEmptyLookups(const QStringList &tables, QSqlQuery &insert, UpgradeReport *report)
 {
     for (const QString &table : tables) {
         const QList<TableRow> rows = LookupData::rows(table);
@@ -416,8 +411,7 @@ bool DatabaseTool::fillEmptyLookups(const QStringList &tables, QSqlQuery &insert
         // report: new entries under their ids would give them a meaning.
         bool referred = false;
         for (const Schema::Reference &reference : Schema::referencesTo(table)) {
-            if (!select(QString("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL")
-                            .arg(reference.table, reference.column),
+            if (!select(QString("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL").arg(reference.table, reference.column),
                         {}, &found))
                 return false;
             referred = referred || found.value(0).value(0).toLongLong() > 0;
@@ -429,9 +423,7 @@ bool DatabaseTool::fillEmptyLookups(const QStringList &tables, QSqlQuery &insert
             m_error = maker.lastError();
             return false;
         }
-        report->done << QString("Filled the empty list %1 with its %2 standard entries.")
-                            .arg(table)
-                            .arg(rows.size());
+        report->done << QString("Filled the empty list %1 with its %2 standard entries.").arg(table).arg(rows.size());
     }
     return true;
 }
@@ -509,8 +501,7 @@ bool DatabaseTool::widenTextColumns(const Schema::Table &table, UpgradeReport *r
     QStringList names;
     for (const QVariantList &row : rows) {
         const Schema::Column *column = table.column(row.at(0).toString().toLower());
-        if (!column || column->kind != Schema::Kind::Text
-            || !narrow.contains(row.at(1).toString().toLower()))
+        if (!column || column->kind != Schema::Kind::Text || !narrow.contains(row.at(1).toString().toLower()))
             continue;
         // The column keeps its character set, collation and nullability.
         QString change = QString("MODIFY %1 LONGTEXT").arg(column->name);
@@ -583,8 +574,7 @@ bool DatabaseTool::foreignKeys(const QString &table, QStringList *keys)
     return true;
 }
 
-bool DatabaseTool::orphans(const Schema::Table &table, const Schema::Column &column,
-                           QString *line)
+bool DatabaseTool::orphans(const Schema::Table &table, const Schema::Column &column, QString *line)
 {
     line->clear();
     QList<QVariantList> rows;
@@ -609,9 +599,8 @@ bool DatabaseTool::orphans(const Schema::Table &table, const Schema::Column &col
         idList += QString(" and %1 more").arg(rows.size() - shown);
     *line = QString("%1.%2: %3 %4 to missing %5 (%6 %7)")
                 .arg(table.name, column.name, QString::number(count),
-                     count == 1 ? QStringLiteral("row refers") : QStringLiteral("rows refer"),
-                     column.references, rows.size() == 1 ? QStringLiteral("id") : QStringLiteral("ids"),
-                     idList);
+                     count == 1 ? QStringLiteral("row refers") : QStringLiteral("rows refer"), column.references,
+                     rows.size() == 1 ? QStringLiteral("id") : QStringLiteral("ids"), idList);
     return true;
 }
 
@@ -623,8 +612,7 @@ bool DatabaseTool::addReferences(const Schema::Table &table, UpgradeReport *repo
     QList<const Schema::Column *> added;
     QStringList unreferenced;
     for (const Schema::Column &column : table.columns) {
-        if (column.references.isEmpty()
-            || existing.contains(column.name + ">" + column.references))
+        if (column.references.isEmpty() || existing.contains(column.name + ">" + column.references))
             continue;
         // Rows are never deleted here: the team decides what an orphan meant.
         QString line;
@@ -652,8 +640,8 @@ bool DatabaseTool::addReferences(const Schema::Table &table, UpgradeReport *repo
             && !run(QString("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) REFERENCES %4(id)")
                         .arg(table.name, name, column->name, column->references)))
             return false;
-        report->done << QString("Added reference %1: %2.%3 -> %4.")
-                            .arg(name, table.name, column->name, column->references);
+        report->done
+            << QString("Added reference %1: %2.%3 -> %4.").arg(name, table.name, column->name, column->references);
     }
     return true;
 }
@@ -709,10 +697,8 @@ bool DatabaseTool::rebuildSqliteTable(const Schema::Table &table, const QStringL
     }
     const QString building = "cardine_new_" + table.name;
     bool ok = run(Schema::createTableStatement(shape, "sqlite", building, extras))
-              && run(QString("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                         .arg(building, copied.join(", "), table.name))
-              && run("DROP TABLE " + table.name)
-              && run(QString("ALTER TABLE %1 RENAME TO %2").arg(building, table.name));
+        && run(QString("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(building, copied.join(", "), table.name))
+        && run("DROP TABLE " + table.name) && run(QString("ALTER TABLE %1 RENAME TO %2").arg(building, table.name));
     for (int i = 0; ok && i < attached.size(); ++i)
         ok = run(attached.at(i).at(1).toString());
     for (const Schema::Index &index : Schema::indexes(table)) {
@@ -744,8 +730,7 @@ bool DatabaseTool::recordVersion(UpgradeReport *report)
         return true;
     // Inside the upgrade's transaction on PostgreSQL, one of its own elsewhere.
     const bool own = engine() != "postgresql" && m_db.transaction();
-    bool ok = run(QString("DELETE FROM %1").arg(Schema::versionTable))
-              && run(Schema::recordVersionStatement());
+    bool ok = run(QString("DELETE FROM %1").arg(Schema::versionTable)) && run(Schema::recordVersionStatement());
     if (own)
         ok = DatabaseMaker::endTransaction(m_db, ok, &m_error);
     if (ok)
@@ -790,8 +775,7 @@ bool DatabaseTool::seedIdCounters(UpgradeReport *report)
         }
         ++seeded;
     }
-    report->done << QString("Set the id counters of %1 tables above every id they and the audit trail used.")
-                        .arg(seeded);
+    report->done
+        << QString("Set the id counters of %1 tables above every id they and the audit trail used.").arg(seeded);
     return true;
 }
-

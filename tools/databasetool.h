@@ -23,12 +23,15 @@ public:
         QString database; // the file path for QSQLITE
         QString user;
         QString password;
-        QString tls;    // off, required or verified; empty: verified when a CA file is given
+        QString tls; // off, required or verified; empty: verified when a CA file is given
         QString caFile;
     };
 
     // ReadOnly never creates a missing SQLite file.
-    enum class Access { ReadWrite, ReadOnly };
+    enum class Access {
+        ReadWrite,
+        ReadOnly
+    };
 
     DatabaseTool() = default;
     // Works on a connection opened elsewhere, left open afterwards.

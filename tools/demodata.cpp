@@ -7,9 +7,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTimeZone>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <initializer_list>
@@ -62,10 +62,9 @@ const Town towns[] = {
 };
 
 const char *const streets[] = {
-    "rue des Tilleuls", "boulevard des Ursulines", "rue de la Commanderie",
-    "allée des Peupliers", "place du Marché", "chemin des Vignes", "avenue de la Gare",
-    "quai des Tanneurs", "rue du Moulin", "impasse des Glycines", "rue de l'Abbaye",
-    "cours des Remparts",
+    "rue des Tilleuls", "boulevard des Ursulines", "rue de la Commanderie", "allée des Peupliers",
+    "place du Marché",  "chemin des Vignes",       "avenue de la Gare",     "quai des Tanneurs",
+    "rue du Moulin",    "impasse des Glycines",    "rue de l'Abbaye",       "cours des Remparts",
 };
 
 struct Establishment {
@@ -124,7 +123,7 @@ const Sponsor sponsors[] = {
 struct Protocol {
     const char *name;
     const char *title;
-    int sponsor; // 0: none, listed with an empty cell
+    int sponsor;       // 0: none, listed with an empty cell
     const char *phase; // null: none, as for sponsor 0
     const char *trialType;
     const char *state;
@@ -146,52 +145,67 @@ const char *const preparing = "En préparation";
 const char *const closed = "Clos";
 
 const Protocol protocols[] = {
-    {"ORVELIA", "Étude de phase III randomisée comparant une chimiothérapie adjuvante courte "
-                "à un schéma standard dans le cancer du sein localisé",
+    {"ORVELIA",
+     "Étude de phase III randomisée comparant une chimiothérapie adjuvante courte "
+     "à un schéma standard dans le cancer du sein localisé",
      5, "Phase III", drug, "Inclusions en cours", 36, 60, "Cancérologie", 2019, 4},
-    {"CARDIOSTEP", "Évaluation d'un programme de réadaptation cardiaque à domicile après "
-                   "infarctus du myocarde",
+    {"CARDIOSTEP",
+     "Évaluation d'un programme de réadaptation cardiaque à domicile après "
+     "infarctus du myocarde",
      8, nullptr, otherIntervention, "Inclusions en cours", 24, 12, "Cardiologie", 2021, 3},
-    {"NEUROPAL", "Étude observationnelle du parcours de soins des patients atteints de la "
-                 "maladie de Parkinson à un stade avancé",
+    {"NEUROPAL",
+     "Étude observationnelle du parcours de soins des patients atteints de la "
+     "maladie de Parkinson à un stade avancé",
      1, nullptr, observational, "Suivi en cours", 18, 24, "Neurologie,Gériatrie", 2018, 3},
-    {"PEDIAVAX", "Tolérance et immunogénicité d'un schéma vaccinal simplifié chez le nourrisson",
-     3, "Phase II", drug, preparing, 12, 18, "Pédiatrie,Maladies infectieuses", 2024, 2},
-    {"GERIACT", "Impact d'une évaluation gériatrique standardisée sur la perte d'autonomie à "
-                "six mois des patients de plus de 75 ans hospitalisés",
+    {"PEDIAVAX", "Tolérance et immunogénicité d'un schéma vaccinal simplifié chez le nourrisson", 3, "Phase II", drug,
+     preparing, 12, 18, "Pédiatrie,Maladies infectieuses", 2024, 2},
+    {"GERIACT",
+     "Impact d'une évaluation gériatrique standardisée sur la perte d'autonomie à "
+     "six mois des patients de plus de 75 ans hospitalisés",
      12, notApplicable, otherIntervention, "Inclusions en cours", 24, 6, "Gériatrie", 2022, 2},
-    {"HEPATIS", "Essai de phase II d'une association d'antiviraux chez les patients co-infectés "
-                "par les virus des hépatites B et C",
+    {"HEPATIS",
+     "Essai de phase II d'une association d'antiviraux chez les patients co-infectés "
+     "par les virus des hépatites B et C",
      6, "Phase II", drug, closed, 18, 12, "Gastro-entérologie,Maladies infectieuses", 2016, 3},
-    {"PNEUMOCARE", "Suivi télé-assisté des patients atteints de bronchopneumopathie chronique "
-                   "obstructive après une exacerbation",
+    {"PNEUMOCARE",
+     "Suivi télé-assisté des patients atteints de bronchopneumopathie chronique "
+     "obstructive après une exacerbation",
      10, nullptr, minimalRisk, "Inclusions en cours", 24, 12, "Pneumologie", 2022, 2},
-    {"RHUMAVIE", "Efficacité d'un anti-TNF administré à dose réduite dans la polyarthrite "
-                 "rhumatoïde en rémission",
+    {"RHUMAVIE",
+     "Efficacité d'un anti-TNF administré à dose réduite dans la polyarthrite "
+     "rhumatoïde en rémission",
      11, "Phase IV", drug, "Inclusions closes", 24, 24, "Rhumatologie", 2020, 3},
-    {"PODODIAB", "Prévention des amputations par un dépistage podologique systématique chez le "
-                 "patient diabétique",
+    {"PODODIAB",
+     "Prévention des amputations par un dépistage podologique systématique chez le "
+     "patient diabétique",
      0, nullptr, minimalRisk, "Suspendu", 30, 12, "Nutrition", 2021, 2},
-    {"ONCODIGEST", "Étude de phase I/II d'escalade de dose d'une thérapie ciblée dans "
-                   "l'adénocarcinome gastrique métastatique",
+    {"ONCODIGEST",
+     "Étude de phase I/II d'escalade de dose d'une thérapie ciblée dans "
+     "l'adénocarcinome gastrique métastatique",
      7, "Phase I/II", drug, "Inclusions en cours", 24, 24, "Cancérologie,Gastro-entérologie", 2023, 2},
-    {"NUTRIDOM", "Dénutrition à domicile : étude médico-économique d'un accompagnement "
-                 "diététique renforcé",
+    {"NUTRIDOM",
+     "Dénutrition à domicile : étude médico-économique d'un accompagnement "
+     "diététique renforcé",
      4, nullptr, otherIntervention, "Suivi en cours", 12, 12, "Nutrition,Gériatrie", 2020, 2},
-    {"SEPSIS-RAPIDE", "Diagnostic rapide des bactériémies par amplification génique au lit du "
-                      "patient aux urgences",
+    {"SEPSIS-RAPIDE",
+     "Diagnostic rapide des bactériémies par amplification génique au lit du "
+     "patient aux urgences",
      2, notApplicable, device, "Inclusions en cours", 18, 1, "Maladies infectieuses", 2023, 3},
-    {"AVC-RETOUR", "Retour précoce à domicile après accident vasculaire cérébral : étude de "
-                   "cohorte multicentrique",
+    {"AVC-RETOUR",
+     "Retour précoce à domicile après accident vasculaire cérébral : étude de "
+     "cohorte multicentrique",
      1, nullptr, observational, closed, 24, 12, "Neurologie", 2015, 3},
-    {"DOULEUR-PED", "Évaluation de la douleur post-opératoire chez l'enfant par une échelle "
-                    "auto-administrée sur tablette",
+    {"DOULEUR-PED",
+     "Évaluation de la douleur post-opératoire chez l'enfant par une échelle "
+     "auto-administrée sur tablette",
      0, nullptr, nullptr, preparing, 12, 1, "Pédiatrie", 2025, 1},
-    {"IMMUNOLYM", "Essai de phase III d'immunothérapie de maintenance dans le lymphome "
-                  "folliculaire",
+    {"IMMUNOLYM",
+     "Essai de phase III d'immunothérapie de maintenance dans le lymphome "
+     "folliculaire",
      9, "Phase III", drug, "Inclusions en cours", 36, 48, "Cancérologie", 2021, 4},
-    {"SOMMEIL-AGE", "Apnées du sommeil chez le sujet âgé : étude de prévalence en "
-                    "établissement d'hébergement",
+    {"SOMMEIL-AGE",
+     "Apnées du sommeil chez le sujet âgé : étude de prévalence en "
+     "établissement d'hébergement",
      4, nullptr, observational, "Inclusions closes", 12, 6, "Pneumologie,Gériatrie", 2019, 2},
 };
 
@@ -203,16 +217,14 @@ struct Person {
 
 // The first person is the user of the program (utilisateurs row 1).
 const Person people[] = {
-    {"Martel", "Claire", 0},    {"Lemoine", "Julien", 0},     {"Garnier", "Sophie", 0},
-    {"Faure", "Mathieu", 1},    {"Rousseau", "Élodie", 1},    {"Chevalier", "Nicolas", 1},
-    {"Perrin", "Camille", 2},   {"Morel", "Antoine", 2},      {"Girard", "Aurélie", 3},
-    {"Mercier", "Thomas", 3},   {"Blanchard", "Hélène", 3},   {"Gauthier", "François", 4},
-    {"Renaud", "Manon", 4},     {"Lefèvre", "Guillaume", 5},  {"Aubert", "Céline", 5},
-    {"Marchand", "Benoît", 5},  {"Barbier", "Inès", 6},       {"Brun", "Olivier", 6},
-    {"Roux", "Léa", 7},         {"Fontaine", "Sébastien", 7}, {"Dufour", "Agnès", 8},
-    {"Picard", "Jérôme", 8},    {"Vasseur", "Noémie", 8},     {"Leclerc", "Damien", 9},
-    {"Bertin", "Maëlle", 9},    {"Delaunay", "Yves", 0},      {"Hamon", "Gaëlle", 2},
-    {"Jourdan", "Rémi", 4},     {"Lacroix", "Bérénice", 6},   {"Masson", "Étienne", 9},
+    {"Martel", "Claire", 0},    {"Lemoine", "Julien", 0},    {"Garnier", "Sophie", 0},   {"Faure", "Mathieu", 1},
+    {"Rousseau", "Élodie", 1},  {"Chevalier", "Nicolas", 1}, {"Perrin", "Camille", 2},   {"Morel", "Antoine", 2},
+    {"Girard", "Aurélie", 3},   {"Mercier", "Thomas", 3},    {"Blanchard", "Hélène", 3}, {"Gauthier", "François", 4},
+    {"Renaud", "Manon", 4},     {"Lefèvre", "Guillaume", 5}, {"Aubert", "Céline", 5},    {"Marchand", "Benoît", 5},
+    {"Barbier", "Inès", 6},     {"Brun", "Olivier", 6},      {"Roux", "Léa", 7},         {"Fontaine", "Sébastien", 7},
+    {"Dufour", "Agnès", 8},     {"Picard", "Jérôme", 8},     {"Vasseur", "Noémie", 8},   {"Leclerc", "Damien", 9},
+    {"Bertin", "Maëlle", 9},    {"Delaunay", "Yves", 0},     {"Hamon", "Gaëlle", 2},     {"Jourdan", "Rémi", 4},
+    {"Lacroix", "Bérénice", 6}, {"Masson", "Étienne", 9},
 };
 
 const char *const sponsorComments[] = {
@@ -274,8 +286,7 @@ public:
     }
     QString phone(const char *areaCode)
     {
-        return QString("%1 %2 %3 %4 %5")
-            .arg(QLatin1String(areaCode), digits(2), digits(2), digits(2), digits(2));
+        return QString("%1 %2 %3 %4 %5").arg(QLatin1String(areaCode), digits(2), digits(2), digits(2), digits(2));
     }
 
     // A record's columns get states that lean towards valid as the record
@@ -291,13 +302,12 @@ public:
                 if (column == "id" || writtenByNoForm.contains(column))
                     continue;
                 const int roll = m_random.bounded(100);
-                const int state = roll < validPercent ? 1
-                                  : roll < validPercent + (100 - validPercent) * 3 / 4 ? 0
-                                                                                        : -1;
-                add("fields", {{"table_name", table},
-                               {"field_name", column},
-                               {"field_id", QString::number(id)},
-                               {"state", state}});
+                const int state = roll < validPercent ? 1 : roll < validPercent + (100 - validPercent) * 3 / 4 ? 0 : -1;
+                add("fields",
+                    {{"table_name", table},
+                     {"field_name", column},
+                     {"field_id", QString::number(id)},
+                     {"state", state}});
             }
         }
     }
@@ -349,8 +359,8 @@ void addPeople(Builder &b)
                {"telephone2", b.chance(40) ? QVariant(b.phone("06")) : noText},
                {"poste", b.chance(70) ? QVariant(QString::number(b.between(4000, 4999))) : noText},
                {"fax", b.chance(30) ? QVariant(b.phone(town.areaCode)) : noText},
-               {"email", QString("%1.%2@%3").arg(asciiLower(firstName), asciiLower(surname),
-                                                 QLatin1String(place.domain))}});
+               {"email",
+                QString("%1.%2@%3").arg(asciiLower(firstName), asciiLower(surname), QLatin1String(place.domain))}});
     }
     b.add("utilisateurs", {{"id", 1}, {"pseudo", QStringLiteral("cmartel")}, {"annuaire_id", 1}});
 }
@@ -366,12 +376,9 @@ void addSponsorsAndPlaces(Builder &b)
               {{"id", id},
                {"nom", QString::fromUtf8(sponsor.name)},
                {"promoteur_type_id", lookup("promoteur_types", sponsor.type)},
-               {"commentaire", b.chance(70)
-                                   ? QVariant(QString::fromUtf8(sponsorComments[id % 4]))
-                                   : noText},
+               {"commentaire", b.chance(70) ? QVariant(QString::fromUtf8(sponsorComments[id % 4])) : noText},
                {"region", QString::fromUtf8(town.region)},
-               {"rue", QString("%1 %2").arg(b.between(1, 140))
-                           .arg(QString::fromUtf8(streets[id % 12]))},
+               {"rue", QString("%1 %2").arg(b.between(1, 140)).arg(QString::fromUtf8(streets[id % 12]))},
                {"code_postal", QString::fromUtf8(town.postcode)},
                {"ville", QString::fromUtf8(town.name)},
                {"pays", QStringLiteral("France")},
@@ -386,9 +393,10 @@ void addSponsorsAndPlaces(Builder &b)
         b.add("etablissements",
               {{"id", ++id},
                {"nom", QString::fromUtf8(place.name)},
-               {"adresse", QString("%1, %2 %3").arg(QString::fromUtf8(place.street),
-                                                   QString::fromUtf8(town.postcode),
-                                                   QString::fromUtf8(town.name))}});
+               {"adresse",
+                QString("%1, %2 %3")
+                    .arg(QString::fromUtf8(place.street), QString::fromUtf8(town.postcode),
+                         QString::fromUtf8(town.name))}});
     }
 }
 
@@ -416,25 +424,20 @@ QList<CentreRow> addStudies(Builder &b)
                {"nom", QString::fromUtf8(protocol.name)},
                {"code", QString("RC-%1-%2").arg(protocol.year).arg(++sequence, 3, 10, QChar('0'))},
                {"titre", QString::fromUtf8(protocol.title)},
-               {"numero_eudract", european ? QVariant(QString("%1-%2-%3")
-                                                          .arg(protocol.year)
-                                                          .arg(b.digits(6), b.digits(2)))
-                                           : noText},
-               {"numero_chu", QString("CHU%1-%2").arg(protocol.year % 100, 2, 10, QChar('0'))
-                                  .arg(b.digits(3))},
+               {"numero_eudract",
+                european ? QVariant(QString("%1-%2-%3").arg(protocol.year).arg(b.digits(6), b.digits(2))) : noText},
+               {"numero_chu", QString("CHU%1-%2").arg(protocol.year % 100, 2, 10, QChar('0')).arg(b.digits(3))},
                {"etat", state},
                {"promoteur_id", intOrNull(protocol.sponsor)},
                {"phase_id", lookup("phases", protocol.phase)},
                {"type_essaie_id", lookup("type_essaies", protocol.trialType)},
-               {"commentaire", b.chance(75)
-                                   ? QVariant(QString::fromUtf8(protocolComments[id % 4]))
-                                   : noText},
+               {"commentaire", b.chance(75) ? QVariant(QString::fromUtf8(protocolComments[id % 4])) : noText},
                {"duree_inclusion", protocol.inclusionMonths},
                {"duree_suivi", protocol.followUpMonths},
                {"duree_total", protocol.inclusionMonths + protocol.followUpMonths},
                {"thematique", QString::fromUtf8(protocol.themes)},
-               {"lien", QString("https://essais-cliniques.example.org/%1")
-                            .arg(asciiLower(QString::fromUtf8(protocol.name)))},
+               {"lien",
+                QString("https://essais-cliniques.example.org/%1").arg(asciiLower(QString::fromUtf8(protocol.name)))},
                {"nb_patient_cible", 5 * protocol.centres * b.between(3, 5)},
                {"date_debut_inclusion", QDate(protocol.year, 7, 1)}});
 
@@ -446,8 +449,7 @@ QList<CentreRow> addStudies(Builder &b)
                 places << place;
         }
         for (int k = 0; k < places.size(); ++k)
-            centres << CentreRow{0, id, places[k], QString("%1").arg(k + 1, 2, 10, QChar('0')),
-                                 false, QDate()};
+            centres << CentreRow{0, id, places[k], QString("%1").arg(k + 1, 2, 10, QChar('0')), false, QDate()};
     }
 
     id = 0;
@@ -477,12 +479,9 @@ QList<CentreRow> addStudies(Builder &b)
                {"date_signature", signedUp ? QVariant(signature) : noDate},
                {"date_selection", selection},
                {"date_ouverture", open ? QVariant(opening) : noDate},
-               {"commentaire", b.chance(50)
-                                   ? QVariant(QString::fromUtf8(centreComments[centre.id % 3]))
-                                   : noText},
+               {"commentaire", b.chance(50) ? QVariant(QString::fromUtf8(centreComments[centre.id % 3])) : noText},
                {"nb_patient_prevu", b.chance(85) ? QVariant(5 * b.between(1, 8)) : noInt},
-               {"date_reelle_fermeture",
-                isClosed ? QVariant(opening.addDays(b.between(400, 1200))) : noDate}});
+               {"date_reelle_fermeture", isClosed ? QVariant(opening.addDays(b.between(400, 1200))) : noDate}});
     }
     return centres;
 }
@@ -510,25 +509,26 @@ void addPatients(Builder &b, const QList<CentreRow> &centres, QList<int> *patien
             const QDate inclusion = screening ? QDate() : consent.addDays(b.between(0, 21));
             const bool left = !screening && b.chance(10);
             const char *status = screening ? "Pré-inclusion"
-                                 : isClosed && !left ? "Terminé"
-                                 : left ? "Sorti prématurément"
-                                 : b.chance(50) ? "Inclus" : "En suivi";
+                : isClosed && !left        ? "Terminé"
+                : left                     ? "Sorti prématurément"
+                : b.chance(50)             ? "Inclus"
+                                           : "En suivi";
             const QDate end = left ? inclusion.addDays(b.between(30, 300))
-                              : isClosed ? inclusion.addMonths(std::max(protocol.followUpMonths, 1))
-                                         : QDate();
+                : isClosed         ? inclusion.addMonths(std::max(protocol.followUpMonths, 1))
+                                   : QDate();
             b.add("patients",
                   {{"id", ++id},
                    {"centre_id", centre.id},
-                   {"numero", QString("%1-%2-%3")
-                                  .arg(QString::fromUtf8(protocol.name), centre.numero)
-                                  .arg(n, 3, 10, QChar('0'))},
+                   {"numero",
+                    QString("%1-%2-%3").arg(QString::fromUtf8(protocol.name), centre.numero).arg(n, 3, 10, QChar('0'))},
                    {"status", lookup("statuts_patient", status)},
                    {"date_consentement", consent},
                    {"date_inclusion", inclusion.isValid() ? QVariant(inclusion) : noDate},
                    {"date_fin", end.isValid() ? QVariant(end) : noDate},
-                   {"motif_fin", left ? QVariant(QString::fromUtf8("Retrait du consentement"))
-                                 : isClosed ? QVariant(QString::fromUtf8("Fin du suivi"))
-                                            : noText}});
+                   {"motif_fin",
+                    left           ? QVariant(QString::fromUtf8("Retrait du consentement"))
+                        : isClosed ? QVariant(QString::fromUtf8("Fin du suivi"))
+                                   : noText}});
             *patientIds << id;
         }
     }
@@ -555,21 +555,19 @@ int addStaff(Builder &b, const QList<CentreRow> &centres)
 void addTracking(Builder &b, int centreCount, const QList<int> &patientIds, int staffCount)
 {
     const std::pair<const char *, QList<int>> followed[] = {
-        {"protocoles", {1, 2, 10, 15}},
-        {"centres", {1, 2, 5, centreCount}},
-        {"promoteurs", {5, 8}},
-        {"patients", {patientIds.value(0), patientIds.value(4), patientIds.value(11)}},
-        {"annuaires", {2, 7}},
-        {"annuaires_centres", {1, staffCount}},
+        {"protocoles", {1, 2, 10, 15}}, {"centres", {1, 2, 5, centreCount}},
+        {"promoteurs", {5, 8}},         {"patients", {patientIds.value(0), patientIds.value(4), patientIds.value(11)}},
+        {"annuaires", {2, 7}},          {"annuaires_centres", {1, staffCount}},
     };
     int id = 0;
     for (const auto &table : followed) {
         for (int record : table.second) {
             if (record > 0)
-                b.add("table_monitors", {{"id", ++id},
-                                         {"table_nom", QString::fromLatin1(table.first)},
-                                         {"table_id", QString::number(record)},
-                                         {"utilisateur_id", 1}});
+                b.add("table_monitors",
+                      {{"id", ++id},
+                       {"table_nom", QString::fromLatin1(table.first)},
+                       {"table_id", QString::number(record)},
+                       {"utilisateur_id", 1}});
         }
     }
 
@@ -616,21 +614,54 @@ void addQuestions(Builder &b, const QList<int> &patientIds)
         QList<Step> steps;
     };
     const QList<Question> questions = {
-        {"patients", patientIds.value(0), "date_inclusion", "date d'inclusion", 0, nullptr,
-         {{"question", "mdurand", 12, "La date d'inclusion précède la visite de sélection du cahier source : à vérifier."}}},
-        {"patients", patientIds.value(4), "date_consentement", "date du consentement", 0, nullptr,
+        {"patients",
+         patientIds.value(0),
+         "date_inclusion",
+         "date d'inclusion",
+         0,
+         nullptr,
+         {{"question", "mdurand", 12,
+           "La date d'inclusion précède la visite de sélection du cahier source : à vérifier."}}},
+        {"patients",
+         patientIds.value(4),
+         "date_consentement",
+         "date du consentement",
+         0,
+         nullptr,
          {{"question", "mdurand", 3, "Le formulaire de consentement signé n'est pas au classeur investigateur."}}},
-        {"protocoles", 1, "numero_eudract", "n° EudraCT", 1, nullptr,
+        {"protocoles",
+         1,
+         "numero_eudract",
+         "n° EudraCT",
+         1,
+         nullptr,
          {{"question", "mdurand", 20, "Le numéro ne correspond pas à celui de l'autorisation."},
-          {"answer", "cmartel", 18, "Le promoteur a envoyé l'autorisation modifiée : le numéro sera corrigé à réception."}}},
-        {"centres", 1, "date_ouverture", "ouverture", 1, nullptr,
+          {"answer", "cmartel", 18,
+           "Le promoteur a envoyé l'autorisation modifiée : le numéro sera corrigé à réception."}}},
+        {"centres",
+         1,
+         "date_ouverture",
+         "ouverture",
+         1,
+         nullptr,
          {{"question", "mdurand", 9, "Pas de compte rendu de la visite de mise en place pour cette date."},
-          {"answer", "cmartel", 7, "La visite a eu lieu en visio ; le compte rendu est dans le classeur depuis hier."}}},
-        {"patients", patientIds.value(11), "motif_fin", "motif de fin", 2, "corrected",
+          {"answer", "cmartel", 7,
+           "La visite a eu lieu en visio ; le compte rendu est dans le classeur depuis hier."}}},
+        {"patients",
+         patientIds.value(11),
+         "motif_fin",
+         "motif de fin",
+         2,
+         "corrected",
          {{"question", "mdurand", 30, "Le motif de fin n'est pas celui du courrier de l'investigateur."},
           {"answer", "cmartel", 27, "Corrigé : retrait du consentement, comme dans le courrier."},
           {"close", "cmartel", 27, ""}}},
-        {"protocoles", 2, "titre", "titre", 2, "validated",
+        {"protocoles",
+         2,
+         "titre",
+         "titre",
+         2,
+         "validated",
          {{"question", "mdurand", 45, "Le titre diffère de la version 3 du protocole."},
           {"answer", "cmartel", 44, "C'est le titre de l'amendement 2, la version en vigueur."},
           {"close", "mdurand", 40, "Vu avec l'amendement : le titre est juste."}}},
@@ -645,25 +676,27 @@ void addQuestions(Builder &b, const QList<int> &patientIds)
         ++id;
         const Step &first = question.steps.constFirst();
         const Step &last = question.steps.constLast();
-        b.add("questions", {{"id", id},
-                            {"table_name", QString::fromLatin1(question.table)},
-                            {"record_id", question.record},
-                            {"field_name", QString::fromLatin1(question.field)},
-                            {"field_label", QString::fromUtf8(question.label)},
-                            {"status", question.status},
-                            {"outcome", question.outcome ? QVariant(QString::fromLatin1(question.outcome)) : none},
-                            {"asked_by", QVariant(QMetaType::fromType<int>())},
-                            {"asked_login", QString::fromLatin1(first.login)},
-                            {"asked_at", at(first.daysAgo)},
-                            {"last_at", at(last.daysAgo)},
-                            {"closed_at", question.status == 2 ? QVariant(at(last.daysAgo)) : none}});
+        b.add("questions",
+              {{"id", id},
+               {"table_name", QString::fromLatin1(question.table)},
+               {"record_id", question.record},
+               {"field_name", QString::fromLatin1(question.field)},
+               {"field_label", QString::fromUtf8(question.label)},
+               {"status", question.status},
+               {"outcome", question.outcome ? QVariant(QString::fromLatin1(question.outcome)) : none},
+               {"asked_by", QVariant(QMetaType::fromType<int>())},
+               {"asked_login", QString::fromLatin1(first.login)},
+               {"asked_at", at(first.daysAgo)},
+               {"last_at", at(last.daysAgo)},
+               {"closed_at", question.status == 2 ? QVariant(at(last.daysAgo)) : none}});
         for (const Step &step : question.steps)
-            b.add("question_messages", {{"question_id", id},
-                                        {"kind", QString::fromLatin1(step.kind)},
-                                        {"body", *step.body ? QVariant(QString::fromUtf8(step.body)) : none},
-                                        {"user_id", QVariant(QMetaType::fromType<int>())},
-                                        {"user_login", QString::fromLatin1(step.login)},
-                                        {"written_at", at(step.daysAgo)}});
+            b.add("question_messages",
+                  {{"question_id", id},
+                   {"kind", QString::fromLatin1(step.kind)},
+                   {"body", *step.body ? QVariant(QString::fromUtf8(step.body)) : none},
+                   {"user_id", QVariant(QMetaType::fromType<int>())},
+                   {"user_login", QString::fromLatin1(step.login)},
+                   {"written_at", at(step.daysAgo)}});
         const int state = question.status < 2 ? -1 : QString(question.outcome) == "validated" ? 1 : 0;
         b.setState(question.table, question.record, question.field, state);
     }
@@ -674,12 +707,13 @@ void addQuestions(Builder &b, const QList<int> &patientIds)
             if (column != "id")
                 b.setState("patients", checked, column, 1);
         }
-        b.add("record_reviews", {{"table_name", QStringLiteral("patients")},
-                                 {"record_id", checked},
-                                 {"verified_login", QStringLiteral("mdurand")},
-                                 {"verified_at", at(15)},
-                                 {"locked_login", QStringLiteral("mdurand")},
-                                 {"locked_at", at(14)}});
+        b.add("record_reviews",
+              {{"table_name", QStringLiteral("patients")},
+               {"record_id", checked},
+               {"verified_login", QStringLiteral("mdurand")},
+               {"verified_at", at(15)},
+               {"locked_login", QStringLiteral("mdurand")},
+               {"locked_at", at(14)}});
     }
     b.add(DatabaseSettings::tableName,
           {{"name", QString::fromLatin1(DatabaseSettings::lockGroup)},

@@ -1,8 +1,8 @@
 #include "teamroles.h"
 
 #include "store/databasesettings.h"
-#include "study/fieldquestions.h"
 #include "store/recordguard.h"
+#include "study/fieldquestions.h"
 #include "study/recordreviews.h"
 
 #include "store/recordids.h"
@@ -41,8 +41,7 @@ bool plainAccount(const QString &name, bool withHost)
 
 TeamRoles::TeamRoles(QSqlDatabase db, const QString &team)
     : m_db(db), m_team(team.isEmpty() ? QString(defaultTeam) : team)
-{
-}
+{ }
 
 QString TeamRoles::engine() const
 {
@@ -100,8 +99,9 @@ bool TeamRoles::roleExists(const QString &role, bool *exists)
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!SqlStatement::exec(query,
-                            engine() == "postgresql" ? "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"
-                                                     : "SELECT COUNT(*) FROM mysql.user WHERE User = ? AND is_role = 'Y'",
+                            engine() == "postgresql"
+                                ? "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"
+                                : "SELECT COUNT(*) FROM mysql.user WHERE User = ? AND is_role = 'Y'",
                             {role})
         || !query.next()) {
         m_error = query.lastError().text();
@@ -122,9 +122,12 @@ bool TeamRoles::grantTables(const QString &role, bool reader, const QStringList 
     }
     if (!grantRoutines(role, reader, done))
         return false;
-    done->append(tables.size() == 1 ? QString("Granted %1 its rights on %2 in %3.").arg(role, tables.first(), m_db.databaseName())
-                                    : QString("Granted %1 its rights on the %2 tables of %3.")
-                                          .arg(role).arg(tables.size()).arg(m_db.databaseName()));
+    done->append(tables.size() == 1
+                     ? QString("Granted %1 its rights on %2 in %3.").arg(role, tables.first(), m_db.databaseName())
+                     : QString("Granted %1 its rights on the %2 tables of %3.")
+                           .arg(role)
+                           .arg(tables.size())
+                           .arg(m_db.databaseName()));
     return true;
 }
 
@@ -138,12 +141,13 @@ bool TeamRoles::routineExists(const QString &name, bool *exists)
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     const QString bare = name.section('(', 0, 0);
-    if (!SqlStatement::exec(query,
-                            engine() == "postgresql"
-                                ? "SELECT COUNT(*) FROM pg_proc WHERE proname = ? AND pronamespace = current_schema()::regnamespace"
-                                : "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
-                                  "AND ROUTINE_NAME = ?",
-                            {bare})
+    if (!SqlStatement::exec(
+            query,
+            engine() == "postgresql"
+                ? "SELECT COUNT(*) FROM pg_proc WHERE proname = ? AND pronamespace = current_schema()::regnamespace"
+                : "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+                  "AND ROUTINE_NAME = ?",
+            {bare})
         || !query.next()) {
         m_error = query.lastError().text();
         return false;
@@ -319,7 +323,8 @@ bool TeamRoles::mayExecute(const QString &role, const QString &name, bool *may)
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (engine() == "postgresql") {
-        if (!query.exec(QString("SELECT has_function_privilege('%1', '%2', 'EXECUTE')").arg(role, name)) || !query.next()) {
+        if (!query.exec(QString("SELECT has_function_privilege('%1', '%2', 'EXECUTE')").arg(role, name))
+            || !query.next()) {
             m_error = query.lastError().text();
             return false;
         }
@@ -388,7 +393,8 @@ bool TeamRoles::check(QStringList *problems)
             if (!mayExecute(role, name, &may))
                 return false;
             if (may && reader)
-                problems->append(QString("%1 has more than it needs: EXECUTE on %2").arg(role, name.section('(', 0, 0)));
+                problems->append(
+                    QString("%1 has more than it needs: EXECUTE on %2").arg(role, name.section('(', 0, 0)));
             if (!may && !reader)
                 problems->append(QString("%1 lacks EXECUTE on %2").arg(role, name.section('(', 0, 0)));
         }
@@ -397,7 +403,8 @@ bool TeamRoles::check(QStringList *problems)
             if (query.exec(QString("SELECT has_schema_privilege('%1', 'public', 'CREATE')").arg(role)) && query.next()
                 && query.value(0).toBool())
                 problems->append(QString("%1 may create tables in the schema public (REVOKE CREATE ON SCHEMA public "
-                                         "FROM PUBLIC, %1)").arg(role));
+                                         "FROM PUBLIC, %1)")
+                                     .arg(role));
         }
     }
     return true;

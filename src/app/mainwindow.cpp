@@ -10,23 +10,22 @@
 #include "browse/questiontablewidget.h"
 #include "session/reconnector.h"
 #include "store/connectionsetup.h"
+#include "store/currentuser.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "ui_mainwindow.h"
-#include "store/currentuser.h"
 #include "user/usermanager.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLocale>
 #include <QSqlDatabase>
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Cardine — %1").arg(databaseLabel()));
@@ -43,7 +42,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Whether what goes to the server can be read on the way, and by whom
     // the server was vouched for.
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    const QString encryption = db.isOpen() ? ConnectionSetup::encryption(db, ConnectionSetup::session().tls) : QString();
+    const QString encryption =
+        db.isOpen() ? ConnectionSetup::encryption(db, ConnectionSetup::session().tls) : QString();
     if (!encryption.isEmpty()) {
         auto *tlsNotice = new QLabel(encryption, this);
         tlsNotice->setObjectName("tlsNotice");
@@ -80,15 +80,14 @@ MainWindow::MainWindow(QWidget *parent)
                             ui->actionEtablissement, ui->actionListes, ui->actionQuestions}) {
         connect(action, &QAction::triggered, this, &MainWindow::setCurrentTable);
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
-        action->setToolTip(QString("%1 (%2)").arg(action->text(),
-                                                  action->shortcut().toString(QKeySequence::NativeText)));
+        action->setToolTip(
+            QString("%1 (%2)").arg(action->text(), action->shortcut().toString(QKeySequence::NativeText)));
     }
     // Home as a browser has it.
     connect(ui->actionAccueil, &QAction::triggered, this, &MainWindow::showHome);
     ui->actionAccueil->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
-    ui->actionAccueil->setToolTip(
-        tr("Ce qui vous attend : tâches, questions, centres en retard (%1)")
-            .arg(ui->actionAccueil->shortcut().toString(QKeySequence::NativeText)));
+    ui->actionAccueil->setToolTip(tr("Ce qui vous attend : tâches, questions, centres en retard (%1)")
+                                      .arg(ui->actionAccueil->shortcut().toString(QKeySequence::NativeText)));
     showHome();
     // Shown once complete: a window manager may take a later change of the
     // window's contents for a new size and drop the maximised state.

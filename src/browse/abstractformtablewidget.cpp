@@ -1,30 +1,30 @@
 #include "abstractformtablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
-#include "session/failurebox.h"
-#include "session/filewaitnotice.h"
-#include "session/waitnotice.h"
-#include "session/steprunner.h"
-#include "session/windowwork.h"
-#include "list/csvexport.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
-#include "list/filterproxymodel.h"
 #include "forms/abstractform.h"
 #include "forms/audithistorymodel.h"
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
+#include "list/csvexport.h"
+#include "list/filterproxymodel.h"
 #include "list/sqltablemodel.h"
-#include "study/recorddelete.h"
-#include "study/recordnames.h"
-#include "study/recordwrites.h"
+#include "session/failurebox.h"
+#include "session/filewaitnotice.h"
+#include "session/steprunner.h"
+#include "session/waitnotice.h"
+#include "session/windowwork.h"
+#include "store/currentuser.h"
+#include "store/logging.h"
 #include "store/sessionaccess.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
+#include "study/recorddelete.h"
+#include "study/recordnames.h"
+#include "study/recordwrites.h"
 #include "study/tabletitles.h"
 #include "tableitemdelegate.h"
-#include "store/currentuser.h"
-#include "store/logging.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -34,11 +34,11 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPalette>
@@ -178,8 +178,7 @@ void AbstractFormTableWidget::connectActions()
         }
     });
     // Choosing another column applies the typed filter to it.
-    connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this,
-            [this] { filter(ui->searchLineEdit->text()); });
+    connect(ui->searchComboBox, &QComboBox::currentIndexChanged, this, [this] { filter(ui->searchLineEdit->text()); });
     connect(ui->refreshButton, &QToolButton::clicked, model, &SqlTableModel::reload);
     connect(ui->searchButton, &QToolButton::clicked, this, &AbstractFormTableWidget::focusFilter);
 }
@@ -262,8 +261,8 @@ void AbstractFormTableWidget::addTips()
         button->setToolTip(QString("%1 (%2)").arg(what, keys.toString(QKeySequence::NativeText)));
     };
     tip(ui->addButton, tr("Ajouter"), QKeySequence::New);
-    ui->editButton->setToolTip(tr("Modifier (%1 ou double-clic)")
-                                   .arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
+    ui->editButton->setToolTip(
+        tr("Modifier (%1 ou double-clic)").arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
     tip(ui->remButton, tr("Supprimer"), QKeySequence::Delete);
     tip(ui->refreshButton, tr("Recharger"), QKeySequence(Qt::Key_F5));
     tip(ui->searchButton, tr("Chercher"), QKeySequence::Find);
@@ -395,8 +394,8 @@ void AbstractFormTableWidget::goToRow(int row)
     const QModelIndex current = ui->tableView->currentIndex();
     const int column = current.isValid() ? current.column() : (proxy->columnCount() > 1 ? 1 : 0);
     const QModelIndex target = proxy->index(row, column);
-    ui->tableView->selectionModel()->setCurrentIndex(
-        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->tableView->selectionModel()->setCurrentIndex(target,
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui->tableView->scrollTo(target);
 }
 
@@ -418,7 +417,8 @@ void AbstractFormTableWidget::focusList()
     // A filter can leave the current row unselected: the keys act on the
     // selection, and the row shown current is the one meant.
     else if (!ui->tableView->selectionModel()->isRowSelected(current.row(), current.parent()))
-        ui->tableView->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ui->tableView->selectionModel()->select(current,
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui->tableView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -595,9 +595,9 @@ void AbstractFormTableWidget::updateCount()
             counts = tr("%1 lues…").arg(locale.toString(model->rowCount()));
         if (read && (filtered || sorted))
             counts += ' '
-                      + (filtered && sorted ? tr("(tri et filtre sur les lignes déjà lues)")
-                         : filtered         ? tr("(filtre sur les lignes déjà lues)")
-                                            : tr("(tri sur les lignes déjà lues)"));
+                + (filtered && sorted ? tr("(tri et filtre sur les lignes déjà lues)")
+                       : filtered     ? tr("(filtre sur les lignes déjà lues)")
+                                      : tr("(tri sur les lignes déjà lues)"));
         // Past the time a server takes to answer, the wait is the news.
         if (silentSeconds >= 2)
             counts += ' ' + tr("— le serveur ne répond pas depuis %1 s").arg(silentSeconds);
@@ -607,7 +607,8 @@ void AbstractFormTableWidget::updateCount()
     } else {
         counts = QString("%1 / %2").arg(locale.toString(proxy->rowCount()), locale.toString(model->rowCount()));
     }
-    ui->label->setText(tableName.isEmpty() ? counts : QStringLiteral("%1 — %2").arg(TableTitles::table(tableName), counts));
+    ui->label->setText(tableName.isEmpty() ? counts
+                                           : QStringLiteral("%1 — %2").arg(TableTitles::table(tableName), counts));
     loadingSign->setVisible(loading);
     if (QMovie *busy = loadingSign->movie()) {
         if (loading && busy->state() != QMovie::Running)
@@ -779,7 +780,7 @@ void AbstractFormTableWidget::editRecord()
     if (!found) {
         QMessageBox::information(this, tr("modifier"),
                                  tr("Cet enregistrement n'existe plus : un autre utilisateur "
-                                                   "l'a supprimé."));
+                                    "l'a supprimé."));
         model->refreshRows({QString::number(id)});
         return;
     }
@@ -820,11 +821,11 @@ namespace {
 QStringList nameColumnsOf(const QString &table)
 {
     static const QHash<QString, QStringList> nameColumns = {
-        {"promoteurs", {"nom"}},   {"protocoles", {"nom"}},    {"etablissements", {"nom"}},
-        {"centres", {"numero"}},   {"patients", {"numero"}},   {"annuaires", {"prenom", "nom"}},
-        {"utilisateurs", {"pseudo"}},
-        {"promoteur_types", {"nom"}}, {"phases", {"nom"}},       {"type_essaies", {"nom"}},
-        {"reseaux", {"nom"}},         {"thematiques", {"cnu", "nom"}}, {"statuts_patient", {"nom"}},
+        {"promoteurs", {"nom"}},      {"protocoles", {"nom"}},      {"etablissements", {"nom"}},
+        {"centres", {"numero"}},      {"patients", {"numero"}},     {"annuaires", {"prenom", "nom"}},
+        {"utilisateurs", {"pseudo"}}, {"promoteur_types", {"nom"}}, {"phases", {"nom"}},
+        {"type_essaies", {"nom"}},    {"reseaux", {"nom"}},         {"thematiques", {"cnu", "nom"}},
+        {"statuts_patient", {"nom"}},
     };
     return nameColumns.value(table);
 }
@@ -885,8 +886,7 @@ void AbstractFormTableWidget::remRecord()
         return;
     }
     if (looked == WindowWork::Outcome::TimedOut) {
-        QMessageBox::warning(this, tr("supprimer"),
-                             tr("Le serveur n'a pas répondu à temps : rien n'a été supprimé."));
+        QMessageBox::warning(this, tr("supprimer"), tr("Le serveur n'a pas répondu à temps : rien n'a été supprimé."));
         return;
     }
 
@@ -910,10 +910,9 @@ void AbstractFormTableWidget::remRecord()
     if (ids.isEmpty() || !refused.isEmpty()) {
         if (!refused.isEmpty()) {
             QMessageBox box(QMessageBox::Warning, tr("supprimer"),
-                            tr("Suppression impossible : d'autres enregistrements y sont liés."),
-                            QMessageBox::Ok, this);
-            box.setInformativeText(refused.join('\n')
-                                   + tr("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
+                            tr("Suppression impossible : d'autres enregistrements y sont liés."), QMessageBox::Ok,
+                            this);
+            box.setInformativeText(refused.join('\n') + tr("\n\nRattachez-les ailleurs ou supprimez-les d'abord."));
             box.exec();
         }
         if (!gone.isEmpty())
@@ -928,7 +927,7 @@ void AbstractFormTableWidget::remRecord()
     question.setDefaultButton(QMessageBox::No);
     question.setInformativeText(names.join(", ")
                                 + tr("\n\nLes états de leurs champs et leurs suivis "
-                                                    "sont supprimés avec eux."));
+                                     "sont supprimés avec eux."));
     if (question.exec() != QMessageBox::Yes) {
         if (!gone.isEmpty())
             model->refreshRows(idTexts(gone));
@@ -943,21 +942,20 @@ void AbstractFormTableWidget::remRecord()
         emit tagsChanged();
 }
 
-StepRunner::Verdict AbstractFormTableWidget::runRemoval(RecordDelete &removal, const QList<int> &ids,
-                                                        QSqlError *error)
+StepRunner::Verdict AbstractFormTableWidget::runRemoval(RecordDelete &removal, const QList<int> &ids, QSqlError *error)
 {
     // All or nothing: each record goes with its field states and its tags.
     FileWaitNotice wait(this);
-    return StepRunner::run(
-        window(),
-        {tr("Suppression"),
-         [&] {
-             const RecordDelete::Outcome outcome = removal.remove(ids, &wait);
-             return outcome != RecordDelete::Outcome::Failed && outcome != RecordDelete::Outcome::Unconfirmed;
-         },
-         [&] { return removal.lastError(); }, [&] { return removal.unansweredCommit(); },
-         [&](bool *landed, QSqlError *why) { return removal.landed(ids, landed, why); }},
-        error);
+    return StepRunner::run(window(),
+                           {tr("Suppression"),
+                            [&] {
+                                const RecordDelete::Outcome outcome = removal.remove(ids, &wait);
+                                return outcome != RecordDelete::Outcome::Failed
+                                    && outcome != RecordDelete::Outcome::Unconfirmed;
+                            },
+                            [&] { return removal.lastError(); }, [&] { return removal.unansweredCommit(); },
+                            [&](bool *landed, QSqlError *why) { return removal.landed(ids, landed, why); }},
+                           error);
 }
 
 bool AbstractFormTableWidget::showRemoval(const RecordDelete &removal, StepRunner::Verdict verdict,
@@ -972,8 +970,9 @@ bool AbstractFormTableWidget::showRemoval(const RecordDelete &removal, StepRunne
         reportFailure(tr("La suppression a échoué ; rien n'a été supprimé."),
                       error.isValid() ? error : removal.lastError());
     else if (removal.outcome() == RecordDelete::Outcome::Locked)
-        QMessageBox::warning(this, tr("supprimer"),
-                             tr("%1 : %2 Rien n'a été supprimé.").arg(recordName(removal.lockedId()), removal.refusal()));
+        QMessageBox::warning(
+            this, tr("supprimer"),
+            tr("%1 : %2 Rien n'a été supprimé.").arg(recordName(removal.lockedId()), removal.refusal()));
     else if (!removal.missing().isEmpty())
         reportGone(removal.missing());
     return verdict == StepRunner::Verdict::Landed || removal.outcome() == RecordDelete::Outcome::Deleted;
@@ -984,9 +983,8 @@ void AbstractFormTableWidget::reportGone(const QList<int> &ids)
     QStringList names;
     for (int id : ids)
         names << recordName(id);
-    const QString text = ids.size() == 1
-                             ? tr("%1 a été supprimé par un autre utilisateur.").arg(names.constFirst())
-                             : tr("%1 ont été supprimés par un autre utilisateur.").arg(names.join(", "));
+    const QString text = ids.size() == 1 ? tr("%1 a été supprimé par un autre utilisateur.").arg(names.constFirst())
+                                         : tr("%1 ont été supprimés par un autre utilisateur.").arg(names.join(", "));
     QMessageBox box(QMessageBox::Information, tr("supprimé"), text, QMessageBox::Ok, this);
     box.setInformativeText(tr("Rien n'a été enregistré pour eux ; la liste ne les montre plus."));
     box.exec();
@@ -1083,9 +1081,9 @@ void AbstractFormTableWidget::writeTags(bool add)
     // The user took the tag off on another desktop: nothing to write, but
     // the list shows a flag that was not there.
     if (!untagged.isEmpty())
-        QMessageBox::information(this, tr("ne plus suivre"),
-                                 tr("Vous ne suiviez déjà plus %1 : rien n'a été enregistré.")
-                                     .arg(untagged.join(", ")));
+        QMessageBox::information(
+            this, tr("ne plus suivre"),
+            tr("Vous ne suiviez déjà plus %1 : rien n'a été enregistré.").arg(untagged.join(", ")));
     model->refreshRows(idTexts(ids));
     if (changed)
         emit tagsChanged();
@@ -1164,12 +1162,13 @@ bool AbstractFormTableWidget::waitForWholeList(const QString &what)
             loop.quit();
             return;
         }
-        const QString read =
-            tr("%1 lignes lues").arg(QLocale().toString(model->loadHasRows() ? model->rowCount() : 0));
+        const QString read = tr("%1 lignes lues").arg(QLocale().toString(model->loadHasRows() ? model->rowCount() : 0));
         const qint64 silent = model->silentMs() / 1000;
         notice.setLabelText(model->isLoading()
                                 ? (silent >= 2 ? tr("La liste est en cours de lecture : %1. Le serveur ne répond pas "
-                                                    "depuis %2 s.").arg(read).arg(silent)
+                                                    "depuis %2 s.")
+                                                     .arg(read)
+                                                     .arg(silent)
                                                : tr("La liste est en cours de lecture : %1.").arg(read))
                                 : tr("La liste est en cours de tri ou de filtre."));
     };
@@ -1231,9 +1230,9 @@ bool AbstractFormTableWidget::exportHistoryTo(const QString &fileName, QChar sep
 
 void AbstractFormTableWidget::exportHistory()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("historique"),
-                                                    CsvExport::proposedFileName({tr("historique"), TableTitles::table(tableName)}),
-                                                    tr("CSV (*.csv)"));
+    QString fileName = QFileDialog::getSaveFileName(
+        this, tr("historique"), CsvExport::proposedFileName({tr("historique"), TableTitles::table(tableName)}),
+        tr("CSV (*.csv)"));
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -1247,11 +1246,9 @@ void AbstractFormTableWidget::exportRows()
     const QString semicolon = tr("CSV, séparateur « ; » (*.csv)");
     const QString comma = tr("CSV, séparateur « , » (*.csv)");
     QString chosen = preferred == ';' ? semicolon : comma;
-    QString fileName = QFileDialog::getSaveFileName(this, tr("exporter"),
-                                                    CsvExport::proposedFileName({TableTitles::table(tableName)}),
-                                                    preferred == ';' ? semicolon + ";;" + comma
-                                                                     : comma + ";;" + semicolon,
-                                                    &chosen);
+    QString fileName =
+        QFileDialog::getSaveFileName(this, tr("exporter"), CsvExport::proposedFileName({TableTitles::table(tableName)}),
+                                     preferred == ';' ? semicolon + ";;" + comma : comma + ";;" + semicolon, &chosen);
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

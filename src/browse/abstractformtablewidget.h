@@ -99,7 +99,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // What a new record starts with before its form shows: a list of the
     // rows of one parent sets the parent there. Nothing by default.
-    virtual void presetNewRecord(QSqlRecord &) {}
+    virtual void presetNewRecord(QSqlRecord &) { }
     // Whether add may open a form now; the add shortcut reaches addRecord
     // whatever the button shows.
     virtual bool canAddRecord() const { return true; }
@@ -193,10 +193,10 @@ private:
     bool rowsPending = false;
     bool columnsFitted = false;
     bool scrollPending = false;
-    QString editedId;          // the record the form edits; empty for an add
-    bool otherForm = false;    // the form's record is not one of the rows
+    QString editedId;       // the record the form edits; empty for an add
+    bool otherForm = false; // the form's record is not one of the rows
     QSet<QString> idsBeforeAdd;
-    QString selectAfterLoad;   // the saved record, selected by the next load
+    QString selectAfterLoad; // the saved record, selected by the next load
     bool selectNewAfterLoad = false;
 
     QWidget *failurePanel = nullptr;

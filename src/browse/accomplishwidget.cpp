@@ -2,10 +2,8 @@
 
 #include <QPainter>
 
-AccomplishWidget::AccomplishWidget(QWidget *parent)
-    : QWidget(parent)
-{
-}
+AccomplishWidget::AccomplishWidget(QWidget *parent) : QWidget(parent)
+{ }
 
 void AccomplishWidget::setValue(double value)
 {

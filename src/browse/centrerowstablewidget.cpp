@@ -5,8 +5,7 @@
 
 #include <QSqlRecord>
 
-CentreRowsTableWidget::CentreRowsTableWidget(const QString &table, const QString &listQuery,
-                                             QWidget *parent)
+CentreRowsTableWidget::CentreRowsTableWidget(const QString &table, const QString &listQuery, QWidget *parent)
     : AbstractFormTableWidget(table, parent), listQuery(listQuery), addTip(ui->addButton->toolTip())
 {
     ui->addButton->setEnabled(false);

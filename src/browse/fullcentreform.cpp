@@ -11,8 +11,7 @@
 
 #include <utility>
 
-FullCentreForm::FullCentreForm(QWidget *parent)
-    : AbstractForm(parent)
+FullCentreForm::FullCentreForm(QWidget *parent) : AbstractForm(parent)
 {
     annuaireTable = new CentreAnnuaireTableWidget;
     patientTable = new CentrePatientTableWidget;

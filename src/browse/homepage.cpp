@@ -112,8 +112,8 @@ HomePage::Section HomePage::makeSection(const QString &name, const QString &titl
     section.tree->setUniformRowHeights(true);
     section.tree->setAlternatingRowColors(true);
     section.tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    section.tree->setToolTip(tr("%1 ou double-clic : ouvrir la fiche")
-                                 .arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
+    section.tree->setToolTip(
+        tr("%1 ou double-clic : ouvrir la fiche").arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
     connect(section.tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { openItem(item); });
     auto *box = new QVBoxLayout(section.box);
     box->addWidget(section.note);
@@ -132,14 +132,13 @@ void HomePage::reload()
     const QList<HomeItems::DeadlineSource> sources = deadlineSources;
     WindowWork::Outcome outcome = WindowWork::Outcome::Done;
     const auto readIt = [&] {
-        outcome = WindowWork::run(window(), tr("Lecture de la page d'accueil"), [&] {
-            items = HomeItems::read(userId, login, today, sources);
-        });
+        outcome = WindowWork::run(window(), tr("Lecture de la page d'accueil"),
+                                  [&] { items = HomeItems::read(userId, login, today, sources); });
     };
     readIt();
     const auto lost = [&items] {
-        for (const QSqlError &error : {items.tasks.error, items.questions.error, items.deadlines.error,
-                                       items.lateCentres.error}) {
+        for (const QSqlError &error :
+             {items.tasks.error, items.questions.error, items.deadlines.error, items.lateCentres.error}) {
             if (error.isValid() && Reconnector::isLost(error))
                 return true;
         }
@@ -180,8 +179,9 @@ void HomePage::showItems(const HomeItems::Items &items, const QString &interrupt
 {
     if (showPart(tasks, items.tasks, tr("Aucune fiche suivie n'a de champ à faire ou en erreur."), interrupted)) {
         for (const HomeItems::Task &task : items.tasks.rows) {
-            auto *item = new QTreeWidgetItem(tasks.tree, {task.record.name, TableTitles::record(task.record.table),
-                                                          QString::number(task.errors), QString::number(task.todo)});
+            auto *item = new QTreeWidgetItem(tasks.tree,
+                                             {task.record.name, TableTitles::record(task.record.table),
+                                              QString::number(task.errors), QString::number(task.todo)});
             keepRecord(item, task.record);
         }
     }
@@ -193,18 +193,16 @@ void HomePage::showItems(const HomeItems::Items &items, const QString &interrupt
                 questions.tree,
                 {question.record.name, TableTitles::record(question.record.table),
                  question.record.fieldLabel.isEmpty() ? question.record.field : question.record.fieldLabel,
-                 FieldQuestions::statusText(question.status),
-                 answered ? tr("fermer ou relancer") : tr("répondre"), question.askedLogin,
-                 QLocale().toString(question.lastAt.toLocalTime(), QLocale::ShortFormat)});
+                 FieldQuestions::statusText(question.status), answered ? tr("fermer ou relancer") : tr("répondre"),
+                 question.askedLogin, QLocale().toString(question.lastAt.toLocalTime(), QLocale::ShortFormat)});
             keepRecord(item, question.record);
         }
     }
-    if (showPart(deadlines, items.deadlines, tr("Aucune échéance dans les %1 prochains jours.")
-                                                 .arg(HomeItems::deadlineDays),
-                 interrupted)) {
+    if (showPart(deadlines, items.deadlines,
+                 tr("Aucune échéance dans les %1 prochains jours.").arg(HomeItems::deadlineDays), interrupted)) {
         for (const HomeItems::Deadline &deadline : items.deadlines.rows) {
-            auto *item = new QTreeWidgetItem(deadlines.tree, {shortDate(deadline.due), deadline.what,
-                                                              deadline.record.name});
+            auto *item =
+                new QTreeWidgetItem(deadlines.tree, {shortDate(deadline.due), deadline.what, deadline.record.name});
             keepRecord(item, deadline.record);
         }
     }
@@ -279,8 +277,9 @@ void HomePage::openItem(QTreeWidgetItem *item)
     const QString label = item->data(0, FieldLabelRole).toString();
     AbstractForm *form = formFor(table);
     if (!form) {
-        QMessageBox::information(this, tr("ouvrir la fiche"),
-                                 tr("Les fiches de la table « %1 » ne s'ouvrent pas d'ici.").arg(TableTitles::table(table)));
+        QMessageBox::information(
+            this, tr("ouvrir la fiche"),
+            tr("Les fiches de la table « %1 » ne s'ouvrent pas d'ici.").arg(TableTitles::table(table)));
         return;
     }
     // Read as it is now: it may have changed, or gone, since the page.

@@ -36,7 +36,12 @@ public:
     QTreeWidget *lateCentresTree() const { return lateCentres.tree; }
 
     // Where an item's record is kept on its tree item.
-    enum Roles { TableRole = Qt::UserRole, IdRole, FieldRole, FieldLabelRole };
+    enum Roles {
+        TableRole = Qt::UserRole,
+        IdRole,
+        FieldRole,
+        FieldLabelRole
+    };
 
 public slots:
     void reload();

@@ -7,8 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-ListesTableWidget::ListesTableWidget(QWidget *parent)
-    : AbstractFormTableWidget(QString(), parent)
+ListesTableWidget::ListesTableWidget(QWidget *parent) : AbstractFormTableWidget(QString(), parent)
 {
     chooser = new QComboBox(this);
     chooser->setObjectName("listComboBox");

@@ -2,8 +2,7 @@
 
 #include "forms/promoteurform.h"
 
-PromoteurTableWidget::PromoteurTableWidget(QWidget *parent)
-    : AbstractFormTableWidget("promoteurs", parent)
+PromoteurTableWidget::PromoteurTableWidget(QWidget *parent) : AbstractFormTableWidget("promoteurs", parent)
 {
     setForm(new PromoteurForm);
     setQuery("SELECT p.id, pt.nom AS \"type\", p.nom, p.region, p.rue, p.code_postal, p.ville, p.pays, "

@@ -8,13 +8,13 @@
 #include <QMessageBox>
 #include <QToolButton>
 
-ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent)
-    : AbstractFormTableWidget("protocoles", parent)
+ProtocoleTableWidget::ProtocoleTableWidget(QWidget *parent) : AbstractFormTableWidget("protocoles", parent)
 {
     setForm(new ProtocoleForm);
     setQuery("SELECT p.id,p.etat,p.nom,p.titre,p.code,pr.nom AS \"Promoteur\",ph.nom AS \"Phase\", t.nom AS \"Type\", "
              "p.numero_eudract, p.numero_chu, p.thematique, p.lien, p.duree_total, "
-             "p.nb_patient_cible AS \"attendus\", prevus.n AS \"prevus\", COALESCE(inclus.n, 0) AS \"inclus\" FROM protocoles p "
+             "p.nb_patient_cible AS \"attendus\", prevus.n AS \"prevus\", COALESCE(inclus.n, 0) AS \"inclus\" FROM "
+             "protocoles p "
              "LEFT JOIN promoteurs pr ON p.promoteur_id = pr.id LEFT JOIN phases ph ON p.phase_id = ph.id "
              "LEFT JOIN type_essaies t ON p.type_essaie_id = t.id "
              // Summed in this one statement, not by a query per row.

@@ -5,8 +5,7 @@
 
 QuestionStatusDelegate::QuestionStatusDelegate(SqlTableModel *model, QObject *parent)
     : TableItemDelegate(parent), m_model(model)
-{
-}
+{ }
 
 QVariant QuestionStatusDelegate::progress(const QModelIndex &index) const
 {

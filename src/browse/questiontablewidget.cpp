@@ -1,20 +1,20 @@
 #include "questiontablewidget.h"
 #include "ui_abstractformtablewidget.h"
 
-#include "session/failurebox.h"
-#include "session/steprunner.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fullcentreform.h"
-#include "recordforms.h"
-#include "questionstatusdelegate.h"
 #include "list/sqltablemodel.h"
+#include "questionstatusdelegate.h"
+#include "recordforms.h"
+#include "session/failurebox.h"
+#include "session/steprunner.h"
 #include "store/currentuser.h"
-#include "study/fieldquestions.h"
-#include "study/recordnames.h"
 #include "store/schema.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
+#include "study/fieldquestions.h"
+#include "study/recordnames.h"
 #include "study/tabletitles.h"
 
 #include <QBoxLayout>
@@ -36,17 +36,16 @@ namespace {
 // The tables whose records have forms, hence fields that take questions.
 const QStringList &questionedTables()
 {
-    static const QStringList tables = {"promoteurs",      "protocoles", "centres",      "patients",
-                                       "annuaires",       "annuaires_centres", "etablissements",
-                                       "promoteur_types", "phases",     "type_essaies", "reseaux",
-                                       "thematiques",     "statuts_patient"};
+    static const QStringList tables = {"promoteurs",     "protocoles",        "centres",        "patients",
+                                       "annuaires",      "annuaires_centres", "etablissements", "promoteur_types",
+                                       "phases",         "type_essaies",      "reseaux",        "thematiques",
+                                       "statuts_patient"};
     return tables;
 }
 
 } // namespace
 
-QuestionTableWidget::QuestionTableWidget(QWidget *parent)
-    : AbstractFormTableWidget(FieldQuestions::tableName, parent)
+QuestionTableWidget::QuestionTableWidget(QWidget *parent) : AbstractFormTableWidget(FieldQuestions::tableName, parent)
 {
     // Read-only: a question is stepped in its window beside the form.
     for (QWidget *button : {static_cast<QWidget *>(ui->addButton), static_cast<QWidget *>(ui->editButton),
@@ -107,7 +106,8 @@ QString QuestionTableWidget::statement() const
     QStringList names;
     for (const QString &table : questionedTables()) {
         titles << QString("WHEN %1 THEN %2").arg(literal(table), literal(TableTitles::table(table)));
-        names << QString("WHEN %1 THEN %2").arg(literal(table), RecordNames::nameExpression(table, engine, "q.record_id"));
+        names << QString("WHEN %1 THEN %2")
+                     .arg(literal(table), RecordNames::nameExpression(table, engine, "q.record_id"));
     }
     const QString gone = concatenated({literal(tr("n° ")), "q.record_id"});
 
@@ -139,7 +139,8 @@ QString QuestionTableWidget::statement() const
     }
     if (myCentres && myCentres->isChecked())
         where << "qc.id IN (SELECT sc.centre_id FROM annuaires_centres sc JOIN utilisateurs su "
-                 "ON su.annuaire_id = sc.annuaire_id WHERE su.id = " + literal(userId) + ")";
+                 "ON su.annuaire_id = sc.annuaire_id WHERE su.id = "
+                + literal(userId) + ")";
     if (unclosed && unclosed->isChecked())
         where << "q.status <> " + literal(int(FieldQuestions::Closed));
 
@@ -161,8 +162,8 @@ QString QuestionTableWidget::statement() const
                    "LEFT JOIN protocoles qr ON qr.id = CASE WHEN q.table_name = 'protocoles' THEN q.record_id "
                    "ELSE qc.protocole_id END "
                    "%8%9")
-        .arg(titles.join(' '), names.join(' '), gone, statuses.join(' '), age, lastDay,
-             FieldQuestions::tableName, where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + " ",
+        .arg(titles.join(' '), names.join(' '), gone, statuses.join(' '), age, lastDay, FieldQuestions::tableName,
+             where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + " ",
              // The view sorts by id anyway; on PostgreSQL a sort of the whole
              // result would hold back its first rows until the last is made.
              engine == "postgresql" ? QString() : QStringLiteral("ORDER BY q.id"));
@@ -241,8 +242,9 @@ void QuestionTableWidget::editRecord()
     }
     AbstractForm *recordForm = formFor(table);
     if (!recordForm) {
-        QMessageBox::information(this, tr("ouvrir la fiche"),
-                                 tr("Les fiches de la table « %1 » ne s'ouvrent pas d'ici.").arg(TableTitles::table(table)));
+        QMessageBox::information(
+            this, tr("ouvrir la fiche"),
+            tr("Les fiches de la table « %1 » ne s'ouvrent pas d'ici.").arg(TableTitles::table(table)));
         return;
     }
     if (!recordFound) {
@@ -255,4 +257,3 @@ void QuestionTableWidget::editRecord()
     showOtherForm(recordForm, record, questionId);
     RecordForms::showField(this, recordForm, field, label);
 }
-

@@ -25,8 +25,8 @@ public:
     QCheckBox *unclosedCheckBox() const { return unclosed; }
 
 public slots:
-    void addRecord() override {}
-    void remRecord() override {}
+    void addRecord() override { }
+    void remRecord() override { }
     // The selected question's record in its own form, the field in view
     // with its question open.
     void editRecord() override;

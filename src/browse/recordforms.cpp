@@ -68,8 +68,10 @@ void RecordForms::showField(QWidget *parent, AbstractForm *form, const QString &
     }
     QTreeWidgetItem *item = fields->fieldItem(field);
     if (!item) {
-        QMessageBox::information(parent, QCoreApplication::translate("RecordForms", "ouvrir la fiche"),
-                                 QCoreApplication::translate("RecordForms", "Le champ « %1 » n'est plus dans cette fiche.").arg(label.isEmpty() ? field : label));
+        QMessageBox::information(
+            parent, QCoreApplication::translate("RecordForms", "ouvrir la fiche"),
+            QCoreApplication::translate("RecordForms", "Le champ « %1 » n'est plus dans cette fiche.")
+                .arg(label.isEmpty() ? field : label));
         return;
     }
     // Every field shown, so that this one is.

@@ -7,10 +7,8 @@
 #include <QStyle>
 #include <QWidget>
 
-TableItemDelegate::TableItemDelegate(QObject *parent)
-    : QItemDelegate(parent)
-{
-}
+TableItemDelegate::TableItemDelegate(QObject *parent) : QItemDelegate(parent)
+{ }
 
 QColor TableItemDelegate::completionColor(double completion)
 {
@@ -19,8 +17,7 @@ QColor TableItemDelegate::completionColor(double completion)
     return color;
 }
 
-void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const
+void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QVariant completion = progress(index);
     if (completion.isValid())
@@ -28,9 +25,9 @@ void TableItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (option.state & QStyle::State_Selected)
         painter->fillRect(option.rect, QColor(0, 0, 255, 70));
     // One line, cut at the end; the tooltip has the whole text.
-    const int margin = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                                            option.widget) + 1
-                                     : 3;
+    const int margin = option.widget
+        ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1
+        : 3;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     QString text = index.data(Qt::DisplayRole).toString();
     text.replace(u'\n', u' ');
@@ -52,9 +49,9 @@ QSize TableItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 {
     QString text = index.data(Qt::DisplayRole).toString();
     text.replace(u'\n', u' ');
-    const int margin = option.widget ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                                            option.widget) + 1
-                                     : 3;
+    const int margin = option.widget
+        ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1
+        : 3;
     return QSize(option.fontMetrics.horizontalAdvance(text) + 2 * margin + 1, rowHeight(option.fontMetrics));
 }
 

@@ -1,6 +1,4 @@
 #include "abstractsettings.h"
 
-AbstractSettings::AbstractSettings(QWidget *parent)
-    : QWidget(parent)
-{
-}
+AbstractSettings::AbstractSettings(QWidget *parent) : QWidget(parent)
+{ }

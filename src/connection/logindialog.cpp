@@ -2,14 +2,14 @@
 #include "ui_logindialog.h"
 
 #include "connection/openingchecks.h"
-#include "session/reconnector.h"
 #include "connection/serversettings.h"
+#include "session/reconnector.h"
 #include "session/windowwork.h"
 #include "store/connectionsetup.h"
 #include "store/connectoptions.h"
-#include "store/serverhosts.h"
 #include "store/databasemaker.h"
 #include "store/schema.h"
+#include "store/serverhosts.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -48,10 +48,8 @@ struct Server {
 Server storedServer()
 {
     QSettings settings;
-    return {settings.value("server/driver").toString(),
-            settings.value("server/host").toString(),
-            settings.value("server/databaseName").toString(),
-            settings.value("server/tls").toString(),
+    return {settings.value("server/driver").toString(), settings.value("server/host").toString(),
+            settings.value("server/databaseName").toString(), settings.value("server/tls").toString(),
             settings.value("server/caFile").toString()};
 }
 
@@ -63,11 +61,9 @@ public:
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     Q_DISABLE_COPY(BusyCursor)
 };
-}
+} // namespace
 
-LoginDialog::LoginDialog(QWidget *parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::LoginDialog>())
+LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::LoginDialog>())
 {
     ui->setupUi(this);
     // Ok only accepts once login() has opened the connection.
@@ -94,13 +90,11 @@ void LoginDialog::login()
     // Without any driver the settings page has nothing to offer, and asking
     // for a server again would never end.
     if (availableDrivers().isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, tr("setup"), tr("No SQL driver is installed."),
-                        QMessageBox::Ok, this);
-        box.setInformativeText(
-            tr("Cardine reaches its database through a Qt SQL driver and finds none on this "
-               "computer. Install the driver of your database engine (on Debian: "
-               "libqt6sql6-sqlite, libqt6sql6-psql or libqt6sql6-mysql), then start "
-               "Cardine again."));
+        QMessageBox box(QMessageBox::Warning, tr("setup"), tr("No SQL driver is installed."), QMessageBox::Ok, this);
+        box.setInformativeText(tr("Cardine reaches its database through a Qt SQL driver and finds none on this "
+                                  "computer. Install the driver of your database engine (on Debian: "
+                                  "libqt6sql6-sqlite, libqt6sql6-psql or libqt6sql6-mysql), then start "
+                                  "Cardine again."));
         box.exec();
         return;
     }
@@ -109,9 +103,7 @@ void LoginDialog::login()
     const QString user = ui->lineEditUser->text();
     const QString password = ui->lineEditPass->text();
 
-    const auto isSqlite = [](const Server &s) {
-        return Schema::engineForDriver(s.driver) == "sqlite";
-    };
+    const auto isSqlite = [](const Server &s) { return Schema::engineForDriver(s.driver) == "sqlite"; };
     // An SQLite file needs a path; without one the driver opens a throw-away
     // database in memory.
     while (server.driver.isEmpty() || (isSqlite(server) && server.databaseName.isEmpty())) {
@@ -160,8 +152,8 @@ void LoginDialog::login()
         const int servers = std::max<int>(1, ServerHosts(setup.hosts).hosts().size());
         const int boundMs =
             servers * (ConnectOptions::connectTimeoutSeconds + ConnectOptions::readWriteTimeoutSeconds) * 1000;
-        waited = WindowWork::run(this, tr("Connexion au serveur"),
-                                 [&] { connected = setup.open(fresh, &setupError); }, boundMs);
+        waited = WindowWork::run(
+            this, tr("Connexion au serveur"), [&] { connected = setup.open(fresh, &setupError); }, boundMs);
         connected = connected && waited == WindowWork::Outcome::Done;
     }
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -203,8 +195,7 @@ void LoginDialog::login()
 bool LoginDialog::askToCreateSqlite(const QString &absolutePath)
 {
     QMessageBox box(QMessageBox::Question, tr("Nouvelle base de données"),
-                    tr("Aucune base de données à cet emplacement."),
-                    QMessageBox::Yes | QMessageBox::No, this);
+                    tr("Aucune base de données à cet emplacement."), QMessageBox::Yes | QMessageBox::No, this);
     box.setInformativeText(tr("Le fichier %1 n'existe pas.\n\nCréer à cet emplacement une "
                               "nouvelle base de données Cardine, vide, ou revenir aux "
                               "réglages du serveur ?")

@@ -1,13 +1,13 @@
 #include "openingchecks.h"
 
 #include "session/filewaitnotice.h"
-#include "study/accountrights.h"
 #include "store/connectionsetup.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlitefile.h"
 #include "store/sqlsession.h"
+#include "study/accountrights.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,8 +28,10 @@ bool OpeningChecks::run(QSqlDatabase &db, ConnectionSetup *setup, QWidget *paren
             return false;
         const QString why = SqliteFile::whyReadOnly(db);
         if (!why.isEmpty())
-            SessionAccess::setReadOnly(why + " " + QCoreApplication::translate("OpeningChecks", "Rien ne peut y "
-                                                                                     "être enregistré."));
+            SessionAccess::setReadOnly(why + " "
+                                       + QCoreApplication::translate("OpeningChecks",
+                                                                     "Rien ne peut y "
+                                                                     "être enregistré."));
         // Briefly: a longer wait shows itself (FileWaitNotice).
         SqlSession::setBusyWait(db, SqlSession::windowBusyWaitMs);
     }
@@ -47,9 +49,10 @@ void OpeningChecks::checkRights(const QSqlDatabase &db)
     // Not told: the first write says what the server answers.
     if (!AccountRights::missing(db, &missing, &error) || missing.isEmpty())
         return;
-    SessionAccess::setReadOnly(QCoreApplication::translate("OpeningChecks", "Votre compte n'a pas les droits "
-                                                                            "d'écriture (%1) : la base est ouverte "
-                                                                            "en lecture seule.")
+    SessionAccess::setReadOnly(QCoreApplication::translate("OpeningChecks",
+                                                           "Votre compte n'a pas les droits "
+                                                           "d'écriture (%1) : la base est ouverte "
+                                                           "en lecture seule.")
                                    .arg(missing.join("; ")));
 }
 
@@ -61,9 +64,10 @@ bool OpeningChecks::waitForFile(QSqlDatabase &db, QWidget *parent, QString *refu
         const SqlFailure::Cause cause = SqlFailure::cause(error, "sqlite");
         if (cause != SqlFailure::Busy) {
             *refusal = cause == SqlFailure::Corrupt
-                           ? QCoreApplication::translate("OpeningChecks", "Ce fichier n'est pas une base de données "
-                                                                          "lisible, ou il est endommagé.")
-                           : SqlFailure::sentence(cause, "sqlite");
+                ? QCoreApplication::translate("OpeningChecks",
+                                              "Ce fichier n'est pas une base de données "
+                                              "lisible, ou il est endommagé.")
+                : SqlFailure::sentence(cause, "sqlite");
             if (refusal->isEmpty())
                 *refusal = error.text();
             *refusal += "\n" + error.text();
@@ -97,9 +101,10 @@ bool OpeningChecks::checkFile(QSqlDatabase &db, ConnectionSetup *setup, QWidget 
     progress.reset();
 
     if (!read) {
-        *refusal = QCoreApplication::translate("OpeningChecks", "Ce fichier n'est pas une base de données lisible, "
-                                                                "ou il est endommagé.")
-                   + "\n" + error.text();
+        *refusal = QCoreApplication::translate("OpeningChecks",
+                                               "Ce fichier n'est pas une base de données lisible, "
+                                               "ou il est endommagé.")
+            + "\n" + error.text();
         return false;
     }
     if (problems.isEmpty())
@@ -110,9 +115,10 @@ bool OpeningChecks::checkFile(QSqlDatabase &db, ConnectionSetup *setup, QWidget 
                         .arg(QDir::toNativeSeparators(path)),
                     QMessageBox::NoButton, parent);
     box.setInformativeText(QCoreApplication::translate(
-        "OpeningChecks", "La vérification du fichier a trouvé des pages abîmées. Pour que rien n'y soit écrit, "
-                         "il ne peut s'ouvrir qu'en lecture seule : copiez ce qui peut l'être et restaurez la "
-                         "dernière sauvegarde."));
+        "OpeningChecks",
+        "La vérification du fichier a trouvé des pages abîmées. Pour que rien n'y soit écrit, "
+        "il ne peut s'ouvrir qu'en lecture seule : copiez ce qui peut l'être et restaurez la "
+        "dernière sauvegarde."));
     box.setDetailedText(problems.join('\n'));
     QPushButton *readOnly =
         box.addButton(QCoreApplication::translate("OpeningChecks", "ouvrir en lecture seule"), QMessageBox::AcceptRole);
@@ -126,8 +132,9 @@ bool OpeningChecks::checkFile(QSqlDatabase &db, ConnectionSetup *setup, QWidget 
     db.close();
     if (!setup->open(db, refusal))
         return false;
-    SessionAccess::setReadOnly(QCoreApplication::translate("OpeningChecks", "Le fichier est endommagé : il est "
-                                                                            "ouvert en lecture seule."));
+    SessionAccess::setReadOnly(QCoreApplication::translate("OpeningChecks",
+                                                           "Le fichier est endommagé : il est "
+                                                           "ouvert en lecture seule."));
     return true;
 }
 
@@ -140,14 +147,16 @@ void OpeningChecks::checkVersion(const QSqlDatabase &db)
         return;
     SessionAccess::setReadOnly(
         version < Schema::currentVersion
-            ? QCoreApplication::translate("OpeningChecks", "La base de données est d'une version antérieure (%1) à "
-                                                           "celle du programme (%2) : elle est ouverte en lecture "
-                                                           "seule jusqu'à sa mise à jour par « cardine-db upgrade ».")
+            ? QCoreApplication::translate("OpeningChecks",
+                                          "La base de données est d'une version antérieure (%1) à "
+                                          "celle du programme (%2) : elle est ouverte en lecture "
+                                          "seule jusqu'à sa mise à jour par « cardine-db upgrade ».")
                   .arg(version)
                   .arg(Schema::currentVersion)
-            : QCoreApplication::translate("OpeningChecks", "La base de données est d'une version plus récente (%1) "
-                                                           "que celle du programme (%2) : elle est ouverte en "
-                                                           "lecture seule.")
+            : QCoreApplication::translate("OpeningChecks",
+                                          "La base de données est d'une version plus récente (%1) "
+                                          "que celle du programme (%2) : elle est ouverte en "
+                                          "lecture seule.")
                   .arg(version)
                   .arg(Schema::currentVersion));
 }

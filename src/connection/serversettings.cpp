@@ -18,23 +18,15 @@
 namespace {
 const char groupName[] = "server";
 const char sqliteWord[] = "SQLITE";
-}
+} // namespace
 
-ServerSettings::ServerSettings(QWidget *parent)
-    : ServerSettings(QSqlDatabase::drivers(), parent)
-{
-}
+ServerSettings::ServerSettings(QWidget *parent) : ServerSettings(QSqlDatabase::drivers(), parent)
+{ }
 
 ServerSettings::ServerSettings(const QStringList &drivers, QWidget *parent)
-    : AbstractSettings(parent)
-    , logoLabel(new QLabel(this))
-    , hostEdit(new QLineEdit(this))
-    , databaseNameEdit(new QLineEdit(this))
-    , driverCombo(new QComboBox(this))
-    , sqliteFileButton(new QToolButton(this))
-    , tlsCombo(new QComboBox(this))
-    , caFileEdit(new QLineEdit(this))
-    , caFileButton(new QToolButton(this))
+    : AbstractSettings(parent), logoLabel(new QLabel(this)), hostEdit(new QLineEdit(this)),
+      databaseNameEdit(new QLineEdit(this)), driverCombo(new QComboBox(this)), sqliteFileButton(new QToolButton(this)),
+      tlsCombo(new QComboBox(this)), caFileEdit(new QLineEdit(this)), caFileButton(new QToolButton(this))
 {
     setWindowTitle(tr("server"));
     // Wide enough to read the driver names and a file path, which the
@@ -104,12 +96,9 @@ QString ServerSettings::logoForDriver(const QString &driverName)
         const char *word;
         const char *logo;
     } logos[] = {
-        {"MYSQL", ":/logo/mysql.png"},
-        {"MARIADB", ":/logo/mysql.png"},
-        {"SQLITE", ":/logo/sqlite.png"},
-        {"POSTGRESQL", ":/logo/postgresql.png"},
-        {"PSQL", ":/logo/postgresql.png"},
-        {"ORACLE", ":/logo/oracle.png"},
+        {"MYSQL", ":/logo/mysql.png"},     {"MARIADB", ":/logo/mysql.png"},
+        {"SQLITE", ":/logo/sqlite.png"},   {"POSTGRESQL", ":/logo/postgresql.png"},
+        {"PSQL", ":/logo/postgresql.png"}, {"ORACLE", ":/logo/oracle.png"},
         {"OCI", ":/logo/oracle.png"},
     };
     QString path;
@@ -137,8 +126,7 @@ void ServerSettings::load()
     QSettings settings;
     settings.beginGroup(groupName);
     const QString driver = settings.value("driver").toString();
-    driverCombo->setCurrentIndex(
-        driverCombo->findText(driver, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    driverCombo->setCurrentIndex(driverCombo->findText(driver, Qt::MatchExactly | Qt::MatchCaseSensitive));
     hostEdit->setText(settings.value("host").toString());
     databaseNameEdit->setText(settings.value("databaseName").toString());
     caFileEdit->setText(settings.value("caFile").toString());
@@ -165,8 +153,8 @@ void ServerSettings::driverChanged()
 void ServerSettings::chooseCaFile()
 {
     const QString filters = tr("Certificats (*.pem *.crt)") + ";;" + tr("All files (*)");
-    const QString file = QFileDialog::getOpenFileName(this, tr("Choisir le fichier de l'autorité de certification"),
-                                                      QString(), filters);
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Choisir le fichier de l'autorité de certification"), QString(), filters);
     if (file.isEmpty())
         return;
     caFileEdit->setText(file);

@@ -99,8 +99,7 @@ QString linkOf(const QTextCharFormat &format)
 }
 
 // What is kept of a character's format, outermost first.
-struct Style
-{
+struct Style {
     QString href;
     bool bold = false;
     bool italic = false;
@@ -111,16 +110,19 @@ struct Style
     explicit Style(const QTextCharFormat &format = QTextCharFormat())
         : href(linkOf(format)), bold(isBold(format)), italic(format.fontItalic()),
           underline(format.fontUnderline() && !format.isAnchor())
-    {
-    }
+    { }
     bool isPlain() const { return href.isEmpty() && !bold && !italic && !underline; }
     bool has(int level) const
     {
         switch (level) {
-        case 0: return !href.isEmpty();
-        case 1: return bold;
-        case 2: return italic;
-        default: return underline;
+        case 0:
+            return !href.isEmpty();
+        case 1:
+            return bold;
+        case 2:
+            return italic;
+        default:
+            return underline;
         }
     }
     bool sameAt(int level, const Style &other) const
@@ -168,11 +170,21 @@ void appendEscaped(QString &out, QStringView text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case QChar::Nbsp: out += QLatin1String("&nbsp;"); break;
-        case QChar::LineSeparator: out += QLatin1String("<br>"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case QChar::Nbsp:
+            out += QLatin1String("&nbsp;");
+            break;
+        case QChar::LineSeparator:
+            out += QLatin1String("<br>");
+            break;
         default:
             if (!isObject(c))
                 out += c;
@@ -305,8 +317,7 @@ QString folded(const QString &text)
 
 } // namespace
 
-TextEditor::TextEditor(QWidget *parent)
-    : QWidget(parent), ui(new Ui::TextEditor)
+TextEditor::TextEditor(QWidget *parent) : QWidget(parent), ui(new Ui::TextEditor)
 {
     ui->setupUi(this);
     ui->plainEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -591,10 +602,10 @@ void TextEditor::editLink()
         current = linkOf(first.charFormat());
     }
     bool ok = false;
-    QString typed = QInputDialog::getText(this, tr("Lien"),
-                                          tr("Adresse du lien (http, https ou mailto), vide pour l'ôter :"),
-                                          QLineEdit::Normal, current, &ok)
-                        .trimmed();
+    QString typed =
+        QInputDialog::getText(this, tr("Lien"), tr("Adresse du lien (http, https ou mailto), vide pour l'ôter :"),
+                              QLineEdit::Normal, current, &ok)
+            .trimmed();
     if (!ok) {
         showFormat();
         return;
@@ -607,12 +618,12 @@ void TextEditor::editLink()
     }
     // "www.example.org" or "nom@example.org" as typed.
     if (!typed.contains(':'))
-        typed.prepend(typed.contains('@') && !typed.contains('/') ? QStringLiteral("mailto:") : QStringLiteral("https://"));
+        typed.prepend(typed.contains('@') && !typed.contains('/') ? QStringLiteral("mailto:")
+                                                                  : QStringLiteral("https://"));
     const QUrl url(typed, QUrl::TolerantMode);
     const QString href = url.toString();
     if (!url.isValid() || !isAllowedLink(href)) {
-        QMessageBox::warning(this, tr("Lien"),
-                             tr("« %1 » n'est pas une adresse http, https ou mailto.").arg(typed));
+        QMessageBox::warning(this, tr("Lien"), tr("« %1 » n'est pas une adresse http, https ou mailto.").arg(typed));
         showFormat();
         return;
     }
@@ -640,8 +651,7 @@ void TextEditor::removeLink(QTextCursor cursor)
     QTextDocument *document = ui->textEdit->document();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    struct Part
-    {
+    struct Part {
         int from;
         int to;
         QTextCharFormat format;
@@ -731,9 +741,7 @@ void TextEditor::showFormat()
 
 void TextEditor::describeButtons()
 {
-    const auto keys = [](const QKeySequence &sequence) {
-        return sequence.toString(QKeySequence::NativeText);
-    };
+    const auto keys = [](const QKeySequence &sequence) { return sequence.toString(QKeySequence::NativeText); };
     ui->buttonBold->setToolTip(tr("Gras (%1)").arg(keys(QKeySequence::Bold)));
     ui->buttonItalic->setToolTip(tr("Italique (%1)").arg(keys(QKeySequence::Italic)));
     ui->buttonUnderline->setToolTip(tr("Souligné (%1)").arg(keys(QKeySequence::Underline)));

@@ -7,10 +7,8 @@
 #include <QLabel>
 #include <QStyle>
 
-AbstractFieldWidget::AbstractFieldWidget(QWidget *parent)
-    : QWidget(parent)
-{
-}
+AbstractFieldWidget::AbstractFieldWidget(QWidget *parent) : QWidget(parent)
+{ }
 
 void AbstractFieldWidget::setState(int state)
 {

@@ -21,8 +21,8 @@ public:
     // steps, so that the read runs off the window's thread (WindowWork):
     // readChoices() touches no widget, applyChoices() then shows what it
     // read. refreshChoices() does both.
-    virtual void readChoices() {}
-    virtual void applyChoices() {}
+    virtual void readChoices() { }
+    virtual void applyChoices() { }
     void refreshChoices();
     // Why what is typed cannot be stored (text that matches no choice, a
     // number out of range); empty when it can.

@@ -2,8 +2,7 @@
 
 #include <QCheckBox>
 
-BoolFieldWidget::BoolFieldWidget(QWidget *parent)
-    : AbstractFieldWidget(parent), box(new QCheckBox(this))
+BoolFieldWidget::BoolFieldWidget(QWidget *parent) : AbstractFieldWidget(parent), box(new QCheckBox(this))
 {
     setWidget(box);
 }

@@ -4,8 +4,7 @@
 
 #include <QLineEdit>
 
-CheckedLineFieldWidget::CheckedLineFieldWidget(const QString &icon, QWidget *parent)
-    : AbstractFieldWidget(parent)
+CheckedLineFieldWidget::CheckedLineFieldWidget(const QString &icon, QWidget *parent) : AbstractFieldWidget(parent)
 {
     setWidget(lineEditWithButton(icon, &edit, &actionButton));
     setMarkedWidget(edit);

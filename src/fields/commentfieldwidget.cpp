@@ -65,11 +65,11 @@ void CommentFieldWidget::showTextEditor()
     auto *ok = new QShortcut(&dialog);
     ok->setKeys({okKeys, QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     connect(ok, &QShortcut::activated, &dialog, &QDialog::accept);
-    buttons->button(QDialogButtonBox::Ok)->setToolTip(
-        tr("Garder le commentaire écrit (%1)").arg(okKeys.toString(QKeySequence::NativeText)));
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip(
-        tr("Laisser le commentaire tel qu'il était (%1)")
-            .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setToolTip(tr("Garder le commentaire écrit (%1)").arg(okKeys.toString(QKeySequence::NativeText)));
+    buttons->button(QDialogButtonBox::Cancel)
+        ->setToolTip(tr("Laisser le commentaire tel qu'il était (%1)")
+                         .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     editor->setFocus();
     // Only Ok takes the edit: Cancel, Escape and the window's close button
     // leave the comment as it was.

@@ -165,7 +165,8 @@ void DateFieldWidget::setValue(const QVariant &value)
     storedProblem = date.isValid() || raw.isEmpty()
         ? QString()
         : tr("la base contient « %1 », qui n'est pas une date : la valeur reste telle quelle "
-             "tant qu'une date ne la remplace pas").arg(raw);
+             "tant qu'une date ne la remplace pas")
+              .arg(raw);
     edit->setText(loadedText);
     markInputProblem(storedProblem);
 }

@@ -2,19 +2,19 @@
 
 #include "abstractfieldwidget.h"
 #include "commentfieldwidget.h"
-#include "session/filewaitnotice.h"
-#include "session/commitsettlement.h"
-#include "session/steprunner.h"
 #include "questiondialog.h"
 #include "saveconflictdialog.h"
-#include "study/audittrail.h"
+#include "session/commitsettlement.h"
+#include "session/filewaitnotice.h"
+#include "session/steprunner.h"
+#include "store/currentuser.h"
+#include "store/logging.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
-#include "store/currentuser.h"
+#include "study/audittrail.h"
 #include "study/fieldrules.h"
-#include "store/logging.h"
 #include "study/fieldstates.h"
 #include "study/recordload.h"
 #include "study/recordreviews.h"
@@ -30,20 +30,20 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QLabel>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
-#include <QStyle>
-#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QToolButton>
+#include <QStyle>
 #include <QTimeZone>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -137,17 +137,15 @@ QWidgetList tabStops(QWidget *field)
 
 const QList<FieldListWidget::StateChoice> &FieldListWidget::stateChoices()
 {
-    static const QList<StateChoice> choices = {
-        {QT_TR_NOOP("tous"), allStates},
-        {QT_TR_NOOP("valide"), FieldStates::Valid},
-        {QT_TR_NOOP("à faire"), FieldStates::ToDo},
-        {QT_TR_NOOP("erreur"), FieldStates::Error},
-        {QT_TR_NOOP("sans objet"), FieldStates::NotApplicable}};
+    static const QList<StateChoice> choices = {{QT_TR_NOOP("tous"), allStates},
+                                               {QT_TR_NOOP("valide"), FieldStates::Valid},
+                                               {QT_TR_NOOP("à faire"), FieldStates::ToDo},
+                                               {QT_TR_NOOP("erreur"), FieldStates::Error},
+                                               {QT_TR_NOOP("sans objet"), FieldStates::NotApplicable}};
     return choices;
 }
 
-FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
-    : QWidget(parent), tableName(table)
+FieldListWidget::FieldListWidget(const QString &table, QWidget *parent) : QWidget(parent), tableName(table)
 {
     filterEdit = new QLineEdit(this);
     filterEdit->setObjectName("filterEdit");
@@ -193,9 +191,8 @@ FieldListWidget::FieldListWidget(const QString &table, QWidget *parent)
             return;
         }
         bool given = false;
-        const QString reason = QInputDialog::getMultiLineText(this, tr("déverrouiller"),
-                                                              tr("Pourquoi la fiche est-elle déverrouillée ?"),
-                                                              QString(), &given);
+        const QString reason = QInputDialog::getMultiLineText(
+            this, tr("déverrouiller"), tr("Pourquoi la fiche est-elle déverrouillée ?"), QString(), &given);
         if (given)
             unlock(reason);
     });
@@ -317,8 +314,9 @@ void FieldListWidget::addField(const QString &label, const QString &name, Abstra
     connect(button, &QToolButton::customContextMenuRequested, this, [this, name, button](const QPoint &at) {
         QMenu menu(button);
         const FieldQuestions::Question open = m_questions.value(name);
-        QAction *question = menu.addAction(open.id ? tr("Voir la question (%1)…").arg(FieldQuestions::statusText(open.status))
-                                                   : tr("Question sur ce champ…"));
+        QAction *question =
+            menu.addAction(open.id ? tr("Voir la question (%1)…").arg(FieldQuestions::statusText(open.status))
+                                   : tr("Question sur ce champ…"));
         question->setShortcut(questionKeys());
         question->setEnabled(m_stored);
         // Each state at once, "sans objet" among them, beside the cycle.
@@ -560,8 +558,8 @@ bool FieldListWidget::save()
              },
              [&] { return m_failure; }, [&] { return engine.unansweredCommit(); },
              [&](bool *landed, QSqlError *why) {
-                 const bool read = RecordSave::landed(tableName, input, engine.attemptedId(), before.stored, landed,
-                                                      &m_failure);
+                 const bool read =
+                     RecordSave::landed(tableName, input, engine.attemptedId(), before.stored, landed, &m_failure);
                  *why = m_failure;
                  return read;
              },
@@ -576,7 +574,8 @@ bool FieldListWidget::save()
         case StepRunner::Verdict::Unconfirmed: {
             // Given up while the commit was on its way, or the server holds
             // it still: it may land yet.
-            m_pending = Pending{engine.unansweredCommit(), input, engine.written(), engine.attemptedId(), before.stored};
+            m_pending =
+                Pending{engine.unansweredCommit(), input, engine.written(), engine.attemptedId(), before.stored};
             QMessageBox box(QMessageBox::Warning, tr("enregistrer"),
                             CommitSettlement::unconfirmed(tr("l'enregistrement de la fiche")), QMessageBox::Ok, this);
             box.exec();
@@ -587,8 +586,8 @@ bool FieldListWidget::save()
             return true;
         case StepRunner::Verdict::Failed:
             if (failure == StepRunner::Failure::Unsettled)
-                m_pending = Pending{engine.unansweredCommit(), input, engine.written(), engine.attemptedId(),
-                                    before.stored};
+                m_pending =
+                    Pending{engine.unansweredCommit(), input, engine.written(), engine.attemptedId(), before.stored};
             // Given up bringing the connection back: the user knows.
             if (failure != StepRunner::Failure::Abandoned)
                 reportFailure(error);
@@ -621,9 +620,8 @@ bool FieldListWidget::save()
         const QList<RecordSave::Change> conflicts = engine.conflicts();
         for (const RecordSave::Change &change : conflicts) {
             if (change.state) {
-                rows << SaveConflictDialog::Row{label(change.name) + tr(" (état)"),
-                                                stateText(change.loaded), stateText(change.theirs),
-                                                stateText(change.mine)};
+                rows << SaveConflictDialog::Row{label(change.name) + tr(" (état)"), stateText(change.loaded),
+                                                stateText(change.theirs), stateText(change.mine)};
             } else {
                 rows << SaveConflictDialog::Row{label(change.name), RecordSave::canonical(change.loaded),
                                                 RecordSave::canonical(change.theirs),
@@ -681,8 +679,8 @@ bool FieldListWidget::settlePending()
     const CommitSettlement::Verdict verdict = CommitSettlement::settle(
         window(), pending.handle,
         [&](bool *landed, QSqlError *why) {
-            const bool read = RecordSave::landed(tableName, pending.typed, pending.id, pending.wasStored, landed,
-                                                 &m_failure);
+            const bool read =
+                RecordSave::landed(tableName, pending.typed, pending.id, pending.wasStored, landed, &m_failure);
             *why = m_failure;
             return read;
         },
@@ -800,9 +798,9 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
     // A comment's editor says whose comment it is.
     for (auto it = fieldWidgets.cbegin(); it != fieldWidgets.cend(); ++it) {
         if (auto *comment = qobject_cast<CommentFieldWidget *>(it.value()))
-            comment->setDialogTitle(m_stored ? tr("%1 — %2 « %3 »").arg(label(it.key()), TableTitles::record(tableName),
-                                                                        recordName)
-                                             : tr("%1 — %2 (nouveau)").arg(label(it.key()), TableTitles::record(tableName)));
+            comment->setDialogTitle(
+                m_stored ? tr("%1 — %2 « %3 »").arg(label(it.key()), TableTitles::record(tableName), recordName)
+                         : tr("%1 — %2 (nouveau)").arg(label(it.key()), TableTitles::record(tableName)));
     }
     // Every record starts from "to do", unpainted: a field without a stored
     // state must not show the state of the record shown before.
@@ -831,11 +829,11 @@ void FieldListWidget::showRecord(const QSqlRecord &rec, const QString &recordNam
         showFieldState(name, state, tip);
     }
     // States that could not be read are not shown as all "to do".
-    showReadFailure(statesRead ? QString()
-                               : tr("Les états des champs n'ont pas pu être lus : %1")
-                                     .arg(SqlFailure::sentence(statesError).isEmpty()
-                                              ? statesError.text()
-                                              : SqlFailure::sentence(statesError)));
+    showReadFailure(statesRead
+                        ? QString()
+                        : tr("Les états des champs n'ont pas pu être lus : %1")
+                              .arg(SqlFailure::sentence(statesError).isEmpty() ? statesError.text()
+                                                                               : SqlFailure::sentence(statesError)));
     filterState(stateCombo->currentData().toInt());
     if (!filterEdit->text().isEmpty())
         filter(filterEdit->text());
@@ -898,8 +896,7 @@ void FieldListWidget::stateChanged()
 }
 
 void FieldListWidget::itemClicked(QTreeWidgetItem *, int)
-{
-}
+{ }
 
 void FieldListWidget::filter(QString filter)
 {
@@ -1003,8 +1000,9 @@ void FieldListWidget::showReview(const RecordReviews::Review &review)
     const bool writable = SessionAccess::canWrite() && m_stored;
     verifyButton->setEnabled(writable && !review.locked() && !review.verified());
     lockButton->setText(review.locked() ? tr("déverrouiller") : tr("verrouiller"));
-    lockButton->setToolTip(review.locked() ? tr("Déverrouiller la fiche, en disant pourquoi")
-                                           : tr("Verrouiller la fiche : plus aucune modification jusqu'au déverrouillage"));
+    lockButton->setToolTip(review.locked()
+                               ? tr("Déverrouiller la fiche, en disant pourquoi")
+                               : tr("Verrouiller la fiche : plus aucune modification jusqu'au déverrouillage"));
     lockButton->setEnabled(writable);
     // A locked record is shown, not edited.
     for (AbstractFieldWidget *widget : std::as_const(fieldWidgets))
@@ -1039,9 +1037,8 @@ void FieldListWidget::showQuestionMark(const QString &name)
     QString tip = tr("Question %1").arg(FieldQuestions::statusText(open->status));
     if (!open->messages.isEmpty()) {
         const FieldQuestions::Message &last = open->messages.constLast();
-        tip += tr(" — %1, %2 : %3").arg(last.login,
-                                        QLocale().toString(last.when.toLocalTime(), QLocale::ShortFormat),
-                                        last.body);
+        tip += tr(" — %1, %2 : %3")
+                   .arg(last.login, QLocale().toString(last.when.toLocalTime(), QLocale::ShortFormat), last.body);
     }
     item->setToolTip(1, tip);
 }
@@ -1091,7 +1088,8 @@ void FieldListWidget::questionStepped(const FieldQuestions::Question &question, 
     const bool untouched = widget->state() == (loaded.isNull() ? 0 : loaded.toInt());
     m_loadedStates.insert(name, state);
     const QString login = question.messages.isEmpty() ? CurrentUser::login() : question.messages.constLast().login;
-    const QDateTime when = question.messages.isEmpty() ? QDateTime::currentDateTimeUtc() : question.messages.constLast().when;
+    const QDateTime when =
+        question.messages.isEmpty() ? QDateTime::currentDateTimeUtc() : question.messages.constLast().when;
     const AuditTrail::StateNote note{state, login, when};
     m_notes.insert(name, note);
     if (untouched)
@@ -1120,7 +1118,8 @@ bool FieldListWidget::reviewStep(const QString &what, bool keepsTyping,
     QSqlError error;
     const StepRunner::Verdict verdict = StepRunner::run(
         window(),
-        {what, [&] {
+        {what,
+         [&] {
              outcome = step(reviews);
              return outcome != RecordReviews::Outcome::Failed;
          },
@@ -1137,13 +1136,17 @@ bool FieldListWidget::reviewStep(const QString &what, bool keepsTyping,
         QMessageBox::warning(this, what, CommitSettlement::unconfirmed(what));
         return false;
     case StepRunner::Verdict::Landed:
-        if (StepRunner::read(window(), what, [&](QSqlError *why) {
-                return RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, why);
-            }, &error))
+        if (StepRunner::read(
+                window(), what,
+                [&](QSqlError *why) {
+                    return RecordReviews::read(QSqlDatabase::database(), tableName, id, &landedReview, why);
+                },
+                &error))
             showReview(landedReview);
         else
-            showReadFailure(tr("Le verrou et la vérification de la fiche n'ont pas pu être relus : %1")
-                                .arg(SqlFailure::sentence(error).isEmpty() ? error.text() : SqlFailure::sentence(error)));
+            showReadFailure(
+                tr("Le verrou et la vérification de la fiche n'ont pas pu être relus : %1")
+                    .arg(SqlFailure::sentence(error).isEmpty() ? error.text() : SqlFailure::sentence(error)));
         return true;
     case StepRunner::Verdict::Failed:
         reportFailure(error.isValid() ? error : reviews.lastError());

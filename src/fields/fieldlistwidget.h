@@ -1,9 +1,9 @@
 #ifndef FIELDLISTWIDGET_H
 #define FIELDLISTWIDGET_H
 
-#include "study/audittrail.h"
 #include "store/commitoutcome.h"
 #include "store/sqlstatement.h"
+#include "study/audittrail.h"
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
 #include "study/recordsave.h"
@@ -120,7 +120,7 @@ private:
     RecordSave::Typed typed();
     // What load() shows once the record's states and name are read.
     void showRecord(const QSqlRecord &rec, const QString &recordName, const QMap<QString, QVariant> &states,
-              const QMap<QString, AuditTrail::StateNote> &notes, bool statesRead, const QSqlError &statesError);
+                    const QMap<QString, AuditTrail::StateNote> &notes, bool statesRead, const QSqlError &statesError);
     // The save the server had not confirmed, asked about again: false when
     // this save must not go on (still unconfirmed, or the server cannot be
     // asked; the user is told).
@@ -171,11 +171,11 @@ private:
     QMap<QString, QTreeWidgetItem *> fieldItems;
     QMap<QString, QToolButton *> stateButtons;
     QString tableName;
-    QSqlRecord m_record;                 // as loaded
-    bool m_stored = false;               // loaded from a row that existed
-    QMap<QString, QVariant> m_shown;     // each editor's value right after the load
+    QSqlRecord m_record;                    // as loaded
+    bool m_stored = false;                  // loaded from a row that existed
+    QMap<QString, QVariant> m_shown;        // each editor's value right after the load
     QMap<QString, QVariant> m_loadedStates; // null where no state was stored
-    QSqlError m_failure;                 // why the last write was refused
+    QSqlError m_failure;                    // why the last write was refused
     // A save whose commit the server has not confirmed yet: settled before
     // anything else of this form is sent.
     struct Pending {
@@ -186,8 +186,8 @@ private:
         bool wasStored = false;
     };
     std::optional<Pending> m_pending;
-    bool m_keepChoices = false;          // the reload right after a save
-    QString m_recordName;                // as shown in the comments' titles
+    bool m_keepChoices = false;                   // the reload right after a save
+    QString m_recordName;                         // as shown in the comments' titles
     QMap<QString, AuditTrail::StateNote> m_notes; // who set the loaded states
     struct ShownState {
         QVariant state; // null: none stored

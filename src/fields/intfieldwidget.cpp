@@ -27,8 +27,7 @@ bool couldBecomeNumber(const QString &text)
 
 } // namespace
 
-LongSpinBox::LongSpinBox(QWidget *parent)
-    : QAbstractSpinBox(parent)
+LongSpinBox::LongSpinBox(QWidget *parent) : QAbstractSpinBox(parent)
 {
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString &text) {
         update(); // the arrows follow the text

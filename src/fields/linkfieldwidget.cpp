@@ -93,8 +93,7 @@ QString LinkFieldWidget::normalized(const QString &text)
     return "https://" + link;
 }
 
-LinkFieldWidget::LinkFieldWidget(QWidget *parent)
-    : CheckedLineFieldWidget(":/icons/small/open_link.png", parent)
+LinkFieldWidget::LinkFieldWidget(QWidget *parent) : CheckedLineFieldWidget(":/icons/small/open_link.png", parent)
 {
     button()->setToolTip(fieldButtonTip(tr("ouvrir le lien")));
     connect(button(), &QToolButton::clicked, this, &LinkFieldWidget::openLink);

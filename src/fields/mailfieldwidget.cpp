@@ -7,8 +7,7 @@
 #include <QToolTip>
 #include <QUrl>
 
-MailFieldWidget::MailFieldWidget(QWidget *parent)
-    : CheckedLineFieldWidget(":/icons/small/send_mail.png", parent)
+MailFieldWidget::MailFieldWidget(QWidget *parent) : CheckedLineFieldWidget(":/icons/small/send_mail.png", parent)
 {
     button()->setToolTip(fieldButtonTip(tr("écrire un courriel")));
     connect(button(), &QToolButton::clicked, this, &MailFieldWidget::sendMail);

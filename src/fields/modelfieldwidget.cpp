@@ -58,8 +58,7 @@ QVariant noId()
 
 ModelFieldWidget::ModelFieldWidget(const QString &table, const QString &column, QWidget *parent)
     : ModelFieldWidget("SELECT id," + column + " FROM " + table, QStringList(), parent)
-{
-}
+{ }
 
 ModelFieldWidget::ModelFieldWidget(const QString &select, const QStringList &separators, QWidget *parent)
     : AbstractFieldWidget(parent), selectStatement(select), separators(separators), combo(new QComboBox(this))

@@ -177,9 +177,12 @@ bool QuestionDialog::reload()
 {
     FieldQuestions::Question question;
     QSqlError error;
-    const bool read = StepRunner::read(window(), tr("Lecture de la question"), [&](QSqlError *why) {
-        return FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, why);
-    }, &error);
+    const bool read = StepRunner::read(
+        window(), tr("Lecture de la question"),
+        [&](QSqlError *why) {
+            return FieldQuestions::read(QSqlDatabase::database(), m_table, m_recordId, m_field, &question, why);
+        },
+        &error);
     if (!read) {
         say(tr("La question n'a pas pu être lue : %1").arg(failureText(error)));
         // Nothing is offered on a question that could not be read.
@@ -197,21 +200,22 @@ bool QuestionDialog::step(Action action)
     FieldQuestions questions(m_table, CurrentUser::id(), CurrentUser::login());
     const QString text = m_text->toPlainText();
     FieldQuestions::Outcome outcome = FieldQuestions::Outcome::Failed;
-    const FieldQuestions::Rule rule = FieldQuestions::rule(action, m_question.id ? m_question.status : FieldQuestions::None);
+    const FieldQuestions::Rule rule =
+        FieldQuestions::rule(action, m_question.id ? m_question.status : FieldQuestions::None);
     QSqlError error;
-    const StepRunner::Verdict verdict = StepRunner::run(
-        window(),
-        {tr("Enregistrement de la question"),
-         [&] {
-             outcome = questions.act(action, m_recordId, m_field, m_label, text);
-             return outcome != FieldQuestions::Outcome::Failed;
-         },
-         [&] { return questions.lastError(); }, [&] { return questions.unansweredCommit(); },
-         [&](bool *landed, QSqlError *why) {
-             return FieldQuestions::stepLanded(QSqlDatabase::database(), m_table, m_recordId, m_field, m_question, action,
-                                               text, landed, why);
-         }},
-        &error);
+    const StepRunner::Verdict verdict =
+        StepRunner::run(window(),
+                        {tr("Enregistrement de la question"),
+                         [&] {
+                             outcome = questions.act(action, m_recordId, m_field, m_label, text);
+                             return outcome != FieldQuestions::Outcome::Failed;
+                         },
+                         [&] { return questions.lastError(); }, [&] { return questions.unansweredCommit(); },
+                         [&](bool *landed, QSqlError *why) {
+                             return FieldQuestions::stepLanded(QSqlDatabase::database(), m_table, m_recordId, m_field,
+                                                               m_question, action, text, landed, why);
+                         }},
+                        &error);
     switch (verdict) {
     case StepRunner::Verdict::GivenUp:
         say(tr("Vous avez cessé d'attendre le serveur : rien n'a été enregistré."));
@@ -260,8 +264,9 @@ void QuestionDialog::showQuestion(const FieldQuestions::Question &question)
     if (question.id == 0)
         m_status->setText(tr("Aucune question sur ce champ."));
     else
-        m_status->setText(tr("%1 — posée par %2 le %3").arg(FieldQuestions::statusText(question.status),
-                                                            question.askedLogin, when(question.askedAt)));
+        m_status->setText(
+            tr("%1 — posée par %2 le %3")
+                .arg(FieldQuestions::statusText(question.status), question.askedLogin, when(question.askedAt)));
     static const QMap<QString, const char *> kinds = {{"question", QT_TR_NOOP("question")},
                                                       {"answer", QT_TR_NOOP("réponse")},
                                                       {"close", QT_TR_NOOP("fermeture")},

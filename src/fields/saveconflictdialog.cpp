@@ -15,20 +15,19 @@ SaveConflictDialog::SaveConflictDialog(const QList<Row> &rows, bool deleted, QWi
     message->setObjectName("conflictMessage");
     message->setWordWrap(true);
     message->setText(deleted ? tr("Un autre utilisateur a supprimé cet enregistrement "
-                                                 "depuis son ouverture. Vos valeurs peuvent être "
-                                                 "enregistrées comme un nouvel enregistrement.")
+                                  "depuis son ouverture. Vos valeurs peuvent être "
+                                  "enregistrées comme un nouvel enregistrement.")
                              : tr("Un autre utilisateur a modifié les champs "
-                                                 "ci-dessous depuis l'ouverture de la fiche, que "
-                                                 "vous avez modifiés aussi. Ses autres changements "
-                                                 "sont gardés dans tous les cas."));
+                                  "ci-dessous depuis l'ouverture de la fiche, que "
+                                  "vous avez modifiés aussi. Ses autres changements "
+                                  "sont gardés dans tous les cas."));
 
     m_tree->setObjectName("conflictTree");
     m_tree->setRootIsDecorated(false);
     m_tree->setHeaderLabels({tr("champ"), tr("à l'ouverture"), tr("le sien"), tr("le vôtre")});
     for (const Row &row : rows) {
         auto *item = new QTreeWidgetItem(m_tree);
-        const QStringList texts = {row.field, row.loaded, deleted ? tr("(supprimé)") : row.theirs,
-                                   row.mine};
+        const QStringList texts = {row.field, row.loaded, deleted ? tr("(supprimé)") : row.theirs, row.mine};
         for (int column = 0; column < texts.size(); ++column) {
             // Long texts (comments) are cut in the cell, whole in the tooltip.
             const QString text = texts.at(column);
@@ -38,8 +37,7 @@ SaveConflictDialog::SaveConflictDialog(const QList<Row> &rows, bool deleted, QWi
     }
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    auto *keepMine = new QPushButton(deleted ? tr("enregistrer comme nouveau")
-                                             : tr("garder les miennes"), this);
+    auto *keepMine = new QPushButton(deleted ? tr("enregistrer comme nouveau") : tr("garder les miennes"), this);
     keepMine->setObjectName("keepMineButton");
     auto *takeTheirs = new QPushButton(tr("prendre les siennes"), this);
     takeTheirs->setObjectName("takeTheirsButton");

@@ -14,7 +14,11 @@ class SaveConflictDialog : public QDialog
 {
     Q_OBJECT
 public:
-    enum Choice { Back, KeepMine, TakeTheirs };
+    enum Choice {
+        Back,
+        KeepMine,
+        TakeTheirs
+    };
 
     struct Row {
         QString field;

@@ -4,8 +4,7 @@
 
 #include <limits>
 
-StringFieldWidget::StringFieldWidget(QWidget *parent)
-    : AbstractFieldWidget(parent), edit(new QLineEdit(this))
+StringFieldWidget::StringFieldWidget(QWidget *parent) : AbstractFieldWidget(parent), edit(new QLineEdit(this))
 {
     // A line edit cuts text at 32767 characters by default, which would
     // shorten a longer stored value on the next save.

@@ -60,8 +60,9 @@ ThematiqueDialog::ThematiqueDialog(const QList<Theme> &themes, const QString &va
         auto *item = new QTreeWidgetItem(m_tree, {name, tr("absente de la table")});
         item->setData(0, Qt::UserRole, name);
         item->setCheckState(0, Qt::Checked);
-        item->setToolTip(0, tr("Cette thématique n'est plus dans la table des thématiques : décochez-la pour "
-                               "l'enlever du protocole."));
+        item->setToolTip(0,
+                         tr("Cette thématique n'est plus dans la table des thématiques : décochez-la pour "
+                            "l'enlever du protocole."));
         item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
     }
     const QSet<QString> chosen = keysOf(stored);
@@ -82,8 +83,8 @@ ThematiqueDialog::ThematiqueDialog(const QList<Theme> &themes, const QString &va
     ok->setObjectName("okButton");
     ok->setDefault(true);
     ok->setText(tr("OK"));
-    ok->setToolTip(tr("Garder les thématiques cochées (%1)")
-                       .arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
+    ok->setToolTip(
+        tr("Garder les thématiques cochées (%1)").arg(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)));
     cancel->setObjectName("cancelButton");
     cancel->setText(tr("Annuler"));
     cancel->setToolTip(tr("Laisser les thématiques telles qu'elles étaient (%1)")

@@ -11,8 +11,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
-ThematiqueFieldWidget::ThematiqueFieldWidget(QWidget *parent)
-    : AbstractFieldWidget(parent)
+ThematiqueFieldWidget::ThematiqueFieldWidget(QWidget *parent) : AbstractFieldWidget(parent)
 {
     setWidget(lineEditWithButton(":/icons/small/search.png", &edit, &pickButton));
     pickButton->setToolTip(fieldButtonTip(tr("Choisir les thématiques dans la liste")));

@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-AbstractForm::AbstractForm(QWidget *parent)
-    : QWidget(parent)
+AbstractForm::AbstractForm(QWidget *parent) : QWidget(parent)
 {
     titleLabel = new QLabel(tr("title"));
     iconLabel = new QLabel;

@@ -5,8 +5,7 @@
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 
-AnnuaireForm::AnnuaireForm(QWidget *parent)
-    : FieldListForm("annuaires", parent)
+AnnuaireForm::AnnuaireForm(QWidget *parent) : FieldListForm("annuaires", parent)
 {
     buildFields();
 }

@@ -1,10 +1,10 @@
 #include "audithistorymodel.h"
 
 #include "session/windowwork.h"
+#include "store/sqlstatement.h"
 #include "store/valuetext.h"
 #include "study/audittrail.h"
 #include "study/fieldstates.h"
-#include "store/sqlstatement.h"
 #include "study/trailvalues.h"
 
 #include <QCoreApplication>
@@ -13,10 +13,8 @@
 #include <QSqlQuery>
 #include <QWidget>
 
-AuditHistoryModel::AuditHistoryModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+AuditHistoryModel::AuditHistoryModel(QObject *parent) : QAbstractTableModel(parent)
+{ }
 
 bool AuditHistoryModel::load(const QString &table, int recordId)
 {

@@ -5,8 +5,7 @@
 #include "fields/fieldlistwidget.h"
 #include "fields/modelfieldwidget.h"
 
-CentreAnnuaireForm::CentreAnnuaireForm(QWidget *parent)
-    : FieldListForm("annuaires_centres", parent)
+CentreAnnuaireForm::CentreAnnuaireForm(QWidget *parent) : FieldListForm("annuaires_centres", parent)
 {
     buildFields();
 }

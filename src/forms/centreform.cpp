@@ -10,8 +10,7 @@
 
 #include <QHBoxLayout>
 
-CentreForm::CentreForm(QWidget *parent)
-    : FieldListForm("centres", parent)
+CentreForm::CentreForm(QWidget *parent) : FieldListForm("centres", parent)
 {
     buildFields();
     // The protocol the centre belongs to, as chosen in the form.

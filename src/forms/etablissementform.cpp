@@ -3,8 +3,7 @@
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 
-EtablissementForm::EtablissementForm(QWidget *parent)
-    : FieldListForm("etablissements", parent)
+EtablissementForm::EtablissementForm(QWidget *parent) : FieldListForm("etablissements", parent)
 {
     buildFields();
 }

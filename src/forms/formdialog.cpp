@@ -1,9 +1,9 @@
 #include "formdialog.h"
 
 #include "abstractform.h"
-#include "session/typeahead.h"
 #include "fields/fieldlistwidget.h"
 #include "recordhistorydialog.h"
+#include "session/typeahead.h"
 #include "store/sessionaccess.h"
 
 #include <QApplication>
@@ -15,8 +15,7 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
-FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
-    : QDialog(parent), form(form)
+FormDialog::FormDialog(AbstractForm *form, QWidget *parent) : QDialog(parent), form(form)
 {
     saveButton = new QPushButton(tr("save"));
     cancelButton = new QPushButton(tr("annuler"));
@@ -68,8 +67,7 @@ FormDialog::FormDialog(AbstractForm *form, QWidget *parent)
             saveButton->setToolTip(RecordReviews::lockedText(fields->review()));
         }
     }
-    cancelButton->setToolTip(tr("Annuler (%1)")
-                                 .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
+    cancelButton->setToolTip(tr("Annuler (%1)").arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     auto *shortcut = new QShortcut(saveKeys, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     // A form can hold lists whose own forms are open inside it: both
@@ -127,13 +125,11 @@ bool FormDialog::maybeLeave(bool *saved)
     if (!form->isModified())
         return true;
 
-    QMessageBox box(QMessageBox::Warning, tr("Modifications non enregistrées"),
-                    tr("Enregistrer les modifications ?"),
+    QMessageBox box(QMessageBox::Warning, tr("Modifications non enregistrées"), tr("Enregistrer les modifications ?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     const QString title = form->title();
-    box.setInformativeText(title.isEmpty() || title == "title"
-                               ? tr("La fiche a été modifiée.")
-                               : tr("La fiche « %1 » a été modifiée.").arg(title));
+    box.setInformativeText(title.isEmpty() || title == "title" ? tr("La fiche a été modifiée.")
+                                                               : tr("La fiche « %1 » a été modifiée.").arg(title));
     box.button(QMessageBox::Save)->setText(tr("Enregistrer"));
     box.button(QMessageBox::Discard)->setText(tr("Ne pas enregistrer"));
     box.button(QMessageBox::Cancel)->setText(tr("Annuler"));

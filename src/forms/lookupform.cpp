@@ -2,11 +2,10 @@
 
 #include "fields/boolfieldwidget.h"
 #include "fields/fieldlistwidget.h"
-#include "study/tabletitles.h"
 #include "fields/stringfieldwidget.h"
+#include "study/tabletitles.h"
 
-LookupForm::LookupForm(const QString &table, QWidget *parent)
-    : FieldListForm(table, parent)
+LookupForm::LookupForm(const QString &table, QWidget *parent) : FieldListForm(table, parent)
 {
     if (table == "thematiques")
         fieldList->addField(tr("cnu"), "cnu", new StringFieldWidget);

@@ -6,8 +6,7 @@
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 
-PatientForm::PatientForm(QWidget *parent)
-    : FieldListForm("patients", parent)
+PatientForm::PatientForm(QWidget *parent) : FieldListForm("patients", parent)
 {
     buildFields();
 }

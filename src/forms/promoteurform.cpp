@@ -7,8 +7,7 @@
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 
-PromoteurForm::PromoteurForm(QWidget *parent)
-    : FieldListForm("promoteurs", parent)
+PromoteurForm::PromoteurForm(QWidget *parent) : FieldListForm("promoteurs", parent)
 {
     buildFields();
 }

@@ -12,8 +12,7 @@
 
 #include <QHBoxLayout>
 
-ProtocoleForm::ProtocoleForm(QWidget *parent)
-    : FieldListForm("protocoles", parent)
+ProtocoleForm::ProtocoleForm(QWidget *parent) : FieldListForm("protocoles", parent)
 {
     buildFields();
     auto *row = new QHBoxLayout;

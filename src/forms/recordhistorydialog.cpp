@@ -38,7 +38,7 @@ public:
         if (value.metaType().id() == QMetaType::QDateTime) {
             const QDateTime time = value.toDateTime();
             return RecordHistoryDialog::dayText(time.date(), locale) + ' '
-                   + locale.toString(time.time(), QLocale::ShortFormat);
+                + locale.toString(time.time(), QLocale::ShortFormat);
         }
         return QStyledItemDelegate::displayText(value, locale);
     }
@@ -46,8 +46,8 @@ public:
 
 } // namespace
 
-RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
-                                         const QHash<QString, QString> &labels, QWidget *parent)
+RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId, const QHash<QString, QString> &labels,
+                                         QWidget *parent)
     : QDialog(parent), m_table(table), m_recordId(recordId)
 {
     m_model = new AuditHistoryModel(this);
@@ -88,8 +88,8 @@ RecordHistoryDialog::RecordHistoryDialog(const QString &table, int recordId,
     // Return in the rows opens no file dialog; the lists' export key does.
     exportButton->setAutoDefault(false);
     const QKeySequence exportKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
-    exportButton->setToolTip(tr("Enregistrer cet historique dans un fichier CSV (%1)")
-                                 .arg(exportKeys.toString(QKeySequence::NativeText)));
+    exportButton->setToolTip(
+        tr("Enregistrer cet historique dans un fichier CSV (%1)").arg(exportKeys.toString(QKeySequence::NativeText)));
     connect(new QShortcut(exportKeys, this), &QShortcut::activated, exportButton, [exportButton] {
         if (exportButton->isEnabled())
             exportButton->click();

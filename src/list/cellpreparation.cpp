@@ -82,8 +82,8 @@ struct CellPreparation::ColumnBuild {
         std::vector<SortKey> keys;   // a Text key holds its text's number in distinct
         QHash<QString, int> numbers; // + 1
         QList<QString> distinct;
-        QList<QString> shownTexts;  // per distinct text, from a list
-        QList<QString> foldedTexts; // the same
+        QList<QString> shownTexts;               // per distinct text, from a list
+        QList<QString> foldedTexts;              // the same
         std::unique_ptr<CollationKeys> collated; // per distinct text
         std::vector<int> ordered;                // distinct numbers in collation order
         std::vector<char> sameAsBefore;          // per ordered: equal in collation to the one before
@@ -117,8 +117,7 @@ struct CellPreparation::Run {
     std::atomic<bool> cancelled{false};
 };
 
-CellPreparation::CellPreparation(const QLocale &locale, QObject *parent)
-    : QObject(parent), m_locale(locale)
+CellPreparation::CellPreparation(const QLocale &locale, QObject *parent) : QObject(parent), m_locale(locale)
 {
     connect(&m_timer, &QTimer::timeout, this, &CellPreparation::readSlice);
 }
@@ -310,8 +309,7 @@ bool CellPreparation::hand(const std::shared_ptr<Run> &run, int column, Chunk ch
     // Owned by the list until a worker takes it, or the build goes.
     auto *handed = new ColumnBuild::Handed{std::move(chunk), build.handed.load(std::memory_order_relaxed)};
     while (!build.handed.compare_exchange_weak(handed->next, handed, std::memory_order_release,
-                                               std::memory_order_relaxed)) {
-    }
+                                               std::memory_order_relaxed)) { }
     build.arrived.notify_one();
     return !build.running.exchange(true);
 }
@@ -446,7 +444,11 @@ void CellPreparation::mergeTexts(ColumnBuild *build)
     same.reserve(ordered.size() + run.size());
     size_t i = 0;
     size_t j = 0;
-    enum { None, Ordered, Run } last = None;
+    enum {
+        None,
+        Ordered,
+        Run
+    } last = None;
     int lastOrder = -1; // the last ordered text against the run's next, when it was taken
     while (i < ordered.size() || j < run.size()) {
         const int order = i == ordered.size() ? 1 : j == run.size() ? -1 : compare(ordered[i], run[j]);

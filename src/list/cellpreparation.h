@@ -33,7 +33,7 @@ public:
         int sortRole = 0;
         int filterRole = 0;
         int rows = 0;
-        std::vector<ColumnKeys> keys;      // for sortRole
+        std::vector<ColumnKeys> keys;       // for sortRole
         std::vector<QList<QString>> shown;  // filterRole's texts
         std::vector<QList<QString>> folded; // the same, folded (TextFolding)
     };

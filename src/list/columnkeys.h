@@ -14,7 +14,12 @@ class QAbstractItemModel;
 // dates (ISO date text too) by value, texts by their rank in collation
 // order; empty cells last.
 struct SortKey {
-    enum Kind : unsigned char { Number, Date, Text, Empty } kind = Empty;
+    enum Kind : unsigned char {
+        Number,
+        Date,
+        Text,
+        Empty
+    } kind = Empty;
     double number = 0; // a number, a date's milliseconds or a text's rank
 
     // The kind and value of a cell; a text's rank is left to the caller,
@@ -66,7 +71,7 @@ public:
                              size_t leftRow, size_t rightRow);
 
 private:
-    QList<QString> m_texts;     // distinct texts, in collation order
+    QList<QString> m_texts;      // distinct texts, in collation order
     std::vector<double> m_ranks; // theirs
 };
 

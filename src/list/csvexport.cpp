@@ -10,18 +10,12 @@
 #include <QSaveFile>
 #include <QTableView>
 
-CsvExport::CsvExport(QTableView *view)
-    : CsvExport(view->model(), view->horizontalHeader(), view->verticalHeader())
-{
-}
+CsvExport::CsvExport(QTableView *view) : CsvExport(view->model(), view->horizontalHeader(), view->verticalHeader())
+{ }
 
 CsvExport::CsvExport(QAbstractItemModel *model, QHeaderView *columnHeader, QHeaderView *rowHeader)
-    : m_model(model)
-    , m_columnHeader(columnHeader)
-    , m_rowHeader(rowHeader)
-    , m_separator(defaultSeparator(QLocale()))
-{
-}
+    : m_model(model), m_columnHeader(columnHeader), m_rowHeader(rowHeader), m_separator(defaultSeparator(QLocale()))
+{ }
 
 QChar CsvExport::defaultSeparator(const QLocale &locale)
 {
@@ -106,7 +100,8 @@ bool CsvExport::write(const QString &fileName)
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
+        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2")
+                      .arg(shownName, file.errorString());
         return false;
     }
 
@@ -131,13 +126,15 @@ bool CsvExport::write(const QString &fileName)
     }
 
     if (!written) {
-        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
+        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2")
+                      .arg(shownName, file.errorString());
         file.cancelWriting();
         m_rows = 0;
         return false;
     }
     if (!file.commit()) {
-        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2").arg(shownName, file.errorString());
+        m_error = QCoreApplication::translate("CsvExport", "Impossible d'écrire « %1 » : %2")
+                      .arg(shownName, file.errorString());
         m_rows = 0;
         return false;
     }

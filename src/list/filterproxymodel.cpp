@@ -159,9 +159,9 @@ void FilterProxyModel::setSourceModel(QAbstractItemModel *source)
             m_sourceConnections << connect(source, about, this, &FilterProxyModel::sourceAboutToBeReset);
         for (auto done : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
             m_sourceConnections << connect(source, done, this, &FilterProxyModel::sourceReset);
-        m_sourceConnections
-            << connect(source, &QAbstractItemModel::columnsAboutToBeMoved, this, &FilterProxyModel::sourceAboutToBeReset)
-            << connect(source, &QAbstractItemModel::columnsMoved, this, &FilterProxyModel::sourceReset);
+        m_sourceConnections << connect(source, &QAbstractItemModel::columnsAboutToBeMoved, this,
+                                       &FilterProxyModel::sourceAboutToBeReset)
+                            << connect(source, &QAbstractItemModel::columnsMoved, this, &FilterProxyModel::sourceReset);
     }
     // Once a list's last rows are in, the workers finish without waiting
     // for a quiet moment.
@@ -224,8 +224,8 @@ void FilterProxyModel::sort(int column, Qt::SortOrder order)
     const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
     const auto ready = [this, rows](int keyColumn) {
         return keyColumn < 0
-               || (size_t(keyColumn) < m_sortKeys.size() && m_sortKeys[size_t(keyColumn)].keys.size() == size_t(rows)
-                   && m_sortKeys[size_t(keyColumn)].ranked());
+            || (size_t(keyColumn) < m_sortKeys.size() && m_sortKeys[size_t(keyColumn)].keys.size() == size_t(rows)
+                && m_sortKeys[size_t(keyColumn)].ranked());
     };
     if (m_askedColumn >= 0 && m_askedColumn < columns && !(ready(m_askedColumn) && ready(tieBreakFor(m_askedColumn)))
         && m_preparation->isCurrent()) {
@@ -392,8 +392,8 @@ void FilterProxyModel::placeAgain(int first, int last)
     merged.reserve(m_order.size());
     auto next = order.begin();
     for (const int row : rows) {
-        const auto place = std::lower_bound(next, order.end(), row,
-                                            [this](int kept, int placed) { return inOrder(kept, placed); });
+        const auto place =
+            std::lower_bound(next, order.end(), row, [this](int kept, int placed) { return inOrder(kept, placed); });
         merged.insert(merged.end(), next, place);
         merged.push_back(row);
         next = place;
@@ -654,7 +654,8 @@ void FilterProxyModel::startMatching()
     // The proxy waits for its workers before it goes, so this outlives them.
     m_pool.start([this, pass] {
         if (pass->match())
-            QMetaObject::invokeMethod(this, [this, pass] { finishPass(pass); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, pass] { finishPass(pass); }, Qt::QueuedConnection);
     });
 }
 
@@ -935,9 +936,9 @@ void FilterProxyModel::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int
     if (parent.isValid())
         return;
     // Out of the proxy while the source still has them, as views expect.
-    m_order.erase(std::remove_if(m_order.begin(), m_order.end(),
-                                 [first, last](int row) { return row >= first && row <= last; }),
-                  m_order.end());
+    m_order.erase(
+        std::remove_if(m_order.begin(), m_order.end(), [first, last](int row) { return row >= first && row <= last; }),
+        m_order.end());
     int runs = 0;
     bool inRun = false;
     for (const int row : m_shown) {

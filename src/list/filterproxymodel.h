@@ -184,8 +184,7 @@ private:
     void apply(bool active, std::vector<char> accepted);
     void setState(const QString &error, bool filtering);
     void dropCaches();
-    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-                           const QList<int> &roles);
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
 

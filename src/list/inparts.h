@@ -7,8 +7,7 @@
 // part(0) … part(parts - 1) at once, the first on the calling thread; back
 // once all are done. For work on a list's rows or texts that splits into
 // independent ranges.
-template <typename Part>
-void inParts(int parts, const Part &part)
+template <typename Part> void inParts(int parts, const Part &part)
 {
     std::vector<std::future<void>> running;
     for (int other = 1; other < parts; ++other)

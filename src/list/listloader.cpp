@@ -145,8 +145,8 @@ ListLoader::Outcome ListLoader::handMarks(quint64 generation, std::future<MarksR
     return Outcome::Done;
 }
 
-ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, QList<QVariant> *ids,
-                                    QSqlError *error, bool *started)
+ListLoader::Outcome ListLoader::run(quint64 generation, const QString &query, QList<QVariant> *ids, QSqlError *error,
+                                    bool *started)
 {
     if (!m_connection.open(error))
         return Outcome::Failed;

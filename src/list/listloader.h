@@ -56,8 +56,7 @@ public slots:
 signals:
     // The first batch carries the fields (names and types, no values), also
     // when the list is empty; values are row-major.
-    void rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values,
-                  bool first);
+    void rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values, bool first);
     // After the last rows, before the tags and completions.
     void rowsComplete(quint64 generation);
     void tagsRead(quint64 generation, const QList<bool> &tags);
@@ -68,10 +67,13 @@ signals:
     void failed(quint64 generation, const QSqlError &error);
 
 private:
-    enum class Outcome { Done, Cancelled, Failed };
+    enum class Outcome {
+        Done,
+        Cancelled,
+        Failed
+    };
     // The rows; ids: each row's record id, in order.
-    Outcome run(quint64 generation, const QString &query, QList<QVariant> *ids, QSqlError *error,
-                bool *started);
+    Outcome run(quint64 generation, const QString &query, QList<QVariant> *ids, QSqlError *error, bool *started);
     // Sleeps ms, in slices; false when a newer load came meanwhile.
     bool pauseFor(quint64 generation, int ms);
     Outcome handMarks(quint64 generation, std::future<MarksReader::Result> &pending, const QList<QVariant> &ids,

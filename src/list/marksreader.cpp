@@ -6,8 +6,7 @@
 
 MarksReader::MarksReader(std::shared_ptr<std::atomic<quint64>> latest, QObject *parent)
     : QObject(parent), m_latest(std::move(latest)), m_connection(QStringLiteral("cardine-marks"))
-{
-}
+{ }
 
 MarksReader::~MarksReader() = default;
 
@@ -42,9 +41,8 @@ MarksReader::Result MarksReader::read(quint64 generation, const QString &table, 
             QSqlDatabase db = m_connection.database();
             result.marks.reserve(m_lastRecords);
             result.ok = result.marks.readTags(db, table, userId, {}, &result.error)
-                        && result.marks.readCompletions(db, table, {}, &result.error)
-                        && (m_noQuestions
-                            || result.marks.readQuestions(db, table, {}, &result.error, &m_noQuestions));
+                && result.marks.readCompletions(db, table, {}, &result.error)
+                && (m_noQuestions || result.marks.readQuestions(db, table, {}, &result.error, &m_noQuestions));
         }
         if (result.ok) {
             m_lastRecords = result.marks.completionCount();

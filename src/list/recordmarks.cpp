@@ -1,8 +1,8 @@
 #include "recordmarks.h"
 
+#include "store/sqlstatement.h"
 #include "study/fieldquestions.h"
 #include "study/fieldstates.h"
-#include "store/sqlstatement.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -44,8 +44,7 @@ double RecordMarks::completion(qlonglong sum, qlonglong count)
     return count > 0 ? 0.5 + 0.5 * (double(sum) / double(count)) : 1.0;
 }
 
-bool RecordMarks::readTags(QSqlDatabase db, const QString &table, int userId, const QStringList &only,
-                           QSqlError *error)
+bool RecordMarks::readTags(QSqlDatabase db, const QString &table, int userId, const QStringList &only, QSqlError *error)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -62,8 +61,7 @@ bool RecordMarks::readTags(QSqlDatabase db, const QString &table, int userId, co
     return true;
 }
 
-bool RecordMarks::readCompletions(QSqlDatabase db, const QString &table, const QStringList &only,
-                                  QSqlError *error)
+bool RecordMarks::readCompletions(QSqlDatabase db, const QString &table, const QStringList &only, QSqlError *error)
 {
     QString statement = completionStatement();
     if (!only.isEmpty())

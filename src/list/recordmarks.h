@@ -11,8 +11,7 @@
 // Values by record id, joined as the database compares ids: as text. Ids
 // in canonical integer form take an integer key, which is much cheaper to
 // hash; two ids match through it exactly when their texts are equal.
-template <typename T>
-class IdMap
+template <typename T> class IdMap
 {
 public:
     // The id in its canonical decimal form ("42", "-7"; not "042", "+4",
@@ -57,8 +56,7 @@ private:
     QHash<QString, T> texts;
 };
 
-template <typename T>
-bool IdMap<T>::canonicalInteger(QStringView text, qint64 *number)
+template <typename T> bool IdMap<T>::canonicalInteger(QStringView text, qint64 *number)
 {
     const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
     const qsizetype digits = text.size() - sign;
@@ -75,8 +73,7 @@ bool IdMap<T>::canonicalInteger(QStringView text, qint64 *number)
     return true;
 }
 
-template <typename T>
-bool IdMap<T>::isIntegerType(const QVariant &value)
+template <typename T> bool IdMap<T>::isIntegerType(const QVariant &value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Int:
@@ -106,8 +103,7 @@ public:
 
     // only: the ids of the records to read, in decimal; empty reads all.
     bool readTags(QSqlDatabase db, const QString &table, int userId, const QStringList &only, QSqlError *error);
-    bool readCompletions(QSqlDatabase db, const QString &table, const QStringList &only,
-                         QSqlError *error);
+    bool readCompletions(QSqlDatabase db, const QString &table, const QStringList &only, QSqlError *error);
     // The records' questions not closed. A database from before questions
     // has none to count: then true, and *absent set when given, so that
     // the next reads need not ask again.

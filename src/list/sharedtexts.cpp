@@ -10,8 +10,7 @@ const int mostKept = 8192;
 } // namespace
 
 SharedTexts::SharedTexts(int columns) : m_columns(size_t(qMax(0, columns)))
-{
-}
+{ }
 
 QVariant SharedTexts::share(int column, QVariant value)
 {

@@ -2,33 +2,32 @@
 
 #include "study/tabletitles.h"
 
-#include "session/reconnector.h"
-#include "session/windowwork.h"
 #include "listloader.h"
 #include "recordmarks.h"
+#include "session/reconnector.h"
+#include "session/windowwork.h"
 #include "sharedtexts.h"
+#include "store/currentuser.h"
+#include "store/logging.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
 #include "store/valuetext.h"
-#include "store/currentuser.h"
-#include "store/logging.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDate>
 #include <QDateTime>
+#include <QDebug>
 #include <QLocale>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QWidget>
 #include <QThread>
 #include <QThreadPool>
+#include <QWidget>
 #include <utility>
 
 SqlTableModel::SqlTableModel(const QString &tableName, QObject *parent)
-    : QAbstractTableModel(parent), m_tableName(tableName),
-      m_latest(std::make_shared<std::atomic<quint64>>(0))
+    : QAbstractTableModel(parent), m_tableName(tableName), m_latest(std::make_shared<std::atomic<quint64>>(0))
 {
     m_announceTimer.setInterval(0);
     connect(&m_announceTimer, &QTimer::timeout, this, &SqlTableModel::announceSlice);
@@ -123,8 +122,7 @@ bool SqlTableModel::read(const QString &query, Load *load, QSqlError *error)
         m_statements += 3;
         marks.reserve(rows);
         if (!marks.readTags(db, m_tableName, CurrentUser::id(), {}, error)
-            || !marks.readCompletions(db, m_tableName, {}, error)
-            || !marks.readQuestions(db, m_tableName, {}, error))
+            || !marks.readCompletions(db, m_tableName, {}, error) || !marks.readQuestions(db, m_tableName, {}, error))
             return false;
         load->questions = marks.openQuestions();
     }
@@ -286,8 +284,7 @@ void SqlTableModel::reload()
     load(m_query);
 }
 
-void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values,
-                             bool first)
+void SqlTableModel::rowsRead(quint64 generation, const QSqlRecord &fields, const QList<QVariant> &values, bool first)
 {
     if (generation != m_generation)
         return;
@@ -420,15 +417,14 @@ bool SqlTableModel::readRows(const QStringList &ids, Load *load, QSqlError *erro
     QSqlQuery list;
     list.setForwardOnly(true);
     ++m_statements;
-    if (!list.exec(QString("SELECT * FROM (%1) cardine_rows WHERE cardine_rows.id IN (%2)")
-                       .arg(m_query, ids.join(',')))) {
+    if (!list.exec(
+            QString("SELECT * FROM (%1) cardine_rows WHERE cardine_rows.id IN (%2)").arg(m_query, ids.join(',')))) {
         *error = list.lastError();
         return false;
     }
     load->fields = list.record();
     if (load->fields.count() != m_columns || load->fields.indexOf("id") != m_idColumn) {
-        *error = QSqlError(QString(), QStringLiteral("the narrowed list has other columns"),
-                           QSqlError::StatementError);
+        *error = QSqlError(QString(), QStringLiteral("the narrowed list has other columns"), QSqlError::StatementError);
         return false;
     }
     while (list.next()) {
@@ -444,8 +440,7 @@ bool SqlTableModel::readRows(const QStringList &ids, Load *load, QSqlError *erro
     const QSqlDatabase db = QSqlDatabase::database();
     m_statements += 3;
     if (!marks.readTags(db, m_tableName, CurrentUser::id(), ids, error)
-        || !marks.readCompletions(db, m_tableName, ids, error)
-        || !marks.readQuestions(db, m_tableName, ids, error))
+        || !marks.readCompletions(db, m_tableName, ids, error) || !marks.readQuestions(db, m_tableName, ids, error))
         return false;
     load->questions = marks.openQuestions();
     const int rows = int(load->values.size() / m_columns);
@@ -469,9 +464,8 @@ bool SqlTableModel::refreshRows(const QStringList &requested)
             continue;
         ids << id;
     }
-    const bool partial = !m_loading && !ids.isEmpty() && ids.size() <= partialLimit && m_idColumn >= 0
-                         && m_columns > 0 && !m_query.isEmpty() && completionsKnown()
-                         && tags.size() == qsizetype(m_rows);
+    const bool partial = !m_loading && !ids.isEmpty() && ids.size() <= partialLimit && m_idColumn >= 0 && m_columns > 0
+        && !m_query.isEmpty() && completionsKnown() && tags.size() == qsizetype(m_rows);
     if (!partial) {
         reload();
         return true;

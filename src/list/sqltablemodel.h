@@ -2,12 +2,12 @@
 #define SQLTABLEMODEL_H
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 
@@ -117,8 +117,7 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 public slots:
     void refresh();
@@ -155,10 +154,7 @@ private:
     static constexpr int announcedRows = 8192;
 
     QString idText(int row) const;
-    const QVariant &value(int row, int column) const
-    {
-        return m_values.at(qsizetype(row) * m_columns + column);
-    }
+    const QVariant &value(int row, int column) const { return m_values.at(qsizetype(row) * m_columns + column); }
 
     QSqlRecord m_fields;      // names and types, no values
     QList<QVariant> m_values; // row-major, m_columns per row

@@ -1,9 +1,9 @@
 #include "recruitmentview.h"
 
-#include "session/windowwork.h"
 #include "list/csvexport.h"
 #include "report/chartpainter.h"
 #include "report/pdfreport.h"
+#include "session/windowwork.h"
 #include "store/sqlfailure.h"
 
 #include <QChart>
@@ -12,8 +12,8 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,8 +29,8 @@
 #include <QTableView>
 #include <QTimeZone>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 
@@ -65,8 +65,9 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     const QList<QPair<Column, QString>> explained = {
         {Planned, tr("Les patients que le centre prévoit d'inclure ; au total, la somme de ceux des centres")},
         {Target, tr("Les patients attendus pour le protocole, son objectif")},
-        {TargetDate, tr("Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le "
-                        "seront au rythme des inclusions")},
+        {TargetDate,
+         tr("Le jour où les prévus du centre, les attendus du protocole, ont été atteints, ou le "
+            "seront au rythme des inclusions")},
     };
     for (const auto &[column, tip] : explained)
         m_table->horizontalHeaderItem(column)->setToolTip(tip);
@@ -90,11 +91,11 @@ RecruitmentView::RecruitmentView(QWidget *parent)
     onKeys(printButton, QKeySequence::Print, tr("Le graphique et le tableau dans un rapport PDF"));
     closeButton->setAutoDefault(false);
     closeButton->setDefault(false);
-    closeButton->setToolTip(tr("Fermer la fenêtre (%1)")
-                                .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
+    closeButton->setToolTip(
+        tr("Fermer la fenêtre (%1)").arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)));
     connect(chartButton, &QPushButton::clicked, this, [this] {
-        chooseFile(tr("Enregistrer le graphique"), {{tr("Image PNG (*.png)"), ".png"}, {tr("Image SVG (*.svg)"), ".svg"}},
-                   &RecruitmentView::saveChart);
+        chooseFile(tr("Enregistrer le graphique"),
+                   {{tr("Image PNG (*.png)"), ".png"}, {tr("Image SVG (*.svg)"), ".svg"}}, &RecruitmentView::saveChart);
     });
     connect(tableButton, &QPushButton::clicked, this, [this] {
         chooseFile(tr("Exporter le tableau"), {{tr("CSV (*.csv)"), ".csv"}}, &RecruitmentView::exportTable);
@@ -144,8 +145,8 @@ bool RecruitmentView::load(int protocolId, const QDate &asOf)
     if (!ok) {
         // What is shown stays; the reason comes above it.
         const QString sentence = SqlFailure::sentence(error);
-        m_failure->setText(tr("Le recrutement n'a pas pu être lu : %1").arg(sentence.isEmpty() ? error.text()
-                                                                                              : sentence));
+        m_failure->setText(
+            tr("Le recrutement n'a pas pu être lu : %1").arg(sentence.isEmpty() ? error.text() : sentence));
         m_failure->show();
         return false;
     }
@@ -158,8 +159,9 @@ bool RecruitmentView::load(int protocolId, const QDate &asOf)
 ReportChart RecruitmentView::chartOf(const RecruitmentFigures::Figures &f)
 {
     ReportChart chart;
-    chart.title = f.target >= 0 ? tr("%1 : %2 inclus sur %3 attendus").arg(f.protocol).arg(f.total.included).arg(f.target)
-                                : tr("%1 : %2 inclus").arg(f.protocol).arg(f.total.included);
+    chart.title = f.target >= 0
+        ? tr("%1 : %2 inclus sur %3 attendus").arg(f.protocol).arg(f.total.included).arg(f.target)
+        : tr("%1 : %2 inclus").arg(f.protocol).arg(f.total.included);
     chart.first = f.total.start.isValid() ? f.total.start : f.asOf;
     chart.last = f.asOf;
     const auto curve = [](const RecruitmentFigures::Line &line, const QString &name) {
@@ -202,12 +204,19 @@ ReportChart RecruitmentView::chartOf(const RecruitmentFigures::Figures &f)
 ReportTable RecruitmentView::tableOf(const RecruitmentFigures::Figures &f)
 {
     ReportTable table;
-    table.headers = QStringList{tr("centre"), tr("ouverture"), tr("prévus"), tr("attendus"), tr("inclus"),
-                                tr("sortis"), tr("inclusions par mois"), tr("dernière inclusion"),
-                                tr("objectif atteint le"), tr("retard")};
+    table.headers = QStringList{tr("centre"),
+                                tr("ouverture"),
+                                tr("prévus"),
+                                tr("attendus"),
+                                tr("inclus"),
+                                tr("sortis"),
+                                tr("inclusions par mois"),
+                                tr("dernière inclusion"),
+                                tr("objectif atteint le"),
+                                tr("retard")};
     for (int column = 0; column < ColumnCount; ++column) {
-        const bool number = column == Planned || column == Target || column == Included || column == Withdrawn
-                            || column == PerMonth;
+        const bool number =
+            column == Planned || column == Target || column == Included || column == Withdrawn || column == PerMonth;
         table.alignments << (number ? Qt::AlignRight : Qt::AlignLeft);
     }
     const auto count = [](int value) { return value < 0 ? QString() : QString::number(value); };
@@ -278,8 +287,8 @@ void RecruitmentView::showFigures()
                 return;
             }
             const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(point.x()), QTimeZone::utc()).date();
-            QToolTip::showText(QCursor::pos(), tr("%1 — %2 : %3").arg(series->name(), shortDate(day))
-                                                   .arg(qRound(point.y())));
+            QToolTip::showText(QCursor::pos(),
+                               tr("%1 — %2 : %3").arg(series->name(), shortDate(day)).arg(qRound(point.y())));
         });
     }
     xAxis->setRange(QDateTime(drawn.first, QTime(0, 0), QTimeZone::utc()),
@@ -374,8 +383,8 @@ bool RecruitmentView::printReport(const QString &pdfFileName, QString *error)
 void RecruitmentView::chooseFile(const QString &caption, const QList<QPair<QString, QString>> &formats,
                                  bool (RecruitmentView::*write)(const QString &, QString *))
 {
-    const QString proposed = CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol})
-                                 .replace(".csv", formats.first().second);
+    const QString proposed =
+        CsvExport::proposedFileName({tr("recrutement"), m_figures.protocol}).replace(".csv", formats.first().second);
     QString error;
     if (!readWhole(&error)) {
         QMessageBox::warning(this, caption, error);
@@ -401,9 +410,9 @@ void RecruitmentView::chooseFile(const QString &caption, const QList<QPair<QStri
         }
         file += suffix;
         if (QFileInfo::exists(file)
-            && QMessageBox::question(this, caption, tr("%1 existe déjà. Le remplacer ?")
-                                                        .arg(QDir::toNativeSeparators(file)))
-                   != QMessageBox::Yes)
+            && QMessageBox::question(this, caption,
+                                     tr("%1 existe déjà. Le remplacer ?").arg(QDir::toNativeSeparators(file)))
+                != QMessageBox::Yes)
             return;
     }
     if (!(this->*write)(file, &error))

@@ -53,8 +53,19 @@ public:
     QStandardItemModel *tableModel() const { return m_table; }
 
     // The table's columns, as the CSV names them.
-    enum Column { Centre, Opening, Planned, Target, Included, Withdrawn, PerMonth, LastInclusion, TargetDate, Late,
-                  ColumnCount };
+    enum Column {
+        Centre,
+        Opening,
+        Planned,
+        Target,
+        Included,
+        Withdrawn,
+        PerMonth,
+        LastInclusion,
+        TargetDate,
+        Late,
+        ColumnCount
+    };
 
 private:
     void showFigures();

@@ -127,8 +127,8 @@ void ChartPainter::paintPlot(QPainter &painter, const QRectF &rect) const
     const QString format = QStringLiteral("MMM yyyy");
     qreal widest = 0;
     for (int month = firstMonth; month <= lastMonth; ++month)
-        widest = std::max(widest,
-                          fm.horizontalAdvance(QLocale().toString(QDate(month / 12, month % 12 + 1, 1), format)));
+        widest =
+            std::max(widest, fm.horizontalAdvance(QLocale().toString(QDate(month / 12, month % 12 + 1, 1), format)));
     int every = 1;
     for (int candidate : {1, 2, 3, 4, 6, 12, 24, 60, 120, 600}) {
         every = candidate;

@@ -23,7 +23,7 @@ namespace {
 struct Slice {
     qreal height = 0;
     qreal spaceBefore = 0; // none at the top of a page
-    int header = -1; // the slice drawn above this one when it opens a page
+    int header = -1;       // the slice drawn above this one when it opens a page
     bool keepWithNext = false;
     std::function<void(QPainter &, const QRectF &)> paint;
 };
@@ -64,8 +64,7 @@ class Pages
 public:
     Pages(QPaintDevice *device, const QRectF &area)
         : m_device(device), m_area(area), m_mm(device->logicalDpiY() / 25.4), m_pt(device->logicalDpiY() / 72.0)
-    {
-    }
+    { }
 
     qreal mm(qreal value) const { return value * m_mm; }
     qreal pt(qreal value) const { return value * m_pt; }
@@ -173,9 +172,9 @@ void Pages::table(const ReportTable &table)
             qreal left = rect.left();
             for (int c = 0; c < columns; ++c) {
                 if (c < cells.size())
-                    painter.drawText(QRectF(left + padX, rect.top() + padY, widths.at(c) - 2 * padX,
-                                            rect.height() - 2 * padY),
-                                     cells.at(c), wrapping(alignments.at(c) | Qt::AlignVCenter));
+                    painter.drawText(
+                        QRectF(left + padX, rect.top() + padY, widths.at(c) - 2 * padX, rect.height() - 2 * padY),
+                        cells.at(c), wrapping(alignments.at(c) | Qt::AlignVCenter));
                 left += widths.at(c);
             }
             painter.setPen(header ? QPen(Qt::black, 0.8 * ptUnit) : QPen(QColor(0xcc, 0xcc, 0xcc), 0.4 * ptUnit));
@@ -228,10 +227,8 @@ QList<QList<QPair<int, qreal>>> Pages::paginate(qreal firstHead, qreal head, qre
 
 } // namespace
 
-PdfReport::PdfReport(const QString &title)
-    : m_title(title)
-{
-}
+PdfReport::PdfReport(const QString &title) : m_title(title)
+{ }
 
 bool PdfReport::write(const QString &fileName, QString *error)
 {
@@ -312,8 +309,9 @@ bool PdfReport::write(const QString &fileName, QString *error)
         }
         painter.setFont(small);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(area.left(), area.bottom() - smallMetrics.height(), area.width(), smallMetrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, tr("page %1 sur %2").arg(p + 1).arg(placed.size()));
+        painter.drawText(
+            QRectF(area.left(), area.bottom() - smallMetrics.height(), area.width(), smallMetrics.height()),
+            Qt::AlignRight | Qt::AlignVCenter, tr("page %1 sur %2").arg(p + 1).arg(placed.size()));
     }
     if (!painter.end() || !file.commit())
         return fail();

@@ -21,19 +21,20 @@ CommitSettlement::Verdict CommitSettlement::settle(QWidget *window, const Commit
     // stuck in the commit, and is brought back first.
     for (int attempt = 0; attempt < 2; ++attempt) {
         *error = QSqlError();
-        waited = WindowWork::run(window, tr("Le serveur n'a pas confirmé l'enregistrement : attente de sa réponse"), [&] {
-            QElapsedTimer since;
-            since.start();
-            for (;;) {
-                state = CommitOutcome::ask(QSqlDatabase::database(), handle, error);
-                if (error->isValid() || state != CommitOutcome::State::Pending || since.elapsed() > waitMs
-                    || SqlTransaction::isAbandoned())
-                    break;
-                QThread::msleep(200);
-            }
-            if (state == CommitOutcome::State::Unknown && !error->isValid())
-                checked = landed(&stored, error);
-        });
+        waited =
+            WindowWork::run(window, tr("Le serveur n'a pas confirmé l'enregistrement : attente de sa réponse"), [&] {
+                QElapsedTimer since;
+                since.start();
+                for (;;) {
+                    state = CommitOutcome::ask(QSqlDatabase::database(), handle, error);
+                    if (error->isValid() || state != CommitOutcome::State::Pending || since.elapsed() > waitMs
+                        || SqlTransaction::isAbandoned())
+                        break;
+                    QThread::msleep(200);
+                }
+                if (state == CommitOutcome::State::Unknown && !error->isValid())
+                    checked = landed(&stored, error);
+            });
         if (waited == WindowWork::Outcome::GivenUp || attempt > 0 || !Reconnector::isLost(*error))
             break;
         if (!Reconnector::instance()->restore(window))

@@ -1,14 +1,14 @@
 #include "reconnector.h"
 
 #include "reconnectnotice.h"
-#include "windowwork.h"
 #include "store/connectionsetup.h"
 #include "store/connectionwatch.h"
 #include "store/connectoptions.h"
+#include "store/logging.h"
 #include "store/serverhosts.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
-#include "store/logging.h"
+#include "windowwork.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -17,10 +17,8 @@
 #include <QSqlDatabase>
 #include <QThread>
 
-Reconnector::Reconnector(QObject *parent)
-    : QObject(parent)
-{
-}
+Reconnector::Reconnector(QObject *parent) : QObject(parent)
+{ }
 
 Reconnector *Reconnector::instance()
 {
@@ -67,31 +65,36 @@ bool Reconnector::reopen(QString *error, QWidget *window)
     // Off the window's thread: a server that does not answer takes the
     // connect timeout, for each server tried.
     const int servers = std::max<int>(1, ServerHosts(ConnectionSetup::session().hosts).hosts().size());
-    const int boundMs = servers * (ConnectOptions::connectTimeoutSeconds + ConnectOptions::readWriteTimeoutSeconds) * 1000;
+    const int boundMs =
+        servers * (ConnectOptions::connectTimeoutSeconds + ConnectOptions::readWriteTimeoutSeconds) * 1000;
     const QString name = QLatin1String(QSqlDatabase::defaultConnection);
     const QString left = ConnectionWatch::serverOf(name);
-    m_givenUp = WindowWork::run(window, tr("Reconnexion au serveur"), [&] {
-        // database(name, false): a plain database() would reopen it itself
-        // and hide the first failure.
-        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-        valid = db.isValid();
-        if (!valid)
-            return;
-        // The server the session lost goes last: on a cluster another one
-        // takes it at once, rather than the one that just failed, which
-        // may look whole for a moment when it comes back (a thawed node).
-        ServerHosts::noteSilent(db);
-        db.close();
-        if (ConnectionSetup::isSessionOf(db))
-            ok = ConnectionSetup::session().open(db, &setupError);
-        else
-            ok = db.open() && SqlSession::configure(db, &setupError);
-        if (!ok) {
-            if (setupError.isEmpty())
-                setupError = db.lastError().text();
-            db.close();
-        }
-    }, boundMs) == WindowWork::Outcome::GivenUp;
+    m_givenUp = WindowWork::run(
+                    window, tr("Reconnexion au serveur"),
+                    [&] {
+                        // database(name, false): a plain database() would reopen it itself
+                        // and hide the first failure.
+                        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+                        valid = db.isValid();
+                        if (!valid)
+                            return;
+                        // The server the session lost goes last: on a cluster another one
+                        // takes it at once, rather than the one that just failed, which
+                        // may look whole for a moment when it comes back (a thawed node).
+                        ServerHosts::noteSilent(db);
+                        db.close();
+                        if (ConnectionSetup::isSessionOf(db))
+                            ok = ConnectionSetup::session().open(db, &setupError);
+                        else
+                            ok = db.open() && SqlSession::configure(db, &setupError);
+                        if (!ok) {
+                            if (setupError.isEmpty())
+                                setupError = db.lastError().text();
+                            db.close();
+                        }
+                    },
+                    boundMs)
+        == WindowWork::Outcome::GivenUp;
     if (!valid) {
         if (error)
             *error = QStringLiteral("no connection was ever opened");
@@ -137,9 +140,8 @@ bool Reconnector::restore(QWidget *parent)
         }
         if (!isDown())
             return true;
-        QMessageBox box(QMessageBox::Warning, tr("connexion"),
-                        tr("La connexion au serveur est perdue"), QMessageBox::NoButton,
-                        parent);
+        QMessageBox box(QMessageBox::Warning, tr("connexion"), tr("La connexion au serveur est perdue"),
+                        QMessageBox::NoButton, parent);
         box.setInformativeText(tr("Ce qui a été saisi est gardé. Réessayez quand le "
                                   "serveur répond de nouveau."));
         box.setDetailedText(error);

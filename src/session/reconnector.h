@@ -6,7 +6,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-
 class QWidget;
 
 // Brings the default connection back when the server dropped it (a

@@ -12,16 +12,15 @@ StepRunner::Verdict StepRunner::run(QWidget *window, const Step &step, QSqlError
     for (int attempt = 0; attempt <= step.reconnections; ++attempt) {
         bool ended = false;
         const WindowWork::Outcome waited = WindowWork::run(window, step.what, [&] { ended = step.run(); });
-        const CommitOutcome::Handle handle =
-            !ended && step.unanswered ? step.unanswered() : CommitOutcome::Handle();
+        const CommitOutcome::Handle handle = !ended && step.unanswered ? step.unanswered() : CommitOutcome::Handle();
         // Given up while the commit was on its way: it may land all the same.
         if (waited == WindowWork::Outcome::GivenUp)
             return handle.isValid() ? Verdict::Unconfirmed : Verdict::GivenUp;
         if (ended)
             return Verdict::Done;
         *error = waited == WindowWork::Outcome::TimedOut && !handle.isValid() && step.silence.isValid()
-                     ? step.silence
-                     : step.failure();
+            ? step.silence
+            : step.failure();
         if (handle.isValid()) {
             QSqlError why;
             switch (CommitSettlement::settle(window, handle, step.landed, &why)) {

@@ -80,10 +80,8 @@ bool isHeld(QWidget *window)
 
 } // namespace
 
-TypeAhead::TypeAhead(QObject *parent)
-    : QObject(parent)
-{
-}
+TypeAhead::TypeAhead(QObject *parent) : QObject(parent)
+{ }
 
 TypeAhead *TypeAhead::instance()
 {

@@ -1,7 +1,7 @@
 #include "windowwork.h"
 
-#include "waitnotice.h"
 #include "typeahead.h"
+#include "waitnotice.h"
 
 #include "store/connectioncut.h"
 #include "store/schema.h"
@@ -60,11 +60,7 @@ struct Piece {
 class WorkerThread : public QThread
 {
 public:
-    explicit WorkerThread(QObject *parent)
-        : QThread(parent)
-    {
-        setObjectName("cardine-window-work");
-    }
+    explicit WorkerThread(QObject *parent) : QThread(parent) { setObjectName("cardine-window-work"); }
 
     ~WorkerThread() override
     {
@@ -189,8 +185,7 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        {
+        case QEvent::Wheel: {
             const bool notices = WaitDialog::holds(widgetOf(watched));
             // A notice takes its keys before any shortcut of the window
             // (Escape there gives up): a shortcut would eat them unused.
@@ -220,10 +215,8 @@ private:
 
 } // namespace
 
-WindowWork::WindowWork(QObject *parent)
-    : QObject(parent)
-{
-}
+WindowWork::WindowWork(QObject *parent) : QObject(parent)
+{ }
 
 void WindowWork::giveUp()
 {
@@ -329,7 +322,8 @@ WindowWork::Outcome WindowWork::run(QWidget *window, const QString &what, const 
             // A connection still being made has no socket to shut yet: it
             // ends with its connect timeout.
             if (outcome == Outcome::GivenUp)
-                notice->setLabelText(tr("%1 : abandon… (%2 s)\nCe qui a été saisi est gardé.").arg(what).arg(waited / 1000));
+                notice->setLabelText(
+                    tr("%1 : abandon… (%2 s)\nCe qui a été saisi est gardé.").arg(what).arg(waited / 1000));
             else
                 notice->setLabelText(tr("%1… (%2 s)\nCe qui a été saisi est gardé.").arg(what).arg(waited / 1000));
             notice->setGiveUpOffered(waited >= giveUpAfterMs && outcome == Outcome::Done);

@@ -7,16 +7,15 @@
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
 #include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace {
 
 // A client library's function by name, from the copy the driver loaded.
-template <typename Function>
-Function loaded(const char *library, const char *name)
+template <typename Function> Function loaded(const char *library, const char *name)
 {
     void *handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
     return handle ? reinterpret_cast<Function>(dlsym(handle, name)) : nullptr;
@@ -58,7 +57,8 @@ ConnectionCut::Socket ConnectionCut::socketOf(const QSqlDriver *driver)
 {
     Socket socket;
     const int fd = socketNumber(driver);
-    struct stat status {};
+    struct stat status {
+    };
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode))
         return socket;
     socket.fd = fd;
@@ -69,9 +69,10 @@ ConnectionCut::Socket ConnectionCut::socketOf(const QSqlDriver *driver)
 
 bool ConnectionCut::isSame(const Socket &socket)
 {
-    struct stat status {};
+    struct stat status {
+    };
     return socket.isValid() && ::fstat(socket.fd, &status) == 0 && quint64(status.st_dev) == socket.device
-           && quint64(status.st_ino) == socket.inode;
+        && quint64(status.st_ino) == socket.inode;
 }
 
 bool ConnectionCut::cut(const Socket &socket)
@@ -86,7 +87,7 @@ bool ConnectionCut::traffic(const Socket &socket, Traffic *traffic)
     constexpr int established = 1;
     if (!isSame(socket))
         return false;
-    tcp_info info {};
+    tcp_info info{};
     socklen_t length = sizeof info;
     if (::getsockopt(socket.fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state != established)
         return false;
@@ -105,7 +106,7 @@ QString ConnectionCut::peer(const Socket &socket)
 {
     if (!isSame(socket))
         return QString();
-    sockaddr_storage address {};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getpeername(socket.fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return QString();

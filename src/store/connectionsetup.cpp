@@ -38,16 +38,19 @@ QString tlsRefusal(const QString &why)
     // after it, in words of its own.
     if (text.contains("does not match host name") || text.contains("hostname mismatch")
         || text.contains("host name mismatch") || text.contains("validation of ssl server certificate failed"))
-        sentence = QCoreApplication::translate("ConnectionSetup", "Le nom du serveur ne correspond pas à son "
-                                                                  "certificat : la connexion est refusée.");
+        sentence = QCoreApplication::translate("ConnectionSetup",
+                                               "Le nom du serveur ne correspond pas à son "
+                                               "certificat : la connexion est refusée.");
     else if (text.contains("certificate verify failed") || text.contains("self-signed certificate")
              || text.contains("unable to get local issuer"))
-        sentence = QCoreApplication::translate("ConnectionSetup", "Le certificat du serveur n'est pas signé par "
-                                                                  "l'autorité choisie : la connexion est refusée.");
+        sentence = QCoreApplication::translate("ConnectionSetup",
+                                               "Le certificat du serveur n'est pas signé par "
+                                               "l'autorité choisie : la connexion est refusée.");
     else if (text.contains("does not support ssl") || text.contains("ssl is not enabled")
              || text.contains("server does not support"))
-        sentence = QCoreApplication::translate("ConnectionSetup", "Le serveur ne chiffre pas la connexion : "
-                                                                  "elle est refusée.");
+        sentence = QCoreApplication::translate("ConnectionSetup",
+                                               "Le serveur ne chiffre pas la connexion : "
+                                               "elle est refusée.");
     return sentence.isEmpty() ? QString() : sentence + "\n";
 }
 
@@ -105,10 +108,12 @@ bool ConnectionSetup::open(QSqlDatabase db, QString *error) const
     // client library is not MariaDB's: then it is refused here, after.
     if (tls != Tls::Off && Schema::engineForDriver(driver) == "mysql") {
         QSqlQuery query(db);
-        if (!query.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") || !query.next() || query.value(1).toString().isEmpty()) {
+        if (!query.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") || !query.next()
+            || query.value(1).toString().isEmpty()) {
             if (error)
-                *error = QCoreApplication::translate("ConnectionSetup", "Le serveur ne chiffre pas la connexion : "
-                                                                        "elle est refusée.");
+                *error = QCoreApplication::translate("ConnectionSetup",
+                                                     "Le serveur ne chiffre pas la connexion : "
+                                                     "elle est refusée.");
             query.finish();
             db.close();
             return false;
@@ -131,8 +136,9 @@ ConnectionSetup::Tls ConnectionSetup::tlsFromName(const QString &name, const QSt
 
 QString ConnectionSetup::tlsName(Tls tls)
 {
-    return tls == Tls::Verified ? QStringLiteral("verified") : tls == Tls::Required ? QStringLiteral("required")
-                                                                                      : QStringLiteral("off");
+    return tls == Tls::Verified ? QStringLiteral("verified")
+        : tls == Tls::Required  ? QStringLiteral("required")
+                                : QStringLiteral("off");
 }
 
 QString ConnectionSetup::encryption(const QSqlDatabase &db, Tls tls)
@@ -144,19 +150,20 @@ QString ConnectionSetup::encryption(const QSqlDatabase &db, Tls tls)
     bool encrypted = false;
     if (engine == "postgresql")
         encrypted = query.exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()") && query.next()
-                    && query.value(0).toBool();
+            && query.value(0).toBool();
     else
-        encrypted = query.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") && query.next()
-                    && !query.value(1).toString().isEmpty();
+        encrypted =
+            query.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") && query.next() && !query.value(1).toString().isEmpty();
     query.finish();
     if (!encrypted)
         return QCoreApplication::translate("ConnectionSetup", "Connexion au serveur non chiffrée");
     if (tls == Tls::Verified && engine == "mysql" && !MariaDbNameCheck::isActive())
-        return QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur signé par "
-                                                              "l'autorité choisie (son nom n'est pas vérifié)");
+        return QCoreApplication::translate("ConnectionSetup",
+                                           "Connexion chiffrée, certificat du serveur signé par "
+                                           "l'autorité choisie (son nom n'est pas vérifié)");
     return tls == Tls::Verified
-               ? QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur vérifié")
-               : QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur non vérifié");
+        ? QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur vérifié")
+        : QCoreApplication::translate("ConnectionSetup", "Connexion chiffrée, certificat du serveur non vérifié");
 }
 
 void ConnectionSetup::setSession(const ConnectionSetup &setup)

@@ -36,8 +36,7 @@ struct Watched {
     bool idleKnown = false;
 };
 
-template <typename Predicate>
-void eraseIf(std::vector<Watched> &list, Predicate predicate)
+template <typename Predicate> void eraseIf(std::vector<Watched> &list, Predicate predicate)
 {
     list.erase(std::remove_if(list.begin(), list.end(), predicate), list.end());
 }
@@ -106,9 +105,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         // A connection opened again under its name, or a socket number
         // given anew: the old entry is gone.
-        eraseIf(m_watched, [&](const Watched &old) {
-            return old.name == watched.name || old.socket.fd == watched.socket.fd;
-        });
+        eraseIf(m_watched,
+                [&](const Watched &old) { return old.name == watched.name || old.socket.fd == watched.socket.fd; });
         m_watched.push_back(watched);
         m_servers.insert(watched.name, watched.server);
         if (!m_thread.joinable())
@@ -156,7 +154,8 @@ private:
                 if (!ConnectionCut::traffic(watched.socket, &traffic))
                     continue;
                 moved[i] = traffic.bytesMoved;
-                if (traffic.quietMs() >= watched.boundMs && !(watched.idleKnown && watched.idleAt == traffic.bytesMoved))
+                if (traffic.quietMs() >= watched.boundMs
+                    && !(watched.idleKnown && watched.idleAt == traffic.bytesMoved))
                     quiet.push_back(i);
             }
             if (!quiet.empty()) {
@@ -168,8 +167,8 @@ private:
                         watched.idleAt = moved[i];
                         continue;
                     }
-                    qCDebug(storeLog) << "connection" << watched.name << "to" << watched.server
-                                      << "cut: no answer in" << watched.boundMs << "ms";
+                    qCDebug(storeLog) << "connection" << watched.name << "to" << watched.server << "cut: no answer in"
+                                      << watched.boundMs << "ms";
                     ConnectionCut::cut(watched.socket);
                     watched.socket.fd = -1;
                 }

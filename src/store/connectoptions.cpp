@@ -38,15 +38,17 @@ bool ConnectOptions::tlsFor(const QString &driver, Tls tls, const QString &caFil
     if (tls == Tls::Verified) {
         const QFileInfo ca(caFile);
         if (caFile.isEmpty() || !ca.isFile() || !ca.isReadable()) {
-            *refusal = QCoreApplication::translate("ConnectOptions", "Le fichier de l'autorité de certification "
-                                                                     "« %1 » ne peut pas être lu.")
+            *refusal = QCoreApplication::translate("ConnectOptions",
+                                                   "Le fichier de l'autorité de certification "
+                                                   "« %1 » ne peut pas être lu.")
                            .arg(caFile);
             return false;
         }
         // The drivers split their options at ';'.
         if (caFile.contains(u';')) {
-            *refusal = QCoreApplication::translate("ConnectOptions", "Le chemin du fichier de l'autorité de "
-                                                                     "certification ne peut pas contenir « ; ».");
+            *refusal = QCoreApplication::translate("ConnectOptions",
+                                                   "Le chemin du fichier de l'autorité de "
+                                                   "certification ne peut pas contenir « ; ».");
             return false;
         }
     }

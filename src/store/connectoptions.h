@@ -32,7 +32,11 @@ public:
     // The options that encrypt a connection as tls asks (ConnectionSetup),
     // appended to forDriver's; false, with the reason, when it cannot be
     // done as asked (no CA file to check against).
-    enum class Tls { Off, Required, Verified };
+    enum class Tls {
+        Off,
+        Required,
+        Verified
+    };
     static bool tlsFor(const QString &driver, Tls tls, const QString &caFile, QString *options, QString *refusal);
 };
 

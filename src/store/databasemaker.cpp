@@ -44,10 +44,8 @@ QString failure(const QString &statement, const QSqlError &error)
 
 } // namespace
 
-DatabaseMaker::DatabaseMaker(const QSqlDatabase &db)
-    : m_db(db)
-{
-}
+DatabaseMaker::DatabaseMaker(const QSqlDatabase &db) : m_db(db)
+{ }
 
 QList<TableRow> DatabaseMaker::counterRows(const QList<TableRow> &rows)
 {
@@ -108,8 +106,7 @@ bool DatabaseMaker::canCreate()
     if (m_db.tables().contains(Schema::versionTable, Qt::CaseInsensitive))
         present << Schema::versionTable;
     if (!present.isEmpty()) {
-        m_error = QString("the database already holds %1; nothing was changed")
-                      .arg(present.join(", "));
+        m_error = QString("the database already holds %1; nothing was changed").arg(present.join(", "));
         return false;
     }
     return true;
@@ -137,8 +134,8 @@ bool DatabaseMaker::make(const QList<TableRow> &rows, bool withLocalUser, bool g
     const bool inTransaction = transactionalDdl || (ok && m_db.transaction());
     // The server's record of writes after the rows a database starts with,
     // which have no history; before the local user, whose row has one.
-    ok = ok && insertRows(insert, all) && RecordGuard::install(m_db, &m_error)
-         && (!withLocalUser || addLocalUser()) && storeSettings();
+    ok = ok && insertRows(insert, all) && RecordGuard::install(m_db, &m_error) && (!withLocalUser || addLocalUser())
+        && storeSettings();
     ok = ok && (!guarded || TrailGuard::install(m_db, &m_error));
     if (ok && inTransaction && !m_db.commit()) {
         m_error = QString("commit failed: %1").arg(m_db.lastError().text());
@@ -165,11 +162,9 @@ bool DatabaseMaker::storeSettings()
 
 bool DatabaseMaker::createTables(QStringList *attempted)
 {
-    static const QRegularExpression createTable("^CREATE TABLE (\\w+)",
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createTable("^CREATE TABLE (\\w+)", QRegularExpression::CaseInsensitiveOption);
     QSqlQuery query(m_db);
-    for (const QString &statement :
-         Schema::createStatements(Schema::engineForDriver(m_db.driverName()))) {
+    for (const QString &statement : Schema::createStatements(Schema::engineForDriver(m_db.driverName()))) {
         // Named before it is sent: a connection lost during the statement
         // leaves unknown whether the server made the table.
         const QRegularExpressionMatch match = createTable.match(statement);
@@ -187,10 +182,9 @@ bool DatabaseMaker::insertRows(QSqlQuery &query, const QList<TableRow> &rows)
 {
     QString prepared;
     for (const TableRow &row : rows) {
-        const QString statement =
-            QString("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(row.table, row.columns.join(", "),
-                     QStringList(row.columns.size(), QStringLiteral("?")).join(", "));
+        const QString statement = QString("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(row.table, row.columns.join(", "),
+                                           QStringList(row.columns.size(), QStringLiteral("?")).join(", "));
         // On a server the values go as SqlStatement writes them, which no
         // server setting reads otherwise.
         if (engine() != "sqlite") {
@@ -241,8 +235,7 @@ void DatabaseMaker::dropTables(const QStringList &attempted)
                 problems.clear();
                 dropExisting(fresh, &left, &problems);
             } else {
-                problems << QString("cannot connect again to drop them: %1")
-                                .arg(fresh.lastError().text());
+                problems << QString("cannot connect again to drop them: %1").arg(fresh.lastError().text());
             }
             fresh.close();
         }
@@ -254,9 +247,9 @@ void DatabaseMaker::dropTables(const QStringList &attempted)
     for (auto it = left.crbegin(); it != left.crend(); ++it)
         drops << QString("  DROP TABLE IF EXISTS %1;").arg(*it);
     m_error += "\n" + problems.join("\n")
-               + QString("\nThis run made tables it could not drop again; left behind, as far as "
-                         "is known: %1. Drop them (children first) with:\n%2")
-                     .arg(left.join(", "), drops.join("\n"));
+        + QString("\nThis run made tables it could not drop again; left behind, as far as "
+                  "is known: %1. Drop them (children first) with:\n%2")
+              .arg(left.join(", "), drops.join("\n"));
 }
 
 bool DatabaseMaker::dropExisting(QSqlDatabase db, QStringList *tables, QStringList *problems)
@@ -276,8 +269,7 @@ bool DatabaseMaker::dropExisting(QSqlDatabase db, QStringList *tables, QStringLi
             continue;
         if (!query.exec("DROP TABLE " + *it)) {
             left.prepend(*it);
-            problems->append(
-                QString("could not drop %1 again: %2").arg(*it, query.lastError().text()));
+            problems->append(QString("could not drop %1 again: %2").arg(*it, query.lastError().text()));
         }
     }
     *tables = left;
@@ -311,7 +303,8 @@ bool DatabaseMaker::addLocalUser(bool *added)
     QSqlQuery query(m_db);
     // The trail names the tool that made the row, as Cardine's writes
     // name their user (SqlTransaction's declaration).
-    const bool declared = query.exec(QString("INSERT INTO %1 (login) VALUES ('cardine-db')").arg(RecordGuard::sessionTable));
+    const bool declared =
+        query.exec(QString("INSERT INTO %1 (login) VALUES ('cardine-db')").arg(RecordGuard::sessionTable));
     query.prepare("INSERT INTO utilisateurs (id, pseudo) VALUES (?, ?)");
     query.addBindValue(localUserId);
     query.addBindValue(pseudo);
@@ -330,4 +323,3 @@ bool DatabaseMaker::addLocalUser(bool *added)
         *added = true;
     return true;
 }
-

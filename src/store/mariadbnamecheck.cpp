@@ -108,8 +108,8 @@ bool registerRequireTls(MYSQL *mysql)
 } // namespace
 
 extern "C" MYSQL *STDCALL mysql_real_connect(MYSQL *mysql, const char *host, const char *user, const char *password,
-                                              const char *database, unsigned int port, const char *socket,
-                                              unsigned long flags)
+                                             const char *database, unsigned int port, const char *socket,
+                                             unsigned long flags)
 {
     static const auto connect = reinterpret_cast<Connect>(clientSymbol("mysql_real_connect"));
     static const auto getOption = reinterpret_cast<GetOption>(clientSymbol("mysql_get_optionv"));
@@ -133,6 +133,7 @@ extern "C" MYSQL *STDCALL mysql_real_connect(MYSQL *mysql, const char *host, con
 
 bool MariaDbNameCheck::isActive()
 {
-    static const bool active = dlsym(RTLD_DEFAULT, "mysql_real_connect") == reinterpret_cast<void *>(&mysql_real_connect);
+    static const bool active =
+        dlsym(RTLD_DEFAULT, "mysql_real_connect") == reinterpret_cast<void *>(&mysql_real_connect);
     return active;
 }

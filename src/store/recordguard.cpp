@@ -81,10 +81,11 @@ QString pgLockedBy(const QString &join, const QString &where)
 
 QString myLockedBy(const QString &from, const QString &where)
 {
-    return QString("SET held = (SELECT CONCAT('cardine: ', v.table_name, ' ', v.record_id, ' %1 by ', v.locked_login, "
-                   "' since ', CAST(v.locked_at AS CHAR), ' UTC') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
-                   "AND %3 LIMIT 1);\n"
-                   "IF held IS NOT NULL THEN SIGNAL SQLSTATE '%4' SET MYSQL_ERRNO = %5, MESSAGE_TEXT = held; END IF;\n")
+    return QString(
+               "SET held = (SELECT CONCAT('cardine: ', v.table_name, ' ', v.record_id, ' %1 by ', v.locked_login, "
+               "' since ', CAST(v.locked_at AS CHAR), ' UTC') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
+               "AND %3 LIMIT 1);\n"
+               "IF held IS NOT NULL THEN SIGNAL SQLSTATE '%4' SET MYSQL_ERRNO = %5, MESSAGE_TEXT = held; END IF;\n")
         .arg(ServerRefusal::message(ServerRefusal::Kind::Locked), from, where,
              ServerRefusal::sqlState(ServerRefusal::Kind::Locked),
              QString::number(ServerRefusal::mariaDbErrno(ServerRefusal::Kind::Locked)));
@@ -92,8 +93,9 @@ QString myLockedBy(const QString &from, const QString &where)
 
 QString sqliteLockedBy(const QString &from, const QString &where)
 {
-    return QString("SELECT RAISE(ABORT, 'cardine: the record %1') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
-                   "AND %3;\n")
+    return QString(
+               "SELECT RAISE(ABORT, 'cardine: the record %1') FROM record_reviews v%2 WHERE v.locked_at IS NOT NULL "
+               "AND %3;\n")
         .arg(ServerRefusal::message(ServerRefusal::Kind::Locked), from, where);
 }
 
@@ -148,12 +150,10 @@ struct Dialect {
     // A review's record id (an integer) against a record's id kept as text.
     QString sameRecord(const QString &number, const QString &text) const
     {
-        return engine == "postgresql" ? QString("%1::text = %2").arg(number, text) : QString("%1 = %2").arg(number, text);
+        return engine == "postgresql" ? QString("%1::text = %2").arg(number, text)
+                                      : QString("%1 = %2").arg(number, text);
     }
-    QString asText(const QString &number) const
-    {
-        return engine == "postgresql" ? number + "::text" : number;
-    }
+    QString asText(const QString &number) const { return engine == "postgresql" ? number + "::text" : number; }
     QString noTime() const
     {
         return engine == "postgresql" ? QStringLiteral("NULL::timestamp") : QStringLiteral("NULL");
@@ -220,12 +220,14 @@ struct Triggers {
 Triggers tagTriggers(const Dialect &sql, const QString &trail)
 {
     const auto lockOf = [&](const QString &row) {
-        return sql.lockedBy(QString(), QString("v.table_name = %1.table_nom AND %2")
-                                           .arg(row, sql.sameRecord("v.record_id", row + ".table_id")));
+        return sql.lockedBy(
+            QString(),
+            QString("v.table_name = %1.table_nom AND %2").arg(row, sql.sameRecord("v.record_id", row + ".table_id")));
     };
     const auto tagRow = [&](const QString &row, const char *action) {
-        return trail + QString("VALUES (%1.table_nom, %1.table_id, NULL, NULL, NULL, NULL, NULL, '%2', %3);\n")
-                           .arg(row, action, sql.who(row + ".utilisateur_id"));
+        return trail
+            + QString("VALUES (%1.table_nom, %1.table_id, NULL, NULL, NULL, NULL, NULL, '%2', %3);\n")
+                  .arg(row, action, sql.who(row + ".utilisateur_id"));
     };
     return {lockOf("NEW") + tagRow("NEW", "tag"),
             lockOf("OLD") + lockOf("NEW") + tagRow("OLD", "untag") + tagRow("NEW", "tag"),
@@ -252,12 +254,13 @@ Triggers reviewTriggers(const Dialect &sql, const QString &trail)
                  .arg(oV, nV),
              sql.engine == "postgresql" ? QStringLiteral("NULL::text") : QStringLiteral("NULL")},
             {"2",
-             QString("CASE WHEN %1 IS NULL AND %2 IS NOT NULL THEN 'lock' WHEN %3 THEN 'unlock' END").arg(oL, nL, unlocked),
+             QString("CASE WHEN %1 IS NULL AND %2 IS NOT NULL THEN 'lock' WHEN %3 THEN 'unlock' END")
+                 .arg(oL, nL, unlocked),
              QString("CASE WHEN %1 THEN %2 END").arg(unlocked, sql.reason())}};
         return trail
-               + QString("SELECT %1.table_name, %2, NULL, NULL, x.v, NULL, NULL, x.a, %3 FROM %4 WHERE x.a IS NOT NULL "
-                         "ORDER BY x.k;\n")
-                     .arg(row, sql.asText(row + ".record_id"), sql.who(), sql.rows(steps, {"k", "a", "v"}));
+            + QString("SELECT %1.table_name, %2, NULL, NULL, x.v, NULL, NULL, x.a, %3 FROM %4 WHERE x.a IS NOT NULL "
+                      "ORDER BY x.k;\n")
+                  .arg(row, sql.asText(row + ".record_id"), sql.who(), sql.rows(steps, {"k", "a", "v"}));
     };
     return {marks(QString(), "NEW"), marks("OLD", "NEW"), marks("OLD", QString())};
 }
@@ -268,12 +271,12 @@ Triggers reviewTriggers(const Dialect &sql, const QString &trail)
 QString pgTriggerFunction(const QString &name, const QString &schema, const QString &body,
                           const QString &declarations = QString())
 {
-    return QString("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-                   "SET search_path = %2, pg_temp SET datestyle = 'ISO, YMD' AS $cardine$\n%3BEGIN\n%4\nRETURN NULL;\nEND\n"
-                   "$cardine$")
+    return QString(
+               "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+               "SET search_path = %2, pg_temp SET datestyle = 'ISO, YMD' AS $cardine$\n%3BEGIN\n%4\nRETURN NULL;\nEND\n"
+               "$cardine$")
         .arg(name, schema, declarations.isEmpty() ? QString() : "DECLARE " + declarations + "\n", body);
 }
-
 
 QStringList pgTrigger(const QString &table, const QString &name, const QString &event, const QString &function)
 {
@@ -304,25 +307,26 @@ QStringList postgresStatements(const QString &schema)
     const QString path = "\"" + QString(schema).replace('"', "\"\"") + "\"";
     QStringList statements;
     const QString locked = ServerRefusal::sqlState(ServerRefusal::Kind::Locked);
-    statements
-        << "CREATE OR REPLACE FUNCTION cardine_declared_user() RETURNS integer LANGUAGE sql STABLE AS $cardine$ "
-           "SELECT CASE WHEN current_setting('cardine.user_id', true) ~ '^[0-9]{1,9}$' "
-           "THEN current_setting('cardine.user_id', true)::integer END $cardine$"
-        << "CREATE OR REPLACE FUNCTION cardine_declared_reason() RETURNS text LANGUAGE sql STABLE AS $cardine$ "
-           "SELECT NULLIF(current_setting('cardine.reason', true), '') $cardine$"
-        << QString("CREATE OR REPLACE FUNCTION cardine_refuse_locked(p_table text, p_record integer, p_login text, "
-                   "p_since timestamp) RETURNS void LANGUAGE plpgsql AS $cardine$ BEGIN RAISE EXCEPTION USING "
-                   "ERRCODE = '%1', MESSAGE = format('cardine: %s %s %2 by %s since %s UTC', p_table, p_record, "
-                   "p_login, to_char(p_since, 'YYYY-MM-DD HH24:MI:SS.MS')); END $cardine$")
-               .arg(locked, ServerRefusal::message(ServerRefusal::Kind::Locked))
-        << QString("CREATE OR REPLACE FUNCTION cardine_unverify(p_table text, p_record text) RETURNS void "
-                   "LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1, pg_temp AS $cardine$ BEGIN "
-                   "IF p_record IS NULL OR p_record !~ '^-?[0-9]{1,9}$' THEN RETURN; END IF; "
-                   "UPDATE record_reviews SET verified_login = NULL, verified_at = NULL WHERE table_name = p_table "
-                   "AND record_id = p_record::integer AND verified_at IS NOT NULL; "
-                   "IF FOUND THEN DELETE FROM record_reviews WHERE table_name = p_table AND record_id = "
-                   "p_record::integer AND verified_at IS NULL AND locked_at IS NULL; END IF; END $cardine$")
-               .arg(path);
+    statements << "CREATE OR REPLACE FUNCTION cardine_declared_user() RETURNS integer LANGUAGE sql STABLE AS $cardine$ "
+                  "SELECT CASE WHEN current_setting('cardine.user_id', true) ~ '^[0-9]{1,9}$' "
+                  "THEN current_setting('cardine.user_id', true)::integer END $cardine$"
+               << "CREATE OR REPLACE FUNCTION cardine_declared_reason() RETURNS text LANGUAGE sql STABLE AS $cardine$ "
+                  "SELECT NULLIF(current_setting('cardine.reason', true), '') $cardine$"
+               << QString(
+                      "CREATE OR REPLACE FUNCTION cardine_refuse_locked(p_table text, p_record integer, p_login text, "
+                      "p_since timestamp) RETURNS void LANGUAGE plpgsql AS $cardine$ BEGIN RAISE EXCEPTION USING "
+                      "ERRCODE = '%1', MESSAGE = format('cardine: %s %s %2 by %s since %s UTC', p_table, p_record, "
+                      "p_login, to_char(p_since, 'YYYY-MM-DD HH24:MI:SS.MS')); END $cardine$")
+                      .arg(locked, ServerRefusal::message(ServerRefusal::Kind::Locked))
+               << QString(
+                      "CREATE OR REPLACE FUNCTION cardine_unverify(p_table text, p_record text) RETURNS void "
+                      "LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1, pg_temp AS $cardine$ BEGIN "
+                      "IF p_record IS NULL OR p_record !~ '^-?[0-9]{1,9}$' THEN RETURN; END IF; "
+                      "UPDATE record_reviews SET verified_login = NULL, verified_at = NULL WHERE table_name = p_table "
+                      "AND record_id = p_record::integer AND verified_at IS NOT NULL; "
+                      "IF FOUND THEN DELETE FROM record_reviews WHERE table_name = p_table AND record_id = "
+                      "p_record::integer AND verified_at IS NULL AND locked_at IS NULL; END IF; END $cardine$")
+                      .arg(path);
 
     const QString trail = "INSERT INTO audit_trail (" + trailColumns + ") ";
     for (const Guarded &guarded : guardedTables()) {
@@ -340,91 +344,99 @@ QStringList postgresStatements(const QString &schema)
             const QString list = asOld ? sql.columnRows(guarded.columns, "r", QString())
                                        : sql.columnRows(guarded.columns, QString(), "r");
             const QString value = asOld ? "x.o" : "x.v";
-            return trail + QString("SELECT %1, r.id::text, x.f, %2, %3, NULL, NULL, '%4', %5 FROM %6 r "
-                                   "LEFT JOIN LATERAL (SELECT * FROM %7 WHERE length(%8) > 0) x ON true "
-                                   "ORDER BY r.id, x.k NULLS FIRST;")
-                               .arg(name, asOld ? value : "NULL", asOld ? "NULL" : value, action, sql.who(), rows,
-                                    list, asOld ? "c.o" : "c.v");
+            return trail
+                + QString("SELECT %1, r.id::text, x.f, %2, %3, NULL, NULL, '%4', %5 FROM %6 r "
+                          "LEFT JOIN LATERAL (SELECT * FROM %7 WHERE length(%8) > 0) x ON true "
+                          "ORDER BY r.id, x.k NULLS FIRST;")
+                      .arg(name, asOld ? value : "NULL", asOld ? "NULL" : value, action, sql.who(), rows, list,
+                           asOld ? "c.o" : "c.v");
         };
         const auto updates = [&](const QString &trailTable) {
-            return trail + QString("SELECT %1, NEW.id::text, c.f, c.o, c.v, NULL, NULL, 'update', %2 FROM %3 WHERE %4 "
-                                   "ORDER BY c.k;")
-                               .arg(quoted(trailTable), sql.who(),
-                                    sql.columnRows(QStringList("id") + guarded.columns, "OLD", "NEW"),
-                                    sql.differ("c.o", "c.v"));
+            return trail
+                + QString("SELECT %1, NEW.id::text, c.f, c.o, c.v, NULL, NULL, 'update', %2 FROM %3 WHERE %4 "
+                          "ORDER BY c.k;")
+                      .arg(quoted(trailTable), sql.who(),
+                           sql.columnRows(QStringList("id") + guarded.columns, "OLD", "NEW"), sql.differ("c.o", "c.v"));
         };
-        const QString raise = QString("UPDATE cardine_ids SET last_id = m.top FROM (SELECT MAX(id) AS top FROM old_rows) m "
-                                      "WHERE cardine_ids.table_name = %1 AND m.top IS NOT NULL AND "
-                                      "(cardine_ids.last_id IS NULL OR cardine_ids.last_id < m.top);\n"
-                                      "IF NOT FOUND THEN INSERT INTO cardine_ids (table_name, last_id) SELECT %1, MAX(id) "
-                                      "FROM old_rows HAVING MAX(id) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cardine_ids "
-                                      "WHERE table_name = %1) ON CONFLICT (table_name) DO NOTHING; END IF;")
-                                  .arg(name);
+        const QString raise =
+            QString("UPDATE cardine_ids SET last_id = m.top FROM (SELECT MAX(id) AS top FROM old_rows) m "
+                    "WHERE cardine_ids.table_name = %1 AND m.top IS NOT NULL AND "
+                    "(cardine_ids.last_id IS NULL OR cardine_ids.last_id < m.top);\n"
+                    "IF NOT FOUND THEN INSERT INTO cardine_ids (table_name, last_id) SELECT %1, MAX(id) "
+                    "FROM old_rows HAVING MAX(id) IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cardine_ids "
+                    "WHERE table_name = %1) ON CONFLICT (table_name) DO NOTHING; END IF;")
+                .arg(name);
         switch (guarded.shape) {
         case Shape::Record:
             onAdd = values("new_rows", "insert", false);
             onChange = pgLockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name)) + "\n"
-                       + updates(t) + QString("\nIF FOUND THEN PERFORM cardine_unverify(%1, OLD.id::text); END IF;").arg(name);
-            onRemove = pgLockedBy(" JOIN old_rows r ON v.record_id = r.id", QString("v.table_name = %1").arg(name)) + "\n"
-                       + values("old_rows", "delete", true) + "\n"
-                       + QString("DELETE FROM record_reviews WHERE table_name = %1 AND record_id IN (SELECT id FROM old_rows);")
-                             .arg(name)
-                       + "\n" + raise;
+                + updates(t) + QString("\nIF FOUND THEN PERFORM cardine_unverify(%1, OLD.id::text); END IF;").arg(name);
+            onRemove = pgLockedBy(" JOIN old_rows r ON v.record_id = r.id", QString("v.table_name = %1").arg(name))
+                + "\n" + values("old_rows", "delete", true) + "\n"
+                + QString(
+                      "DELETE FROM record_reviews WHERE table_name = %1 AND record_id IN (SELECT id FROM old_rows);")
+                      .arg(name)
+                + "\n" + raise;
             break;
         case Shape::Question:
             onAdd = pgLockedBy(" JOIN new_rows r ON v.table_name = r.table_name AND v.record_id = r.record_id", "true")
-                    + "\n" + values("new_rows", "insert", false);
-            onChange = pgLockedBy(QString(), "((v.table_name = OLD.table_name AND v.record_id = OLD.record_id) OR "
-                                             "(v.table_name = NEW.table_name AND v.record_id = NEW.record_id))")
-                       + "\n" + updates(t);
-            onRemove = pgLockedBy(" JOIN old_rows r ON v.table_name = r.table_name AND v.record_id = r.record_id", "true")
-                       + "\n" + values("old_rows", "delete", true) + "\n" + raise;
+                + "\n" + values("new_rows", "insert", false);
+            onChange = pgLockedBy(QString(),
+                                  "((v.table_name = OLD.table_name AND v.record_id = OLD.record_id) OR "
+                                  "(v.table_name = NEW.table_name AND v.record_id = NEW.record_id))")
+                + "\n" + updates(t);
+            onRemove =
+                pgLockedBy(" JOIN old_rows r ON v.table_name = r.table_name AND v.record_id = r.record_id", "true")
+                + "\n" + values("old_rows", "delete", true) + "\n" + raise;
             break;
         case Shape::Message:
             // The step is the record's: on its field, under its table.
             onAdd = pgLockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id "
                                "JOIN new_rows r ON r.question_id = q.id",
                                "true")
-                    + "\n" + trail
-                    + QString("SELECT q.table_name, q.record_id::text, q.field_name, NULL, r.body, NULL, NULL, r.kind, %1 "
-                              "FROM new_rows r JOIN questions q ON q.id = r.question_id ORDER BY r.id;")
-                          .arg(sql.who("r.user_id"));
+                + "\n" + trail
+                + QString("SELECT q.table_name, q.record_id::text, q.field_name, NULL, r.body, NULL, NULL, r.kind, %1 "
+                          "FROM new_rows r JOIN questions q ON q.id = r.question_id ORDER BY r.id;")
+                      .arg(sql.who("r.user_id"));
             onChange = pgLockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id",
                                   "q.id IN (OLD.question_id, NEW.question_id)")
-                       + "\n" + updates(t);
+                + "\n" + updates(t);
             onRemove = pgLockedBy(" JOIN questions q ON v.table_name = q.table_name AND v.record_id = q.record_id "
                                   "JOIN old_rows r ON r.question_id = q.id",
                                   "true")
-                       + "\n" + values("old_rows", "delete", true);
+                + "\n" + values("old_rows", "delete", true);
             break;
         case Shape::State:
-            onAdd = pgLockedBy(" JOIN new_rows r ON v.table_name = r.table_name AND v.record_id::text = r.field_id", "true")
-                    + "\n" + trail
-                    + QString("SELECT r.table_name, r.field_id, r.field_name, NULL, NULL, NULL, r.state, 'state', %1 "
-                              "FROM new_rows r;")
-                          .arg(sql.who())
-                    + "\nPERFORM cardine_unverify(d.table_name, d.field_id) FROM (SELECT DISTINCT table_name, field_id "
-                      "FROM new_rows WHERE state IS DISTINCT FROM 1) d;";
-            onChange = pgLockedBy(QString(), "((v.table_name = OLD.table_name AND v.record_id::text = OLD.field_id) OR "
-                                             "(v.table_name = NEW.table_name AND v.record_id::text = NEW.field_id))")
-                       + "\nIF (OLD.table_name, OLD.field_id, OLD.field_name) IS NOT DISTINCT FROM "
-                         "(NEW.table_name, NEW.field_id, NEW.field_name) THEN\n"
-                       + "IF OLD.state IS DISTINCT FROM NEW.state THEN " + trail
-                       + QString("VALUES (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, OLD.state, NEW.state, "
-                                 "'state', %1); END IF;\nELSE ")
-                             .arg(sql.who())
-                       + trail
-                       + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'state', %1), (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, "
-                                 "NEW.state, 'state', %1);\nEND IF;\n")
-                             .arg(sql.who())
-                       + "IF NEW.state IS DISTINCT FROM 1 THEN PERFORM cardine_unverify(NEW.table_name, NEW.field_id); "
-                         "END IF;";
-            onRemove = pgLockedBy(" JOIN old_rows r ON v.table_name = r.table_name AND v.record_id::text = r.field_id", "true")
-                       + "\n" + trail
-                       + QString("SELECT r.table_name, r.field_id, r.field_name, NULL, NULL, r.state, NULL, 'state', %1 "
-                                 "FROM old_rows r;")
-                             .arg(sql.who());
+            onAdd =
+                pgLockedBy(" JOIN new_rows r ON v.table_name = r.table_name AND v.record_id::text = r.field_id", "true")
+                + "\n" + trail
+                + QString("SELECT r.table_name, r.field_id, r.field_name, NULL, NULL, NULL, r.state, 'state', %1 "
+                          "FROM new_rows r;")
+                      .arg(sql.who())
+                + "\nPERFORM cardine_unverify(d.table_name, d.field_id) FROM (SELECT DISTINCT table_name, field_id "
+                  "FROM new_rows WHERE state IS DISTINCT FROM 1) d;";
+            onChange = pgLockedBy(QString(),
+                                  "((v.table_name = OLD.table_name AND v.record_id::text = OLD.field_id) OR "
+                                  "(v.table_name = NEW.table_name AND v.record_id::text = NEW.field_id))")
+                + "\nIF (OLD.table_name, OLD.field_id, OLD.field_name) IS NOT DISTINCT FROM "
+                  "(NEW.table_name, NEW.field_id, NEW.field_name) THEN\n"
+                + "IF OLD.state IS DISTINCT FROM NEW.state THEN " + trail
+                + QString("VALUES (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, OLD.state, NEW.state, "
+                          "'state', %1); END IF;\nELSE ")
+                      .arg(sql.who())
+                + trail
+                + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
+                          "'state', %1), (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, "
+                          "NEW.state, 'state', %1);\nEND IF;\n")
+                      .arg(sql.who())
+                + "IF NEW.state IS DISTINCT FROM 1 THEN PERFORM cardine_unverify(NEW.table_name, NEW.field_id); "
+                  "END IF;";
+            onRemove =
+                pgLockedBy(" JOIN old_rows r ON v.table_name = r.table_name AND v.record_id::text = r.field_id", "true")
+                + "\n" + trail
+                + QString("SELECT r.table_name, r.field_id, r.field_name, NULL, NULL, r.state, NULL, 'state', %1 "
+                          "FROM old_rows r;")
+                      .arg(sql.who());
             break;
         case Shape::Tag: {
             std::tie(onAdd, onChange, onRemove) = tagTriggers(sql, trail).parts();
@@ -444,28 +456,30 @@ QStringList postgresStatements(const QString &schema)
     // The review's own routines, the only way the team writes a review.
     const auto refuse = [](ServerRefusal::Kind kind, const QString &detail = QString()) {
         return QString("RAISE EXCEPTION USING ERRCODE = '%1', MESSAGE = 'cardine: %2'%3;")
-            .arg(ServerRefusal::sqlState(kind), ServerRefusal::message(kind), detail.isEmpty() ? QString() : " || " + detail);
+            .arg(ServerRefusal::sqlState(kind), ServerRefusal::message(kind),
+                 detail.isEmpty() ? QString() : " || " + detail);
     };
     QStringList names;
     for (const QString &table : RecordGuard::recordTables())
         names << quoted(table);
-    const QString routine = QStringLiteral("LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1, pg_temp AS $cardine$\n")
-                                .arg(path);
+    const QString routine =
+        QStringLiteral("LANGUAGE plpgsql SECURITY DEFINER SET search_path = %1, pg_temp AS $cardine$\n").arg(path);
     const QString checked =
         QString("IF p_table IS NULL OR NOT (p_table = ANY (ARRAY[%1])) THEN %2 END IF;\n"
                 "PERFORM pg_advisory_xact_lock(hashtext('cardine_review:' || p_table), p_record);\n")
             .arg(names.join(", "), refuse(ServerRefusal::Kind::NotReviewable, "' ' || coalesce(p_table, '')"));
-    const QString member = QString("IF NOT cardine_in_lock_group() THEN %1 END IF;\n")
-                               .arg(refuse(ServerRefusal::Kind::NotLockGroup));
+    const QString member =
+        QString("IF NOT cardine_in_lock_group() THEN %1 END IF;\n").arg(refuse(ServerRefusal::Kind::NotLockGroup));
     const QString notLocked = pgLockedBy(QString(), "v.table_name = p_table AND v.record_id = p_record") + "\n";
     const QString noQuestion = QString("IF EXISTS (SELECT 1 FROM questions WHERE table_name = p_table AND record_id = "
                                        "p_record AND status <> 2) THEN %1 END IF;\n")
                                    .arg(refuse(ServerRefusal::Kind::OpenQuestions));
     const auto mark = [](const QString &column) {
-        return QString("UPDATE record_reviews SET %1_login = session_user, %1_at = CURRENT_TIMESTAMP AT TIME ZONE 'UTC' "
-                       "WHERE table_name = p_table AND record_id = p_record;\n"
-                       "IF NOT FOUND THEN INSERT INTO record_reviews (table_name, record_id, %1_login, %1_at) VALUES "
-                       "(p_table, p_record, session_user, CURRENT_TIMESTAMP AT TIME ZONE 'UTC'); END IF;\n")
+        return QString(
+                   "UPDATE record_reviews SET %1_login = session_user, %1_at = CURRENT_TIMESTAMP AT TIME ZONE 'UTC' "
+                   "WHERE table_name = p_table AND record_id = p_record;\n"
+                   "IF NOT FOUND THEN INSERT INTO record_reviews (table_name, record_id, %1_login, %1_at) VALUES "
+                   "(p_table, p_record, session_user, CURRENT_TIMESTAMP AT TIME ZONE 'UTC'); END IF;\n")
             .arg(column);
     };
     statements
@@ -475,32 +489,34 @@ QStringList postgresStatements(const QString &schema)
                    "IF g IS NULL OR g = '' OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = g) THEN RETURN false; "
                    "END IF; RETURN pg_has_role(session_user, g, 'MEMBER'); END $cardine$")
                .arg(path, quoted(DatabaseSettings::lockGroup))
-        << "CREATE OR REPLACE FUNCTION cardine_lock(p_table text, p_record integer) RETURNS void " + routine
-               + "BEGIN\n" + checked + member + notLocked + noQuestion + mark("locked") + "END\n$cardine$"
+        << "CREATE OR REPLACE FUNCTION cardine_lock(p_table text, p_record integer) RETURNS void " + routine + "BEGIN\n"
+            + checked + member + notLocked + noQuestion + mark("locked") + "END\n$cardine$"
         << "CREATE OR REPLACE FUNCTION cardine_unlock(p_table text, p_record integer, p_reason text) RETURNS void "
-               + routine + "BEGIN\n" + checked + member
-               + QString("IF btrim(coalesce(p_reason, '')) = '' THEN %1 END IF;\n"
-                         "IF NOT EXISTS (SELECT 1 FROM record_reviews WHERE table_name = p_table AND record_id = p_record "
-                         "AND locked_at IS NOT NULL) THEN %2 END IF;\n"
-                         "PERFORM set_config('cardine.reason', btrim(p_reason), true);\n"
-                         "UPDATE record_reviews SET locked_login = NULL, locked_at = NULL WHERE table_name = p_table AND "
-                         "record_id = p_record;\n"
-                         "DELETE FROM record_reviews WHERE table_name = p_table AND record_id = p_record AND "
-                         "locked_at IS NULL AND verified_at IS NULL;\nEND\n$cardine$")
-                     .arg(refuse(ServerRefusal::Kind::NoReason), refuse(ServerRefusal::Kind::NotLocked))
+            + routine + "BEGIN\n" + checked + member
+            + QString("IF btrim(coalesce(p_reason, '')) = '' THEN %1 END IF;\n"
+                      "IF NOT EXISTS (SELECT 1 FROM record_reviews WHERE table_name = p_table AND record_id = p_record "
+                      "AND locked_at IS NOT NULL) THEN %2 END IF;\n"
+                      "PERFORM set_config('cardine.reason', btrim(p_reason), true);\n"
+                      "UPDATE record_reviews SET locked_login = NULL, locked_at = NULL WHERE table_name = p_table AND "
+                      "record_id = p_record;\n"
+                      "DELETE FROM record_reviews WHERE table_name = p_table AND record_id = p_record AND "
+                      "locked_at IS NULL AND verified_at IS NULL;\nEND\n$cardine$")
+                  .arg(refuse(ServerRefusal::Kind::NoReason), refuse(ServerRefusal::Kind::NotLocked))
         << "CREATE OR REPLACE FUNCTION cardine_verify(p_table text, p_record integer, p_fields text) RETURNS void "
-               + routine + "DECLARE bad text;\nBEGIN\n" + checked + notLocked + noQuestion
-               + QString("SELECT string_agg(f, ', ') INTO bad FROM unnest(string_to_array(coalesce(p_fields, ''), ',')) "
-                         "AS f WHERE f <> '' AND NOT EXISTS (SELECT 1 FROM fields s WHERE s.table_name = p_table AND "
-                         "s.field_id = p_record::text AND s.field_name = f AND s.state IN " + completeStates + ");\n"
-                         "IF bad IS NOT NULL THEN %1 END IF;\n")
-                     .arg(refuse(ServerRefusal::Kind::NotValid, "bad"))
-               + mark("verified") + "END\n$cardine$";
-    for (const QString &function : {QStringLiteral("cardine_lock(text, integer)"),
-                                    QStringLiteral("cardine_unlock(text, integer, text)"),
-                                    QStringLiteral("cardine_verify(text, integer, text)"),
-                                    QStringLiteral("cardine_in_lock_group()"), QStringLiteral("cardine_unverify(text, text)"),
-                                    QStringLiteral("cardine_refuse_locked(text, integer, text, timestamp)")})
+            + routine + "DECLARE bad text;\nBEGIN\n" + checked + notLocked + noQuestion
+            + QString("SELECT string_agg(f, ', ') INTO bad FROM unnest(string_to_array(coalesce(p_fields, ''), ',')) "
+                      "AS f WHERE f <> '' AND NOT EXISTS (SELECT 1 FROM fields s WHERE s.table_name = p_table AND "
+                      "s.field_id = p_record::text AND s.field_name = f AND s.state IN "
+                      + completeStates
+                      + ");\n"
+                        "IF bad IS NOT NULL THEN %1 END IF;\n")
+                  .arg(refuse(ServerRefusal::Kind::NotValid, "bad"))
+            + mark("verified") + "END\n$cardine$";
+    for (const QString &function :
+         {QStringLiteral("cardine_lock(text, integer)"), QStringLiteral("cardine_unlock(text, integer, text)"),
+          QStringLiteral("cardine_verify(text, integer, text)"), QStringLiteral("cardine_in_lock_group()"),
+          QStringLiteral("cardine_unverify(text, text)"),
+          QStringLiteral("cardine_refuse_locked(text, integer, text, timestamp)")})
         statements << QString("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(function);
     return statements;
 }
@@ -511,15 +527,14 @@ QStringList postgresStatements(const QString &schema)
 QStringList rowTrigger(const Dialect &sql, const QString &table, const QString &name, const QString &event,
                        const QString &body)
 {
-    const QString declarations =
-        sql.engine == "mysql"
-            ? QStringLiteral("DECLARE held TEXT;\n"
-                             "DECLARE wrote INT DEFAULT 0;\n"
-                             "DECLARE who_id INT DEFAULT IF(@cardine_user_id REGEXP '^[0-9]{1,9}$', "
-                             "CAST(@cardine_user_id AS UNSIGNED), NULL);\n"
-                             "DECLARE who_login VARCHAR(255) DEFAULT SUBSTRING_INDEX(USER(), '@', 1);\n"
-                             "DECLARE who_at DATETIME(3) DEFAULT UTC_TIMESTAMP(3);\n")
-            : QString();
+    const QString declarations = sql.engine == "mysql"
+        ? QStringLiteral("DECLARE held TEXT;\n"
+                         "DECLARE wrote INT DEFAULT 0;\n"
+                         "DECLARE who_id INT DEFAULT IF(@cardine_user_id REGEXP '^[0-9]{1,9}$', "
+                         "CAST(@cardine_user_id AS UNSIGNED), NULL);\n"
+                         "DECLARE who_login VARCHAR(255) DEFAULT SUBSTRING_INDEX(USER(), '@', 1);\n"
+                         "DECLARE who_at DATETIME(3) DEFAULT UTC_TIMESTAMP(3);\n")
+        : QString();
     return {QString("DROP TRIGGER IF EXISTS %1").arg(name),
             QString("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW\nBEGIN\n%4%5END")
                 .arg(name, event, table, declarations, body)};
@@ -528,11 +543,12 @@ QStringList rowTrigger(const Dialect &sql, const QString &table, const QString &
 // The record's verification goes, when the condition holds.
 QString rowUnverify(const Dialect &sql, const QString &table, const QString &record, const QString &when)
 {
-    const QString drop = QString("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL WHERE table_name = %1 "
-                                 "AND record_id = %2 AND verified_at IS NOT NULL%3;\n"
-                                 "DELETE FROM record_reviews WHERE table_name = %1 AND record_id = %2 AND verified_at IS "
-                                 "NULL AND locked_at IS NULL;\n")
-                             .arg(table, record, sql.engine == "mysql" ? QString() : " AND (" + when + ")");
+    const QString drop =
+        QString("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL WHERE table_name = %1 "
+                "AND record_id = %2 AND verified_at IS NOT NULL%3;\n"
+                "DELETE FROM record_reviews WHERE table_name = %1 AND record_id = %2 AND verified_at IS "
+                "NULL AND locked_at IS NULL;\n")
+            .arg(table, record, sql.engine == "mysql" ? QString() : " AND (" + when + ")");
     return sql.engine == "mysql" ? "IF " + when + " THEN\n" + drop + "END IF;\n" : drop;
 }
 
@@ -548,7 +564,8 @@ QString rowRaise(const Dialect &sql, const QString &table)
                        "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM cardine_ids WHERE table_name = %1); END IF;\n")
             .arg(table);
     return QString("INSERT OR IGNORE INTO cardine_ids (table_name, last_id) VALUES (%1, OLD.id);\n"
-                   "UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND (last_id IS NULL OR last_id < OLD.id);\n")
+                   "UPDATE cardine_ids SET last_id = OLD.id WHERE table_name = %1 AND (last_id IS NULL OR last_id < "
+                   "OLD.id);\n")
         .arg(table);
 }
 
@@ -583,7 +600,8 @@ QStringList rowStatements(const Dialect &sql)
             QStringList any;
             for (const QString &column : guarded.columns)
                 any << holds(column);
-            const QString mark = QString("%1, %2.id, NULL, NULL, NULL, NULL, NULL, '%3', %4").arg(name, row, action, sql.who());
+            const QString mark =
+                QString("%1, %2.id, NULL, NULL, NULL, NULL, NULL, '%3', %4").arg(name, row, action, sql.who());
             return perColumn(guarded.columns, holds,
                              [&](const QString &column) {
                                  const QString value = sql.text(row, column);
@@ -591,8 +609,8 @@ QStringList rowStatements(const Dialect &sql)
                                      .arg(name, row, quoted(column), asOld ? value : "NULL", asOld ? "NULL" : value,
                                           action, sql.who());
                              })
-                   + (sql.engine == "mysql" ? QString("IF wrote = 0 THEN %1VALUES (%2); END IF;\n").arg(trail, mark)
-                                            : QString("%1SELECT %2 WHERE NOT (%3);\n").arg(trail, mark, any.join(" OR ")));
+                + (sql.engine == "mysql" ? QString("IF wrote = 0 THEN %1VALUES (%2); END IF;\n").arg(trail, mark)
+                                         : QString("%1SELECT %2 WHERE NOT (%3);\n").arg(trail, mark, any.join(" OR ")));
         };
         const QStringList everyColumn = QStringList("id") + guarded.columns;
         QStringList changes;
@@ -607,27 +625,30 @@ QStringList rowStatements(const Dialect &sql)
         // What changed: on MariaDB told by the rows written.
         const QString changed = sql.engine == "mysql" ? QStringLiteral("wrote = 1") : "(" + changes.join(" OR ") + ")";
         const auto lockOfRecord = [&](const QString &row, const QString &table, const QString &record) {
-            return sql.lockedBy(QString(), QString("v.table_name = %1.%2 AND %3")
-                                               .arg(row, table, sql.sameRecord("v.record_id", row + "." + record)));
+            return sql.lockedBy(QString(),
+                                QString("v.table_name = %1.%2 AND %3")
+                                    .arg(row, table, sql.sameRecord("v.record_id", row + "." + record)));
         };
         QString onAdd;
         QString onChange;
         QString onRemove;
         switch (guarded.shape) {
         case Shape::Record: {
-            const QString locked = sql.lockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name));
+            const QString locked =
+                sql.lockedBy(QString(), QString("v.table_name = %1 AND v.record_id = OLD.id").arg(name));
             onAdd = values("NEW", "insert", false);
             onChange = locked + updates + rowUnverify(sql, name, "OLD.id", changed);
             onRemove = locked + values("OLD", "delete", true)
-                       + QString("DELETE FROM record_reviews WHERE table_name = %1 AND record_id = OLD.id;\n").arg(name)
-                       + rowRaise(sql, name);
+                + QString("DELETE FROM record_reviews WHERE table_name = %1 AND record_id = OLD.id;\n").arg(name)
+                + rowRaise(sql, name);
             break;
         }
         case Shape::Question:
             onAdd = lockOfRecord("NEW", "table_name", "record_id") + values("NEW", "insert", false);
             onChange = lockOfRecord("OLD", "table_name", "record_id") + lockOfRecord("NEW", "table_name", "record_id")
-                       + updates;
-            onRemove = lockOfRecord("OLD", "table_name", "record_id") + values("OLD", "delete", true) + rowRaise(sql, name);
+                + updates;
+            onRemove =
+                lockOfRecord("OLD", "table_name", "record_id") + values("OLD", "delete", true) + rowRaise(sql, name);
             break;
         case Shape::Message: {
             // The step is the record's: on its field, under its table.
@@ -636,41 +657,41 @@ QStringList rowStatements(const Dialect &sql)
                                     "q.id = " + row + ".question_id");
             };
             onAdd = question("NEW") + trail
-                    + QString("SELECT q.table_name, q.record_id, q.field_name, NULL, NEW.body, NULL, NULL, NEW.kind, %1 "
-                              "FROM questions q WHERE q.id = NEW.question_id;\n")
-                          .arg(sql.who("NEW.user_id"));
+                + QString("SELECT q.table_name, q.record_id, q.field_name, NULL, NEW.body, NULL, NULL, NEW.kind, %1 "
+                          "FROM questions q WHERE q.id = NEW.question_id;\n")
+                      .arg(sql.who("NEW.user_id"));
             onChange = question("OLD") + question("NEW") + updates;
             onRemove = question("OLD") + values("OLD", "delete", true);
             break;
         }
         case Shape::State: {
             // A change of key is the old field's state removed and the new one's set.
-            const QString sameKey = QString("NOT (%1) AND NOT (%2) AND NOT (%3)")
-                                        .arg(sql.differ("OLD.table_name", "NEW.table_name"),
-                                             sql.differ("OLD.field_id", "NEW.field_id"),
-                                             sql.differ("OLD.field_name", "NEW.field_name"));
+            const QString sameKey =
+                QString("NOT (%1) AND NOT (%2) AND NOT (%3)")
+                    .arg(sql.differ("OLD.table_name", "NEW.table_name"), sql.differ("OLD.field_id", "NEW.field_id"),
+                         sql.differ("OLD.field_name", "NEW.field_name"));
             const QString notValid = sql.differ("NEW.state", "1");
             onAdd = lockOfRecord("NEW", "table_name", "field_id") + trail
-                    + QString("VALUES (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', "
-                              "%1);\n")
-                          .arg(sql.who())
-                    + rowUnverify(sql, "NEW.table_name", "NEW.field_id", notValid);
+                + QString("VALUES (NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', "
+                          "%1);\n")
+                      .arg(sql.who())
+                + rowUnverify(sql, "NEW.table_name", "NEW.field_id", notValid);
             onChange = lockOfRecord("OLD", "table_name", "field_id") + lockOfRecord("NEW", "table_name", "field_id")
-                       + trail
-                       + QString("SELECT NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, OLD.state, NEW.state, "
-                                 "'state', %1%2 WHERE %3 AND %4;\n")
-                             .arg(sql.who(), dual, sameKey, sql.differ("OLD.state", "NEW.state"))
-                       + trail
-                       + QString("SELECT OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'state', %1%2 WHERE NOT (%3) UNION ALL SELECT NEW.table_name, NEW.field_id, "
-                                 "NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', %1%2 WHERE NOT (%3);\n")
-                             .arg(sql.who(), dual, sameKey)
-                       + rowUnverify(sql, "NEW.table_name", "NEW.field_id",
-                                     "(" + notValid + " AND " + sql.differ("OLD.state", "NEW.state") + ")");
+                + trail
+                + QString("SELECT NEW.table_name, NEW.field_id, NEW.field_name, NULL, NULL, OLD.state, NEW.state, "
+                          "'state', %1%2 WHERE %3 AND %4;\n")
+                      .arg(sql.who(), dual, sameKey, sql.differ("OLD.state", "NEW.state"))
+                + trail
+                + QString("SELECT OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
+                          "'state', %1%2 WHERE NOT (%3) UNION ALL SELECT NEW.table_name, NEW.field_id, "
+                          "NEW.field_name, NULL, NULL, NULL, NEW.state, 'state', %1%2 WHERE NOT (%3);\n")
+                      .arg(sql.who(), dual, sameKey)
+                + rowUnverify(sql, "NEW.table_name", "NEW.field_id",
+                              "(" + notValid + " AND " + sql.differ("OLD.state", "NEW.state") + ")");
             onRemove = lockOfRecord("OLD", "table_name", "field_id") + trail
-                       + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
-                                 "'state', %1);\n")
-                             .arg(sql.who());
+                + QString("VALUES (OLD.table_name, OLD.field_id, OLD.field_name, NULL, NULL, OLD.state, NULL, "
+                          "'state', %1);\n")
+                      .arg(sql.who());
             break;
         }
         case Shape::Tag:
@@ -706,8 +727,8 @@ QStringList mariaDbStatements()
                                     "SELECT COUNT(*) INTO held_rows FROM record_reviews WHERE table_name = p_table AND "
                                     "record_id = p_record FOR UPDATE;\n")
                                 .arg(names.join(", "), refuse(ServerRefusal::Kind::NotReviewable));
-    const QString member = QString("IF NOT cardine_in_lock_group() THEN %1 END IF;\n")
-                               .arg(refuse(ServerRefusal::Kind::NotLockGroup));
+    const QString member =
+        QString("IF NOT cardine_in_lock_group() THEN %1 END IF;\n").arg(refuse(ServerRefusal::Kind::NotLockGroup));
     const QString notLocked = myLockedBy(QString(), "v.table_name = p_table AND v.record_id = p_record");
     const QString noQuestion = QString("IF EXISTS (SELECT 1 FROM questions WHERE table_name = p_table AND record_id = "
                                        "p_record AND status <> 2) THEN %1 END IF;\n")
@@ -733,33 +754,35 @@ QStringList mariaDbStatements()
                    "name = g);\nEND")
                .arg(quoted(DatabaseSettings::lockGroup))
         << "DROP PROCEDURE IF EXISTS cardine_lock"
-        << "CREATE PROCEDURE cardine_lock(IN p_table VARCHAR(64), IN p_record INT) " + head + checked + member + notLocked
-               + noQuestion + mark("locked") + "END"
+        << "CREATE PROCEDURE cardine_lock(IN p_table VARCHAR(64), IN p_record INT) " + head + checked + member
+            + notLocked + noQuestion + mark("locked") + "END"
         << "DROP PROCEDURE IF EXISTS cardine_unlock"
         << "CREATE PROCEDURE cardine_unlock(IN p_table VARCHAR(64), IN p_record INT, IN p_reason LONGTEXT) " + head
-               + checked + member
-               + QString("IF TRIM(COALESCE(p_reason, '')) = '' THEN %1 END IF;\n"
-                         "IF NOT EXISTS (SELECT 1 FROM record_reviews WHERE table_name = p_table AND record_id = p_record "
-                         "AND locked_at IS NOT NULL) THEN %2 END IF;\n"
-                         "SET @cardine_reason = TRIM(p_reason);\n"
-                         "UPDATE record_reviews SET locked_login = NULL, locked_at = NULL WHERE table_name = p_table AND "
-                         "record_id = p_record;\n"
-                         "DELETE FROM record_reviews WHERE table_name = p_table AND record_id = p_record AND "
-                         "locked_at IS NULL AND verified_at IS NULL;\nEND")
-                     .arg(refuse(ServerRefusal::Kind::NoReason), refuse(ServerRefusal::Kind::NotLocked))
+            + checked + member
+            + QString("IF TRIM(COALESCE(p_reason, '')) = '' THEN %1 END IF;\n"
+                      "IF NOT EXISTS (SELECT 1 FROM record_reviews WHERE table_name = p_table AND record_id = p_record "
+                      "AND locked_at IS NOT NULL) THEN %2 END IF;\n"
+                      "SET @cardine_reason = TRIM(p_reason);\n"
+                      "UPDATE record_reviews SET locked_login = NULL, locked_at = NULL WHERE table_name = p_table AND "
+                      "record_id = p_record;\n"
+                      "DELETE FROM record_reviews WHERE table_name = p_table AND record_id = p_record AND "
+                      "locked_at IS NULL AND verified_at IS NULL;\nEND")
+                  .arg(refuse(ServerRefusal::Kind::NoReason), refuse(ServerRefusal::Kind::NotLocked))
         << "DROP PROCEDURE IF EXISTS cardine_verify"
         << "CREATE PROCEDURE cardine_verify(IN p_table VARCHAR(64), IN p_record INT, IN p_fields LONGTEXT) " + head
-               + checked + notLocked + noQuestion
-               + QString("SET bad = (SELECT GROUP_CONCAT(n.f SEPARATOR ', ') FROM (SELECT DISTINCT SUBSTRING_INDEX("
-                         "SUBSTRING_INDEX(p_fields, ',', seq.i), ',', -1) AS f FROM (WITH RECURSIVE s (i) AS (SELECT 1 "
-                         "UNION ALL SELECT i + 1 FROM s WHERE i < 1 + LENGTH(p_fields) - LENGTH(REPLACE(p_fields, ',', "
-                         "''))) SELECT i FROM s) seq) n WHERE n.f <> '' AND NOT EXISTS (SELECT 1 FROM fields s WHERE "
-                         "s.table_name = p_table AND s.field_id = CAST(p_record AS CHAR) AND s.field_name = n.f AND "
-                         "s.state IN " + completeStates + "));\n"
-                         "IF bad IS NOT NULL THEN SET bad = CONCAT('cardine: %1 ', bad); %2 END IF;\n")
-                     .arg(ServerRefusal::message(ServerRefusal::Kind::NotValid),
-                          refuse(ServerRefusal::Kind::NotValid, "bad"))
-               + mark("verified") + "END";
+            + checked + notLocked + noQuestion
+            + QString("SET bad = (SELECT GROUP_CONCAT(n.f SEPARATOR ', ') FROM (SELECT DISTINCT SUBSTRING_INDEX("
+                      "SUBSTRING_INDEX(p_fields, ',', seq.i), ',', -1) AS f FROM (WITH RECURSIVE s (i) AS (SELECT 1 "
+                      "UNION ALL SELECT i + 1 FROM s WHERE i < 1 + LENGTH(p_fields) - LENGTH(REPLACE(p_fields, ',', "
+                      "''))) SELECT i FROM s) seq) n WHERE n.f <> '' AND NOT EXISTS (SELECT 1 FROM fields s WHERE "
+                      "s.table_name = p_table AND s.field_id = CAST(p_record AS CHAR) AND s.field_name = n.f AND "
+                      "s.state IN "
+                      + completeStates
+                      + "));\n"
+                        "IF bad IS NOT NULL THEN SET bad = CONCAT('cardine: %1 ', bad); %2 END IF;\n")
+                  .arg(ServerRefusal::message(ServerRefusal::Kind::NotValid),
+                       refuse(ServerRefusal::Kind::NotValid, "bad"))
+            + mark("verified") + "END";
     return statements;
 }
 
@@ -769,7 +792,7 @@ QStringList sqliteStatements()
 {
     return QStringList{QString("CREATE TABLE IF NOT EXISTS %1 (login TEXT, user_id INTEGER, reason TEXT)")
                            .arg(RecordGuard::sessionTable)}
-           + rowStatements(Dialect{"sqlite"});
+    + rowStatements(Dialect{"sqlite"});
 }
 
 } // namespace
@@ -811,8 +834,8 @@ QStringList RecordGuard::routineNames(const QString &engine)
 {
     if (engine == "postgresql") {
         QStringList names{"cardine_declared_user", "cardine_declared_reason", "cardine_refuse_locked",
-                          "cardine_unverify", "cardine_in_lock_group", "cardine_lock", "cardine_unlock",
-                          "cardine_verify"};
+                          "cardine_unverify",      "cardine_in_lock_group",   "cardine_lock",
+                          "cardine_unlock",        "cardine_verify"};
         for (const Guarded &guarded : guardedTables()) {
             for (const char *event : {"added", "changed", "removed"})
                 names << QString("cardine_%1_%2").arg(guarded.table, event);
@@ -845,8 +868,9 @@ bool RecordGuard::absent(const QSqlDatabase &db, QStringList *missing, QString *
     QString triggerList;
     QString routineList;
     if (engine == "postgresql") {
-        triggerList = "SELECT c.relname || '.' || t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-                      "WHERE c.relnamespace = current_schema()::regnamespace AND NOT t.tgisinternal AND t.tgenabled <> 'D'";
+        triggerList =
+            "SELECT c.relname || '.' || t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+            "WHERE c.relnamespace = current_schema()::regnamespace AND NOT t.tgisinternal AND t.tgenabled <> 'D'";
         routineList = "SELECT proname FROM pg_proc WHERE pronamespace = current_schema()::regnamespace";
     } else if (engine == "mysql") {
         triggerList = "SELECT CONCAT(EVENT_OBJECT_TABLE, '.', TRIGGER_NAME) FROM information_schema.TRIGGERS "

@@ -1,7 +1,7 @@
 #include "recordids.h"
 
-#include "schema.h"
 #include "logging.h"
+#include "schema.h"
 #include "sqlsession.h"
 #include "sqlstatement.h"
 
@@ -21,9 +21,8 @@ bool plainName(const QString &table)
     // ^[a-z_][a-z0-9_]{0,63}$, checked on every take: no expression run.
     if (table.isEmpty() || table.size() > 64 || (table.front() >= u'0' && table.front() <= u'9'))
         return false;
-    return std::all_of(table.cbegin(), table.cend(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-    });
+    return std::all_of(table.cbegin(), table.cend(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'; });
 }
 
 QSqlError badName(const QString &table)
@@ -62,19 +61,20 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
     // start: the highest id comes from a second statement, sent with the
     // lock in the same round trip, whose snapshot is taken once the lock is
     // held.
-    const QString combined = QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t) FROM %1 c WHERE c.table_name = '%2'")
-                                 .arg(tableName, table);
+    const QString combined =
+        QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t) FROM %1 c WHERE c.table_name = '%2'")
+            .arg(tableName, table);
     const QString locked = QString("SELECT last_id FROM %1 WHERE table_name = '%2' FOR UPDATE").arg(tableName, table);
     SqlStatement::Statements lock;
     if (mysql)
-        lock.append({QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t WHERE t.id > COALESCE(c.last_id, 0)), "
-                             "%3 "
-                             "FROM %1 c WHERE c.table_name = '%2' FOR UPDATE")
-                         .arg(tableName, table,
-                              SqlSession::isCluster(db)
-                                  ? "@@global.auto_increment_increment, @@global.auto_increment_offset"
-                                  : "@@auto_increment_increment, @@auto_increment_offset"),
-                     {}});
+        lock.append(
+            {QString("SELECT c.last_id, (SELECT MAX(t.id) FROM %2 t WHERE t.id > COALESCE(c.last_id, 0)), "
+                     "%3 "
+                     "FROM %1 c WHERE c.table_name = '%2' FOR UPDATE")
+                 .arg(tableName, table,
+                      SqlSession::isCluster(db) ? "@@global.auto_increment_increment, @@global.auto_increment_offset"
+                                                : "@@auto_increment_increment, @@auto_increment_offset"),
+             {}});
     else if (postgresql)
         lock << std::make_pair(locked, QVariantList()) << std::make_pair(combined, QVariantList());
     else if (sqlite)
@@ -94,9 +94,9 @@ bool RecordIds::take(QSqlDatabase db, const QString &table, int *id, QSqlError *
         // is as good.
         QSqlQuery make(db);
         const QString insert = sqlite ? "INSERT OR IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
-                                      : mysql ? "INSERT IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
-                                            : "INSERT INTO %1 (table_name, last_id) VALUES ('%2', 0) "
-                                              "ON CONFLICT (table_name) DO NOTHING";
+            : mysql                   ? "INSERT IGNORE INTO %1 (table_name, last_id) VALUES ('%2', 0)"
+                                      : "INSERT INTO %1 (table_name, last_id) VALUES ('%2', 0) "
+                                        "ON CONFLICT (table_name) DO NOTHING";
         if (!make.exec(QString(insert).arg(tableName, table))) {
             *error = make.lastError();
             return false;
@@ -155,7 +155,8 @@ bool RecordIds::record(QSqlDatabase db, const QString &table, qlonglong id, QSql
         return false;
     }
     const QString engine = Schema::engineForDriver(db.driverName());
-    QString statement = QString("INSERT INTO %1 (table_name, last_id) VALUES ('%2', %3) ").arg(tableName, table).arg(id);
+    QString statement =
+        QString("INSERT INTO %1 (table_name, last_id) VALUES ('%2', %3) ").arg(tableName, table).arg(id);
     if (engine == "mysql")
         statement += "ON DUPLICATE KEY UPDATE last_id = GREATEST(COALESCE(last_id, 0), VALUES(last_id))";
     else if (engine == "postgresql")

@@ -66,27 +66,26 @@ const QList<Schema::Table> &Schema::tables()
     static const QList<Table> all = {
         {"promoteur_types", {id(), text("nom")}, {}},
         {"promoteurs",
-         {id(), text("nom"), ref("promoteur_type_id", "promoteur_types"), text("commentaire"),
-          text("region"), text("rue"), text("code_postal"), text("ville"), text("pays"),
-          text("telephone"), text("fax"), text("email"), text("website")},
+         {id(), text("nom"), ref("promoteur_type_id", "promoteur_types"), text("commentaire"), text("region"),
+          text("rue"), text("code_postal"), text("ville"), text("pays"), text("telephone"), text("fax"), text("email"),
+          text("website")},
          {}},
         {"phases", {id(), text("nom")}, {}},
         {"type_essaies", {id(), text("nom")}, {}},
         {"thematiques", {id(), text("cnu"), text("nom")}, {}},
         {"protocoles",
-         {id(), text("nom"), text("code"), text("titre"), text("numero_eudract"),
-          text("numero_chu"), text("etat"), ref("promoteur_id", "promoteurs"),
-          ref("phase_id", "phases"), ref("type_essaie_id", "type_essaies"), text("commentaire"),
-          number("duree_inclusion"), number("duree_suivi"), number("duree_total"),
+         {id(), text("nom"), text("code"), text("titre"), text("numero_eudract"), text("numero_chu"), text("etat"),
+          ref("promoteur_id", "promoteurs"), ref("phase_id", "phases"), ref("type_essaie_id", "type_essaies"),
+          text("commentaire"), number("duree_inclusion"), number("duree_suivi"), number("duree_total"),
           text("thematique"), text("lien"), number("nb_patient_cible"), date("date_debut_inclusion")},
          {}},
         {"etablissements", {id(), text("nom"), text("adresse")}, {}},
         {"reseaux", {id(), text("nom")}, {}},
         {"centres",
          {id(), text("numero"), text("etat"), ref("protocole_id", "protocoles"),
-          ref("etablissement_id", "etablissements"), ref("reseau_id", "reseaux"),
-          date("date_signature"), date("date_selection"), date("date_ouverture"),
-          text("commentaire"), number("nb_patient_prevu"), date("date_reelle_fermeture")},
+          ref("etablissement_id", "etablissements"), ref("reseau_id", "reseaux"), date("date_signature"),
+          date("date_selection"), date("date_ouverture"), text("commentaire"), number("nb_patient_prevu"),
+          date("date_reelle_fermeture")},
          {}},
         // arret: 1 for a status that ends a patient's study early.
         {"statuts_patient", {id(), text("nom"), number("arret")}, {}},
@@ -97,12 +96,10 @@ const QList<Schema::Table> &Schema::tables()
          // index alone.
          {{"patients_inclusion_idx", {"centre_id", "date_inclusion", "status"}}}},
         {"annuaires",
-         {id(), text("nom"), text("prenom"), text("adresse"), text("code_postal"), text("ville"),
-          text("pays"), text("telephone"), text("telephone2"), text("poste"), text("fax"),
-          text("email")},
+         {id(), text("nom"), text("prenom"), text("adresse"), text("code_postal"), text("ville"), text("pays"),
+          text("telephone"), text("telephone2"), text("poste"), text("fax"), text("email")},
          {}},
-        {"annuaires_centres",
-         {id(), ref("centre_id", "centres"), ref("annuaire_id", "annuaires")}, {}},
+        {"annuaires_centres", {id(), ref("centre_id", "centres"), ref("annuaire_id", "annuaires")}, {}},
         {"utilisateurs", {id(), text("pseudo"), ref("annuaire_id", "annuaires")}, {}},
         {"table_monitors",
          {id(), key("table_nom"), key("table_id"), ref("utilisateur_id", "utilisateurs")},
@@ -118,9 +115,9 @@ const QList<Schema::Table> &Schema::tables()
         // is the user row the writer declared, and refers to no row on
         // purpose: the trail outlives the users.
         {"audit_trail",
-         {serial("id"), key("table_name"), key("record_id"), key("field_name"), text("old_value"),
-          text("new_value"), number("old_state"), number("new_state"), key("action"),
-          number("user_id"), text("user_login"), timestamp("changed_at"), text("reason")},
+         {serial("id"), key("table_name"), key("record_id"), key("field_name"), text("old_value"), text("new_value"),
+          number("old_state"), number("new_state"), key("action"), number("user_id"), text("user_login"),
+          timestamp("changed_at"), text("reason")},
          // With id: a save reads its own rows (id above a mark) of its
          // record by this index alone, however long the record's history.
          {{"audit_trail_record_order_idx", {"table_name", "record_id", "id"}}}},
@@ -132,9 +129,9 @@ const QList<Schema::Table> &Schema::tables()
         // field's label is kept as the form showed it, for the work list.
         // Never deleted: the questions are part of the record's evidence.
         {"questions",
-         {id(), key("table_name"), number("record_id"), key("field_name"), text("field_label"),
-          number("status"), key("outcome"), number("asked_by"), text("asked_login"), timestamp("asked_at"),
-          timestamp("last_at"), timestamp("closed_at")},
+         {id(), key("table_name"), number("record_id"), key("field_name"), text("field_label"), number("status"),
+          key("outcome"), number("asked_by"), text("asked_login"), timestamp("asked_at"), timestamp("last_at"),
+          timestamp("closed_at")},
          {{"questions_record_idx", {"table_name", "record_id", "status"}}}},
         // Each step of a question, in order: only ever added.
         {"question_messages",
@@ -226,8 +223,7 @@ QString Schema::columnType(Kind kind, const QString &engine)
     const bool mysql = engine == "mysql";
     switch (kind) {
     case Kind::Id:
-        return mysql ? QStringLiteral("INT NOT NULL PRIMARY KEY")
-                     : QStringLiteral("INTEGER PRIMARY KEY");
+        return mysql ? QStringLiteral("INT NOT NULL PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY");
     case Kind::Integer:
         return mysql ? QStringLiteral("INT") : QStringLiteral("INTEGER");
     case Kind::Text:
@@ -284,8 +280,8 @@ QString Schema::dropIndexStatement(const QString &engine, const QString &table, 
     return QString("DROP INDEX %1").arg(name);
 }
 
-QString Schema::createTableStatement(const Table &table, const QString &engine,
-                                     const QString &name, const QStringList &extraColumns)
+QString Schema::createTableStatement(const Table &table, const QString &engine, const QString &name,
+                                     const QStringList &extraColumns)
 {
     QStringList lines;
     for (const Column &column : table.columns)
@@ -302,11 +298,9 @@ QString Schema::createTableStatement(const Table &table, const QString &engine,
     for (const Column &column : table.columns) {
         if (!column.references.isEmpty())
             lines << QString("    CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3(id)")
-                         .arg(foreignKeyName(table.name, column.name), column.name,
-                              column.references);
+                         .arg(foreignKeyName(table.name, column.name), column.name, column.references);
     }
-    QString statement = QString("CREATE TABLE %1 (\n%2\n)")
-                            .arg(name.isEmpty() ? table.name : name, lines.join(",\n"));
+    QString statement = QString("CREATE TABLE %1 (\n%2\n)").arg(name.isEmpty() ? table.name : name, lines.join(",\n"));
     if (mysql)
         statement += " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
     return statement;

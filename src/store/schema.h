@@ -117,8 +117,7 @@ public:
     // indexes too. `name` replaces the table's name (a table being rebuilt
     // is made beside the old one); `extraColumns` are definitions appended
     // after the schema's columns.
-    static QString createTableStatement(const Table &table, const QString &engine,
-                                        const QString &name = QString(),
+    static QString createTableStatement(const Table &table, const QString &engine, const QString &name = QString(),
                                         const QStringList &extraColumns = {});
     // The table and, except on MySQL, its indexes.
     static QStringList tableStatements(const Table &table, const QString &engine);

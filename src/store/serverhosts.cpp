@@ -61,8 +61,9 @@ bool acceptsWrites(const QSqlDatabase &db, QString *why)
         *why = query.lastError().text();
         return false;
     }
-    *why = QCoreApplication::translate("ServerHosts", "le nœud n'est pas synchronisé avec le reste de la grappe "
-                                                      "(wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)")
+    *why = QCoreApplication::translate("ServerHosts",
+                                       "le nœud n'est pas synchronisé avec le reste de la grappe "
+                                       "(wsrep_ready %1, wsrep_cluster_status %2, wsrep_local_state %3)")
                .arg(ready, component, state);
     return false;
 }
@@ -203,9 +204,8 @@ bool ServerHosts::open(QSqlDatabase db, int readWriteSeconds, QString *error, co
         const Host tried = inTurn && !order.isEmpty() ? order.at(qBound(0, i, int(order.size()) - 1)) : Host();
         QString why;
         // A maintenance connection's statements may rightly run long.
-        const int statementLimit = readWriteSeconds >= ConnectOptions::maintenanceReadWriteTimeoutSeconds
-                                       ? 0
-                                       : SqlSession::statementSeconds;
+        const int statementLimit =
+            readWriteSeconds >= ConnectOptions::maintenanceReadWriteTimeoutSeconds ? 0 : SqlSession::statementSeconds;
         if (db.open() && SqlSession::configure(db, &why, statementLimit) && acceptsWrites(db, &why)) {
             if (inTurn)
                 noteConnected(db, tried);

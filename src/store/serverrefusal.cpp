@@ -49,7 +49,8 @@ ServerRefusal::ServerRefusal(const QSqlError &error)
         }
     }
     if (m_kind == Kind::Locked) {
-        static const QRegularExpression who("is locked by (.+) since (\\d{4}-\\d\\d-\\d\\d[ T]\\d\\d:\\d\\d:\\d\\d(?:\\.\\d+)?)");
+        static const QRegularExpression who(
+            "is locked by (.+) since (\\d{4}-\\d\\d-\\d\\d[ T]\\d\\d:\\d\\d:\\d\\d(?:\\.\\d+)?)");
         const QRegularExpressionMatch match = who.match(text);
         if (match.hasMatch()) {
             m_login = match.captured(1);

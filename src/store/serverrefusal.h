@@ -13,14 +13,14 @@ class ServerRefusal
 public:
     enum class Kind {
         None,
-        Locked,          // the record is locked: login and since say by whom
-        NotLockGroup,    // lock or unlock by an account outside the lock group
-        NoReason,        // an unlock without its reason
-        NotLocked,       // an unlock of a record that is not locked
-        OpenQuestions,   // a verification or a lock with questions still open
-        NotValid,        // a verification with fields that are not valid: detail names them
-        NotReviewable,   // a review of a table that has no records to review
-        Kept,            // the trail or an id counter would lose what it holds
+        Locked,        // the record is locked: login and since say by whom
+        NotLockGroup,  // lock or unlock by an account outside the lock group
+        NoReason,      // an unlock without its reason
+        NotLocked,     // an unlock of a record that is not locked
+        OpenQuestions, // a verification or a lock with questions still open
+        NotValid,      // a verification with fields that are not valid: detail names them
+        NotReviewable, // a review of a table that has no records to review
+        Kept,          // the trail or an id counter would lose what it holds
     };
 
     explicit ServerRefusal(const QSqlError &error);

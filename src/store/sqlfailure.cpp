@@ -24,7 +24,7 @@ Cause sqliteCause(const QSqlError &error)
     const int code = error.nativeErrorCode().toInt(&ok);
     if (!ok)
         return error.databaseText().contains("database is locked", Qt::CaseInsensitive) ? SqlFailure::Busy
-                                                                                          : SqlFailure::Other;
+                                                                                        : SqlFailure::Other;
     switch (code & 0xff) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
@@ -64,30 +64,25 @@ bool lostByText(const QSqlError &error)
     // a silent server's is, reads as an end of file).
     const QString text = error.text().toLower();
     return text.contains("server closed the connection") || text.contains("no connection to the server")
-           || text.contains("terminating connection") || text.contains("connection is closed")
-           || text.contains("ssl syscall error") || text.contains("ssl connection has been closed unexpectedly")
-           || text.contains("could not receive data from server")
-           || text.contains("could not send data to server") || text.contains("connection to server was lost");
+        || text.contains("terminating connection") || text.contains("connection is closed")
+        || text.contains("ssl syscall error") || text.contains("ssl connection has been closed unexpectedly")
+        || text.contains("could not receive data from server") || text.contains("could not send data to server")
+        || text.contains("connection to server was lost");
 }
 
 Cause postgresqlCause(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
-    if (error.type() == QSqlError::ConnectionError || code.startsWith("08")
-        || code == "57P01" || code == "57P02" || code == "57P03" || lostByText(error))
+    if (error.type() == QSqlError::ConnectionError || code.startsWith("08") || code == "57P01" || code == "57P02"
+        || code == "57P03" || lostByText(error))
         return SqlFailure::ConnectionLost;
     static const QHash<QString, Cause> causes = {
-        {"40001", SqlFailure::RolledBack}, {"40P01", SqlFailure::RolledBack},
-        {"55P03", SqlFailure::Busy},
-        {"22001", SqlFailure::TooLarge},   {"22003", SqlFailure::TooLarge}, {"54000", SqlFailure::TooLarge},
-        {"23503", SqlFailure::Referenced},
-        {"23505", SqlFailure::Duplicate},  {"23502", SqlFailure::Duplicate}, {"23514", SqlFailure::Duplicate},
-        {"23P01", SqlFailure::Duplicate},
-        {"25006", SqlFailure::ReadOnly},
-        {"53100", SqlFailure::DiskFull},
-        {"XX001", SqlFailure::Corrupt},    {"XX002", SqlFailure::Corrupt},
-        {"58030", SqlFailure::IoError},
-        {"42501", SqlFailure::Denied},
+        {"40001", SqlFailure::RolledBack}, {"40P01", SqlFailure::RolledBack}, {"55P03", SqlFailure::Busy},
+        {"22001", SqlFailure::TooLarge},   {"22003", SqlFailure::TooLarge},   {"54000", SqlFailure::TooLarge},
+        {"23503", SqlFailure::Referenced}, {"23505", SqlFailure::Duplicate},  {"23502", SqlFailure::Duplicate},
+        {"23514", SqlFailure::Duplicate},  {"23P01", SqlFailure::Duplicate},  {"25006", SqlFailure::ReadOnly},
+        {"53100", SqlFailure::DiskFull},   {"XX001", SqlFailure::Corrupt},    {"XX002", SqlFailure::Corrupt},
+        {"58030", SqlFailure::IoError},    {"42501", SqlFailure::Denied},
     };
     return causes.value(code, SqlFailure::Other);
 }
@@ -106,18 +101,31 @@ Cause mysqlCause(const QSqlError &error)
         return SqlFailure::ConnectionLost;
     static const QHash<QString, Cause> causes = {
         // Galera reports a certification conflict as a deadlock.
-        {"1213", SqlFailure::RolledBack}, {"1205", SqlFailure::RolledBack},
-        {"1406", SqlFailure::TooLarge},   {"1264", SqlFailure::TooLarge},
+        {"1213", SqlFailure::RolledBack},
+        {"1205", SqlFailure::RolledBack},
+        {"1406", SqlFailure::TooLarge},
+        {"1264", SqlFailure::TooLarge},
         // A statement, or a result, past the server's max_allowed_packet.
-        {"1153", SqlFailure::TooLarge},   {"1301", SqlFailure::TooLarge},
-        {"1451", SqlFailure::Referenced}, {"1452", SqlFailure::Referenced}, {"1216", SqlFailure::Referenced},
+        {"1153", SqlFailure::TooLarge},
+        {"1301", SqlFailure::TooLarge},
+        {"1451", SqlFailure::Referenced},
+        {"1452", SqlFailure::Referenced},
+        {"1216", SqlFailure::Referenced},
         {"1217", SqlFailure::Referenced},
-        {"1062", SqlFailure::Duplicate},  {"1048", SqlFailure::Duplicate},  {"3819", SqlFailure::Duplicate},
+        {"1062", SqlFailure::Duplicate},
+        {"1048", SqlFailure::Duplicate},
+        {"3819", SqlFailure::Duplicate},
         {"1364", SqlFailure::Duplicate},
-        {"1290", SqlFailure::ReadOnly},   {"1836", SqlFailure::ReadOnly},   {"1792", SqlFailure::ReadOnly},
-        {"1114", SqlFailure::DiskFull},   {"1021", SqlFailure::DiskFull},
-        {"1194", SqlFailure::Corrupt},    {"1195", SqlFailure::Corrupt},
-        {"1142", SqlFailure::Denied},     {"1143", SqlFailure::Denied},     {"1044", SqlFailure::Denied},
+        {"1290", SqlFailure::ReadOnly},
+        {"1836", SqlFailure::ReadOnly},
+        {"1792", SqlFailure::ReadOnly},
+        {"1114", SqlFailure::DiskFull},
+        {"1021", SqlFailure::DiskFull},
+        {"1194", SqlFailure::Corrupt},
+        {"1195", SqlFailure::Corrupt},
+        {"1142", SqlFailure::Denied},
+        {"1143", SqlFailure::Denied},
+        {"1044", SqlFailure::Denied},
         {"1227", SqlFailure::Denied},
     };
     return causes.value(code, SqlFailure::Other);
@@ -165,43 +173,58 @@ QString SqlFailure::sentence(Cause cause, const QString &engine)
     switch (cause) {
     case Busy:
         if (file)
-            return QCoreApplication::translate("SqlFailure", "Le fichier est en cours d'écriture par un autre programme : réessayez dans un instant.");
+            return QCoreApplication::translate(
+                "SqlFailure", "Le fichier est en cours d'écriture par un autre programme : réessayez dans un instant.");
         return QCoreApplication::translate("SqlFailure", "Un autre utilisateur enregistre en même temps : réessayez.");
     case RolledBack:
         return QCoreApplication::translate("SqlFailure", "Un autre utilisateur enregistre en même temps : réessayez.");
     case TooLarge:
         return QCoreApplication::translate("SqlFailure", "Une valeur est trop grande pour son champ dans la base.");
     case Referenced:
-        return QCoreApplication::translate("SqlFailure", "Un lien vers un autre enregistrement est refusé : cet "
-                  "enregistrement n'existe plus, ou d'autres y sont encore liés.");
+        return QCoreApplication::translate("SqlFailure",
+                                           "Un lien vers un autre enregistrement est refusé : cet "
+                                           "enregistrement n'existe plus, ou d'autres y sont encore liés.");
     case Duplicate:
-        return QCoreApplication::translate("SqlFailure", "La base refuse une valeur : elle existe déjà, ou une règle de la table l'interdit.");
+        return QCoreApplication::translate(
+            "SqlFailure", "La base refuse une valeur : elle existe déjà, ou une règle de la table l'interdit.");
     case ReadOnly:
         if (file)
-            return QCoreApplication::translate("SqlFailure", "Le fichier de la base est en lecture seule (fichier, dossier ou disque protégé en "
-                      "écriture) : rien n'a été enregistré.");
-        return QCoreApplication::translate("SqlFailure", "Le serveur n'accepte que des lectures : rien n'a été enregistré.");
+            return QCoreApplication::translate(
+                "SqlFailure",
+                "Le fichier de la base est en lecture seule (fichier, dossier ou disque protégé en "
+                "écriture) : rien n'a été enregistré.");
+        return QCoreApplication::translate("SqlFailure",
+                                           "Le serveur n'accepte que des lectures : rien n'a été enregistré.");
     case DiskFull:
         if (file)
-            return QCoreApplication::translate("SqlFailure", "Le disque du fichier de la base est plein : libérez de la place, puis réessayez.");
-        return QCoreApplication::translate("SqlFailure", "Le disque du serveur est plein : prévenez son administrateur.");
+            return QCoreApplication::translate(
+                "SqlFailure", "Le disque du fichier de la base est plein : libérez de la place, puis réessayez.");
+        return QCoreApplication::translate("SqlFailure",
+                                           "Le disque du serveur est plein : prévenez son administrateur.");
     case Corrupt:
         if (file)
-            return QCoreApplication::translate("SqlFailure", "Le fichier de la base est endommagé : ne l'utilisez plus et restaurez sa dernière "
-                      "sauvegarde.");
-        return QCoreApplication::translate("SqlFailure", "Le serveur signale des données endommagées : prévenez son administrateur.");
+            return QCoreApplication::translate(
+                "SqlFailure",
+                "Le fichier de la base est endommagé : ne l'utilisez plus et restaurez sa dernière "
+                "sauvegarde.");
+        return QCoreApplication::translate("SqlFailure",
+                                           "Le serveur signale des données endommagées : prévenez son administrateur.");
     case IoError:
         if (file)
-            return QCoreApplication::translate("SqlFailure", "Le fichier de la base n'a pas pu être lu ou écrit (disque ou partage réseau "
-                      "indisponible).");
-        return QCoreApplication::translate("SqlFailure", "Le serveur n'a pas pu lire ou écrire ses fichiers : prévenez son administrateur.");
+            return QCoreApplication::translate(
+                "SqlFailure",
+                "Le fichier de la base n'a pas pu être lu ou écrit (disque ou partage réseau "
+                "indisponible).");
+        return QCoreApplication::translate(
+            "SqlFailure", "Le serveur n'a pas pu lire ou écrire ses fichiers : prévenez son administrateur.");
     case Denied:
         return QCoreApplication::translate("SqlFailure", "Ce compte n'a pas le droit de faire cette modification.");
     case ConnectionLost:
         return QCoreApplication::translate("SqlFailure", "La connexion au serveur est perdue.");
     case Guarded:
-        return QCoreApplication::translate("SqlFailure", "La base refuse cette modification : la fiche est verrouillée "
-                                                         "ou protégée.");
+        return QCoreApplication::translate("SqlFailure",
+                                           "La base refuse cette modification : la fiche est verrouillée "
+                                           "ou protégée.");
     case Other:
         break;
     }
@@ -230,14 +253,16 @@ QString SqlFailure::packetSentence(const QSqlError &error)
     if (match.hasMatch())
         limit = match.captured(1).toLongLong();
     if (limit <= 0)
-        return QCoreApplication::translate("SqlFailure", "Une valeur est trop grande pour ce que le serveur reçoit "
-                                                         "en une fois (max_allowed_packet).");
+        return QCoreApplication::translate("SqlFailure",
+                                           "Une valeur est trop grande pour ce que le serveur reçoit "
+                                           "en une fois (max_allowed_packet).");
     const double megabytes = double(limit) / (1024 * 1024);
     const QString size = QCoreApplication::translate("SqlFailure", "%1 Mo")
                              .arg(QLocale().toString(megabytes, 'f', limit % (1024 * 1024) == 0 ? 0 : 1));
-    return QCoreApplication::translate("SqlFailure", "Une valeur est trop grande pour le serveur, qui ne reçoit pas "
-                                                     "plus de %1 en une fois (max_allowed_packet) : rien n'en a été "
-                                                     "enregistré.")
+    return QCoreApplication::translate("SqlFailure",
+                                       "Une valeur est trop grande pour le serveur, qui ne reçoit pas "
+                                       "plus de %1 en une fois (max_allowed_packet) : rien n'en a été "
+                                       "enregistré.")
         .arg(size);
 }
 
@@ -253,9 +278,14 @@ bool SqlFailure::isAwaitingWriter(const QSqlError &error)
 {
     // libpq's words for a host list without a primary, PostgreSQL's for a
     // server on its way up; the node check's and Galera's own.
-    static const QStringList signs = {"session is read-only", "hot standby", "is starting up",
-                                      "not yet accepting connections", "read_only", "wsrep_ready",
-                                      "WSREP has not yet prepared node", "Primary Component"};
+    static const QStringList signs = {"session is read-only",
+                                      "hot standby",
+                                      "is starting up",
+                                      "not yet accepting connections",
+                                      "read_only",
+                                      "wsrep_ready",
+                                      "WSREP has not yet prepared node",
+                                      "Primary Component"};
     const QString text = error.text();
     for (const QString &sign : signs) {
         if (text.contains(sign))

@@ -16,16 +16,16 @@ class SqlFailure
 public:
     enum Cause {
         Other,
-        Busy,           // another client holds a lock: trying again helps
-        RolledBack,     // rolled back against another client's transaction (a
-                        // serialisation failure, a deadlock, a cluster's
-                        // certification conflict): the whole transaction may run again
-        TooLarge,       // a value the column cannot hold
-        Referenced,     // a reference that does not resolve: the row it names is
-                        // gone, or other rows still name the row deleted
-        Duplicate,      // a unique key or another rule of the table refused the row
-        ReadOnly,       // the database takes no writes (a protected file or folder,
-                        // a read-only server or standby)
+        Busy,       // another client holds a lock: trying again helps
+        RolledBack, // rolled back against another client's transaction (a
+                    // serialisation failure, a deadlock, a cluster's
+                    // certification conflict): the whole transaction may run again
+        TooLarge,   // a value the column cannot hold
+        Referenced, // a reference that does not resolve: the row it names is
+                    // gone, or other rows still name the row deleted
+        Duplicate,  // a unique key or another rule of the table refused the row
+        ReadOnly,   // the database takes no writes (a protected file or folder,
+                    // a read-only server or standby)
         DiskFull,
         Corrupt,        // the file, or the server's data, is damaged
         IoError,        // the file could not be read or written

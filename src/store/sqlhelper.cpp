@@ -1,11 +1,11 @@
 #include "sqlhelper.h"
 
+#include "logging.h"
 #include "recordids.h"
 #include "schema.h"
 #include "sqlstatement.h"
 #include "sqltransaction.h"
 #include "transactionretry.h"
-#include "logging.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -66,10 +66,8 @@ QSqlError SqlHelper::lastError()
     return lastFailure;
 }
 
-SqlHelper::SqlHelper(const QString &table, QObject *parent)
-    : QObject(parent), tableName(table)
-{
-}
+SqlHelper::SqlHelper(const QString &table, QObject *parent) : QObject(parent), tableName(table)
+{ }
 
 int SqlHelper::lastId(const QString &table)
 {
@@ -148,8 +146,8 @@ bool SqlHelper::updateStatement(const QString &table, const QSqlRecord &record,
         values << record.value(i);
     }
     statement->first = assignments.isEmpty()
-                           ? QString()
-                           : "UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id);
+        ? QString()
+        : "UPDATE " + table + " SET " + assignments.join(",") + " WHERE id=" + quotedId(id);
     statement->second = values;
     return true;
 }
@@ -189,8 +187,8 @@ bool SqlHelper::insertRecord(const QString &table, QSqlRecord record, int *inser
     // taken meanwhile must come back as no row instead. MySQL and SQLite
     // undo the refused statement alone.
     const bool postgresql = Schema::engineForDriver(QSqlDatabase::database().driverName()) == "postgresql";
-    const QString statement = "INSERT INTO " + table + " (" + columns.join(",") + ") VALUES ("
-                              + placeholders.join(",") + ")" + (postgresql && hasId ? " ON CONFLICT DO NOTHING" : "");
+    const QString statement = "INSERT INTO " + table + " (" + columns.join(",") + ") VALUES (" + placeholders.join(",")
+        + ")" + (postgresql && hasId ? " ON CONFLICT DO NOTHING" : "");
 
     std::optional<SqlTransaction> own;
     if (!SqlTransaction::active()) {
@@ -277,8 +275,7 @@ bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock
         fail(query, "cannot lock " + table + " " + QString::number(id) + ":");
         return false;
     }
-    while (lockFirst && query.next()) {
-    }
+    while (lockFirst && query.next()) { }
     const QString suffix = lock && !lockFirst ? QStringLiteral(" FOR UPDATE") : QString();
     QString select = "SELECT t.*";
     QString from = " FROM " + table + " t";
@@ -289,9 +286,7 @@ bool fetchRecord(const QSqlDatabase &db, const QString &table, int id, bool lock
     if (review) {
         for (const QString &column : reviewColumns)
             select += QString(", r.%1 AS %2%1").arg(column, reviewPrefix);
-        from += QString(" LEFT JOIN record_reviews r ON r.table_name = '%1' AND r.record_id = %2")
-                    .arg(table)
-                    .arg(id);
+        from += QString(" LEFT JOIN record_reviews r ON r.table_name = '%1' AND r.record_id = %2").arg(table).arg(id);
     }
     if (!query.exec(select + from + " WHERE t.id=" + quotedId(id) + suffix)) {
         fail(query, "cannot read " + table + " " + QString::number(id) + ":");

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include <utility>
 #include <QVariant>
+#include <utility>
 
 // Record-level SQL on one table of the default connection. Ids are assigned
 // by the program (RecordIds: above every id the table ever used), taken in
@@ -47,8 +47,8 @@ public:
     // record_reviews (RecordReviews::fromColumns), both read as they stand
     // once the row is locked.
     static bool lockRecord(const QString &table, int id, QSqlRecord *current, bool *found,
-                           QMap<QString, QVariant> *states = nullptr,
-                           const QSqlDatabase &db = QSqlDatabase::database(), QVariantList *review = nullptr);
+                           QMap<QString, QVariant> *states = nullptr, const QSqlDatabase &db = QSqlDatabase::database(),
+                           QVariantList *review = nullptr);
     // The same read without a lock, for a caller that must tell a missing
     // row from a failed read (recordById cannot).
     static bool readRecord(const QString &table, int id, QSqlRecord *current, bool *found);

@@ -56,9 +56,10 @@ QString SqliteFile::whyReadOnly(const QSqlDatabase &db)
     // The rollback journal is made beside the file at each write.
     if (!writable(file.absolutePath(), &why))
         return why == EROFS ? QCoreApplication::translate("SqliteFile", "Le disque du fichier est en lecture seule.")
-                            : QCoreApplication::translate("SqliteFile", "Le dossier du fichier est protégé en "
-                                                                        "écriture : aucun enregistrement n'y est "
-                                                                        "possible.");
+                            : QCoreApplication::translate("SqliteFile",
+                                                          "Le dossier du fichier est protégé en "
+                                                          "écriture : aucun enregistrement n'y est "
+                                                          "possible.");
     return QString();
 }
 
@@ -136,8 +137,9 @@ bool SqliteFile::readsBack(const QString &path, const QString &table, int id, QS
                 *error = query.lastError();
             } else if (!found) {
                 ok = false;
-                *error = QSqlError(QCoreApplication::translate("SqliteFile", "L'enregistrement écrit ne se relit pas "
-                                                                             "dans le fichier."),
+                *error = QSqlError(QCoreApplication::translate("SqliteFile",
+                                                               "L'enregistrement écrit ne se relit pas "
+                                                               "dans le fichier."),
                                    QString(), QSqlError::StatementError, "11");
             }
         }

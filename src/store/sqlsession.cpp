@@ -4,10 +4,10 @@
 #include "schema.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -50,8 +50,7 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
     QStringList statements;
     const QString engine = Schema::engineForDriver(db.driverName());
     if (engine == "sqlite") {
-        statements << "PRAGMA foreign_keys = ON"
-                   << QString("PRAGMA busy_timeout = %1").arg(busyTimeoutMs);
+        statements << "PRAGMA foreign_keys = ON" << QString("PRAGMA busy_timeout = %1").arg(busyTimeoutMs);
     } else if (engine == "mysql") {
         // STRICT_ALL_TABLES on top of whatever the server sets: a server
         // configured with sql_mode='' would otherwise cut long texts. And
@@ -61,8 +60,8 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
         // change its mode afterwards; SqlStatement still escapes as the
         // server reports it.
         QString mode = QStringLiteral("CONCAT(',', @@SESSION.sql_mode, ',STRICT_ALL_TABLES,')");
-        for (const char *unwanted : {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI", "DB2", "MAXDB", "MSSQL",
-                                     "ORACLE", "POSTGRESQL"})
+        for (const char *unwanted :
+             {"NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI", "DB2", "MAXDB", "MSSQL", "ORACLE", "POSTGRESQL"})
             mode = QString("REPLACE(%1, ',%2,', ',')").arg(mode, QLatin1String(unwanted));
         statements << QString("SET SESSION sql_mode = TRIM(BOTH ',' FROM %1)").arg(mode)
                    << "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"
@@ -95,7 +94,7 @@ bool SqlSession::configure(QSqlDatabase db, QString *error, int statementLimitSe
         packetLimit = read ? query.value(1).toLongLong() : 0;
         const QRegularExpressionMatch match = release.match(version);
         returns = version.contains("MariaDB", Qt::CaseInsensitive) && match.hasMatch()
-                  && match.captured(1).toInt() * 100 + match.captured(2).toInt() >= 1005;
+            && match.captured(1).toInt() * 100 + match.captured(2).toInt() >= 1005;
         query.finish();
     }
     db.driver()->setProperty(returningProperty, returns);

@@ -55,7 +55,8 @@ QString mariaDbText(const QSqlDriver *driver, const QString &text, bool *done)
         return QString();
     const QByteArray from = text.toUtf8();
     QByteArray to(from.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long length = escape(connection, to.data(), from.constData(), static_cast<unsigned long>(from.size()));
+    const unsigned long length =
+        escape(connection, to.data(), from.constData(), static_cast<unsigned long>(from.size()));
     if (length == static_cast<unsigned long>(-1))
         return QString();
     *done = true;
@@ -210,9 +211,9 @@ bool SqlStatement::execAll(QSqlQuery &query, const Statements &statements, QSqlE
             continue;
         // Every statement sent has a result, refused or not.
         *error = query.lastError().isValid()
-                     ? query.lastError()
-                     : QSqlError(QString("statement %1 of %2 sent together gave no result").arg(i + 1).arg(statements.size()),
-                                 QString(), QSqlError::StatementError);
+            ? query.lastError()
+            : QSqlError(QString("statement %1 of %2 sent together gave no result").arg(i + 1).arg(statements.size()),
+                        QString(), QSqlError::StatementError);
         return false;
     }
     return true;

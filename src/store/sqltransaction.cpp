@@ -1,12 +1,12 @@
 #include "sqltransaction.h"
 
 #include "currentuser.h"
+#include "logging.h"
 #include "recordguard.h"
 #include "schema.h"
 #include "sessionaccess.h"
 #include "sqlfailure.h"
 #include "sqlsession.h"
-#include "logging.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -28,8 +28,8 @@ SqlTransaction::Declaration SqlTransaction::currentUser()
 SqlStatement::Statements SqlTransaction::declarationStatements(const Declaration &declared) const
 {
     const QVariant userId = declared.userId.isNull() || !declared.userId.isValid()
-                                ? QVariant(QMetaType::fromType<int>())
-                                : QVariant(declared.userId.toInt());
+        ? QVariant(QMetaType::fromType<int>())
+        : QVariant(declared.userId.toInt());
     const QVariant reason = declared.reason.trimmed().isEmpty() ? QVariant(QMetaType::fromType<QString>())
                                                                 : QVariant(declared.reason.trimmed());
     if (m_engine == "postgresql") {
@@ -83,11 +83,11 @@ SqlTransaction::SqlTransaction(QSqlDatabase db, const Declaration &declared)
             query.exec(QStringLiteral("ROLLBACK"));
     } else if (m_engine == "mysql") {
         QSqlQuery query(m_db);
-        m_open = SqlStatement::execAll(query,
-                                       SqlStatement::Statements{{QStringLiteral("START TRANSACTION"), {}}}
-                                           + declarationStatements(declared)
-                                           + CommitOutcome::handleStatements(m_engine),
-                                       &m_error);
+        m_open =
+            SqlStatement::execAll(query,
+                                  SqlStatement::Statements{{QStringLiteral("START TRANSACTION"), {}}}
+                                      + declarationStatements(declared) + CommitOutcome::handleStatements(m_engine),
+                                  &m_error);
         if (m_open)
             m_handle = CommitOutcome::readHandle(query, m_engine);
         if (!m_open)

@@ -38,7 +38,8 @@ QStringList TrailGuard::statements(const QString &engine)
                     "IF TG_OP = 'DELETE' OR NEW.table_name IS DISTINCT FROM OLD.table_name "
                     "OR COALESCE(NEW.last_id, 0) < COALESCE(OLD.last_id, 0) THEN "
                     "RAISE EXCEPTION USING ERRCODE = '%1', MESSAGE = 'cardine: %2'; END IF; RETURN NEW; END $$")
-                .arg(ServerRefusal::sqlState(ServerRefusal::Kind::Kept), ServerRefusal::message(ServerRefusal::Kind::Kept)),
+                .arg(ServerRefusal::sqlState(ServerRefusal::Kind::Kept),
+                     ServerRefusal::message(ServerRefusal::Kind::Kept)),
             "DROP TRIGGER IF EXISTS cardine_ids_kept ON cardine_ids",
             "CREATE TRIGGER cardine_ids_kept BEFORE UPDATE OR DELETE ON cardine_ids "
             "FOR EACH ROW EXECUTE FUNCTION cardine_ids_kept()",
@@ -90,12 +91,11 @@ bool TrailGuard::absent(const QSqlDatabase &db, QStringList *names, QString *err
         return true;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    const QString statement =
-        engine == "postgresql"
-            ? "SELECT tgname FROM pg_trigger WHERE tgrelid IN (to_regclass('audit_trail'), to_regclass('cardine_ids')) "
-              "AND NOT tgisinternal AND tgenabled <> 'D'"
-            : "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-              "AND EVENT_OBJECT_TABLE IN ('audit_trail', 'cardine_ids')";
+    const QString statement = engine == "postgresql"
+        ? "SELECT tgname FROM pg_trigger WHERE tgrelid IN (to_regclass('audit_trail'), to_regclass('cardine_ids')) "
+          "AND NOT tgisinternal AND tgenabled <> 'D'"
+        : "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+          "AND EVENT_OBJECT_TABLE IN ('audit_trail', 'cardine_ids')";
     if (!query.exec(statement)) {
         *error = query.lastError().text();
         return false;

@@ -1,7 +1,7 @@
 #include "transactionretry.h"
 
-#include "sqlfailure.h"
 #include "logging.h"
+#include "sqlfailure.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-TransactionRetry::TransactionRetry(Waiter *waiter)
-    : m_waiter(waiter)
+TransactionRetry::TransactionRetry(Waiter *waiter) : m_waiter(waiter)
 {
     m_started.start();
 }
@@ -55,12 +54,12 @@ bool TransactionRetry::again(const QSqlError &error)
         return false;
     if (m_attempts >= maxAttempts || m_runStartedMs >= maxSeconds * 1000) {
         qCDebug(storeLog) << "transaction rolled back by the server" << m_attempts << "times in" << m_started.elapsed()
-                 << "ms, given up:" << error.text();
+                          << "ms, given up:" << error.text();
         return false;
     }
     const int pause = pauseMs(m_attempts, QRandomGenerator::global()->generateDouble());
     qCDebug(storeLog) << "transaction rolled back by the server, run" << m_attempts + 1 << "in" << pause
-             << "ms:" << error.text();
+                      << "ms:" << error.text();
     QThread::msleep(pause);
     ++m_attempts;
     m_runStartedMs = m_started.elapsed();

@@ -1,9 +1,9 @@
 #include "accountrights.h"
 
-#include "store/databasesettings.h"
 #include "fieldquestions.h"
-#include "store/recordids.h"
 #include "recordreviews.h"
+#include "store/databasesettings.h"
+#include "store/recordids.h"
 #include "store/schema.h"
 #include "store/sqlfailure.h"
 

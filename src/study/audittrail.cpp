@@ -7,17 +7,16 @@
 #include "store/sqlstatement.h"
 #include "store/valuetext.h"
 
-
-#include <algorithm>
 #include <QDebug>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace {
 
-const QStringList actionKeys = {"insert", "update", "state", "delete", "tag", "untag", "question", "answer",
-                                "close", "reopen", "verify", "unverify", "lock", "unlock"};
+const QStringList actionKeys = {"insert", "update", "state",  "delete", "tag",      "untag", "question",
+                                "answer", "close",  "reopen", "verify", "unverify", "lock",  "unlock"};
 
 QVariant nullText()
 {
@@ -64,23 +63,26 @@ SqlStatement::Statements AuditTrail::mark(const QSqlDatabase &db)
     // The highest row before the write: the write's own rows come after it.
     const QString engine = Schema::engineForDriver(db.driverName());
     if (engine == "postgresql")
-        return {{QString("SELECT set_config('cardine.trail_mark', COALESCE(MAX(id), 0)::text, true) FROM %1").arg(tableName), {}}};
+        return {{QString("SELECT set_config('cardine.trail_mark', COALESCE(MAX(id), 0)::text, true) FROM %1")
+                     .arg(tableName),
+                 {}}};
     if (engine == "mysql")
         return {{QString("SELECT @cardine_trail_mark := COALESCE(MAX(id), 0) FROM %1").arg(tableName), {}}};
     return {{QString("SELECT COALESCE(MAX(id), 0) FROM %1").arg(tableName), {}}};
 }
 
 std::pair<QString, QVariantList> AuditTrail::since(const QSqlDatabase &db, const QString &table, int recordId,
-                                                  qlonglong sqliteMark)
+                                                   qlonglong sqliteMark)
 {
     const QString engine = Schema::engineForDriver(db.driverName());
     // The time as text: the driver would make a local time of it first.
     const QString mark = engine == "postgresql" ? QStringLiteral("current_setting('cardine.trail_mark')::bigint")
-                         : engine == "mysql"    ? QStringLiteral("@cardine_trail_mark")
+        : engine == "mysql"                     ? QStringLiteral("@cardine_trail_mark")
                                                 : QStringLiteral("?");
-    QString statement = QString("SELECT field_name, new_state, user_login, CAST(changed_at AS %1) FROM %2 WHERE id > %3 "
-                                "AND table_name = ? AND record_id = ? AND action = 'state' ORDER BY id")
-                            .arg(engine == "mysql" ? "CHAR" : "TEXT", tableName, mark);
+    QString statement =
+        QString("SELECT field_name, new_state, user_login, CAST(changed_at AS %1) FROM %2 WHERE id > %3 "
+                "AND table_name = ? AND record_id = ? AND action = 'state' ORDER BY id")
+            .arg(engine == "mysql" ? "CHAR" : "TEXT", tableName, mark);
     QVariantList values{table, QString::number(recordId)};
     if (engine != "postgresql" && engine != "mysql")
         values.prepend(sqliteMark);
@@ -92,9 +94,9 @@ void AuditTrail::readNotes(QSqlQuery &query, QMap<QString, StateNote> *notes)
     // In the order written: a field's last row is its note.
     while (query.next()) {
         if (!query.value(0).isNull() && !query.value(1).isNull())
-            notes->insert(query.value(0).toString(),
-                          {FieldStates::known(query.value(1)), query.value(2).toString(),
-                           ValueText::utcTime(query.value(3))});
+            notes->insert(
+                query.value(0).toString(),
+                {FieldStates::known(query.value(1)), query.value(2).toString(), ValueText::utcTime(query.value(3))});
     }
 }
 
@@ -107,7 +109,8 @@ bool AuditTrail::sendNoting(const QSqlDatabase &db, const QString &table, int re
     query.setForwardOnly(true);
     const QString engine = Schema::engineForDriver(db.driverName());
     if (engine == "postgresql" || engine == "mysql") {
-        if (!SqlStatement::execAll(query, mark(db) + writes + SqlStatement::Statements{since(db, table, recordId)}, error)) {
+        if (!SqlStatement::execAll(query, mark(db) + writes + SqlStatement::Statements{since(db, table, recordId)},
+                                   error)) {
             qCDebug(storeLog) << "cannot write:" << error->text();
             return false;
         }
@@ -135,8 +138,8 @@ bool AuditTrail::sendNoting(const QSqlDatabase &db, const QString &table, int re
     return true;
 }
 
-bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
-                            QSqlError *error, QSqlDatabase db)
+bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes, QSqlError *error,
+                            QSqlDatabase db)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -152,8 +155,8 @@ bool AuditTrail::lastStates(const QString &table, int recordId, QMap<QString, St
         return false;
     }
     while (query.next())
-        notes->insert(query.value(0).toString(),
-                      {FieldStates::known(query.value(1)), query.value(2).toString(),
-                       ValueText::utcTime(query.value(3))});
+        notes->insert(
+            query.value(0).toString(),
+            {FieldStates::known(query.value(1)), query.value(2).toString(), ValueText::utcTime(query.value(3))});
     return true;
 }

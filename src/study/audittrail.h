@@ -6,9 +6,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -24,8 +24,22 @@ public:
 
     // Question to Reopen are the steps of a field's question (FieldQuestions),
     // Verify to Unlock a record's review (RecordReviews).
-    enum class Action { Insert, Update, State, Delete, Tag, Untag, Question, Answer, Close, Reopen,
-                        Verify, Unverify, Lock, Unlock };
+    enum class Action {
+        Insert,
+        Update,
+        State,
+        Delete,
+        Tag,
+        Untag,
+        Question,
+        Answer,
+        Close,
+        Reopen,
+        Verify,
+        Unverify,
+        Lock,
+        Unlock
+    };
 
     // Who set each field's state of a record last, and when.
     struct StateNote {
@@ -40,8 +54,8 @@ public:
     // A value as the trail keeps it: text, dates in ISO form, null for none.
     static QVariant valueText(const QVariant &value);
 
-    static bool lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes,
-                           QSqlError *error, QSqlDatabase db = QSqlDatabase::database());
+    static bool lastStates(const QString &table, int recordId, QMap<QString, StateNote> *notes, QSqlError *error,
+                           QSqlDatabase db = QSqlDatabase::database());
 
     // What a write's states become in the trail, read back in the write's
     // own round trip: mark() goes before the states are written, since()

@@ -1,8 +1,8 @@
 #include "fieldquestions.h"
 
+#include "recordtransaction.h"
 #include "store/logging.h"
 #include "store/recordids.h"
-#include "recordtransaction.h"
 #include "store/schema.h"
 #include "store/sqlstatement.h"
 #include "store/valuetext.h"
@@ -124,13 +124,12 @@ QString FieldQuestions::actionText(Action action)
 }
 
 FieldQuestions::FieldQuestions(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db,
-                                 TransactionRetry::Waiter *waiter)
+                               TransactionRetry::Waiter *waiter)
     : m_db(db), m_table(table), m_userId(userId), m_login(login), m_waiter(waiter)
-{
-}
+{ }
 
 FieldQuestions::Outcome FieldQuestions::act(Action action, int recordId, const QString &field, const QString &label,
-                                              const QString &text)
+                                            const QString &text)
 {
     m_unanswered = CommitOutcome::Handle();
     return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, [&] {
@@ -149,8 +148,8 @@ bool FieldQuestions::run(const QString &statement, const QVariantList &values)
     return false;
 }
 
-FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const QString &field,
-                                               const QString &label, const QString &text)
+FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const QString &field, const QString &label,
+                                             const QString &text)
 {
     m_review = RecordReviews::Review();
     RecordTransaction transaction(m_table, {m_userId, m_login, QString()}, m_db);
@@ -208,10 +207,11 @@ FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const 
     if (action == Action::Ask) {
         if (!RecordIds::take(m_db, tableName, &id, &m_error))
             return Outcome::Failed;
-        if (!run(QString("INSERT INTO %1 (id, table_name, record_id, field_name, field_label, status, outcome, "
-                         "asked_by, asked_login, asked_at, last_at, closed_at) VALUES (?,?,?,?,?,?,NULL,?,?,%2,%2,NULL)")
-                     .arg(tableName, now),
-                 {id, m_table, recordId, field, label.isEmpty() ? field : label, step.status, userId, login}))
+        if (!run(
+                QString("INSERT INTO %1 (id, table_name, record_id, field_name, field_label, status, outcome, "
+                        "asked_by, asked_login, asked_at, last_at, closed_at) VALUES (?,?,?,?,?,?,NULL,?,?,%2,%2,NULL)")
+                    .arg(tableName, now),
+                {id, m_table, recordId, field, label.isEmpty() ? field : label, step.status, userId, login}))
             return Outcome::Failed;
     } else {
         const QString closedAt = step.status == Closed ? now : QStringLiteral("NULL");
@@ -232,10 +232,10 @@ FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const 
     const bool restated = !step.state.isNull() && (storedState.isNull() || oldState != m_state);
     if (restated) {
         const bool ok = storedState.isNull()
-                            ? run("INSERT INTO fields (table_name, field_name, field_id, state) VALUES (?,?,?,?)",
-                                  {m_table, field, QString::number(recordId), m_state})
-                            : run("UPDATE fields SET state=? WHERE table_name=? AND field_id=? AND field_name=?",
-                                  {m_state, m_table, QString::number(recordId), field});
+            ? run("INSERT INTO fields (table_name, field_name, field_id, state) VALUES (?,?,?,?)",
+                  {m_table, field, QString::number(recordId), m_state})
+            : run("UPDATE fields SET state=? WHERE table_name=? AND field_id=? AND field_name=?",
+                  {m_state, m_table, QString::number(recordId), field});
         if (!ok)
             return Outcome::Failed;
     }
@@ -249,7 +249,7 @@ FieldQuestions::Outcome FieldQuestions::once(Action action, int recordId, const 
 }
 
 bool FieldQuestions::read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
-                           Question *question, QSqlError *error)
+                          Question *question, QSqlError *error)
 {
     *question = Question();
     QSqlQuery query(db);
@@ -271,7 +271,7 @@ bool FieldQuestions::read(const QSqlDatabase &db, const QString &table, int reco
             *question = questionOf(query);
         if (!query.value(10).isNull())
             question->messages << Message{query.value(10).toString(), query.value(11).toString(),
-                                        query.value(12).toString(), ValueText::utcTime(query.value(13))};
+                                          query.value(12).toString(), ValueText::utcTime(query.value(13))};
     }
     if (query.lastError().isValid()) {
         *error = query.lastError();
@@ -290,12 +290,12 @@ bool FieldQuestions::stepLanded(const QSqlDatabase &db, const QString &table, in
     const Rule step = rule(action, before.id ? before.status : None);
     const bool longer = stored.id != before.id || stored.messages.size() > before.messages.size();
     *landed = longer && !stored.messages.isEmpty() && stored.messages.constLast().kind == step.kind
-              && stored.messages.constLast().body == text.trimmed();
+        && stored.messages.constLast().body == text.trimmed();
     return true;
 }
 
 bool FieldQuestions::unclosed(const QSqlDatabase &db, const QString &table, int recordId,
-                               QMap<QString, Question> *questions, QSqlError *error)
+                              QMap<QString, Question> *questions, QSqlError *error)
 {
     questions->clear();
     QSqlQuery query(db);
@@ -314,7 +314,7 @@ bool FieldQuestions::unclosed(const QSqlDatabase &db, const QString &table, int 
     while (query.next()) {
         Question question = questionOf(query);
         question.messages << Message{query.value(10).toString(), query.value(11).toString(), query.value(12).toString(),
-                                   ValueText::utcTime(query.value(13))};
+                                     ValueText::utcTime(query.value(13))};
         questions->insert(question.field, question);
     }
     if (query.lastError().isValid()) {

@@ -26,18 +26,29 @@ public:
     static constexpr const char *messagesTable = "question_messages";
 
     // As stored in questions.status; None: the field has no question yet.
-    enum Status { None = -1, Open = 0, Answered = 1, Closed = 2 };
+    enum Status {
+        None = -1,
+        Open = 0,
+        Answered = 1,
+        Closed = 2
+    };
 
-    enum class Action { Ask, Answer, CloseCorrected, CloseValidated, Reopen };
+    enum class Action {
+        Ask,
+        Answer,
+        CloseCorrected,
+        CloseValidated,
+        Reopen
+    };
 
     // What a step does from the status of the field's newest question.
     struct Rule {
         bool allowed = false;
-        int status = None;  // the question's status after it
-        QVariant state;     // the field's state after it; null: left as it is
+        int status = None; // the question's status after it
+        QVariant state;    // the field's state after it; null: left as it is
         AuditTrail::Action trail = AuditTrail::Action::Question;
-        QString kind;       // the message's kind: question, answer, close, reopen
-        QString outcome;    // a close's: corrected or validated
+        QString kind;    // the message's kind: question, answer, close, reopen
+        QString outcome; // a close's: corrected or validated
     };
     static Rule rule(Action action, int status);
     // "ouverte", "répondue", "fermée".
@@ -73,7 +84,7 @@ public:
     };
 
     FieldQuestions(const QString &table, const QVariant &userId, const QString &login,
-                    QSqlDatabase db = QSqlDatabase::database(), TransactionRetry::Waiter *waiter = nullptr);
+                   QSqlDatabase db = QSqlDatabase::database(), TransactionRetry::Waiter *waiter = nullptr);
 
     // label: the field's, as the form shows it. text: the question, the
     // answer, or what a close or a reopen says (may be empty for those).
@@ -92,8 +103,8 @@ public:
     CommitOutcome::Handle unansweredCommit() const { return m_unanswered; }
 
     // The field's newest question with its messages; id 0 for none.
-    static bool read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field, Question *question,
-                     QSqlError *error);
+    static bool read(const QSqlDatabase &db, const QString &table, int recordId, const QString &field,
+                     Question *question, QSqlError *error);
     // After a step whose commit got no answer, when the server cannot say:
     // whether the field's question ends with it. before: the question as
     // the step was asked on it; text: what the step said.

@@ -83,9 +83,8 @@ QString FieldRules::problem(const FieldRule &rule, const std::function<QVariant(
     case Kind::NotNegative: {
         bool number = false;
         const qlonglong n = held.toLongLong(&number);
-        return !isEmpty(held) && number && n < 0
-                   ? QCoreApplication::translate("FieldRules", "ne peut pas être négatif")
-                   : QString();
+        return !isEmpty(held) && number && n < 0 ? QCoreApplication::translate("FieldRules", "ne peut pas être négatif")
+                                                 : QString();
     }
     case Kind::NotBefore: {
         // Text that is no date is the date field's own concern.

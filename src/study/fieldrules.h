@@ -13,9 +13,9 @@
 // the README read the same table.
 struct FieldRule {
     enum class Kind {
-        Required,    // not empty
-        NotNegative, // a number of zero or more
-        NotBefore,   // a date not before the one in `other`, when both are set
+        Required,      // not empty
+        NotNegative,   // a number of zero or more
+        NotBefore,     // a date not before the one in `other`, when both are set
         NotAfterToday, // a date that has come: today or before
     };
     QString table;

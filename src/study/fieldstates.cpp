@@ -97,8 +97,8 @@ bool FieldStates::read(const QString &table, int id, QMap<QString, QVariant> *st
     return true;
 }
 
-SqlStatement::Statements FieldStates::writes(const QString &table, int id, const QMap<QString, int> &states,
-                                             bool fresh, const QMap<QString, QVariant> &stored)
+SqlStatement::Statements FieldStates::writes(const QString &table, int id, const QMap<QString, int> &states, bool fresh,
+                                             const QMap<QString, QVariant> &stored)
 {
     if (states.isEmpty() && !fresh)
         return {};
@@ -124,7 +124,7 @@ SqlStatement::Statements FieldStates::writes(const QString &table, int id, const
         }
     }
     const QString update = "UPDATE fields SET state = CASE field_name " + cases.join(' ')
-                           + " END WHERE table_name=? AND field_id=? AND field_name IN (" + names.join(',') + ")";
+        + " END WHERE table_name=? AND field_id=? AND field_name IN (" + names.join(',') + ")";
     const QVariantList updateValues = caseValues + QVariantList{table, field} + nameValues;
     const QString insert = "INSERT INTO fields (table_name,field_name,field_id,state) VALUES " + rows.join(',');
     // A new record starts clean: whatever another program left under its
@@ -137,8 +137,8 @@ SqlStatement::Statements FieldStates::writes(const QString &table, int id, const
     // writes ride along with the insert in one statement.
     SqlStatement::Statements statements;
     if (engine == "postgresql" && !rows.isEmpty() && (fresh || !cases.isEmpty())) {
-        const QString first = fresh ? "WITH gone AS (" + remove + "), untagged AS (" + untag + ") "
-                                    : "WITH changed AS (" + update + ") ";
+        const QString first =
+            fresh ? "WITH gone AS (" + remove + "), untagged AS (" + untag + ") " : "WITH changed AS (" + update + ") ";
         statements.append({first + insert, (fresh ? record + record : updateValues) + rowValues});
     } else {
         if (fresh)

@@ -19,7 +19,12 @@ public:
     // The numbers stored. A number this program does not know (one a later
     // version stores) reads as "to do" and is left as it is until the user
     // sets the field's state.
-    enum State : int { Error = -1, ToDo = 0, Valid = 1, NotApplicable = 2 };
+    enum State : int {
+        Error = -1,
+        ToDo = 0,
+        Valid = 1,
+        NotApplicable = 2
+    };
 
     // A stored state as this program reads it: an unknown number, or
     // none, is "to do".

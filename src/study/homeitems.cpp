@@ -23,10 +23,10 @@ namespace {
 // A name read from the data goes into no statement unless it is one.
 const QStringList &recordTables()
 {
-    static const QStringList tables = {"promoteurs",      "protocoles", "centres",      "patients",
-                                       "annuaires",       "annuaires_centres", "etablissements",
-                                       "promoteur_types", "phases",     "type_essaies", "reseaux",
-                                       "thematiques",     "statuts_patient"};
+    static const QStringList tables = {"promoteurs",     "protocoles",        "centres",        "patients",
+                                       "annuaires",      "annuaires_centres", "etablissements", "promoteur_types",
+                                       "phases",         "type_essaies",      "reseaux",        "thematiques",
+                                       "statuts_patient"};
     return tables;
 }
 
@@ -63,11 +63,11 @@ bool nameRecords(const QSqlDatabase &db, const QList<HomeItems::Record *> &recor
         }
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!SqlStatement::exec(query,
-                                QString("SELECT x.id, %1 FROM %2 x WHERE x.id IN (%3)")
-                                    .arg(RecordNames::nameExpression(it.key(), engine, "x.id"), it.key(),
-                                         marks.join(',')),
-                                values))
+        if (!SqlStatement::exec(
+                query,
+                QString("SELECT x.id, %1 FROM %2 x WHERE x.id IN (%3)")
+                    .arg(RecordNames::nameExpression(it.key(), engine, "x.id"), it.key(), marks.join(',')),
+                values))
             return failed(query, error);
         QHash<int, QString> names;
         while (query.next()) {
@@ -220,8 +220,9 @@ bool HomeItems::readLateCentres(const QSqlDatabase &db, int userId, const QDate 
     query.finish();
     // The protocols of the centres seen, by name; a centre closed recruits
     // no more.
-    if (!SqlStatement::exec(query, "SELECT c.id, c.protocole_id, p.nom, c.date_reelle_fermeture FROM centres c "
-                                   "JOIN protocoles p ON p.id = c.protocole_id"))
+    if (!SqlStatement::exec(query,
+                            "SELECT c.id, c.protocole_id, p.nom, c.date_reelle_fermeture FROM centres c "
+                            "JOIN protocoles p ON p.id = c.protocole_id"))
         return failed(query, error);
     QMap<QString, QSet<int>> protocols; // by name, then id: the order shown
     QSet<int> closed;

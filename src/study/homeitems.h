@@ -48,9 +48,9 @@ public:
     struct Question {
         int id = 0;
         Record record;
-        int status = 0;     // FieldQuestions::Status: open or answered
+        int status = 0; // FieldQuestions::Status: open or answered
         QString askedLogin;
-        QDateTime lastAt;   // UTC
+        QDateTime lastAt; // UTC
     };
 
     struct LateCentre {
@@ -58,8 +58,8 @@ public:
         QString protocol;
         int planned = 0;
         int included = 0;
-        QDate plannedEnd;  // of inclusions
-        QDate targetDate;  // at this pace; null: never
+        QDate plannedEnd; // of inclusions
+        QDate targetDate; // at this pace; null: never
     };
 
     struct Deadline {
@@ -69,8 +69,7 @@ public:
     };
 
     // One part: read, or why not.
-    template <typename T>
-    struct Part {
+    template <typename T> struct Part {
         QList<T> rows;
         bool read = false;
         QSqlError error;
@@ -78,9 +77,8 @@ public:
 
     // Deadlines between two days (both included) from one register: false
     // with why when they cannot be read.
-    using DeadlineSource =
-        std::function<bool(const QSqlDatabase &db, const QDate &from, const QDate &to, QList<Deadline> *rows,
-                           QSqlError *error)>;
+    using DeadlineSource = std::function<bool(const QSqlDatabase &db, const QDate &from, const QDate &to,
+                                              QList<Deadline> *rows, QSqlError *error)>;
     // The registers that have deadlines; none yet. The page shows no
     // deadline section without one: an empty one would say there are none.
     static QList<DeadlineSource> deadlineSources();

@@ -2,11 +2,11 @@
 
 #include "recordnames.h"
 #include "recordwrites.h"
-#include "tabletitles.h"
 #include "store/logging.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlhelper.h"
+#include "tabletitles.h"
 
 #include <QDebug>
 #include <QHash>
@@ -15,8 +15,7 @@
 
 RecordDelete::RecordDelete(const QString &table, const QVariant &userId, const QString &login)
     : m_table(table), m_userId(userId), m_login(login)
-{
-}
+{ }
 
 bool RecordDelete::mayWrite()
 {
@@ -88,7 +87,8 @@ bool RecordDelete::readReferrers(int id, QStringList *lines) const
             continue;
         lines->append(tr("%1 %2 : %3%4")
                           .arg(count)
-                          .arg(what.contains(reference.table) ? tr(what.value(reference.table)) : TableTitles::table(reference.table),
+                          .arg(what.contains(reference.table) ? tr(what.value(reference.table))
+                                                              : TableTitles::table(reference.table),
                                names.join(", "), count > names.size() ? ", ..." : ""));
     }
     return true;

@@ -12,7 +12,8 @@ bool RecordLoad::read(const QString &table, int id, QSqlError *error)
     const QSqlDatabase db = QSqlDatabase::database();
     name = RecordNames::of(table, id);
     QSqlError failure;
-    statesRead = FieldStates::read(table, id, &states, &failure) && AuditTrail::lastStates(table, id, &notes, &statesError);
+    statesRead =
+        FieldStates::read(table, id, &states, &failure) && AuditTrail::lastStates(table, id, &notes, &statesError);
     if (!statesRead && !statesError.isValid())
         statesError = SqlFailure::orLost(failure, db);
     if (statesRead)

@@ -17,13 +17,13 @@
 // with the user's own write.
 struct RecordLoad {
     QString name;
-    QMap<QString, QVariant> states;              // none where none is stored
-    QMap<QString, AuditTrail::StateNote> notes;  // who set them
+    QMap<QString, QVariant> states;             // none where none is stored
+    QMap<QString, AuditTrail::StateNote> notes; // who set them
     bool statesRead = false;
-    QSqlError statesError;                       // why they were not
+    QSqlError statesError; // why they were not
     RecordReviews::Review review;
     QMap<QString, FieldQuestions::Question> questions; // by field
-    QSqlError reviewError;                       // why these were not read
+    QSqlError reviewError;                             // why these were not read
 
     // False when any could not be read; the error is the one to tell (a
     // connection lost first).

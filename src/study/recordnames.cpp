@@ -110,8 +110,8 @@ QString RecordNames::of(const QString &table, qint64 id, const QSqlDatabase &db)
     return name.isEmpty() ? numbered(id) : name;
 }
 
-bool RecordNames::ofAll(const QString &table, const QList<qint64> &ids, QHash<qint64, QString> *names,
-                        QSqlError *error, const QSqlDatabase &db)
+bool RecordNames::ofAll(const QString &table, const QList<qint64> &ids, QHash<qint64, QString> *names, QSqlError *error,
+                        const QSqlDatabase &db)
 {
     // Bound values stay far below every engine's limit of them.
     constexpr qsizetype perStatement = 500;
@@ -141,8 +141,8 @@ bool RecordNames::ofAll(const QString &table, const QList<qint64> &ids, QHash<qi
     return true;
 }
 
-bool RecordNames::referring(const QString &table, const QString &column, qint64 value, int limit,
-                            QStringList *names, int *count, const QSqlDatabase &db)
+bool RecordNames::referring(const QString &table, const QString &column, qint64 value, int limit, QStringList *names,
+                            int *count, const QSqlDatabase &db)
 {
     const NameParts parts = partsOf(table);
     QSqlQuery query(db);

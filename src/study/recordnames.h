@@ -19,8 +19,8 @@ public:
     // The names of many records of one table, as of() reads them, in a few
     // statements; an id no record has is left out. False when they cannot
     // be read (*error says why): nothing in *names is to be trusted then.
-    static bool ofAll(const QString &table, const QList<qint64> &ids, QHash<qint64, QString> *names,
-                      QSqlError *error, const QSqlDatabase &db = QSqlDatabase::database());
+    static bool ofAll(const QString &table, const QList<qint64> &ids, QHash<qint64, QString> *names, QSqlError *error,
+                      const QSqlDatabase &db = QSqlDatabase::database());
     // The names of the rows of table whose column holds value, by id, at
     // most limit of them; false when they cannot be read.
     static bool referring(const QString &table, const QString &column, qint64 value, int limit, QStringList *names,

@@ -3,9 +3,9 @@
 #include "audittrail.h"
 #include "fieldstates.h"
 #include "recordtransaction.h"
-#include "store/serverrefusal.h"
 #include "store/databasesettings.h"
 #include "store/schema.h"
+#include "store/serverrefusal.h"
 #include "store/sqlstatement.h"
 #include "store/valuetext.h"
 
@@ -35,8 +35,7 @@ QVariant nullText()
 RecordReviews::RecordReviews(const QString &table, const QVariant &userId, const QString &login, QSqlDatabase db,
                              TransactionRetry::Waiter *waiter)
     : m_db(db), m_table(table), m_userId(userId), m_login(login), m_waiter(waiter)
-{
-}
+{ }
 
 RecordReviews::Outcome RecordReviews::verify(int id, const QMap<QString, QString> &fields)
 {
@@ -85,8 +84,8 @@ RecordReviews::Outcome RecordReviews::once(Step step, int id, const QMap<QString
         if (!mayLock(m_db, &may, &group, &m_error))
             return Outcome::Failed;
         if (!may) {
-            m_refusal = tr("Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.")
-                            .arg(group);
+            m_refusal =
+                tr("Seuls les membres du groupe « %1 » peuvent verrouiller ou déverrouiller une fiche.").arg(group);
             return Outcome::Refused;
         }
     }
@@ -201,16 +200,17 @@ bool RecordReviews::setMark(const QSqlDatabase &db, const QString &table, int id
     const QString at = login.isEmpty() ? QStringLiteral("NULL") : AuditTrail::nowExpression(db);
     const QVariant who = login.isEmpty() ? nullText() : QVariant(login);
     QSqlQuery query(db);
-    bool ok = stored ? SqlStatement::exec(query,
-                                          QString("UPDATE %1 SET %2_login=?, %2_at=%3 WHERE table_name=? AND record_id=?")
-                                              .arg(tableName, column, at),
-                                          {who, table, id})
-                     : login.isEmpty()
-                           || SqlStatement::exec(query,
-                                                 QString("INSERT INTO %1 (table_name, record_id, %2_login, %2_at) "
-                                                         "VALUES (?, ?, ?, %3)")
-                                                     .arg(tableName, column, at),
-                                                 {table, id, who});
+    bool ok = stored
+        ? SqlStatement::exec(
+            query,
+            QString("UPDATE %1 SET %2_login=?, %2_at=%3 WHERE table_name=? AND record_id=?").arg(tableName, column, at),
+            {who, table, id})
+        : login.isEmpty()
+            || SqlStatement::exec(query,
+                                  QString("INSERT INTO %1 (table_name, record_id, %2_login, %2_at) "
+                                          "VALUES (?, ?, ?, %3)")
+                                      .arg(tableName, column, at),
+                                  {table, id, who});
     // A row left with neither mark goes.
     if (ok && stored && login.isEmpty())
         ok = SqlStatement::exec(query,
@@ -238,8 +238,8 @@ bool RecordReviews::read(const QSqlDatabase &db, const QString &table, int id, R
     return true;
 }
 
-bool RecordReviews::stepLanded(const QSqlDatabase &db, const QString &table, int id, const Review &before,
-                               bool *landed, QSqlError *error)
+bool RecordReviews::stepLanded(const QSqlDatabase &db, const QString &table, int id, const Review &before, bool *landed,
+                               QSqlError *error)
 {
     Review stored;
     if (!read(db, table, id, &stored, error))
@@ -290,10 +290,9 @@ bool RecordReviews::mayLock(const QSqlDatabase &db, bool *may, QString *group, Q
         return true;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    const QString statement =
-        engine == "postgresql"
-            ? "SELECT COUNT(*) FROM pg_roles WHERE rolname=? AND pg_has_role(current_user, oid, 'MEMBER')"
-            : "SELECT COUNT(*) FROM information_schema.APPLICABLE_ROLES WHERE ROLE_NAME=?";
+    const QString statement = engine == "postgresql"
+        ? "SELECT COUNT(*) FROM pg_roles WHERE rolname=? AND pg_has_role(current_user, oid, 'MEMBER')"
+        : "SELECT COUNT(*) FROM information_schema.APPLICABLE_ROLES WHERE ROLE_NAME=?";
     if (!SqlStatement::exec(query, statement, {*group}) || !query.next()) {
         *error = query.lastError();
         return false;
@@ -311,10 +310,10 @@ bool RecordReviews::groups(const QSqlDatabase &db, QStringList *groups, QSqlErro
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const QString statement = engine == "postgresql"
-                                  ? "SELECT rolname FROM pg_roles WHERE rolname <> current_user "
-                                    "AND rolname NOT LIKE 'pg!_%' ESCAPE '!' AND pg_has_role(current_user, oid, 'MEMBER') "
-                                    "ORDER BY rolname"
-                                  : "SELECT DISTINCT ROLE_NAME FROM information_schema.APPLICABLE_ROLES ORDER BY 1";
+        ? "SELECT rolname FROM pg_roles WHERE rolname <> current_user "
+          "AND rolname NOT LIKE 'pg!_%' ESCAPE '!' AND pg_has_role(current_user, oid, 'MEMBER') "
+          "ORDER BY rolname"
+        : "SELECT DISTINCT ROLE_NAME FROM information_schema.APPLICABLE_ROLES ORDER BY 1";
     if (!query.exec(statement)) {
         *error = query.lastError();
         return false;

@@ -87,8 +87,15 @@ public:
     static QString lockedText(const Review &review);
 
 private:
-    enum class Step { Verify, Lock, Unlock };
-    enum class Mark { Verified, Locked };
+    enum class Step {
+        Verify,
+        Lock,
+        Unlock
+    };
+    enum class Mark {
+        Verified,
+        Locked
+    };
     Outcome run(Step step, int id, const QMap<QString, QString> &fields, const QString &reason);
     Outcome once(Step step, int id, const QMap<QString, QString> &fields, const QString &reason);
     // Sets one mark to login, now, or clears it (login empty); stored: the

@@ -21,8 +21,7 @@
 RecordSave::RecordSave(const QString &table, const QVariant &userId, const QString &login,
                        TransactionRetry::Waiter *waiter)
     : m_table(table), m_userId(userId), m_login(login), m_waiter(waiter)
-{
-}
+{ }
 
 QString RecordSave::canonical(const QVariant &value)
 {
@@ -73,9 +72,7 @@ RecordSave::Outcome RecordSave::once(const Loaded &loaded, const Typed &typed, b
         if (found) {
             // What another user stored already as this user typed it is no
             // conflict, and nothing is left to write for it.
-            columns.removeIf([&](const QString &name) {
-                return same(current.value(name), typed.values.value(name));
-            });
+            columns.removeIf([&](const QString &name) { return same(current.value(name), typed.values.value(name)); });
             states.removeIf([&](const QString &name) {
                 const QVariant stored = storedStates.value(name);
                 return !stored.isNull() && stored.toInt() == typed.stateOf.value(name);
@@ -87,14 +84,14 @@ RecordSave::Outcome RecordSave::once(const Loaded &loaded, const Typed &typed, b
         } else {
             for (const QString &name : columns) {
                 if (!same(current.value(name), loaded.record.value(name)))
-                    m_conflicts.append({name, false, loaded.record.value(name), current.value(name),
-                                        typed.values.value(name)});
+                    m_conflicts.append(
+                        {name, false, loaded.record.value(name), current.value(name), typed.values.value(name)});
             }
             for (const QString &name : states) {
                 if (storedStates.value(name) != loaded.states.value(name)
                     && !(storedStates.value(name).isNull() && loaded.states.value(name).isNull()))
-                    m_conflicts.append({name, true, loaded.states.value(name), storedStates.value(name),
-                                        typed.stateOf.value(name)});
+                    m_conflicts.append(
+                        {name, true, loaded.states.value(name), storedStates.value(name), typed.stateOf.value(name)});
             }
         }
         if (!overwrite && !found)

@@ -39,18 +39,18 @@ public:
     // The record as the form loaded it.
     struct Loaded {
         QSqlRecord record;
-        bool stored = false;                      // from a row that existed
-        QMap<QString, QVariant> states;           // the form's fields' states; none where none was stored
+        bool stored = false;                        // from a row that existed
+        QMap<QString, QVariant> states;             // the form's fields' states; none where none was stored
         QMap<QString, AuditTrail::StateNote> notes; // who set them
-        QString name;                             // as users know the record
+        QString name;                               // as users know the record
     };
 
     // What the user typed, read from the editors before the save runs off
     // the window's thread.
     struct Typed {
-        QStringList columns; // changed since the load
-        QStringList states;  // the same
-        QSqlRecord record;   // as it would be stored
+        QStringList columns;            // changed since the load
+        QStringList states;             // the same
+        QSqlRecord record;              // as it would be stored
         QMap<QString, QVariant> values; // every field of the form
         QMap<QString, int> stateOf;
     };

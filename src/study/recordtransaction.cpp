@@ -3,11 +3,9 @@
 #include "fieldstates.h"
 #include "store/sqlhelper.h"
 
-RecordTransaction::RecordTransaction(const QString &table, const SqlTransaction::Declaration &declared,
-                                     QSqlDatabase db)
+RecordTransaction::RecordTransaction(const QString &table, const SqlTransaction::Declaration &declared, QSqlDatabase db)
     : m_table(table), m_db(db), m_transaction(db, declared)
-{
-}
+{ }
 
 QSqlError RecordTransaction::lastError() const
 {

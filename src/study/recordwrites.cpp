@@ -11,11 +11,9 @@
 RecordWrites::RecordWrites(const QString &table, const QVariant &userId, const QString &login,
                            TransactionRetry::Waiter *waiter)
     : m_table(table), m_userId(userId), m_login(login), m_waiter(waiter)
-{
-}
+{ }
 
-template <typename Write>
-RecordWrites::Outcome RecordWrites::retried(Write write)
+template <typename Write> RecordWrites::Outcome RecordWrites::retried(Write write)
 {
     m_unanswered = CommitOutcome::Handle();
     return TransactionRetry::retried(m_waiter, Outcome::Failed, &m_error, write);
@@ -92,7 +90,7 @@ bool RecordWrites::countTags(int id, qlonglong *count)
                                        "SELECT COUNT(*) FROM table_monitors WHERE table_nom=? AND table_id=? "
                                        "AND utilisateur_id=?",
                                        {m_table, QString::number(id), m_userId.toInt()})
-                    && query.next();
+        && query.next();
     if (!ok) {
         m_error = query.lastError();
         return false;

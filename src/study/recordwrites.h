@@ -49,8 +49,7 @@ public:
     int lockedId() const { return m_lockedId; }
 
 private:
-    template <typename Write>
-    Outcome retried(Write write);
+    template <typename Write> Outcome retried(Write write);
     Outcome removeOnce(const QList<int> &ids, QList<int> *missing);
     Outcome tagOnce(int id, bool add);
     bool countTags(int id, qlonglong *count);

@@ -74,8 +74,7 @@ void RecruitmentFigures::project(Line *line, int goal, int periodMonths, const Q
     }
 }
 
-bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figures, QSqlError *error,
-                              QSqlDatabase db)
+bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figures, QSqlError *error, QSqlDatabase db)
 {
     *figures = Figures();
     figures->asOf = asOf;
@@ -88,8 +87,8 @@ bool RecruitmentFigures::read(int protocolId, const QDate &asOf, Figures *figure
         return fail(query, error);
     if (!query.next()) {
         *error = query.lastError().isValid()
-                     ? query.lastError()
-                     : QSqlError(QString("no protocol %1").arg(protocolId), QString(), QSqlError::StatementError);
+            ? query.lastError()
+            : QSqlError(QString("no protocol %1").arg(protocolId), QString(), QSqlError::StatementError);
         return false;
     }
     figures->protocol = query.value(0).toString();

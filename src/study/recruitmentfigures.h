@@ -36,7 +36,7 @@ public:
         // Against the line's goal: a centre's planned patients, the
         // protocol's target for the total.
         bool reached = false;
-        QDate targetDate; // the day the goal was reached, or will be at this pace; null: never
+        QDate targetDate;  // the day the goal was reached, or will be at this pace; null: never
         bool late = false; // the goal falls after the planned end of inclusions
         // The count on the start, on each day of inclusion after it, and on
         // the day of the figures; a count holds until the next day listed.
@@ -44,7 +44,7 @@ public:
     };
     struct Figures {
         QString protocol;
-        int target = -1; // "attendus": the protocol's target of patients; -1: none
+        int target = -1;         // "attendus": the protocol's target of patients; -1: none
         int inclusionMonths = 0; // the planned period; 0 when none
         QDate asOf;
         Line total;

@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QTime>
 #include <QList>
+#include <QTime>
 
 #include <algorithm>
 

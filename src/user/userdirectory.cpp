@@ -1,11 +1,11 @@
 #include "userdirectory.h"
 
 #include "store/currentuser.h"
-#include "study/audittrail.h"
 #include "store/recordids.h"
 #include "store/schema.h"
 #include "store/sqlstatement.h"
 #include "store/sqltransaction.h"
+#include "study/audittrail.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -13,10 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-UserDirectory::UserDirectory(QSqlDatabase db)
-    : m_db(db)
-{
-}
+UserDirectory::UserDirectory(QSqlDatabase db) : m_db(db)
+{ }
 
 bool UserDirectory::list(QList<User> *users)
 {
@@ -94,16 +92,16 @@ UserDirectory::Identity UserDirectory::identify(const QString &login)
     if (Schema::engineForDriver(m_db.driverName()) == "sqlite")
         return identity;
 
-    const QString fallback = QCoreApplication::translate(
-        "UserDirectory",
-        "Les suivis et l'historique seront enregistrés sous le nom « %1 » et l'utilisateur %2.")
-                                 .arg(login)
-                                 .arg(CurrentUser::fallbackId);
+    const QString fallback =
+        QCoreApplication::translate(
+            "UserDirectory", "Les suivis et l'historique seront enregistrés sous le nom « %1 » et l'utilisateur %2.")
+            .arg(login)
+            .arg(CurrentUser::fallbackId);
     int id = 0;
     if (!find(login, &id)) {
-        identity.notice = QCoreApplication::translate("UserDirectory", "Les utilisateurs n'ont pas pu être lus (%1).")
-                              .arg(m_error)
-                          + "\n" + fallback;
+        identity.notice =
+            QCoreApplication::translate("UserDirectory", "Les utilisateurs n'ont pas pu être lus (%1).").arg(m_error)
+            + "\n" + fallback;
         return identity;
     }
     if (id > 0) {
@@ -116,9 +114,10 @@ UserDirectory::Identity UserDirectory::identify(const QString &login)
         identity.created = added;
         return identity;
     }
-    identity.notice = QCoreApplication::translate(
-                          "UserDirectory", "Aucun utilisateur ne porte le nom « %1 », et ce compte ne peut pas en créer (%2).")
-                          .arg(login, m_error)
-                      + "\n" + fallback;
+    identity.notice =
+        QCoreApplication::translate("UserDirectory",
+                                    "Aucun utilisateur ne porte le nom « %1 », et ce compte ne peut pas en créer (%2).")
+            .arg(login, m_error)
+        + "\n" + fallback;
     return identity;
 }

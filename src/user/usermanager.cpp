@@ -5,27 +5,26 @@
 
 #include "session/windowwork.h"
 #include "store/currentuser.h"
-#include "study/fieldquestions.h"
-#include "study/fieldstates.h"
-#include "study/recordreviews.h"
 #include "store/schema.h"
-#include "study/recordnames.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/sqlstatement.h"
+#include "study/fieldquestions.h"
+#include "study/fieldstates.h"
+#include "study/recordnames.h"
+#include "study/recordreviews.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QHash>
-#include <QSqlDatabase>
 #include <QThread>
 #include <QTreeWidgetItem>
 
-UserManager::UserManager(QWidget *parent)
-    : QWidget(parent), ui(new Ui::UserManager)
+UserManager::UserManager(QWidget *parent) : QWidget(parent), ui(new Ui::UserManager)
 {
     ui->setupUi(this);
     failureLabel = new QLabel(this);
@@ -227,8 +226,9 @@ bool UserManager::readFollowedTables(QList<QPair<QString, qlonglong>> *followed,
 {
     // The alias in double quotes: PostgreSQL refuses a single-quoted one.
     QSqlQuery query;
-    if (!runForUser(query, "SELECT table_nom, count(id) AS \"count\" from table_monitors "
-                           "WHERE utilisateur_id=? GROUP BY table_nom",
+    if (!runForUser(query,
+                    "SELECT table_nom, count(id) AS \"count\" from table_monitors "
+                    "WHERE utilisateur_id=? GROUP BY table_nom",
                     failure))
         return false;
     // int on one driver, bigint on another.
@@ -244,17 +244,18 @@ bool UserManager::readTasks(QList<Task> *tasks, QString *failure) const
     // Not applicable is done; a state this program does not know is to do.
     const QString error = FieldStates::errorSql("f.state");
     const QString toDo = FieldStates::toDoSql("f.state");
-    const bool ok = runForUser(query,
-        QString("SELECT m.table_nom, m.table_id, "
-                "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS \"errors\", "
-                "SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS \"todo\" "
-                // A record tagged twice counts its fields once.
-                "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors WHERE utilisateur_id = ?) m "
-                "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
-                "GROUP BY m.table_nom, m.table_id "
-                "HAVING SUM(CASE WHEN %1 OR %2 THEN 1 ELSE 0 END) > 0 ORDER BY m.table_nom, m.table_id")
-            .arg(error, toDo),
-        failure);
+    const bool ok =
+        runForUser(query,
+                   QString("SELECT m.table_nom, m.table_id, "
+                           "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS \"errors\", "
+                           "SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS \"todo\" "
+                           // A record tagged twice counts its fields once.
+                           "FROM (SELECT DISTINCT table_nom, table_id FROM table_monitors WHERE utilisateur_id = ?) m "
+                           "JOIN fields f ON f.table_name = m.table_nom AND f.field_id = m.table_id "
+                           "GROUP BY m.table_nom, m.table_id "
+                           "HAVING SUM(CASE WHEN %1 OR %2 THEN 1 ELSE 0 END) > 0 ORDER BY m.table_nom, m.table_id")
+                       .arg(error, toDo),
+                   failure);
     if (!ok)
         return false;
     while (query.next()) {

@@ -7,7 +7,6 @@
 #include "app/startup.h"
 #include "browse/abstractformtablewidget.h"
 #include "browse/homepage.h"
-#include "list/sqltablemodel.h"
 #include "connection/logindialog.h"
 #include "editor/texteditor.h"
 #include "fields/abstractfieldwidget.h"
@@ -17,6 +16,7 @@
 #include "forms/formdialog.h"
 #include "forms/recordhistorydialog.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
 #include "recruitment/recruitmentview.h"
 #include "sqlrows.h"
@@ -126,8 +126,8 @@ void TestEndToEnd::initTestCase()
     QString host;
     if (!TestDatabase::isSqlite()) {
         host = TestDatabase::host() + ":" + QString::number(TestDatabase::port());
-        arguments << "--host" << TestDatabase::host() << "--port" << QString::number(TestDatabase::port())
-                  << "--user" << TestDatabase::user() << "--password-stdin";
+        arguments << "--host" << TestDatabase::host() << "--port" << QString::number(TestDatabase::port()) << "--user"
+                  << TestDatabase::user() << "--password-stdin";
     }
     QProcess tool;
     tool.start(QStringLiteral(CARDINE_DB_PATH), arguments);
@@ -300,8 +300,10 @@ void TestEndToEnd::drive(MainWindow *window)
     const QStringList stored = rows(check, "SELECT id FROM protocoles WHERE nom='" + protocolName + "'");
     QCOMPARE(stored.size(), 1);
     const QString id = stored.first();
-    const QStringList states = rows(check, "SELECT field_name, state FROM fields WHERE table_name='protocoles' "
-                                           "AND field_id='" + id + "' AND state<>0");
+    const QStringList states = rows(check,
+                                    "SELECT field_name, state FROM fields WHERE table_name='protocoles' "
+                                    "AND field_id='"
+                                        + id + "' AND state<>0");
     QCOMPARE(states, QStringList({"code|1", "nom|1", "titre|-1"}));
     QCOMPARE(rows(check, "SELECT COUNT(*) FROM fields WHERE table_name='protocoles' AND field_id='" + id + "'"),
              QStringList{"17"});
@@ -313,16 +315,19 @@ void TestEndToEnd::drive(MainWindow *window)
     // row of the login name, made at this first login.
     const QString login = TestDatabase::isSqlite() ? QString("cmartel") : TestDatabase::user();
     const QStringList userIds = TestDatabase::isSqlite()
-                                    ? QStringList{"1"}
-                                    : rows(check, "SELECT id FROM utilisateurs WHERE pseudo='" + login + "'");
+        ? QStringList{"1"}
+        : rows(check, "SELECT id FROM utilisateurs WHERE pseudo='" + login + "'");
     QCOMPARE(userIds.size(), 1);
-    QCOMPARE(rows(check, "SELECT table_id FROM table_monitors WHERE table_nom='protocoles' AND utilisateur_id="
-                         + userIds.first() + " AND table_id='" + id + "'"),
+    QCOMPARE(rows(check,
+                  "SELECT table_id FROM table_monitors WHERE table_nom='protocoles' AND utilisateur_id="
+                      + userIds.first() + " AND table_id='" + id + "'"),
              QStringList{id});
     // The trail the server wrote names them for the new record, its states
     // and the tag.
-    QCOMPARE(rows(check, "SELECT DISTINCT action, user_id, user_login FROM audit_trail WHERE table_name='protocoles' "
-                         "AND record_id='" + id + "' ORDER BY action"),
+    QCOMPARE(rows(check,
+                  "SELECT DISTINCT action, user_id, user_login FROM audit_trail WHERE table_name='protocoles' "
+                  "AND record_id='"
+                      + id + "' ORDER BY action"),
              QStringList({"insert|" + userIds.first() + "|" + login, "state|" + userIds.first() + "|" + login,
                           "tag|" + userIds.first() + "|" + login}));
 
@@ -415,8 +420,9 @@ void TestEndToEnd::askAnswerAndClose(AbstractFormTableWidget *protocols, const Q
     screenshot(protocols->window(), "question-field");
 
     // The site's answer, from its own connection.
-    const QStringList threadIds = rows(check, "SELECT id FROM questions WHERE table_name='protocoles' AND record_id="
-                                                  + id + " AND field_name='titre'");
+    const QStringList threadIds =
+        rows(check,
+             "SELECT id FROM questions WHERE table_name='protocoles' AND record_id=" + id + " AND field_name='titre'");
     QCOMPARE(threadIds.size(), 1);
     FieldQuestions site("protocoles", QVariant(), "coordination", check);
     QCOMPARE(site.act(FieldQuestions::Action::Answer, id.toInt(), "titre", "titre",
@@ -434,11 +440,13 @@ void TestEndToEnd::askAnswerAndClose(AbstractFormTableWidget *protocols, const Q
     QVERIFY(fields->fieldItem("titre")->icon(1).isNull());
     QCOMPARE(rows(check, "SELECT status, outcome FROM questions WHERE id=" + threadIds.first()),
              QStringList{"2|validated"});
-    QCOMPARE(rows(check, "SELECT state FROM fields WHERE table_name='protocoles' AND field_id='" + id
-                             + "' AND field_name='titre'"),
-             QStringList{"1"});
-    QCOMPARE(rows(check, "SELECT action FROM audit_trail WHERE table_name='protocoles' AND record_id='" + id
-                             + "' AND action IN ('question', 'answer', 'close')"),
+    QCOMPARE(
+        rows(check,
+             "SELECT state FROM fields WHERE table_name='protocoles' AND field_id='" + id + "' AND field_name='titre'"),
+        QStringList{"1"});
+    QCOMPARE(rows(check,
+                  "SELECT action FROM audit_trail WHERE table_name='protocoles' AND record_id='" + id
+                      + "' AND action IN ('question', 'answer', 'close')"),
              QStringList({"answer", "close", "question"}));
     screenshot(question, "question-closed");
     question->close();
@@ -476,10 +484,12 @@ void type(const QString &text)
 // kept from the script, which would take it for another.
 bool keysIn(QWidget *window)
 {
-    const bool got = QTest::qWaitFor([window] {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && focus->window() == window;
-    }, 5000);
+    const bool got = QTest::qWaitFor(
+        [window] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && focus->window() == window;
+        },
+        5000);
     if (!got)
         qWarning() << "the keys are not in" << window << "but in" << QApplication::focusWidget();
     return got;
@@ -538,10 +548,15 @@ bool addByKeyboard(const QStringList &fields, const QStringList &states = {})
 void TestEndToEnd::walkByKeyboard(MainWindow *window, QSqlDatabase check)
 {
     // What the demo holds, as its choices show it.
-    const QString establishment = rows(check, "SELECT nom FROM etablissements WHERE id = "
-                                              "(SELECT MIN(id) FROM etablissements)").value(0);
-    const QString person = rows(check, "SELECT nom, prenom FROM annuaires WHERE id = "
-                                       "(SELECT MIN(id) FROM annuaires)").value(0).replace('|', ' ');
+    const QString establishment = rows(check,
+                                       "SELECT nom FROM etablissements WHERE id = "
+                                       "(SELECT MIN(id) FROM etablissements)")
+                                      .value(0);
+    const QString person = rows(check,
+                                "SELECT nom, prenom FROM annuaires WHERE id = "
+                                "(SELECT MIN(id) FROM annuaires)")
+                               .value(0)
+                               .replace('|', ' ');
     QVERIFY(!establishment.isEmpty() && !person.isEmpty());
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
@@ -568,8 +583,8 @@ void TestEndToEnd::walkByKeyboard(MainWindow *window, QSqlDatabase check)
         press(Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!editor->isVisible());
     });
-    QVERIFY(addByKeyboard({"KEYSTUDY", "K-1", "", "", "", "", "Promoteur Clavier", "", "", "", "", " ", "12", "6",
-                           "18", "30", "15/01/2026"},
+    QVERIFY(addByKeyboard({"KEYSTUDY", "K-1", "", "", "", "", "Promoteur Clavier", "", "", "", "", " ", "12", "6", "18",
+                           "30", "15/01/2026"},
                           {"1", "2"}));
 
     // A centre of that protocol, in an establishment of the demo.
@@ -606,22 +621,28 @@ void TestEndToEnd::walkByKeyboard(MainWindow *window, QSqlDatabase check)
     QCOMPARE(sponsor, QString("1"));
     const QString protocol = rows(check, "SELECT id FROM protocoles WHERE nom = 'KEYSTUDY'").value(0);
     QVERIFY(!protocol.isEmpty());
-    QCOMPARE(rows(check, "SELECT field_name, state FROM fields WHERE table_name = 'protocoles' AND field_id = '"
-                         + protocol + "' AND state <> 0"),
+    QCOMPARE(rows(check,
+                  "SELECT field_name, state FROM fields WHERE table_name = 'protocoles' AND field_id = '" + protocol
+                      + "' AND state <> 0"),
              QStringList({"code|-1", "nom|1"}));
-    QCOMPARE(rows(check, "SELECT p.duree_inclusion, p.duree_suivi, p.duree_total, p.nb_patient_cible, s.nom "
-                         "FROM protocoles p JOIN promoteurs s ON s.id = p.promoteur_id WHERE p.id = " + protocol),
+    QCOMPARE(rows(check,
+                  "SELECT p.duree_inclusion, p.duree_suivi, p.duree_total, p.nb_patient_cible, s.nom "
+                  "FROM protocoles p JOIN promoteurs s ON s.id = p.promoteur_id WHERE p.id = "
+                      + protocol),
              QStringList{"12|6|18|30|Promoteur Clavier"});
     QVERIFY(rows(check, "SELECT date_debut_inclusion FROM protocoles WHERE id = " + protocol)
-                .value(0).startsWith("2026-01-15"));
+                .value(0)
+                .startsWith("2026-01-15"));
     QVERIFY(rows(check, "SELECT commentaire FROM protocoles WHERE id = " + protocol).value(0).contains(comment));
-    const QString centre = rows(check, "SELECT id FROM centres WHERE numero = 'C-K-01' AND protocole_id = "
-                                       + protocol).value(0);
+    const QString centre =
+        rows(check, "SELECT id FROM centres WHERE numero = 'C-K-01' AND protocole_id = " + protocol).value(0);
     QVERIFY(!centre.isEmpty());
     QCOMPARE(rows(check, "SELECT numero FROM patients WHERE centre_id = " + centre),
              QStringList({"P-K-001", "P-K-002"}));
-    const QStringList dates = rows(check, "SELECT date_consentement, date_inclusion, date_fin FROM patients "
-                                          "WHERE numero = 'P-K-002' AND centre_id = " + centre);
+    const QStringList dates = rows(check,
+                                   "SELECT date_consentement, date_inclusion, date_fin FROM patients "
+                                   "WHERE numero = 'P-K-002' AND centre_id = "
+                                       + centre);
     QCOMPARE(dates.size(), 1);
     QVERIFY2(dates.first().startsWith("2026-02-03") && dates.first().contains("|2026-02-10")
                  && dates.first().endsWith("|"),
@@ -696,13 +717,15 @@ void TestEndToEnd::questionAndExportsByKeyboard(MainWindow *window, QSqlDatabase
     press(Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(question->question().status, int(FieldQuestions::Open));
     const QString field = question->field();
-    QCOMPARE(rows(check, "SELECT status FROM questions WHERE table_name = 'protocoles' AND record_id = " + protocol
-                             + " AND field_name = '" + field + "'"),
+    QCOMPARE(rows(check,
+                  "SELECT status FROM questions WHERE table_name = 'protocoles' AND record_id = " + protocol
+                      + " AND field_name = '" + field + "'"),
              QStringList{"0"});
     press(Qt::Key_V, Qt::AltModifier);
     QTRY_COMPARE(question->question().status, int(FieldQuestions::Closed));
-    QCOMPARE(rows(check, "SELECT status, outcome FROM questions WHERE table_name = 'protocoles' AND record_id = "
-                             + protocol + " AND field_name = '" + field + "'"),
+    QCOMPARE(rows(check,
+                  "SELECT status, outcome FROM questions WHERE table_name = 'protocoles' AND record_id = " + protocol
+                      + " AND field_name = '" + field + "'"),
              QStringList{"2|validated"});
     QCOMPARE(fields->fieldWidget(field)->state(), 1);
     QPointer<QuestionDialog> asked = question;

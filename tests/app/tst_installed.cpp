@@ -23,8 +23,7 @@ namespace {
 const QString program = QStringLiteral("/usr/bin/cardine");
 const QString tool = QStringLiteral("/usr/bin/cardine-db");
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QString out;
     QString err;
@@ -114,8 +113,8 @@ void tst_Installed::initTestCase()
     QVERIFY(home.isValid());
     for (const char *folder : {"config", "data", "cache", "runtime"})
         QVERIFY(QDir(home.path()).mkpath(folder));
-    QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     demo = home.path() + "/demo.sqlite";
     const Run made = run(tool, {"demo", "--database", demo});
@@ -139,7 +138,8 @@ void tst_Installed::toolIsTheOneBuiltAndListsItsCommands()
     const Run help = run(tool, {"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY2(help.out.startsWith("Usage: cardine-db [options] "), qPrintable(help.out.left(200)));
-    for (const QString &command : QStringList{"init", "demo", "check", "upgrade", "user", "team", "setting", "remember"})
+    for (const QString &command :
+         QStringList{"init", "demo", "check", "upgrade", "user", "team", "setting", "remember"})
         QVERIFY2(help.out.contains("\n  " + command), qPrintable(command));
 
     // The build beside this test, when there is one: what is installed is
@@ -217,12 +217,12 @@ void tst_Installed::programOpensItsLoginWindowOnTheDemo()
         log += QString::fromUtf8(cardine.readAllStandardError());
         shown = flushed.match(log);
     }
-    QVERIFY2(shown.hasMatch(), qPrintable(QString("no login window on %1 after %2 ms (%3); it printed:\n%4")
-                                               .arg(x11 ? "X11" : "offscreen")
-                                               .arg(clock.elapsed())
-                                               .arg(cardine.state() == QProcess::Running ? "still running"
-                                                                                         : "it ended")
-                                               .arg(log.right(3000))));
+    QVERIFY2(shown.hasMatch(),
+             qPrintable(QString("no login window on %1 after %2 ms (%3); it printed:\n%4")
+                            .arg(x11 ? "X11" : "offscreen")
+                            .arg(clock.elapsed())
+                            .arg(cardine.state() == QProcess::Running ? "still running" : "it ended")
+                            .arg(log.right(3000))));
     QVERIFY2(shown.captured(1).toInt() >= 200 && shown.captured(2).toInt() >= 100, qPrintable(shown.captured(0)));
 
     // It waits there for the user, rather than failing a moment later.

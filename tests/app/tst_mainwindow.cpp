@@ -1,11 +1,12 @@
 #include "app/mainwindow.h"
-#include "browse/homepage.h"
 #include "browse/annuairetablewidget.h"
 #include "browse/centretablewidget.h"
 #include "browse/etablissementtablewidget.h"
+#include "browse/homepage.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
 #include "browse/questiontablewidget.h"
+#include "databasetest.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/abstractform.h"
@@ -13,20 +14,19 @@
 #include "forms/formdialog.h"
 #include "guitest.h"
 #include "listwait.h"
-#include "databasetest.h"
 #include "user/usermanager.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolBar>
-#include <QTreeWidget>
-#include <QComboBox>
-#include <QHeaderView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -37,8 +37,7 @@ Q_DECLARE_METATYPE(BrowserCheck)
 
 namespace {
 
-template <typename T>
-BrowserCheck is()
+template <typename T> BrowserCheck is()
 {
     return [](AbstractFormTableWidget *w) { return dynamic_cast<T *>(w) != nullptr; };
 }
@@ -76,10 +75,11 @@ void TestMainWindow::initTestCase()
 {
     if (!openDatabase())
         return;
-    QVERIFY_DB(database, run({
-        "INSERT INTO annuaires (id, nom, prenom) VALUES (4, 'Martel', 'Claire')",
-        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 4)",
-    }));
+    QVERIFY_DB(database,
+               run({
+                   "INSERT INTO annuaires (id, nom, prenom) VALUES (4, 'Martel', 'Claire')",
+                   "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 4)",
+               }));
 }
 
 void TestMainWindow::createTableWidgetFollowsTheText_data()
@@ -96,11 +96,11 @@ void TestMainWindow::createTableWidgetFollowsTheText_data()
     QTest::newRow("first word in order wins") << "annuaire des centres" << is<AnnuaireTableWidget>();
     QTest::newRow("case-sensitive") << "Centre" << BrowserCheck([](AbstractFormTableWidget *w) {
         return QByteArray(w->metaObject()->className()) == "AbstractFormTableWidget"
-               && !dynamic_cast<PromoteurTableWidget *>(w);
+            && !dynamic_cast<PromoteurTableWidget *>(w);
     });
     QTest::newRow("unknown text") << "inconnu" << BrowserCheck([](AbstractFormTableWidget *w) {
         return QByteArray(w->metaObject()->className()) == "AbstractFormTableWidget"
-               && !dynamic_cast<PromoteurTableWidget *>(w);
+            && !dynamic_cast<PromoteurTableWidget *>(w);
     });
 }
 
@@ -120,8 +120,9 @@ void TestMainWindow::toolbarOffersTheTablesThenTheDock()
     QStringList entries;
     for (QAction *action : window.findChild<QToolBar *>("mainToolBar")->actions())
         entries << (action->isSeparator() ? "|" : action->text());
-    QCOMPARE(entries, QStringList({"accueil", "|", "promoteur", "protocole", "centre", "|", "annuaire",
-                                   "etablissement", "listes", "|", "questions", "|", "mon compte"}));
+    QCOMPARE(entries,
+             QStringList({"accueil", "|", "promoteur", "protocole", "centre", "|", "annuaire", "etablissement",
+                          "listes", "|", "questions", "|", "mon compte"}));
     QVERIFY(window.isMaximized());
     // The window names the database it shows: a file by its name only.
     const QString shown =
@@ -186,15 +187,12 @@ void TestMainWindow::leavingAModifiedFormAsks_data()
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("another table, untouched: unasked") << false << 0 << false << "Arcadie";
-    QTest::newRow("another table, Cancel: the typing stays") << false << int(QMessageBox::Cancel) << true
-                                                             << "Arcadie";
-    QTest::newRow("another table, Discard: nothing written") << false << int(QMessageBox::Discard) << false
-                                                             << "Arcadie";
+    QTest::newRow("another table, Cancel: the typing stays") << false << int(QMessageBox::Cancel) << true << "Arcadie";
+    QTest::newRow("another table, Discard: nothing written")
+        << false << int(QMessageBox::Discard) << false << "Arcadie";
     QTest::newRow("closing, untouched: unasked") << true << 0 << false << "Arcadie";
-    QTest::newRow("closing, Cancel: the window stays open") << true << int(QMessageBox::Cancel) << true
-                                                            << "Arcadie";
-    QTest::newRow("closing, Save: stored, then closed") << true << int(QMessageBox::Save) << false
-                                                        << "Arcadie bis";
+    QTest::newRow("closing, Cancel: the window stays open") << true << int(QMessageBox::Cancel) << true << "Arcadie";
+    QTest::newRow("closing, Save: stored, then closed") << true << int(QMessageBox::Save) << false << "Arcadie bis";
 }
 
 void TestMainWindow::leavingAModifiedFormAsks()

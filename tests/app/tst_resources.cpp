@@ -5,8 +5,8 @@
 #include <QMovie>
 #include <QResource>
 #include <QSet>
-#include <QXmlStreamReader>
 #include <QTest>
+#include <QXmlStreamReader>
 
 class tst_Resources : public QObject
 {
@@ -27,12 +27,11 @@ void tst_Resources::imageHasItsSize_data()
 
     for (const char *logo : {"mysql", "sqlite", "postgresql", "oracle"})
         QTest::newRow(logo) << QString(":/logo/%1.png").arg(logo) << QSize(344, 100);
-    for (const char *icon : {"add", "edit", "delete", "refresh", "search", "flag_green",
-                             "flag_black", "valid", "todo", "error", "open_link", "send_mail",
-                             "config", "resize", "visible"})
+    for (const char *icon : {"add", "edit", "delete", "refresh", "search", "flag_green", "flag_black", "valid", "todo",
+                             "error", "open_link", "send_mail", "config", "resize", "visible"})
         QTest::newRow(icon) << QString(":/icons/small/%1.png").arg(icon) << QSize(16, 16);
-    for (const char *icon : {"justify-left", "justify-center", "justify-right", "justify-fill",
-                             "italic", "underline", "text_color", "font"})
+    for (const char *icon : {"justify-left", "justify-center", "justify-right", "justify-fill", "italic", "underline",
+                             "text_color", "font"})
         QTest::newRow(icon) << QString(":/icons/%1.png").arg(icon) << QSize(16, 16);
     // The login dialog is 458 wide with 11 pixel margins: a wider banner
     // would widen it.
@@ -97,8 +96,7 @@ void tst_Resources::entriesAreStoredUncompressed()
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QResource resource(it.next());
-            QVERIFY2(resource.compressionAlgorithm() == QResource::NoCompression,
-                     qPrintable(resource.fileName()));
+            QVERIFY2(resource.compressionAlgorithm() == QResource::NoCompression, qPrintable(resource.fileName()));
             ++files;
         }
     }

@@ -36,7 +36,7 @@ int mainWindows()
         count += qobject_cast<MainWindow *>(w) ? 1 : 0;
     return count;
 }
-}
+} // namespace
 
 class tst_Startup : public QObject
 {

@@ -1,14 +1,14 @@
 #include "app/mainwindow.h"
 #include "app/translations.h"
+#include "browse/fullcentreform.h"
 #include "connection/logindialog.h"
 #include "connection/serversettings.h"
+#include "databasetest.h"
 #include "forms/annuaireform.h"
 #include "forms/formdialog.h"
-#include "browse/fullcentreform.h"
 #include "forms/patientform.h"
 #include "forms/promoteurform.h"
 #include "forms/protocoleform.h"
-#include "databasetest.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -193,13 +193,21 @@ void TestTranslations::languageFollowsTheLocale_data()
     QTest::addColumn<QString>("login");  // the login box's title
     QTest::addColumn<QString>("cancel"); // Qt's own text, from its catalogue
 
-    QTest::newRow("France") << QLocale(QLocale::French, QLocale::France) << "fr" << "Identification" << "Annuler";
-    QTest::newRow("Canada, French") << QLocale(QLocale::French, QLocale::Canada) << "fr" << "Identification"
+    QTest::newRow("France") << QLocale(QLocale::French, QLocale::France) << "fr"
+                            << "Identification"
+                            << "Annuler";
+    QTest::newRow("Canada, French") << QLocale(QLocale::French, QLocale::Canada) << "fr"
+                                    << "Identification"
                                     << "Annuler";
-    QTest::newRow("United Kingdom") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "en" << "Sign in"
+    QTest::newRow("United Kingdom") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "en"
+                                    << "Sign in"
                                     << "Cancel";
-    QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << "en" << "Sign in" << "Cancel";
-    QTest::newRow("C") << QLocale::c() << "en" << "Sign in" << "Cancel";
+    QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << "en"
+                             << "Sign in"
+                             << "Cancel";
+    QTest::newRow("C") << QLocale::c() << "en"
+                       << "Sign in"
+                       << "Cancel";
 }
 
 void TestTranslations::languageFollowsTheLocale()
@@ -225,10 +233,10 @@ void TestTranslations::screensSpeakOneLanguage_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("save");
 
-    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << "en" << "Identification"
-                            << QString::fromUtf8("Paramètres…") << "Enregistrer";
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "fr" << "Sign in"
-                             << QString::fromUtf8("Settings…") << "Save";
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << "en"
+                            << "Identification" << QString::fromUtf8("Paramètres…") << "Enregistrer";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "fr"
+                             << "Sign in" << QString::fromUtf8("Settings…") << "Save";
 }
 
 void TestTranslations::screensSpeakOneLanguage()

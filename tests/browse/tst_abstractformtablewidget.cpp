@@ -1,16 +1,16 @@
 #include "browse/abstractformtablewidget.h"
-#include "list/filterproxymodel.h"
-#include "list/sqltablemodel.h"
 #include "browse/tableitemdelegate.h"
+#include "databasetest.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/abstractform.h"
 #include "forms/etablissementform.h"
 #include "forms/formdialog.h"
-#include "store/sqlhelper.h"
 #include "guitest.h"
+#include "list/filterproxymodel.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
-#include "databasetest.h"
+#include "store/sqlhelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,9 +25,9 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidgetItem>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -43,7 +43,11 @@ public:
         edit->setObjectName("nomEdit");
         setWidget(edit);
     }
-    bool save() override { record.setValue("nom", edit->text()); return SqlHelper::saveRecord(table, record); }
+    bool save() override
+    {
+        record.setValue("nom", edit->text());
+        return SqlHelper::saveRecord(table, record);
+    }
     void load(QSqlRecord loaded) override
     {
         record = loaded;
@@ -60,8 +64,7 @@ class Browser : public AbstractFormTableWidget
 {
     Q_OBJECT
 public:
-    Browser(const QString &table, const QString &query, bool withForm = true)
-        : AbstractFormTableWidget(table)
+    Browser(const QString &table, const QString &query, bool withForm = true) : AbstractFormTableWidget(table)
     {
         if (withForm)
             setForm(new NameForm(table));
@@ -194,12 +197,13 @@ private:
 
 void TestAbstractFormTableWidget::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', '2 place Carnot, Lille'), "
-        "(2, 'Clinique du Lac', '8 quai Vert, Annecy'), (3, 'CHU Sud', '1 avenue du Prado, Marseille'), "
-        "(4, 'Hôpital Est', '5 rue Kléber, Strasbourg'), (5, 'Centre (ancien)', '9 rue Haute, Lille')",
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel'), (2, 'pdurand')",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', '2 place Carnot, Lille'), "
+                   "(2, 'Clinique du Lac', '8 quai Vert, Annecy'), (3, 'CHU Sud', '1 avenue du Prado, Marseille'), "
+                   "(4, 'Hôpital Est', '5 rue Kléber, Strasbourg'), (5, 'Centre (ancien)', '9 rue Haute, Lille')",
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel'), (2, 'pdurand')",
+               }));
 }
 
 void TestAbstractFormTableWidget::filterOnChosenColumn_data()
@@ -373,18 +377,20 @@ void TestAbstractFormTableWidget::removeAsksFirst()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(QList<int>, left);
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '2', 1)"));
+    QVERIFY(database.exec(
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '2', 1)"));
     Browser browser("etablissements", etablissementsQuery);
     browser.selectIds({2, 3, 4});
     QSignalSpy reloads(browser.tableModel(), &QAbstractItemModel::modelReset);
     QString question;
     ModalScript script;
-    script.then("the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
-                [&question, answer](QWidget *w) {
-                    auto *box = qobject_cast<QMessageBox *>(w);
-                    question = box->text() + "\n" + box->informativeText();
-                    box->button(answer)->click();
-                });
+    script.then(
+        "the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+        [&question, answer](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            question = box->text() + "\n" + box->informativeText();
+            box->button(answer)->click();
+        });
     browser.remRecord();
     QVERIFY2(script.done(), qPrintable(script.report()));
     // It says how many, which ones and what goes with them.
@@ -418,12 +424,13 @@ void TestAbstractFormTableWidget::removeRefusesRecordsOthersReferTo()
     browser.selectIds({2, 3});
     QString message;
     ModalScript script;
-    script.then("the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
-                [&message](QWidget *w) {
-                    auto *box = qobject_cast<QMessageBox *>(w);
-                    message = box->text() + "\n" + box->informativeText();
-                    ModalScript::close(w);
-                });
+    script.then(
+        "the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+        [&message](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            message = box->text() + "\n" + box->informativeText();
+            ModalScript::close(w);
+        });
     browser.remRecord();
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
@@ -439,12 +446,18 @@ void TestAbstractFormTableWidget::removeRefusesRecordsOthersReferTo()
 
 void TestAbstractFormTableWidget::removeTakesTagsAndStatesOfThatTableOnly()
 {
-    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '3', 1)"));
-    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'etablissements', '3', 2)"));
-    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (3, 'centres', '3', 1)"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', 1)"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('centres', 'nom', '3', -1)"));
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '4', 0)"));
+    QVERIFY(database.exec(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '3', 1)"));
+    QVERIFY(database.exec(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'etablissements', '3', 2)"));
+    QVERIFY(database.exec(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (3, 'centres', '3', 1)"));
+    QVERIFY(database.exec(
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', 1)"));
+    QVERIFY(database.exec(
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('centres', 'nom', '3', -1)"));
+    QVERIFY(database.exec(
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '4', 0)"));
     Browser browser("etablissements", etablissementsQuery);
     browser.selectIds({3});
     ModalScript script;
@@ -464,7 +477,8 @@ void TestAbstractFormTableWidget::deletingHighestThenAddingGivesANewCleanRecord(
     Browser browser("etablissements", etablissementsQuery);
     browser.selectIds({5});
     browser.addTag();
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '5', -1)"));
+    QVERIFY(database.exec(
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '5', -1)"));
     browser.tableModel()->refresh();
     QVERIFY(browser.taggedInList(5));
 
@@ -498,7 +512,8 @@ void TestAbstractFormTableWidget::tagUntagSelectedRows()
     QVERIFY(!browser.taggedInList(4));
 
     // Tagging again adds no second row; another user's tag is theirs.
-    QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (50, 'etablissements', '2', 2)"));
+    QVERIFY(database.exec(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (50, 'etablissements', '2', 2)"));
     browser.selectIds({2});
     browser.addTag();
     QCOMPARE(count("SELECT COUNT(*) FROM table_monitors WHERE table_id = '2' AND utilisateur_id = 1"), 1);
@@ -560,7 +575,8 @@ void TestAbstractFormTableWidget::browserWithoutFormOrSelectionDoesNothing()
 void TestAbstractFormTableWidget::selectedRowShowsItsTintUnderBlue()
 {
     // Record 2 complete (green), record 3 all in error (red).
-    QVERIFY(database.exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
+    QVERIFY(database.exec(
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
     Browser browser("etablissements", etablissementsQuery);
     browser.resize(700, 400);
     browser.show();
@@ -596,12 +612,10 @@ const char centresQuery[] = "select id, numero, date_signature, nb_patient_prevu
 
 bool addCentres(TestDatabase &database)
 {
-    const QStringList rows{"1, 'Étape', '2024-03-05', 10", "2, 'ecole', '2023-12-31', 9",
-                           "3, 'Zèbre', NULL, NULL", "4, 'Eau', '2024-01-15', 100",
-                           "5, NULL, '2024-03-05', 9"};
+    const QStringList rows{"1, 'Étape', '2024-03-05', 10", "2, 'ecole', '2023-12-31', 9", "3, 'Zèbre', NULL, NULL",
+                           "4, 'Eau', '2024-01-15', 100", "5, NULL, '2024-03-05', 9"};
     for (const QString &row : rows) {
-        if (!database.exec("INSERT INTO centres (id, numero, date_signature, nb_patient_prevu) VALUES ("
-                           + row + ")"))
+        if (!database.exec("INSERT INTO centres (id, numero, date_signature, nb_patient_prevu) VALUES (" + row + ")"))
             return false;
     }
     return true;
@@ -647,9 +661,8 @@ void TestAbstractFormTableWidget::headerClickSorts()
 void TestAbstractFormTableWidget::reloadKeepsSortSelectionScrollAndWidths()
 {
     for (int id = 6; id <= 80; ++id)
-        QVERIFY(database.exec(QString("INSERT INTO etablissements (id, nom) VALUES (%1, 'site %2')")
-                                  .arg(id)
-                                  .arg(id, 3, 10, QChar('0'))));
+        QVERIFY(database.exec(
+            QString("INSERT INTO etablissements (id, nom) VALUES (%1, 'site %2')").arg(id).arg(id, 3, 10, QChar('0'))));
     Browser browser("etablissements", etablissementsQuery);
     QVERIFY(browser.showActive());
     browser.clickHeader(1);
@@ -854,10 +867,12 @@ void TestAbstractFormTableWidget::keys()
     QSignalSpy reset(browser.tableModel(), &QAbstractItemModel::modelReset);
     ModalScript script;
     QString title;
-    script.then("a question or a file to choose", [](QWidget *) { return true; }, [&title](QWidget *w) {
-        title = w->windowTitle();
-        ModalScript::close(w);
-    });
+    script.then(
+        "a question or a file to choose", [](QWidget *) { return true; },
+        [&title](QWidget *w) {
+            title = w->windowTitle();
+            ModalScript::close(w);
+        });
     QTest::keySequence(receiver, keys);
 
     if (outcome == "edit" || outcome == "add") {
@@ -897,8 +912,9 @@ void TestAbstractFormTableWidget::keys()
     if (outcome == "nothing")
         QVERIFY2(!script.done(), qPrintable(title));
     // The buttons say their keys.
-    QVERIFY(browser.findChild<QToolButton *>("addButton")->toolTip().contains(
-        QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
+    QVERIFY(browser.findChild<QToolButton *>("addButton")
+                ->toolTip()
+                .contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)));
     QVERIFY(browser.findChild<QToolButton *>("refreshButton")->toolTip().contains("F5"));
     const QMap<QString, QKeySequence> said = {{"exportButton", exportKeys()},
                                               {"exportHistoryButton", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
@@ -1032,4 +1048,3 @@ void TestAbstractFormTableWidget::loadWhoseConnectionFailsIsShownAndLeavesTheLis
 
 QTEST_MAIN(TestAbstractFormTableWidget)
 #include "tst_abstractformtablewidget.moc"
-

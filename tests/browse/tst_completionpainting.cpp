@@ -1,6 +1,6 @@
 #include "browse/accomplishwidget.h"
-#include "list/sqltablemodel.h"
 #include "browse/tableitemdelegate.h"
+#include "list/sqltablemodel.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,7 +22,7 @@ QColor overWhite(const QColor &fill, const QColor &under = Qt::white)
 bool near(const QColor &actual, const QColor &expected)
 {
     return qAbs(actual.red() - expected.red()) <= 2 && qAbs(actual.green() - expected.green()) <= 2
-           && qAbs(actual.blue() - expected.blue()) <= 2;
+        && qAbs(actual.blue() - expected.blue()) <= 2;
 }
 
 QString describe(const QColor &a, const QColor &b)

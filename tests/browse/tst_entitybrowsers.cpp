@@ -3,9 +3,10 @@
 #include "browse/centrepatienttablewidget.h"
 #include "browse/centretablewidget.h"
 #include "browse/etablissementtablewidget.h"
+#include "browse/fullcentreform.h"
 #include "browse/promoteurtablewidget.h"
 #include "browse/protocoletablewidget.h"
-#include "list/sqltablemodel.h"
+#include "databasetest.h"
 #include "fields/datefieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/intfieldwidget.h"
@@ -14,13 +15,12 @@
 #include "fields/stringfieldwidget.h"
 #include "fields/thematiquefieldwidget.h"
 #include "forms/abstractform.h"
-#include "store/sqlhelper.h"
-#include "forms/formdialog.h"
-#include "browse/fullcentreform.h"
 #include "forms/centreform.h"
+#include "forms/formdialog.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
-#include "databasetest.h"
+#include "store/sqlhelper.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -170,30 +170,32 @@ void TestEntityBrowsers::init()
     // no target.
     // Staff link 2 names person 1, so a delete by the wrong table shows.
     // User 1 is the one the tags go to.
-    QVERIFY_DB(database, seed({
-        "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
-        "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (10, 'Laboratoires Sorbier', 7), "
-        "(20, 'Fondation Arcadie', 4), (30, 'Kerlinn Biotech', NULL)",
-        "INSERT INTO phases (id, nom) VALUES (13, 'phase III')",
-        "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel')",
-        "INSERT INTO protocoles (id, nom, etat, promoteur_id, phase_id, type_essaie_id, duree_total, "
-        "nb_patient_cible) VALUES (1, 'ORVELIA', 'ouvert', 20, 13, 21, 96, 30), "
-        "(2, 'NEUROPAL', 'ouvert', NULL, 13, NULL, 18, NULL), (3, 'CALYPSO', 'en préparation', 10, 13, 21, 12, 20)",
-        "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place'), "
-        "(6, 'Clinique Sainte-Odile', '27 rue')",
-        "INSERT INTO centres (id, numero, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
-        "(1, 'C-01', 1, 5, 40), (2, 'C-02', 2, 6, 12), (3, 'C-03', NULL, 5, 3), (4, 'C-04', 1, NULL, 1), "
-        "(5, 'C-05', 2, 6, NULL)",
-        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
-        "(3, 'Fin d''étude')",
-        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0), "
-        "(3, 3, 'P-301', 0), (4, 3, 'P-302', 0), (5, 3, 'P-303', 0), (6, 4, 'P-401', 0), (7, 4, 'P-402', 0), "
-        "(8, 5, 'P-501', 0), (9, 1, 'P-102', 0)",
-        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Valbreuse'), "
-        "(2, 'Roux', 'Paul', 'Nantes'), (3, 'Nguyen', 'Linh', 'Kerlann')",
-        "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (2, 1, 1), (1, 1, 3), (5, 2, 1)",
-        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 1)",
-    }));
+    QVERIFY_DB(
+        database,
+        seed({
+            "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
+            "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (10, 'Laboratoires Sorbier', 7), "
+            "(20, 'Fondation Arcadie', 4), (30, 'Kerlinn Biotech', NULL)",
+            "INSERT INTO phases (id, nom) VALUES (13, 'phase III')",
+            "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel')",
+            "INSERT INTO protocoles (id, nom, etat, promoteur_id, phase_id, type_essaie_id, duree_total, "
+            "nb_patient_cible) VALUES (1, 'ORVELIA', 'ouvert', 20, 13, 21, 96, 30), "
+            "(2, 'NEUROPAL', 'ouvert', NULL, 13, NULL, 18, NULL), (3, 'CALYPSO', 'en préparation', 10, 13, 21, 12, 20)",
+            "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place'), "
+            "(6, 'Clinique Sainte-Odile', '27 rue')",
+            "INSERT INTO centres (id, numero, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
+            "(1, 'C-01', 1, 5, 40), (2, 'C-02', 2, 6, 12), (3, 'C-03', NULL, 5, 3), (4, 'C-04', 1, NULL, 1), "
+            "(5, 'C-05', 2, 6, NULL)",
+            "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+            "(3, 'Fin d''étude')",
+            "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0), "
+            "(3, 3, 'P-301', 0), (4, 3, 'P-302', 0), (5, 3, 'P-303', 0), (6, 4, 'P-401', 0), (7, 4, 'P-402', 0), "
+            "(8, 5, 'P-501', 0), (9, 1, 'P-102', 0)",
+            "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Valbreuse'), "
+            "(2, 'Roux', 'Paul', 'Nantes'), (3, 'Nguyen', 'Linh', 'Kerlann')",
+            "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (2, 1, 1), (1, 1, 3), (5, 2, 1)",
+            "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cmartel', 1)",
+        }));
     // Left over from before references were enforced.
     QVERIFY2(database.execWithoutReferences(
                  {"INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (40, 'Quervia', 99)"}),
@@ -206,27 +208,24 @@ void TestEntityBrowsers::headersAndForm_data()
     QTest::addColumn<QStringList>("headers");
     QTest::addColumn<QString>("form");
 
-    QTest::newRow("directory") << "directory"
-                               << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"}
+    QTest::newRow("directory") << "directory" << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"}
                                << "AnnuaireForm";
     QTest::newRow("sponsors") << "sponsors"
-                              << QStringList{"type", "nom", "region", "rue", "code_postal", "ville", "pays",
-                                             "telephone", "fax", "email", "website"}
+                              << QStringList{"type", "nom",       "region", "rue",   "code_postal", "ville",
+                                             "pays", "telephone", "fax",    "email", "website"}
                               << "PromoteurForm";
     QTest::newRow("protocols") << "protocols"
-                               << QStringList{"etat", "nom", "titre", "code", "Promoteur", "Phase", "Type",
-                                              "numero_eudract", "numero_chu", "thematique", "lien", "duree_total",
-                                              "attendus", "prevus", "inclus"}
+                               << QStringList{"etat",  "nom",         "titre",          "code",       "Promoteur",
+                                              "Phase", "Type",        "numero_eudract", "numero_chu", "thematique",
+                                              "lien",  "duree_total", "attendus",       "prevus",     "inclus"}
                                << "ProtocoleForm";
     QTest::newRow("centres") << "centres"
-                             << QStringList{"numero", "protocole", "etablissement", "nb_patient_prevu", "inclus",
-                                            "objectif", "date_ouverture", "date_reelle_fermeture"}
+                             << QStringList{"numero", "protocole", "etablissement",  "nb_patient_prevu",
+                                            "inclus", "objectif",  "date_ouverture", "date_reelle_fermeture"}
                              << "FullCentreForm";
     QTest::newRow("establishments") << "establishments" << QStringList{"nom", "adresse"} << "EtablissementForm";
-    QTest::newRow("patients of a centre") << "patients of a centre" << QStringList{"numero", "status"}
-                                          << "PatientForm";
-    QTest::newRow("staff of a centre") << "staff of a centre" << QStringList{"nom", "prenom"}
-                                       << "CentreAnnuaireForm";
+    QTest::newRow("patients of a centre") << "patients of a centre" << QStringList{"numero", "status"} << "PatientForm";
+    QTest::newRow("staff of a centre") << "staff of a centre" << QStringList{"nom", "prenom"} << "CentreAnnuaireForm";
 }
 
 void TestEntityBrowsers::headersAndForm()
@@ -254,33 +253,51 @@ void TestEntityBrowsers::everyListedColumnIsEditedInItsForm_data()
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QStringList>("fields");
 
-    QTest::newRow("directory") << "directory" << "annuaires"
-                               << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"}
+    QTest::newRow("directory") << "directory"
+                               << "annuaires" << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"}
                                << QStringList{"nom", "prenom", "adresse", "ville", "telephone", "email"};
-    QTest::newRow("sponsors") << "sponsors" << "promoteurs"
-                              << QStringList{"type", "nom", "region", "rue", "code_postal", "ville", "pays",
-                                             "telephone", "fax", "email", "website"}
-                              << QStringList{"promoteur_type_id", "nom", "region", "rue", "code_postal", "ville",
-                                             "pays", "telephone", "fax", "email", "website"};
-    QTest::newRow("protocols") << "protocols" << "protocoles"
-                               << QStringList{"etat", "nom", "titre", "code", "Promoteur", "Phase", "Type",
-                                              "numero_eudract", "numero_chu", "thematique", "lien",
-                                              "duree_total", "attendus", "prevus", "inclus"}
-                               << QStringList{"etat", "nom", "titre", "code", "promoteur_id", "phase_id",
-                                              "type_essaie_id", "numero_eudract", "numero_chu", "thematique",
-                                              "lien", "duree_total", "nb_patient_cible", "", ""};
-    QTest::newRow("centres") << "centres" << "centres"
-                             << QStringList{"numero", "protocole", "etablissement", "nb_patient_prevu", "inclus",
-                                            "objectif", "date_ouverture", "date_reelle_fermeture"}
-                             << QStringList{"numero", "protocole_id", "etablissement_id", "nb_patient_prevu", "",
-                                            "", "date_ouverture", "date_reelle_fermeture"};
-    QTest::newRow("establishments") << "establishments" << "etablissements" << QStringList{"nom", "adresse"}
+    QTest::newRow("sponsors") << "sponsors"
+                              << "promoteurs"
+                              << QStringList{"type", "nom",       "region", "rue",   "code_postal", "ville",
+                                             "pays", "telephone", "fax",    "email", "website"}
+                              << QStringList{
+                                     "promoteur_type_id", "nom", "region", "rue",    "code_postal", "ville", "pays",
+                                     "telephone",         "fax", "email",  "website"};
+    QTest::newRow("protocols") << "protocols"
+                               << "protocoles"
+                               << QStringList{"etat",  "nom",         "titre",          "code",       "Promoteur",
+                                              "Phase", "Type",        "numero_eudract", "numero_chu", "thematique",
+                                              "lien",  "duree_total", "attendus",       "prevus",     "inclus"}
+                               << QStringList{"etat",
+                                              "nom",
+                                              "titre",
+                                              "code",
+                                              "promoteur_id",
+                                              "phase_id",
+                                              "type_essaie_id",
+                                              "numero_eudract",
+                                              "numero_chu",
+                                              "thematique",
+                                              "lien",
+                                              "duree_total",
+                                              "nb_patient_cible",
+                                              "",
+                                              ""};
+    QTest::newRow("centres") << "centres"
+                             << "centres"
+                             << QStringList{"numero", "protocole", "etablissement",  "nb_patient_prevu",
+                                            "inclus", "objectif",  "date_ouverture", "date_reelle_fermeture"}
+                             << QStringList{"numero", "protocole_id",   "etablissement_id",     "nb_patient_prevu", "",
+                                            "",       "date_ouverture", "date_reelle_fermeture"};
+    QTest::newRow("establishments") << "establishments"
+                                    << "etablissements" << QStringList{"nom", "adresse"}
                                     << QStringList{"nom", "adresse"};
-    QTest::newRow("patients of a centre") << "patients of a centre" << "patients"
-                                          << QStringList{"numero", "status"} << QStringList{"numero", "status"};
+    QTest::newRow("patients of a centre")
+        << "patients of a centre"
+        << "patients" << QStringList{"numero", "status"} << QStringList{"numero", "status"};
     // The names are the person's, chosen whole.
-    QTest::newRow("staff of a centre") << "staff of a centre" << "annuaires_centres"
-                                       << QStringList{"nom", "prenom"}
+    QTest::newRow("staff of a centre") << "staff of a centre"
+                                       << "annuaires_centres" << QStringList{"nom", "prenom"}
                                        << QStringList{"annuaire_id", "annuaire_id"};
 }
 
@@ -364,24 +381,40 @@ void TestEntityBrowsers::missingReferencesShowEmptyCells_data()
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("sponsor: type") << "sponsors" << 10 << "type" << "industriel";
-    QTest::newRow("sponsor: name beside the type's") << "sponsors" << 10 << "nom" << "Laboratoires Sorbier";
-    QTest::newRow("sponsor without type") << "sponsors" << 30 << "type" << "";
-    QTest::newRow("sponsor without type: its name") << "sponsors" << 30 << "nom" << "Kerlinn Biotech";
-    QTest::newRow("sponsor with a lost type") << "sponsors" << 40 << "type" << "";
-    QTest::newRow("protocol: sponsor") << "protocols" << 1 << "Promoteur" << "Fondation Arcadie";
-    QTest::newRow("protocol: type") << "protocols" << 1 << "Type" << "interventionnel";
-    QTest::newRow("protocol without sponsor") << "protocols" << 2 << "Promoteur" << "";
-    QTest::newRow("protocol without sponsor: phase") << "protocols" << 2 << "Phase" << "phase III";
-    QTest::newRow("protocol without type") << "protocols" << 2 << "Type" << "";
-    QTest::newRow("protocol without type: duration") << "protocols" << 2 << "duree_total" << "18";
-    QTest::newRow("centre: protocol") << "centres" << 1 << "protocole" << "ORVELIA";
-    QTest::newRow("centre: establishment") << "centres" << 1 << "etablissement" << "CHU de Valbreuse";
-    QTest::newRow("centre without protocol") << "centres" << 3 << "protocole" << "";
+    QTest::newRow("sponsor: type") << "sponsors" << 10 << "type"
+                                   << "industriel";
+    QTest::newRow("sponsor: name beside the type's") << "sponsors" << 10 << "nom"
+                                                     << "Laboratoires Sorbier";
+    QTest::newRow("sponsor without type") << "sponsors" << 30 << "type"
+                                          << "";
+    QTest::newRow("sponsor without type: its name") << "sponsors" << 30 << "nom"
+                                                    << "Kerlinn Biotech";
+    QTest::newRow("sponsor with a lost type") << "sponsors" << 40 << "type"
+                                              << "";
+    QTest::newRow("protocol: sponsor") << "protocols" << 1 << "Promoteur"
+                                       << "Fondation Arcadie";
+    QTest::newRow("protocol: type") << "protocols" << 1 << "Type"
+                                    << "interventionnel";
+    QTest::newRow("protocol without sponsor") << "protocols" << 2 << "Promoteur"
+                                              << "";
+    QTest::newRow("protocol without sponsor: phase") << "protocols" << 2 << "Phase"
+                                                     << "phase III";
+    QTest::newRow("protocol without type") << "protocols" << 2 << "Type"
+                                           << "";
+    QTest::newRow("protocol without type: duration") << "protocols" << 2 << "duree_total"
+                                                     << "18";
+    QTest::newRow("centre: protocol") << "centres" << 1 << "protocole"
+                                      << "ORVELIA";
+    QTest::newRow("centre: establishment") << "centres" << 1 << "etablissement"
+                                           << "CHU de Valbreuse";
+    QTest::newRow("centre without protocol") << "centres" << 3 << "protocole"
+                                             << "";
     QTest::newRow("centre without protocol: establishment") << "centres" << 3 << "etablissement"
                                                             << "CHU de Valbreuse";
-    QTest::newRow("centre without establishment") << "centres" << 4 << "etablissement" << "";
-    QTest::newRow("centre without establishment: protocol") << "centres" << 4 << "protocole" << "ORVELIA";
+    QTest::newRow("centre without establishment") << "centres" << 4 << "etablissement"
+                                                  << "";
+    QTest::newRow("centre without establishment: protocol") << "centres" << 4 << "protocole"
+                                                            << "ORVELIA";
 }
 
 void TestEntityBrowsers::missingReferencesShowEmptyCells()
@@ -403,13 +436,20 @@ void TestEntityBrowsers::listsComeInIdOrder_data()
 {
     QTest::addColumn<QString>("browser");
     QTest::addColumn<QString>("table");
-    QTest::newRow("directory") << "directory" << "annuaires";
-    QTest::newRow("sponsors") << "sponsors" << "promoteurs";
-    QTest::newRow("protocols") << "protocols" << "protocoles";
-    QTest::newRow("centres") << "centres" << "centres";
-    QTest::newRow("establishments") << "establishments" << "etablissements";
-    QTest::newRow("patients of a centre") << "patients of a centre" << "patients";
-    QTest::newRow("staff of a centre") << "staff of a centre" << "annuaires_centres";
+    QTest::newRow("directory") << "directory"
+                               << "annuaires";
+    QTest::newRow("sponsors") << "sponsors"
+                              << "promoteurs";
+    QTest::newRow("protocols") << "protocols"
+                               << "protocoles";
+    QTest::newRow("centres") << "centres"
+                             << "centres";
+    QTest::newRow("establishments") << "establishments"
+                                    << "etablissements";
+    QTest::newRow("patients of a centre") << "patients of a centre"
+                                          << "patients";
+    QTest::newRow("staff of a centre") << "staff of a centre"
+                                       << "annuaires_centres";
 }
 
 void TestEntityBrowsers::listsComeInIdOrder()
@@ -437,11 +477,16 @@ void TestEntityBrowsers::enrolmentOfCentres_data()
     QTest::addColumn<QString>("included");
     QTest::addColumn<QString>("target");
 
-    QTest::newRow("below its target") << 1 << "2" << "";
-    QTest::newRow("a protocol's other centre, below") << 2 << "1" << "";
-    QTest::newRow("at its target, without protocol") << 3 << "3" << "atteint";
-    QTest::newRow("above its target") << 4 << "2" << "atteint";
-    QTest::newRow("without a target") << 5 << "1" << "";
+    QTest::newRow("below its target") << 1 << "2"
+                                      << "";
+    QTest::newRow("a protocol's other centre, below") << 2 << "1"
+                                                      << "";
+    QTest::newRow("at its target, without protocol") << 3 << "3"
+                                                     << "atteint";
+    QTest::newRow("above its target") << 4 << "2"
+                                      << "atteint";
+    QTest::newRow("without a target") << 5 << "1"
+                                      << "";
 }
 
 void TestEntityBrowsers::enrolmentOfCentres()
@@ -462,12 +507,18 @@ void TestEntityBrowsers::enrolmentOfProtocols_data()
 {
     QTest::addColumn<int>("protocol");
     QTest::addColumn<QString>("expected"); // the protocol's own target
-    QTest::addColumn<QString>("planned"); // its centres', summed
+    QTest::addColumn<QString>("planned");  // its centres', summed
     QTest::addColumn<QString>("included");
 
-    QTest::newRow("two centres, one without establishment") << 1 << "30" << "41" << "4";
-    QTest::newRow("two centres, one without target") << 2 << "" << "12" << "2";
-    QTest::newRow("no centre") << 3 << "20" << "" << "0";
+    QTest::newRow("two centres, one without establishment") << 1 << "30"
+                                                            << "41"
+                                                            << "4";
+    QTest::newRow("two centres, one without target") << 2 << ""
+                                                     << "12"
+                                                     << "2";
+    QTest::newRow("no centre") << 3 << "20"
+                               << ""
+                               << "0";
 }
 
 void TestEntityBrowsers::enrolmentOfProtocols()
@@ -490,7 +541,8 @@ void TestEntityBrowsers::enrolmentOfProtocols()
     QCOMPARE(cell(&browser, protocol, "inclus"), included);
     QCOMPARE(cell(&browser, protocol, "inclus").toLongLong(),
              TestDatabase::scalar("SELECT COUNT(*) FROM patients pa JOIN centres c ON pa.centre_id = c.id "
-                                  "WHERE c.protocole_id=" + id)
+                                  "WHERE c.protocole_id="
+                                  + id)
                  .toLongLong());
 }
 
@@ -553,12 +605,24 @@ void TestEntityBrowsers::countsStayTrue_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("patients of a centre, delete") << "patients of a centre" << "delete" << 9 << "2 / 2" << "1 / 1";
-    QTest::newRow("staff of a centre, delete") << "staff of a centre" << "delete" << 2 << "2 / 2" << "1 / 1";
-    QTest::newRow("sponsors, delete") << "sponsors" << "delete" << 30 << "4 / 4" << "3 / 3";
-    QTest::newRow("patients of a centre, tag") << "patients of a centre" << "tag" << 9 << "2 / 2" << "2 / 2";
-    QTest::newRow("directory, add") << "directory" << "add" << 0 << "3 / 3" << "4 / 4";
-    QTest::newRow("patients of a centre, add") << "patients of a centre" << "add" << 0 << "2 / 2" << "3 / 3";
+    QTest::newRow("patients of a centre, delete") << "patients of a centre"
+                                                  << "delete" << 9 << "2 / 2"
+                                                  << "1 / 1";
+    QTest::newRow("staff of a centre, delete") << "staff of a centre"
+                                               << "delete" << 2 << "2 / 2"
+                                               << "1 / 1";
+    QTest::newRow("sponsors, delete") << "sponsors"
+                                      << "delete" << 30 << "4 / 4"
+                                      << "3 / 3";
+    QTest::newRow("patients of a centre, tag") << "patients of a centre"
+                                               << "tag" << 9 << "2 / 2"
+                                               << "2 / 2";
+    QTest::newRow("directory, add") << "directory"
+                                    << "add" << 0 << "3 / 3"
+                                    << "4 / 4";
+    QTest::newRow("patients of a centre, add") << "patients of a centre"
+                                               << "add" << 0 << "2 / 2"
+                                               << "3 / 3";
 }
 
 void TestEntityBrowsers::countsStayTrue()
@@ -577,8 +641,9 @@ void TestEntityBrowsers::countsStayTrue()
     if (action == "delete") {
         selectIds(widget.get(), {id});
         ModalScript script;
-        script.then("the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
-                    [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        script.then(
+            "the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+            [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
         widget->remRecord();
         QVERIFY2(script.done(), qPrintable(script.report()));
     } else if (action == "tag") {

@@ -1,6 +1,7 @@
 #include "browse/centreannuairetablewidget.h"
 #include "browse/centrepatienttablewidget.h"
-#include "list/sqltablemodel.h"
+#include "browse/fullcentreform.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/modelfieldwidget.h"
 #include "forms/centreform.h"
@@ -8,16 +9,15 @@
 #include "forms/formdialog.h"
 #include "forms/recordhistorydialog.h"
 #include "guitest.h"
-#include "browse/fullcentreform.h"
-#include "store/sqlhelper.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
 #include "sqlrows.h"
-#include "databasetest.h"
+#include "store/sqlhelper.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -72,20 +72,22 @@ void TestFullCentreForm::init()
 {
     // Link ids differ from the ids of the people they link, and patients
     // without a centre, or of centre 0, belong to no centre's list.
-    QVERIFY_DB(database, seed({
-        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
-        "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
-        "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
-        "(1, 'C-01', 'actif', 1, 1, 40), (2, 'C-02', 'actif', 1, 1, 12), (3, 'C-03', 'clos', 1, 1, 5)",
-        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
-        "(3, 'Fin d''étude')",
-        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 1, 'P-102', 0), "
-        "(3, 2, 'P-201', 2), (4, NULL, 'P-sans-centre', 0)",
-        "INSERT INTO annuaires (id, nom, prenom) VALUES (1, 'Martel', 'Claire'), (2, 'Roux', 'Paul'), "
-        "(3, 'Nguyen', 'Linh')",
-        "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (7, 1, 1), (8, 1, 2), (9, 2, 3), "
-        "(10, 3, 1)",
-    }));
+    QVERIFY_DB(
+        database,
+        seed({
+            "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+            "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
+            "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, nb_patient_prevu) VALUES "
+            "(1, 'C-01', 'actif', 1, 1, 40), (2, 'C-02', 'actif', 1, 1, 12), (3, 'C-03', 'clos', 1, 1, 5)",
+            "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+            "(3, 'Fin d''étude')",
+            "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 1, 'P-102', 0), "
+            "(3, 2, 'P-201', 2), (4, NULL, 'P-sans-centre', 0)",
+            "INSERT INTO annuaires (id, nom, prenom) VALUES (1, 'Martel', 'Claire'), (2, 'Roux', 'Paul'), "
+            "(3, 'Nguyen', 'Linh')",
+            "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (7, 1, 1), (8, 1, 2), (9, 2, 3), "
+            "(10, 3, 1)",
+        }));
     // Rows of centre 0, left over from before references were enforced.
     QVERIFY2(database.execWithoutReferences(
                  {"INSERT INTO patients (id, centre_id, numero, status) VALUES (5, 0, 'P-zero', 0)",
@@ -303,7 +305,8 @@ void TestFullCentreForm::ctrlHShowsTheHistoryOfTheFormTheKeysAreIn()
     auto *rows = patients->findChild<QTableView *>("tableView");
     QVERIFY(waitForLists(patients));
     QVERIFY(rows->model()->rowCount() > 0);
-    rows->selectionModel()->select(rows->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    rows->selectionModel()->select(rows->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     patients->editRecord();
     auto *patient = qobject_cast<FieldListForm *>(patients->openForm());
     QVERIFY(patient);

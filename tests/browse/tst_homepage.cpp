@@ -141,7 +141,8 @@ void TestHomePage::eachPartListsWhatWaits()
     QCOMPARE(firstColumn(treeOf(page, "tasks")), QStringList{"Arcadie"});
     QCOMPARE(firstColumn(treeOf(page, "questions")), QStringList{"001 (C-01)"});
     QCOMPARE(treeOf(page, "questions")->topLevelItem(0)->text(4), QString::fromUtf8("répondre"));
-    QCOMPARE(firstColumn(treeOf(page, "deadlines")), QStringList{QLocale().toString(QDate::currentDate().addDays(7), QLocale::ShortFormat)});
+    QCOMPARE(firstColumn(treeOf(page, "deadlines")),
+             QStringList{QLocale().toString(QDate::currentDate().addDays(7), QLocale::ShortFormat)});
     QCOMPARE(firstColumn(treeOf(page, "lateCentres")), QStringList{"C-01"});
     QCOMPARE(treeOf(page, "lateCentres")->topLevelItem(0)->text(5), QString::fromUtf8("jamais, à ce rythme"));
     for (const char *section : {"tasks", "questions", "deadlines", "lateCentres"}) {
@@ -160,10 +161,14 @@ void TestHomePage::openingAnItemShowsItsRecord_data()
     QTest::addColumn<int>("recordId");
     QTest::addColumn<QString>("field"); // in view with its question; empty: none
 
-    QTest::newRow("a task: the followed record") << "tasks" << "PromoteurForm" << 1 << "";
-    QTest::newRow("a question: the record at its field") << "questions" << "PatientForm" << 1 << "numero";
-    QTest::newRow("a deadline: its record") << "deadlines" << "EtablissementForm" << 1 << "";
-    QTest::newRow("a late centre: the centre") << "lateCentres" << "FullCentreForm" << 1 << "";
+    QTest::newRow("a task: the followed record") << "tasks"
+                                                 << "PromoteurForm" << 1 << "";
+    QTest::newRow("a question: the record at its field") << "questions"
+                                                         << "PatientForm" << 1 << "numero";
+    QTest::newRow("a deadline: its record") << "deadlines"
+                                            << "EtablissementForm" << 1 << "";
+    QTest::newRow("a late centre: the centre") << "lateCentres"
+                                               << "FullCentreForm" << 1 << "";
 }
 
 void TestHomePage::openingAnItemShowsItsRecord()
@@ -261,10 +266,9 @@ void TestHomePage::leavingWithAModifiedFormAsks()
     nom->end(false);
     QTest::keyClicks(nom, " bis");
     ModalScript script;
-    script.then("the question", messageBoxWithText(QString::fromUtf8("Enregistrer les modifications ?")),
-                [reply](QWidget *w) {
-                    static_cast<QMessageBox *>(w)->button(QMessageBox::StandardButton(reply))->click();
-                });
+    script.then(
+        "the question", messageBoxWithText(QString::fromUtf8("Enregistrer les modifications ?")),
+        [reply](QWidget *w) { static_cast<QMessageBox *>(w)->button(QMessageBox::StandardButton(reply))->click(); });
     QCOMPARE(page.maybeLeave(), !stays);
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(page.openForm() == form, stays);
@@ -297,7 +301,8 @@ void TestHomePage::aPartThatCannotBeReadIsSaid()
     // Said where the questions go, never an empty list; the rest is shown.
     QLabel *note = noteOf(page, "questions");
     QVERIFY(note->isVisible());
-    QVERIFY2(note->text().startsWith(QString::fromUtf8("Cette partie n'a pas pu être lue : ")), qPrintable(note->text()));
+    QVERIFY2(note->text().startsWith(QString::fromUtf8("Cette partie n'a pas pu être lue : ")),
+             qPrintable(note->text()));
     QVERIFY(note->text().size() > 40);
     QVERIFY(!treeOf(page, "questions")->isVisible());
     QVERIFY(!page.findChild<QGroupBox *>("questionsBox")->title().contains('('));
@@ -319,10 +324,8 @@ void TestHomePage::deadlinesShowOnlyWithARegister()
         page.show();
         QVERIFY(!page.findChild<QGroupBox *>("deadlinesBox")->isVisible());
     }
-    const QList<HomeItems::DeadlineSource> none{
-        [](const QSqlDatabase &, const QDate &, const QDate &, QList<HomeItems::Deadline> *, QSqlError *) {
-            return true;
-        }};
+    const QList<HomeItems::DeadlineSource> none{[](const QSqlDatabase &, const QDate &, const QDate &,
+                                                   QList<HomeItems::Deadline> *, QSqlError *) { return true; }};
     HomePage page(nullptr, none);
     page.show();
     QVERIFY(page.findChild<QGroupBox *>("deadlinesBox")->isVisible());

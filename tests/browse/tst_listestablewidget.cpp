@@ -1,13 +1,13 @@
 #include "app/mainwindow.h"
 #include "browse/listestablewidget.h"
-#include "list/sqltablemodel.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
-#include "databasetest.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,8 +25,8 @@ namespace {
 QStringList entries(const QString &table)
 {
     QSqlQuery query;
-    query.exec(QString("SELECT %1 FROM %2 ORDER BY id")
-                   .arg(table == "thematiques" ? "id, cnu, nom" : "id, nom", table));
+    query.exec(
+        QString("SELECT %1 FROM %2 ORDER BY id").arg(table == "thematiques" ? "id, cnu, nom" : "id, nom", table));
     QStringList lines;
     while (query.next()) {
         QString line = query.value(0).toString() + " " + query.value(1).toString();
@@ -39,8 +39,7 @@ QStringList entries(const QString &table)
 
 FormDialog *dialog(ListesTableWidget *browser)
 {
-    return qobject_cast<FormDialog *>(
-        browser->findChild<QStackedWidget *>("stackedWidget")->currentWidget());
+    return qobject_cast<FormDialog *>(browser->findChild<QStackedWidget *>("stackedWidget")->currentWidget());
 }
 
 void choose(ListesTableWidget *browser, const QString &label)
@@ -52,9 +51,7 @@ void choose(ListesTableWidget *browser, const QString &label)
 void type(ListesTableWidget *browser, const QString &field, const QString &text)
 {
     auto *form = static_cast<FieldListForm *>(browser->openForm());
-    static_cast<StringFieldWidget *>(form->fieldListWidget()->fieldWidget(field))
-        ->lineEdit()
-        ->setText(text);
+    static_cast<StringFieldWidget *>(form->fieldListWidget()->fieldWidget(field))->lineEdit()->setText(text);
 }
 
 void selectId(ListesTableWidget *browser, int id)
@@ -65,8 +62,8 @@ void selectId(ListesTableWidget *browser, int id)
     QAbstractItemModel *shown = view->model();
     for (int row = 0; row < shown->rowCount(); ++row) {
         if (shown->index(row, 0).data(SqlTableModel::IdRole).toString() == QString::number(id))
-            view->selectionModel()->select(shown->index(row, 0), QItemSelectionModel::Select
-                                                                     | QItemSelectionModel::Rows);
+            view->selectionModel()->select(shown->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 
@@ -104,23 +101,24 @@ void TestListesTableWidget::init()
 {
     // Entry 1 of each list is in use, entry 2 is not; themes are named by
     // text, never referred to.
-    QVERIFY_DB(database, seed({
-        "INSERT INTO promoteur_types (id, nom) VALUES (1, 'Industriel'), (2, 'Associatif')",
-        "INSERT INTO phases (id, nom) VALUES (1, 'Phase II'), (2, 'Phase III')",
-        "INSERT INTO type_essaies (id, nom) VALUES (1, 'Observationnel'), (2, 'Autre')",
-        "INSERT INTO reseaux (id, nom) VALUES (1, 'Réseau Nord'), (2, 'Réseau Sud')",
-        "INSERT INTO thematiques (id, cnu, nom) VALUES (1, '47-02', 'Cancérologie'), "
-        "(2, '51-02', 'Cardiologie')",
-        "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (1, 'Labo', 1)",
-        "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id, thematique) "
-        "VALUES (1, 'ONCO', 1, 1, 'Cancérologie')",
-        "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')",
-        "INSERT INTO centres (id, numero, protocole_id, etablissement_id, reseau_id) "
-        "VALUES (1, '01', 1, 1, 1)",
-        "INSERT INTO statuts_patient (id, nom) VALUES (1, 'Inclus'), (2, 'Sorti d''étude')",
-        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-001', 1)",
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO promoteur_types (id, nom) VALUES (1, 'Industriel'), (2, 'Associatif')",
+                   "INSERT INTO phases (id, nom) VALUES (1, 'Phase II'), (2, 'Phase III')",
+                   "INSERT INTO type_essaies (id, nom) VALUES (1, 'Observationnel'), (2, 'Autre')",
+                   "INSERT INTO reseaux (id, nom) VALUES (1, 'Réseau Nord'), (2, 'Réseau Sud')",
+                   "INSERT INTO thematiques (id, cnu, nom) VALUES (1, '47-02', 'Cancérologie'), "
+                   "(2, '51-02', 'Cardiologie')",
+                   "INSERT INTO promoteurs (id, nom, promoteur_type_id) VALUES (1, 'Labo', 1)",
+                   "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id, thematique) "
+                   "VALUES (1, 'ONCO', 1, 1, 'Cancérologie')",
+                   "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU Nord')",
+                   "INSERT INTO centres (id, numero, protocole_id, etablissement_id, reseau_id) "
+                   "VALUES (1, '01', 1, 1, 1)",
+                   "INSERT INTO statuts_patient (id, nom) VALUES (1, 'Inclus'), (2, 'Sorti d''étude')",
+                   "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-001', 1)",
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+               }));
 }
 
 void TestListesTableWidget::theToolbarTextOpensIt()
@@ -140,14 +138,25 @@ void TestListesTableWidget::eachListShowsItsEntriesAndAddsOne_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("cnu");
 
-    QTest::newRow("sponsor types") << "types de promoteur" << "promoteur_types" << "Industriel" << "";
-    QTest::newRow("phases") << "phases" << "phases" << "Phase II" << "";
-    QTest::newRow("trial types") << "types d'essai" << "type_essaies" << "Observationnel" << "";
-    QTest::newRow("networks") << QString::fromUtf8("réseaux") << "reseaux"
-                              << QString::fromUtf8("Réseau Nord") << "";
-    QTest::newRow("themes") << QString::fromUtf8("thématiques") << "thematiques"
-                            << QString::fromUtf8("Cancérologie") << "49-01";
-    QTest::newRow("patient statuses") << "statuts de patient" << "statuts_patient" << "Inclus" << "";
+    QTest::newRow("sponsor types") << "types de promoteur"
+                                   << "promoteur_types"
+                                   << "Industriel"
+                                   << "";
+    QTest::newRow("phases") << "phases"
+                            << "phases"
+                            << "Phase II"
+                            << "";
+    QTest::newRow("trial types") << "types d'essai"
+                                 << "type_essaies"
+                                 << "Observationnel"
+                                 << "";
+    QTest::newRow("networks") << QString::fromUtf8("réseaux") << "reseaux" << QString::fromUtf8("Réseau Nord") << "";
+    QTest::newRow("themes") << QString::fromUtf8("thématiques") << "thematiques" << QString::fromUtf8("Cancérologie")
+                            << "49-01";
+    QTest::newRow("patient statuses") << "statuts de patient"
+                                      << "statuts_patient"
+                                      << "Inclus"
+                                      << "";
 }
 
 void TestListesTableWidget::eachListShowsItsEntriesAndAddsOne()
@@ -186,12 +195,22 @@ void TestListesTableWidget::deleteIsRefusedWhileUsedAndAskedOtherwise_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("user"); // what refers to entry 1; empty for none
 
-    QTest::newRow("sponsor types") << "types de promoteur" << "promoteur_types" << "promoteur";
-    QTest::newRow("phases") << "phases" << "phases" << "protocole";
-    QTest::newRow("trial types") << "types d'essai" << "type_essaies" << "protocole";
-    QTest::newRow("networks") << QString::fromUtf8("réseaux") << "reseaux" << "centre";
-    QTest::newRow("themes") << QString::fromUtf8("thématiques") << "thematiques" << "";
-    QTest::newRow("patient statuses") << "statuts de patient" << "statuts_patient" << "patient";
+    QTest::newRow("sponsor types") << "types de promoteur"
+                                   << "promoteur_types"
+                                   << "promoteur";
+    QTest::newRow("phases") << "phases"
+                            << "phases"
+                            << "protocole";
+    QTest::newRow("trial types") << "types d'essai"
+                                 << "type_essaies"
+                                 << "protocole";
+    QTest::newRow("networks") << QString::fromUtf8("réseaux") << "reseaux"
+                              << "centre";
+    QTest::newRow("themes") << QString::fromUtf8("thématiques") << "thematiques"
+                            << "";
+    QTest::newRow("patient statuses") << "statuts de patient"
+                                      << "statuts_patient"
+                                      << "patient";
 }
 
 void TestListesTableWidget::deleteIsRefusedWhileUsedAndAskedOtherwise()
@@ -219,8 +238,7 @@ void TestListesTableWidget::deleteIsRefusedWhileUsedAndAskedOtherwise()
     }
 
     ModalScript script;
-    script.then("the question", messageBox("Supprimer cet enregistrement ?"),
-                press(QMessageBox::Yes));
+    script.then("the question", messageBox("Supprimer cet enregistrement ?"), press(QMessageBox::Yes));
     selectId(&browser, 2);
     browser.remRecord();
     QVERIFY2(script.done(), qPrintable(script.report()));
@@ -238,8 +256,7 @@ void TestListesTableWidget::aModifiedFormIsAskedAboutBeforeAnotherList()
     // Staying keeps the list, its chooser and the typing.
     {
         ModalScript script;
-        script.then("the question", messageBox("Enregistrer les modifications"),
-                    press(QMessageBox::Cancel));
+        script.then("the question", messageBox("Enregistrer les modifications"), press(QMessageBox::Cancel));
         choose(&browser, "types d'essai");
         QVERIFY2(script.done(), qPrintable(script.report()));
     }
@@ -251,8 +268,7 @@ void TestListesTableWidget::aModifiedFormIsAskedAboutBeforeAnotherList()
     // Saving stores the entry in the list it was typed for.
     {
         ModalScript script;
-        script.then("the question", messageBox("Enregistrer les modifications"),
-                    press(QMessageBox::Save));
+        script.then("the question", messageBox("Enregistrer les modifications"), press(QMessageBox::Save));
         choose(&browser, "types d'essai");
         QVERIFY2(script.done(), qPrintable(script.report()));
     }

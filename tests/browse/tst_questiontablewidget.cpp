@@ -1,17 +1,17 @@
 #include "browse/fullcentreform.h"
 #include "browse/questiontablewidget.h"
+#include "databasetest.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/questiondialog.h"
 #include "forms/abstractform.h"
 #include "forms/patientform.h"
 #include "forms/protocoleform.h"
+#include "guitest.h"
 #include "list/sqltablemodel.h"
+#include "listwait.h"
 #include "store/currentuser.h"
 #include "store/valuetext.h"
-#include "guitest.h"
-#include "listwait.h"
-#include "databasetest.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -65,8 +65,8 @@ void select(QuestionTableWidget &list, int id)
     for (int row = 0; row < view->model()->rowCount(); ++row) {
         const QModelIndex index = view->model()->index(row, 1);
         if (index.data(SqlTableModel::IdRole).toString() == QString::number(id)) {
-            view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                               | QItemSelectionModel::Rows);
+            view->selectionModel()->setCurrentIndex(index,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             return;
         }
     }
@@ -98,46 +98,53 @@ void TestQuestionTableWidget::init()
     // The session's user is Claire Durand, staff of centre 1, logged in as
     // cdurand; she once asked as "claire", under the same account.
     CurrentUser::set(2, "cdurand");
-    QVERIFY_DB(database, seed({
-        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA'), (2, 'NEUROPAL')",
-        "INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1), (2, 'C-02', 2)",
-        "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, '001')",
-        "INSERT INTO annuaires (id, nom, prenom) VALUES (7, 'Durand', 'Claire'), (8, 'Roux', 'Marc')",
-        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'local', NULL), (2, 'cdurand', 7), "
-        "(3, 'mroux', 8)",
-        "INSERT INTO annuaires_centres (id, annuaire_id, centre_id) VALUES (1, 7, 1), (2, 8, 2)",
-        QString("INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, outcome, "
-                "asked_by, asked_login, asked_at, last_at, closed_at) VALUES "
-                "(1, 'protocoles', 1, 'nom', 'nom', 0, NULL, 3, 'mroux', '%1', '%1', NULL), "
-                "(2, 'centres', 1, 'date_ouverture', 'date ouverture', 1, NULL, 3, 'mroux', '%2', '%3', NULL), "
-                "(3, 'patients', 1, 'numero', 'numéro', 2, 'validated', 2, 'cdurand', '%4', '%5', '%5'), "
-                "(4, 'annuaires_centres', 1, 'centre_id', 'centre', 0, NULL, 2, 'claire', '%3', '%3', NULL), "
-                "(5, 'patients', 99, 'numero', 'numéro', 0, NULL, 3, 'mroux', '%3', '%3', NULL), "
-                "(6, 'centres', 2, 'numero', 'numero', 0, NULL, 3, 'mroux', '%3', '%3', NULL)")
-            .arg(daysAgo(10), daysAgo(5), daysAgo(1), daysAgo(20), daysAgo(17)),
-        // Claire answered question 2.
-        QString("INSERT INTO question_messages (question_id, kind, body, user_id, user_login, written_at) VALUES "
-                "(1, 'question', 'Le nom ?', 3, 'mroux', '%1'), (2, 'question', 'Une date ?', 3, 'mroux', '%2'), "
-                "(2, 'answer', 'La visite.', 2, 'cdurand', '%3')")
-            .arg(daysAgo(10), daysAgo(5), daysAgo(1)),
-    }));
+    QVERIFY_DB(
+        database,
+        seed({
+            "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA'), (2, 'NEUROPAL')",
+            "INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1), (2, 'C-02', 2)",
+            "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, '001')",
+            "INSERT INTO annuaires (id, nom, prenom) VALUES (7, 'Durand', 'Claire'), (8, 'Roux', 'Marc')",
+            "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'local', NULL), (2, 'cdurand', 7), "
+            "(3, 'mroux', 8)",
+            "INSERT INTO annuaires_centres (id, annuaire_id, centre_id) VALUES (1, 7, 1), (2, 8, 2)",
+            QString("INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, outcome, "
+                    "asked_by, asked_login, asked_at, last_at, closed_at) VALUES "
+                    "(1, 'protocoles', 1, 'nom', 'nom', 0, NULL, 3, 'mroux', '%1', '%1', NULL), "
+                    "(2, 'centres', 1, 'date_ouverture', 'date ouverture', 1, NULL, 3, 'mroux', '%2', '%3', NULL), "
+                    "(3, 'patients', 1, 'numero', 'numéro', 2, 'validated', 2, 'cdurand', '%4', '%5', '%5'), "
+                    "(4, 'annuaires_centres', 1, 'centre_id', 'centre', 0, NULL, 2, 'claire', '%3', '%3', NULL), "
+                    "(5, 'patients', 99, 'numero', 'numéro', 0, NULL, 3, 'mroux', '%3', '%3', NULL), "
+                    "(6, 'centres', 2, 'numero', 'numero', 0, NULL, 3, 'mroux', '%3', '%3', NULL)")
+                .arg(daysAgo(10), daysAgo(5), daysAgo(1), daysAgo(20), daysAgo(17)),
+            // Claire answered question 2.
+            QString("INSERT INTO question_messages (question_id, kind, body, user_id, user_login, written_at) VALUES "
+                    "(1, 'question', 'Le nom ?', 3, 'mroux', '%1'), (2, 'question', 'Une date ?', 3, 'mroux', '%2'), "
+                    "(2, 'answer', 'La visite.', 2, 'cdurand', '%3')")
+                .arg(daysAgo(10), daysAgo(5), daysAgo(1)),
+        }));
 }
 
 void TestQuestionTableWidget::rowsNameEachRecordAsItsUsersKnowIt_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<QStringList>("cells"); // table, record, field, centre, protocol, status, age, asked by
-    QTest::newRow("protocol") << 1 << QStringList{"protocoles", "ORVELIA", "nom", "", "ORVELIA", "ouverte", "10",
-                                                  "mroux"};
-    QTest::newRow("centre") << 2 << QStringList{"centres", "C-01 (ORVELIA)", "date ouverture", "C-01", "ORVELIA",
-                                                QString::fromUtf8("répondue"), "5", "mroux"};
+    QTest::newRow("protocol") << 1
+                              << QStringList{"protocoles", "ORVELIA", "nom", "", "ORVELIA", "ouverte", "10", "mroux"};
+    QTest::newRow("centre") << 2 << QStringList{"centres", "C-01 (ORVELIA)", "date ouverture",
+                                                "C-01",    "ORVELIA",        QString::fromUtf8("répondue"),
+                                                "5",       "mroux"};
     // Closed: its age stops at the close.
-    QTest::newRow("patient") << 3 << QStringList{"patients", "001 (C-01)", QString::fromUtf8("numéro"), "C-01",
-                                                 "ORVELIA", QString::fromUtf8("fermée"), "3", "cdurand"};
-    QTest::newRow("staff link") << 4 << QStringList{"annuaires_centres", "Claire Durand (C-01)", "centre", "C-01",
-                                                    "ORVELIA", "ouverte", "1", "claire"};
-    QTest::newRow("record gone") << 5 << QStringList{"patients", QString::fromUtf8("n° 99"), QString::fromUtf8("numéro"),
-                                                     "", "", "ouverte", "1", "mroux"};
+    QTest::newRow("patient") << 3 << QStringList{"patients", "001 (C-01)", QString::fromUtf8("numéro"),
+                                                 "C-01",     "ORVELIA",    QString::fromUtf8("fermée"),
+                                                 "3",        "cdurand"};
+    QTest::newRow("staff link")
+        << 4
+        << QStringList{
+               "annuaires_centres", "Claire Durand (C-01)", "centre", "C-01", "ORVELIA", "ouverte", "1", "claire"};
+    QTest::newRow("record gone")
+        << 5 << QStringList{"patients", QString::fromUtf8("n° 99"), QString::fromUtf8("numéro"), "", "", "ouverte", "1",
+                            "mroux"};
 }
 
 void TestQuestionTableWidget::rowsNameEachRecordAsItsUsersKnowIt()
@@ -154,7 +161,8 @@ void TestQuestionTableWidget::rowsNameEachRecordAsItsUsersKnowIt()
         shown << cell(list, row, column);
     QCOMPARE(shown, cells);
     // The last activity is a day, as every list shows its dates.
-    const QVariant last = list.tableModel()->index(row, list.tableModel()->fields().indexOf("derniere_activite"))
+    const QVariant last = list.tableModel()
+                              ->index(row, list.tableModel()->fields().indexOf("derniere_activite"))
                               .data(SqlTableModel::SortRole);
     QVERIFY2(ValueText::dayOf(last).isValid(), qPrintable(last.toString()));
 }
@@ -246,9 +254,12 @@ void TestQuestionTableWidget::openingARowShowsItsFormAtTheField_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("formClass");
     QTest::addColumn<QString>("field");
-    QTest::newRow("protocol") << 1 << "ProtocoleForm" << "nom";
-    QTest::newRow("centre, on its information tab") << 2 << "FullCentreForm" << "date_ouverture";
-    QTest::newRow("patient") << 3 << "PatientForm" << "numero";
+    QTest::newRow("protocol") << 1 << "ProtocoleForm"
+                              << "nom";
+    QTest::newRow("centre, on its information tab") << 2 << "FullCentreForm"
+                                                    << "date_ouverture";
+    QTest::newRow("patient") << 3 << "PatientForm"
+                             << "numero";
 }
 
 void TestQuestionTableWidget::openingARowShowsItsFormAtTheField()
@@ -297,10 +308,13 @@ void TestQuestionTableWidget::aRecordGoneIsSaid()
     QVERIFY(waitForLoad(&list));
     select(list, 5);
     ModalScript script;
-    script.then("the notice", [](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        return box && box->text().contains(QString::fromUtf8("n'existe plus")) && box->text().contains("99");
-    }, [](QWidget *w) { ModalScript::close(w); });
+    script.then(
+        "the notice",
+        [](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            return box && box->text().contains(QString::fromUtf8("n'existe plus")) && box->text().contains("99");
+        },
+        [](QWidget *w) { ModalScript::close(w); });
     list.editRecord();
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY(!list.openForm());

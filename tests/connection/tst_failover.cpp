@@ -10,13 +10,13 @@
 // them.
 
 #include "browse/etablissementtablewidget.h"
-#include "list/sqltablemodel.h"
 #include "connection/logindialog.h"
-#include "session/reconnector.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
+#include "session/reconnector.h"
 #include "store/serverhosts.h"
 #include "store/sqlhelper.h"
 #include "testdatabase.h"
@@ -34,8 +34,7 @@ bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning() << program << arguments << process.readAllStandardError() << process.readAllStandardOutput();
         return false;
     }
@@ -106,9 +105,9 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
     QFETCH(QString, fault);
     const QList<ServerHosts::Host> servers = ServerHosts(hosts).hosts();
     const bool postgresql = driver == "QPSQL";
-    const QString stopper = qEnvironmentVariable(fault != "stop" ? "CARDINE_TEST_PATRONI_FAULT"
-                                                 : postgresql    ? "CARDINE_TEST_PG_PRIMARY_CTL"
-                                                                 : "CARDINE_TEST_GALERA_CTL");
+    const QString stopper = qEnvironmentVariable(fault != "stop"  ? "CARDINE_TEST_PATRONI_FAULT"
+                                                     : postgresql ? "CARDINE_TEST_PG_PRIMARY_CTL"
+                                                                  : "CARDINE_TEST_GALERA_CTL");
     if (servers.size() < 2 || stopper.isEmpty())
         QSKIP("needs the replicated servers of scripts/cluster-test.sh");
 
@@ -190,7 +189,8 @@ void TestFailover::sessionGoesOnOnTheServerThatTakesOver()
     // A frozen leader that thaws is demoted, and what was saved stays.
     if (fault == "freeze")
         QTest::qWait(std::max(0, 35000 - int(sinceFault.elapsed())));
-    QCOMPARE(TestDatabase::scalar("SELECT nom FROM etablissements WHERE id = 2").toString(), QString("Clinique du Lac"));
+    QCOMPARE(TestDatabase::scalar("SELECT nom FROM etablissements WHERE id = 2").toString(),
+             QString("Clinique du Lac"));
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM etablissements WHERE id = 3").toString(), QString("Centre Neuf"));
     // The new record's states went with it, one per field.
     QStringList fields = add.fieldListWidget()->fieldNames();

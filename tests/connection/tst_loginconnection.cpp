@@ -5,25 +5,24 @@
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 
+#include "enginerows.h"
 #include "guitest.h"
 #include "serveraccount.h"
 #include "silentserver.h"
-#include "enginerows.h"
 #include "testdatabase.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-#include <QWindow>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-
+#include <QTimer>
+#include <QWindow>
 
 #include <thread>
 
@@ -40,7 +39,7 @@ QSqlDatabase defaultConnection()
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
 
-}
+} // namespace
 
 // Refused and accepted logins against the engine of the run.
 class tst_LoginConnection : public QObject
@@ -193,11 +192,13 @@ void tst_LoginConnection::severalServersGoToTheOneThatAnswers()
     // Cut from another client, as a failing node would.
     QSqlQuery killer(TestDatabase::openOther("killer"));
     if (TestDatabase::driver() == "QPSQL") {
-        QVERIFY_SQL(killer, exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        QVERIFY_SQL(killer,
+                    exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
     } else {
-        QVERIFY_SQL(killer, exec("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
-                                 "AND ID <> CONNECTION_ID()"));
+        QVERIFY_SQL(killer,
+                    exec("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                         "AND ID <> CONNECTION_ID()"));
         QStringList ids;
         while (killer.next())
             ids << killer.value(0).toString();
@@ -235,8 +236,7 @@ void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
 
     const SilentServer silent;
     QVERIFY(silent.port() > 0);
-    storeServer(TestDatabase::driver(), "127.0.0.1:" + QString::number(silent.port()),
-                "cardine");
+    storeServer(TestDatabase::driver(), "127.0.0.1:" + QString::number(silent.port()), "cardine");
 
     LoginDialog dialog;
     dialog.show();
@@ -250,13 +250,12 @@ void tst_LoginConnection::silentServerEndsTheLoginWithTheDriversError()
     QElapsedTimer clock;
     ModalScript script;
     if (!giveUp) {
-        script.then("connection error", messageBoxWithText("Cannot connect to database"),
-                    [&](QWidget *w) {
-                        waited = clock.elapsed();
-                        busyDuringBox = QGuiApplication::overrideCursor() != nullptr;
-                        details = static_cast<QMessageBox *>(w)->detailedText();
-                        static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
-                    });
+        script.then("connection error", messageBoxWithText("Cannot connect to database"), [&](QWidget *w) {
+            waited = clock.elapsed();
+            busyDuringBox = QGuiApplication::overrideCursor() != nullptr;
+            details = static_cast<QMessageBox *>(w)->detailedText();
+            static_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+        });
     }
     QTimer watch;
     watch.setInterval(20);
@@ -321,7 +320,10 @@ void tst_LoginConnection::anAccountThatMayOnlyReadOpensReadOnly()
     QVERIFY2(fixture.open(), qPrintable(fixture.lastError()));
     QMap<QString, QString> grants;
     for (const QString &table : Schema::tableNames())
-        grants.insert(table, reader ? "SELECT" : table == "audit_trail" ? "SELECT, INSERT" : "SELECT, INSERT, UPDATE, DELETE");
+        grants.insert(table,
+                      reader                       ? "SELECT"
+                          : table == "audit_trail" ? "SELECT, INSERT"
+                                                   : "SELECT, INSERT, UPDATE, DELETE");
     grants.insert(Schema::versionTable, "SELECT");
     ServerAccount account(fixture.db(), fixture.databaseName(), reader ? "r" : "w", grants);
     QVERIFY2(account.isMade(), qPrintable(account.error()));

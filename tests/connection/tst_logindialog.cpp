@@ -24,10 +24,7 @@ namespace {
 class DriversLoginDialog : public LoginDialog
 {
 public:
-    explicit DriversLoginDialog(const QStringList &drivers)
-        : m_drivers(drivers)
-    {
-    }
+    explicit DriversLoginDialog(const QStringList &drivers) : m_drivers(drivers) { }
 
 protected:
     QStringList availableDrivers() const override { return m_drivers; }
@@ -56,9 +53,17 @@ void removeDefaultConnection()
     }
 }
 
-enum class Close { OkButton, Escape, WindowButton };
+enum class Close {
+    OkButton,
+    Escape,
+    WindowButton
+};
 
-enum class Answer { Create, Back, Escape };
+enum class Answer {
+    Create,
+    Back,
+    Escape
+};
 
 const QString createQuestion = QStringLiteral("Aucune base de données à cet emplacement.");
 
@@ -77,7 +82,7 @@ void answer(QWidget *w, Answer how)
         break;
     }
 }
-}
+} // namespace
 Q_DECLARE_METATYPE(Close)
 Q_DECLARE_METATYPE(Answer)
 
@@ -128,13 +133,20 @@ void tst_LoginDialog::formHasNamedWidgets_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
 
-    QTest::newRow("banner") << "label_3" << "QLabel";
-    QTest::newRow("group") << "groupBox" << "QGroupBox";
-    QTest::newRow("user") << "lineEditUser" << "QLineEdit";
-    QTest::newRow("password") << "lineEditPass" << "QLineEdit";
-    QTest::newRow("info") << "labelInfo" << "QLabel";
-    QTest::newRow("settings") << "buttonSettings" << "QPushButton";
-    QTest::newRow("buttons") << "buttonBox" << "QDialogButtonBox";
+    QTest::newRow("banner") << "label_3"
+                            << "QLabel";
+    QTest::newRow("group") << "groupBox"
+                           << "QGroupBox";
+    QTest::newRow("user") << "lineEditUser"
+                          << "QLineEdit";
+    QTest::newRow("password") << "lineEditPass"
+                              << "QLineEdit";
+    QTest::newRow("info") << "labelInfo"
+                          << "QLabel";
+    QTest::newRow("settings") << "buttonSettings"
+                              << "QPushButton";
+    QTest::newRow("buttons") << "buttonBox"
+                             << "QDialogButtonBox";
 }
 
 void tst_LoginDialog::formHasNamedWidgets()
@@ -225,12 +237,12 @@ void tst_LoginDialog::missingServerAsksForSetupThenConnects()
             });
     }
     script.then("setup warning", messageBoxWithText("you need to setup server"), warning)
-        .then("server settings", dialogWith<ServerSettings>(), [&](QWidget *w) {
-            fillSettings(w);
-            closeSettings(w, Close::OkButton);
-        })
-        .then("create question", messageBoxWithText(createQuestion),
-              [](QWidget *w) { answer(w, Answer::Create); });
+        .then("server settings", dialogWith<ServerSettings>(),
+              [&](QWidget *w) {
+                  fillSettings(w);
+                  closeSettings(w, Close::OkButton);
+              })
+        .then("create question", messageBoxWithText(createQuestion), [](QWidget *w) { answer(w, Answer::Create); });
     pressOk(dialog);
 
     QVERIFY2(script.done(), qPrintable(script.report()));
@@ -357,8 +369,10 @@ void tst_LoginDialog::settingsButtonRewritesWhatItShows_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("available driver kept") << "QMYSQL" << "QMYSQL";
-    QTest::newRow("unavailable driver dropped") << "QOCI" << "";
+    QTest::newRow("available driver kept") << "QMYSQL"
+                                           << "QMYSQL";
+    QTest::newRow("unavailable driver dropped") << "QOCI"
+                                                << "";
 }
 
 void tst_LoginDialog::settingsButtonRewritesWhatItShows()

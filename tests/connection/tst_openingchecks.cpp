@@ -1,11 +1,11 @@
 #include "connection/openingchecks.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
 #include "store/schema.h"
 #include "store/sessionaccess.h"
 #include "store/sqlsession.h"
-#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,37 +55,30 @@ private:
 class PersonFields : public FieldListWidget
 {
 public:
-    PersonFields()
-        : FieldListWidget("annuaires")
-    {
-        addField("nom", "nom", new StringFieldWidget);
-    }
+    PersonFields() : FieldListWidget("annuaires") { addField("nom", "nom", new StringFieldWidget); }
 };
 
 // The wait's notice, when it shows: the user gives up (its button), or the
 // other program lets the file go.
-void answerNotice(ModalScript &script, const QElapsedTimer &clock, qint64 *shownAfter, bool giveUp,
-                  FileLocker *locker)
+void answerNotice(ModalScript &script, const QElapsedTimer &clock, qint64 *shownAfter, bool giveUp, FileLocker *locker)
 {
-    script.then("the notice", [](QWidget *w) { return w->objectName() == "fileWaitNotice"; },
-                [&clock, shownAfter, giveUp, locker](QWidget *w) {
-                    *shownAfter = clock.elapsed();
-                    ModalScript::keep(w);
-                    if (giveUp)
-                        w->findChild<QPushButton *>()->click();
-                    else
-                        locker->release();
-                });
+    script.then(
+        "the notice", [](QWidget *w) { return w->objectName() == "fileWaitNotice"; },
+        [&clock, shownAfter, giveUp, locker](QWidget *w) {
+            *shownAfter = clock.elapsed();
+            ModalScript::keep(w);
+            if (giveUp)
+                w->findChild<QPushButton *>()->click();
+            else
+                locker->release();
+        });
 }
 
 // A small tmpfs of the test's own; false where this account may not mount.
 class ScratchDisk
 {
 public:
-    ScratchDisk()
-    {
-        m_ok = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "tmpfs", m_dir.path()}) == 0;
-    }
+    ScratchDisk() { m_ok = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "tmpfs", m_dir.path()}) == 0; }
     ~ScratchDisk()
     {
         if (m_ok)
@@ -106,7 +99,7 @@ class TestOpeningChecks : public DatabaseTest
 {
     Q_OBJECT
 public:
-    TestOpeningChecks() : DatabaseTest(Sqlite, "the checks of a local file") {}
+    TestOpeningChecks() : DatabaseTest(Sqlite, "the checks of a local file") { }
 
 private slots:
     void init();
@@ -190,9 +183,8 @@ void TestOpeningChecks::damagedFileOpensOnlyToBeRead()
     QSqlQuery fill;
     QVERIFY(fill.exec("BEGIN"));
     for (int id = 10; id < 800; ++id)
-        QVERIFY(fill.exec(QString("INSERT INTO annuaires (id, nom, adresse) VALUES (%1, 'n', '%2')")
-                              .arg(id)
-                              .arg(QString(200, 'a'))));
+        QVERIFY(fill.exec(
+            QString("INSERT INTO annuaires (id, nom, adresse) VALUES (%1, 'n', '%2')").arg(id).arg(QString(200, 'a'))));
     QVERIFY(fill.exec("COMMIT"));
     fill.finish();
     const QString path = database.databaseName();
@@ -207,15 +199,16 @@ void TestOpeningChecks::damagedFileOpensOnlyToBeRead()
 
     QString told;
     ModalScript script;
-    script.then("the warning", [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
-                [&](QWidget *w) {
-                    auto *box = qobject_cast<QMessageBox *>(w);
-                    told = box->text() + "\n" + box->detailedText();
-                    for (QAbstractButton *button : box->buttons()) {
-                        if (button->text() == choice)
-                            button->click();
-                    }
-                });
+    script.then(
+        "the warning", [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
+        [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            told = box->text() + "\n" + box->detailedText();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == choice)
+                    button->click();
+            }
+        });
     QString refusal;
     ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
     const bool opened = OpeningChecks::run(db, &setup, nullptr, &refusal);
@@ -247,7 +240,8 @@ void TestOpeningChecks::fileOnAReadOnlyDiskOpensReadOnly()
         ConnectionSetup setup = TestDatabase::setupFor(db.databaseName());
         QVERIFY(OpeningChecks::run(db, &setup, nullptr, &refusal));
         QVERIFY(!SessionAccess::canWrite());
-        QVERIFY2(SessionAccess::readOnlyReason().contains("lecture seule"), qPrintable(SessionAccess::readOnlyReason()));
+        QVERIFY2(SessionAccess::readOnlyReason().contains("lecture seule"),
+                 qPrintable(SessionAccess::readOnlyReason()));
         db.close();
     }
     QSqlDatabase::removeDatabase("readonly-disk");
@@ -267,7 +261,8 @@ void TestOpeningChecks::olderDatabaseTakesNoWrite()
     form.load("annuaires", 1);
     form.setFieldValue("nom", "Roux");
     ModalScript script;
-    script.then("why not", [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; }, ModalScript::close);
+    script.then(
+        "why not", [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; }, ModalScript::close);
     QVERIFY(!form.save());
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id = 1").toString(), QString("Martel"));
@@ -298,10 +293,12 @@ void TestOpeningChecks::saveWaitsForAFileAnotherProgramWrites()
     ModalScript script;
     answerNotice(script, clock, &shownAfter, giveUp, &locker);
     if (giveUp)
-        script.then("why", [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; }, [&](QWidget *w) {
-            told = qobject_cast<QMessageBox *>(w)->informativeText();
-            ModalScript::close(w);
-        });
+        script.then(
+            "why", [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
+            [&](QWidget *w) {
+                told = qobject_cast<QMessageBox *>(w)->informativeText();
+                ModalScript::close(w);
+            });
     clock.start();
     QCOMPARE(form.save(), !giveUp);
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));

@@ -17,13 +17,11 @@ namespace {
 // The page's widgets, found by their object names.
 struct Page {
     explicit Page(ServerSettings *page)
-        : combo(page->findChild<QComboBox *>("driverCombo"))
-        , logo(page->findChild<QLabel *>("logoLabel"))
-        , host(page->findChild<QLineEdit *>("hostEdit"))
-        , databaseName(page->findChild<QLineEdit *>("databaseNameEdit"))
-        , fileButton(page->findChild<QToolButton *>("sqliteFileButton"))
-    {
-    }
+        : combo(page->findChild<QComboBox *>("driverCombo")), logo(page->findChild<QLabel *>("logoLabel")),
+          host(page->findChild<QLineEdit *>("hostEdit")),
+          databaseName(page->findChild<QLineEdit *>("databaseNameEdit")),
+          fileButton(page->findChild<QToolButton *>("sqliteFileButton"))
+    { }
     bool complete() const { return combo && logo && host && databaseName && fileButton; }
     QImage logoImage() const { return logo->pixmap().toImage(); }
 
@@ -38,7 +36,7 @@ QImage imageAt(const QString &path)
 {
     return path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
-}
+} // namespace
 
 class tst_ServerSettings : public QObject
 {
@@ -79,15 +77,24 @@ void tst_ServerSettings::driverItemCarriesLogoAndShapesPage_data()
     QTest::addColumn<QString>("logo");
     QTest::addColumn<bool>("sqlite");
 
-    QTest::newRow("QSQLITE") << "QSQLITE" << ":/logo/sqlite.png" << true;
-    QTest::newRow("QMYSQL") << "QMYSQL" << ":/logo/mysql.png" << false;
-    QTest::newRow("QMARIADB") << "QMARIADB" << ":/logo/mysql.png" << false;
-    QTest::newRow("QPSQL") << "QPSQL" << ":/logo/postgresql.png" << false;
-    QTest::newRow("QOCI") << "QOCI" << ":/logo/oracle.png" << false;
-    QTest::newRow("long engine name") << "QPOSTGRESQL" << ":/logo/postgresql.png" << false;
-    QTest::newRow("QODBC has no logo") << "QODBC" << "" << false;
-    QTest::newRow("QIBASE has no logo") << "QIBASE" << "" << false;
-    QTest::newRow("words are case-sensitive") << "qsqlite" << "" << false;
+    QTest::newRow("QSQLITE") << "QSQLITE"
+                             << ":/logo/sqlite.png" << true;
+    QTest::newRow("QMYSQL") << "QMYSQL"
+                            << ":/logo/mysql.png" << false;
+    QTest::newRow("QMARIADB") << "QMARIADB"
+                              << ":/logo/mysql.png" << false;
+    QTest::newRow("QPSQL") << "QPSQL"
+                           << ":/logo/postgresql.png" << false;
+    QTest::newRow("QOCI") << "QOCI"
+                          << ":/logo/oracle.png" << false;
+    QTest::newRow("long engine name") << "QPOSTGRESQL"
+                                      << ":/logo/postgresql.png" << false;
+    QTest::newRow("QODBC has no logo") << "QODBC"
+                                       << "" << false;
+    QTest::newRow("QIBASE has no logo") << "QIBASE"
+                                        << "" << false;
+    QTest::newRow("words are case-sensitive") << "qsqlite"
+                                              << "" << false;
 }
 
 void tst_ServerSettings::driverItemCarriesLogoAndShapesPage()
@@ -131,15 +138,13 @@ void tst_ServerSettings::switchingDriverUpdatesPageBeforeSaving()
     w.host->setText("db.velmar.example");
 
     w.combo->setCurrentIndex(1);
-    QCOMPARE(w.logoImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-             imageAt(":/logo/sqlite.png"));
+    QCOMPARE(w.logoImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), imageAt(":/logo/sqlite.png"));
     QVERIFY(!w.fileButton->isHidden());
     QVERIFY(!w.host->isEnabled());
     QCOMPARE(w.host->text(), QString("db.velmar.example"));
 
     w.combo->setCurrentIndex(2);
-    QCOMPARE(w.logoImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-             imageAt(":/logo/postgresql.png"));
+    QCOMPARE(w.logoImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), imageAt(":/logo/postgresql.png"));
     QVERIFY(w.fileButton->isHidden());
     QVERIFY(w.host->isEnabled());
 
@@ -246,11 +251,15 @@ void tst_ServerSettings::encryptionIsKeptWithItsAuthority_data()
     QTest::addColumn<QVariant>("tls");
     QTest::addColumn<QString>("caFile");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("never chosen") << QVariant() << "" << "off";
+    QTest::newRow("never chosen") << QVariant() << ""
+                                  << "off";
     // A CA file given is meant to be checked against.
-    QTest::newRow("never chosen, a CA file given") << QVariant() << "/etc/cardine/ca.pem" << "verified";
-    QTest::newRow("required") << QVariant("required") << "" << "required";
-    QTest::newRow("off although a CA file is given") << QVariant("off") << "/etc/cardine/ca.pem" << "off";
+    QTest::newRow("never chosen, a CA file given") << QVariant() << "/etc/cardine/ca.pem"
+                                                   << "verified";
+    QTest::newRow("required") << QVariant("required") << ""
+                              << "required";
+    QTest::newRow("off although a CA file is given") << QVariant("off") << "/etc/cardine/ca.pem"
+                                                     << "off";
 }
 
 void tst_ServerSettings::encryptionIsKeptWithItsAuthority()

@@ -7,13 +7,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextList>
 #include <QTimer>
 #include <QToolButton>
-#include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
@@ -25,10 +25,7 @@ namespace {
 class DialogAnswer
 {
 public:
-    explicit DialogAnswer(std::function<void(QDialog *)> answer) : answer(std::move(answer))
-    {
-        poll();
-    }
+    explicit DialogAnswer(std::function<void(QDialog *)> answer) : answer(std::move(answer)) { poll(); }
     bool handled() const { return done; }
 
 private:
@@ -167,42 +164,63 @@ void TestTextEditor::storedForm_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("plain stays plain") << "Visite J28 sans événement" << "Visite J28 sans événement";
-    QTest::newRow("plain lines and spaces stay plain") << "  Ligne 1\n\n\tLigne  2 " << "  Ligne 1\n\n\tLigne  2 ";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("plain stays plain") << "Visite J28 sans événement"
+                                       << "Visite J28 sans événement";
+    QTest::newRow("plain lines and spaces stay plain") << "  Ligne 1\n\n\tLigne  2 "
+                                                       << "  Ligne 1\n\n\tLigne  2 ";
     // Plain text that Qt::mightBeRichText would take for HTML: escaped.
     QTest::newRow("plain that would read as HTML") << "<p>&lt;b&gt;pas du gras&lt;/b&gt;</p>"
                                                    << "&lt;b&gt;pas du gras&lt;/b&gt;";
-    QTest::newRow("plain with an entity") << "<p>a &amp;lt; b</p>" << "<p>a &amp;lt; b</p>";
-    QTest::newRow("plain with a stray <") << "<p>a &lt; b</p>" << "a < b";
-    QTest::newRow("HTML without formatting: plain") << "<p>un &amp; deux</p><p>trois</p>" << "un & deux\ntrois";
-    QTest::newRow("bold word") << "un <b>mot</b> en gras" << "un <b>mot</b> en gras";
-    QTest::newRow("bold as a weight") << "<p>un <span style=\"font-weight:700\">mot</span></p>" << "un <b>mot</b>";
-    QTest::newRow("italic, underline") << "<i>penché</i> et <u>souligné</u>" << "<i>penché</i> et <u>souligné</u>";
-    QTest::newRow("nested") << "<b>a<i>b</i></b><i>c</i>" << "<b>a<i>b</i></b><i>c</i>";
-    QTest::newRow("escaped text") << "<p>a &lt; b &amp; c &gt; d <b>\"x\"</b></p>" << "a &lt; b &amp; c &gt; d <b>\"x\"</b>";
-    QTest::newRow("no-break space") << "a&nbsp;<b>b</b>" << "a&nbsp;<b>b</b>";
-    QTest::newRow("line break") << "a<br><b>b</b>" << "a<br><b>b</b>";
-    QTest::newRow("paragraphs") << "<p>un</p><p><b>deux</b></p>" << "<p>un</p><p><b>deux</b></p>";
-    QTest::newRow("empty paragraph kept") << "<p><b>a</b></p><p><br></p><p>b</p>" << "<p><b>a</b></p><p><br></p><p>b</p>";
+    QTest::newRow("plain with an entity") << "<p>a &amp;lt; b</p>"
+                                          << "<p>a &amp;lt; b</p>";
+    QTest::newRow("plain with a stray <") << "<p>a &lt; b</p>"
+                                          << "a < b";
+    QTest::newRow("HTML without formatting: plain") << "<p>un &amp; deux</p><p>trois</p>"
+                                                    << "un & deux\ntrois";
+    QTest::newRow("bold word") << "un <b>mot</b> en gras"
+                               << "un <b>mot</b> en gras";
+    QTest::newRow("bold as a weight") << "<p>un <span style=\"font-weight:700\">mot</span></p>"
+                                      << "un <b>mot</b>";
+    QTest::newRow("italic, underline") << "<i>penché</i> et <u>souligné</u>"
+                                       << "<i>penché</i> et <u>souligné</u>";
+    QTest::newRow("nested") << "<b>a<i>b</i></b><i>c</i>"
+                            << "<b>a<i>b</i></b><i>c</i>";
+    QTest::newRow("escaped text") << "<p>a &lt; b &amp; c &gt; d <b>\"x\"</b></p>"
+                                  << "a &lt; b &amp; c &gt; d <b>\"x\"</b>";
+    QTest::newRow("no-break space") << "a&nbsp;<b>b</b>"
+                                    << "a&nbsp;<b>b</b>";
+    QTest::newRow("line break") << "a<br><b>b</b>"
+                                << "a<br><b>b</b>";
+    QTest::newRow("paragraphs") << "<p>un</p><p><b>deux</b></p>"
+                                << "<p>un</p><p><b>deux</b></p>";
+    QTest::newRow("empty paragraph kept") << "<p><b>a</b></p><p><br></p><p>b</p>"
+                                          << "<p><b>a</b></p><p><br></p><p>b</p>";
     QTest::newRow("spaces kept") << "<p style=\"white-space:pre-wrap\">  deux  <b>espaces</b></p>"
                                  << "<p style=\"white-space:pre-wrap\">  deux  <b>espaces</b></p>";
-    QTest::newRow("bulleted list") << "<ul><li>un</li><li><i>deux</i></li></ul>" << "<ul><li>un</li><li><i>deux</i></li></ul>";
+    QTest::newRow("bulleted list") << "<ul><li>un</li><li><i>deux</i></li></ul>"
+                                   << "<ul><li>un</li><li><i>deux</i></li></ul>";
     QTest::newRow("list and paragraph") << "<p>avant</p><ul><li>un</li></ul><p>après</p>"
                                         << "<p>avant</p><ul><li>un</li></ul><p>après</p>";
-    QTest::newRow("numbered list") << "<ol><li>un</li><li>deux</li></ol>" << "<ol><li>un</li><li>deux</li></ol>";
-    QTest::newRow("alignment") << "<p align=\"center\">titre</p><p>texte</p>" << "<p align=\"center\">titre</p><p>texte</p>";
+    QTest::newRow("numbered list") << "<ol><li>un</li><li>deux</li></ol>"
+                                   << "<ol><li>un</li><li>deux</li></ol>";
+    QTest::newRow("alignment") << "<p align=\"center\">titre</p><p>texte</p>"
+                               << "<p align=\"center\">titre</p><p>texte</p>";
     QTest::newRow("link") << "voir <a href=\"https://example.org/?a=1&amp;b=2\">ici</a>"
                           << "voir <a href=\"https://example.org/?a=1&amp;b=2\">ici</a>";
     QTest::newRow("mail link, bold inside") << "<a href=\"mailto:a@example.org\">écrire à <b>A</b></a>"
                                             << "<a href=\"mailto:a@example.org\">écrire à <b>A</b></a>";
-    QTest::newRow("script link: its text only") << "<a href=\"javascript:alert(1)\">lien</a> <b>x</b>" << "lien <b>x</b>";
-    QTest::newRow("file link: its text only") << "<a href=\"file:///etc/passwd\">lien</a>" << "lien";
-    QTest::newRow("fonts and colours dropped")
-        << "<p><span style=\"font-family:'Courier'; font-size:14pt; color:#ff0000\">rouge</span> <font size=\"7\">gros</font></p>"
-        << "rouge gros";
-    QTest::newRow("headings and tables flattened") << "<h1>Titre</h1><table><tr><td>a</td><td><b>b</b></td></tr></table>"
-                                                   << "<p><b>Titre</b></p><p>a</p><p><b>b</b></p><p><br></p>";
+    QTest::newRow("script link: its text only") << "<a href=\"javascript:alert(1)\">lien</a> <b>x</b>"
+                                                << "lien <b>x</b>";
+    QTest::newRow("file link: its text only") << "<a href=\"file:///etc/passwd\">lien</a>"
+                                              << "lien";
+    QTest::newRow("fonts and colours dropped") << "<p><span style=\"font-family:'Courier'; font-size:14pt; "
+                                                  "color:#ff0000\">rouge</span> <font size=\"7\">gros</font></p>"
+                                               << "rouge gros";
+    QTest::newRow("headings and tables flattened")
+        << "<h1>Titre</h1><table><tr><td>a</td><td><b>b</b></td></tr></table>"
+        << "<p><b>Titre</b></p><p>a</p><p><b>b</b></p><p><br></p>";
 }
 
 void TestTextEditor::storedForm()
@@ -224,8 +242,21 @@ void TestTextEditor::storedForm()
 // tabs, breaks, markup characters, empty paragraphs) under random formats.
 void TestTextEditor::storedFormReadsBackAsItself()
 {
-    const QStringList pieces = {"mot", "é", " ", "  ", "\t", "<", ">", "&", "&lt;", "\"", "<b>",
-                                QString(QChar::Nbsp), QString(QChar::LineSeparator), "\n", "\n"};
+    const QStringList pieces = {"mot",
+                                "é",
+                                " ",
+                                "  ",
+                                "\t",
+                                "<",
+                                ">",
+                                "&",
+                                "&lt;",
+                                "\"",
+                                "<b>",
+                                QString(QChar::Nbsp),
+                                QString(QChar::LineSeparator),
+                                "\n",
+                                "\n"};
     const QStringList links = {"https://example.org/a?b=1&c=2", "mailto:x@example.org", "javascript:alert(1)"};
     QRandomGenerator random(20240611);
     for (int round = 0; round < 400; ++round) {
@@ -275,14 +306,17 @@ void TestTextEditor::oldDocumentsLoad_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("storedAfterEdit");
 
-    QTest::newRow("Qt 6 document, plain text") << fullDocument("premier essai") << "premier essai" << "premier essai revu";
+    QTest::newRow("Qt 6 document, plain text") << fullDocument("premier essai") << "premier essai"
+                                               << "premier essai revu";
     QTest::newRow("Qt 6 document, formatted")
         << fullDocument("<p>Effet <b>grave</b></p><ul><li>à <i>J28</i></li></ul>") << "Effet grave\nà J28"
         << "<p>Effet <b>grave</b></p><ul><li>à <i>J28 revu</i></li></ul>";
     QTest::newRow("Qt 5 document") << qt5Document << QString::fromUtf8("Patient revu à J28\n\nsans événement")
                                    << QString::fromUtf8("<p>Patient <b>revu</b> à J28</p><p><br></p>"
                                                         "<p><i>sans</i> événement revu</p>");
-    QTest::newRow("plain text") << "Ligne 1\nLigne 2" << "Ligne 1\nLigne 2" << "Ligne 1\nLigne 2 revu";
+    QTest::newRow("plain text") << "Ligne 1\nLigne 2"
+                                << "Ligne 1\nLigne 2"
+                                << "Ligne 1\nLigne 2 revu";
 }
 
 void TestTextEditor::oldDocumentsLoad()
@@ -373,9 +407,12 @@ void TestTextEditor::shortcutsFormatTheSelection_data()
     QTest::addColumn<QString>("buttonName");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("Ctrl+B") << QKeyCombination(Qt::ControlModifier, Qt::Key_B) << "buttonBold" << "un <b>mot</b>";
-    QTest::newRow("Ctrl+I") << QKeyCombination(Qt::ControlModifier, Qt::Key_I) << "buttonItalic" << "un <i>mot</i>";
-    QTest::newRow("Ctrl+U") << QKeyCombination(Qt::ControlModifier, Qt::Key_U) << "buttonUnderline" << "un <u>mot</u>";
+    QTest::newRow("Ctrl+B") << QKeyCombination(Qt::ControlModifier, Qt::Key_B) << "buttonBold"
+                            << "un <b>mot</b>";
+    QTest::newRow("Ctrl+I") << QKeyCombination(Qt::ControlModifier, Qt::Key_I) << "buttonItalic"
+                            << "un <i>mot</i>";
+    QTest::newRow("Ctrl+U") << QKeyCombination(Qt::ControlModifier, Qt::Key_U) << "buttonUnderline"
+                            << "un <u>mot</u>";
     QTest::newRow("Ctrl+Shift+L") << (Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_L) << "buttonBulletList"
                                   << "<ul><li>un mot</li></ul>";
 }
@@ -450,20 +487,28 @@ void TestTextEditor::linkDialog_data()
 
     const QString site = "voir le site";
     const QString linked = "voir le <a href=\"https://example.org\">site</a>";
-    QTest::newRow("on the selection") << site << 8 << 12 << "" << "https://example.org" << false << linked << false;
-    QTest::newRow("typed without scheme") << site << 8 << 12 << "" << "www.example.org" << false
-                                          << "voir le <a href=\"https://www.example.org\">site</a>" << false;
-    QTest::newRow("mail address") << "écrire à Marie" << 9 << 14 << "" << " marie@example.org " << false
+    QTest::newRow("on the selection") << site << 8 << 12 << ""
+                                      << "https://example.org" << false << linked << false;
+    QTest::newRow("typed without scheme")
+        << site << 8 << 12 << ""
+        << "www.example.org" << false << "voir le <a href=\"https://www.example.org\">site</a>" << false;
+    QTest::newRow("mail address") << "écrire à Marie" << 9 << 14 << ""
+                                  << " marie@example.org " << false
                                   << "écrire à <a href=\"mailto:marie@example.org\">Marie</a>" << false;
-    QTest::newRow("no selection: the address inserted") << "voir " << 5 << 5 << "" << "https://example.org" << false
-                                                        << "voir <a href=\"https://example.org\">https://example.org</a>" << false;
-    QTest::newRow("script refused") << site << 8 << 12 << "" << "javascript:alert(1)" << true << site << false;
-    QTest::newRow("file refused") << site << 8 << 12 << "" << "file:///etc/passwd" << true << site << false;
-    QTest::newRow("edited from within") << linked << 10 << 10 << "https://example.org" << "https://example.com" << false
+    QTest::newRow("no selection: the address inserted")
+        << "voir " << 5 << 5 << ""
+        << "https://example.org" << false << "voir <a href=\"https://example.org\">https://example.org</a>" << false;
+    QTest::newRow("script refused") << site << 8 << 12 << ""
+                                    << "javascript:alert(1)" << true << site << false;
+    QTest::newRow("file refused") << site << 8 << 12 << ""
+                                  << "file:///etc/passwd" << true << site << false;
+    QTest::newRow("edited from within") << linked << 10 << 10 << "https://example.org"
+                                        << "https://example.com" << false
                                         << "voir le <a href=\"https://example.com\">site</a>" << false;
-    QTest::newRow("emptied: the link removed") << linked << 10 << 10 << "https://example.org" << "" << false << site << false;
-    QTest::newRow("on the selection, by Ctrl+K") << site << 8 << 12 << "" << "https://example.org" << false << linked
-                                                 << true;
+    QTest::newRow("emptied: the link removed") << linked << 10 << 10 << "https://example.org"
+                                               << "" << false << site << false;
+    QTest::newRow("on the selection, by Ctrl+K") << site << 8 << 12 << ""
+                                                 << "https://example.org" << false << linked << true;
 }
 
 void TestTextEditor::linkDialog()

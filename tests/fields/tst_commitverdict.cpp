@@ -1,9 +1,9 @@
+#include "databasetest.h"
 #include "guitest.h"
 #include "peoplefixture.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
 #include "store/sqlhelper.h"
-#include "databasetest.h"
 
 #include <QMessageBox>
 #include <QSqlError>
@@ -23,7 +23,7 @@ class TestCommitVerdict : public DatabaseTest
 {
     Q_OBJECT
 public:
-    TestCommitVerdict() : DatabaseTest(Servers, "a file commits on the spot: no commit goes unanswered") {}
+    TestCommitVerdict() : DatabaseTest(Servers, "a file commits on the spot: no commit goes unanswered") { }
 
 private slots:
     void init();
@@ -40,7 +40,6 @@ private:
     bool holdCommits();
     bool releaseCommits();
     int rowsNamed(const QString &name);
-
 };
 
 void TestCommitVerdict::init()
@@ -67,7 +66,8 @@ bool TestCommitVerdict::holdCommits()
 {
     QSqlQuery query(admin());
     if (TestDatabase::driver() == "QPSQL") {
-        if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'") || !query.exec("SELECT pg_reload_conf()"))
+        if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'")
+            || !query.exec("SELECT pg_reload_conf()"))
             return false;
         // The server's processes read the file again in their own time: the
         // session's own shows it, the one that holds commits shows nothing.

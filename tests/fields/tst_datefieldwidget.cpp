@@ -1,9 +1,9 @@
+#include "databasetest.h"
 #include "fields/datefieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
-#include "guitest.h"
-#include "databasetest.h"
 #include "fieldvalues.h"
+#include "guitest.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -69,17 +69,23 @@ void TestDateFieldWidget::typedDates_data()
     const QString noDate = QString::fromUtf8("« %1 » n'est pas une date");
     const QString impossible = QString::fromUtf8("la date %1 n'existe pas");
 
-    QTest::newRow("fr: short form") << "fr_FR" << nullDate() << false << "15/01/2026" << jan15 << "15/01/2026" << "";
-    QTest::newRow("fr: two-digit year, no zeros") << "fr_FR" << nullDate() << false << "15/1/26" << jan15
-                                                 << "15/01/2026" << "";
+    QTest::newRow("fr: short form") << "fr_FR" << nullDate() << false << "15/01/2026" << jan15 << "15/01/2026"
+                                    << "";
+    QTest::newRow("fr: two-digit year, no zeros")
+        << "fr_FR" << nullDate() << false << "15/1/26" << jan15 << "15/01/2026"
+        << "";
     QTest::newRow("fr: two-digit year of the last century")
-        << "fr_FR" << nullDate() << false << "3/4/71" << QVariant(QDate(1971, 4, 3)) << "03/04/1971" << "";
-    QTest::newRow("fr: ISO") << "fr_FR" << nullDate() << false << "2026-01-15" << jan15 << "15/01/2026" << "";
-    QTest::newRow("fr: pasted with blanks") << "fr_FR" << nullDate() << true << " 15/01/2026 " << jan15
-                                            << "15/01/2026" << "";
-    QTest::newRow("fr: ISO pasted over a date") << "fr_FR" << QVariant(QDate(2020, 5, 5)) << true << "2026-01-15"
-                                                << jan15 << "15/01/2026" << "";
-    QTest::newRow("fr: erased") << "fr_FR" << QVariant(QDate(2020, 5, 5)) << false << "" << nullDate() << "" << "";
+        << "fr_FR" << nullDate() << false << "3/4/71" << QVariant(QDate(1971, 4, 3)) << "03/04/1971"
+        << "";
+    QTest::newRow("fr: ISO") << "fr_FR" << nullDate() << false << "2026-01-15" << jan15 << "15/01/2026"
+                             << "";
+    QTest::newRow("fr: pasted with blanks") << "fr_FR" << nullDate() << true << " 15/01/2026 " << jan15 << "15/01/2026"
+                                            << "";
+    QTest::newRow("fr: ISO pasted over a date")
+        << "fr_FR" << QVariant(QDate(2020, 5, 5)) << true << "2026-01-15" << jan15 << "15/01/2026"
+        << "";
+    QTest::newRow("fr: erased") << "fr_FR" << QVariant(QDate(2020, 5, 5)) << false << "" << nullDate() << ""
+                                << "";
     QTest::newRow("fr: 31 February") << "fr_FR" << nullDate() << false << "31/02/2026" << QVariant("31/02/2026")
                                      << "31/02/2026" << impossible.arg("31/02/2026");
     QTest::newRow("fr: month 13, ISO") << "fr_FR" << QVariant(QDate(2020, 5, 5)) << false << "2021-13-01"
@@ -89,14 +95,17 @@ void TestDateFieldWidget::typedDates_data()
     QTest::newRow("fr: three-digit year") << "fr_FR" << nullDate() << false << "15/01/202" << QVariant("15/01/202")
                                           << "15/01/202" << noDate.arg("15/01/202");
 
-    QTest::newRow("en: short form") << "en_US" << nullDate() << false << "1/15/2026" << jan15 << "1/15/2026" << "";
-    QTest::newRow("en: two-digit year") << "en_US" << nullDate() << false << "1/15/26" << jan15 << "1/15/2026" << "";
-    QTest::newRow("en: ISO pasted") << "en_US" << nullDate() << true << "2026-01-15" << jan15 << "1/15/2026" << "";
-    QTest::newRow("en: French order has no month 15") << "en_US" << nullDate() << false << "15/01/2026"
-                                                       << QVariant("15/01/2026") << "15/01/2026"
-                                                       << impossible.arg("15/01/2026");
-    QTest::newRow("en: letters") << "en_US" << nullDate() << false << "tomorrow" << QVariant("tomorrow")
-                                 << "tomorrow" << noDate.arg("tomorrow");
+    QTest::newRow("en: short form") << "en_US" << nullDate() << false << "1/15/2026" << jan15 << "1/15/2026"
+                                    << "";
+    QTest::newRow("en: two-digit year") << "en_US" << nullDate() << false << "1/15/26" << jan15 << "1/15/2026"
+                                        << "";
+    QTest::newRow("en: ISO pasted") << "en_US" << nullDate() << true << "2026-01-15" << jan15 << "1/15/2026"
+                                    << "";
+    QTest::newRow("en: French order has no month 15")
+        << "en_US" << nullDate() << false << "15/01/2026" << QVariant("15/01/2026") << "15/01/2026"
+        << impossible.arg("15/01/2026");
+    QTest::newRow("en: letters") << "en_US" << nullDate() << false << "tomorrow" << QVariant("tomorrow") << "tomorrow"
+                                 << noDate.arg("tomorrow");
 }
 
 void TestDateFieldWidget::typedDates()
@@ -166,12 +175,12 @@ void TestDateFieldWidget::storedValueKeptUntilReplaced_data()
     QTest::newRow("fr: garbage") << "fr_FR" << QVariant("garbage") << "garbage" << QVariant("garbage");
     QTest::newRow("fr: month 13") << "fr_FR" << QVariant("2021-13-01") << "2021-13-01" << QVariant("2021-13-01");
     QTest::newRow("en: 30 February") << "en_US" << QVariant("2021-02-30") << "2021-02-30" << QVariant("2021-02-30");
-    QTest::newRow("fr: a time after the date") << "fr_FR" << QVariant("2021-02-03 10:00") << "2021-02-03 10:00"
-                                               << QVariant("2021-02-03 10:00");
-    QTest::newRow("fr: ISO text (SQLite)") << "fr_FR" << QVariant("2019-11-03") << "03/11/2019"
-                                           << QVariant(QDate(2019, 11, 3));
-    QTest::newRow("en: ISO text (SQLite)") << "en_US" << QVariant("2019-11-03") << "11/3/2019"
-                                           << QVariant(QDate(2019, 11, 3));
+    QTest::newRow("fr: a time after the date")
+        << "fr_FR" << QVariant("2021-02-03 10:00") << "2021-02-03 10:00" << QVariant("2021-02-03 10:00");
+    QTest::newRow("fr: ISO text (SQLite)")
+        << "fr_FR" << QVariant("2019-11-03") << "03/11/2019" << QVariant(QDate(2019, 11, 3));
+    QTest::newRow("en: ISO text (SQLite)")
+        << "en_US" << QVariant("2019-11-03") << "11/3/2019" << QVariant(QDate(2019, 11, 3));
     QTest::newRow("fr: before 1752") << "fr_FR" << QVariant(QDate(1700, 1, 1)) << "01/01/1700"
                                      << QVariant(QDate(1700, 1, 1));
     QTest::newRow("fr: null") << "fr_FR" << QVariant() << "" << nullDate();

@@ -1,15 +1,15 @@
+#include "databasetest.h"
 #include "fields/commentfieldwidget.h"
 #include "fields/datefieldwidget.h"
 #include "fields/fieldlistwidget.h"
-#include "fields/modelfieldwidget.h"
 #include "fields/intfieldwidget.h"
-#include "fields/saveconflictdialog.h"
 #include "fields/mailfieldwidget.h"
+#include "fields/modelfieldwidget.h"
+#include "fields/saveconflictdialog.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
 #include "store/sqlhelper.h"
 #include "store/sqlitefile.h"
-#include "databasetest.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -26,16 +26,22 @@ namespace {
 
 // The directory's fields, in the order a form shows them, under two
 // sections so that the filters have section rows to hide.
-const QList<QPair<QString, QString>> directoryFields = {
-    {"nom", "nom"}, {"prenom", "prenom"}, {"adresse", "adresse"}, {"code postal", "code_postal"},
-    {"ville", "ville"}, {"pays", "pays"}, {"telephone principal", "telephone"},
-    {"telephone secondaire", "telephone2"}, {"numero de poste", "poste"}, {"email", "email"}, {"fax", "fax"}};
+const QList<QPair<QString, QString>> directoryFields = {{"nom", "nom"},
+                                                        {"prenom", "prenom"},
+                                                        {"adresse", "adresse"},
+                                                        {"code postal", "code_postal"},
+                                                        {"ville", "ville"},
+                                                        {"pays", "pays"},
+                                                        {"telephone principal", "telephone"},
+                                                        {"telephone secondaire", "telephone2"},
+                                                        {"numero de poste", "poste"},
+                                                        {"email", "email"},
+                                                        {"fax", "fax"}};
 
 class DirectoryList : public FieldListWidget
 {
 public:
-    DirectoryList()
-        : FieldListWidget("annuaires")
+    DirectoryList() : FieldListWidget("annuaires")
     {
         addSection("identite");
         for (int i = 0; i < directoryFields.size(); ++i) {
@@ -43,8 +49,8 @@ public:
                 addSection("coordonnees");
             const auto &field = directoryFields.at(i);
             AbstractFieldWidget *widget = field.second == "email"
-                                              ? static_cast<AbstractFieldWidget *>(new MailFieldWidget)
-                                              : new StringFieldWidget;
+                ? static_cast<AbstractFieldWidget *>(new MailFieldWidget)
+                : new StringFieldWidget;
             addField(field.first, field.second, widget);
         }
     }
@@ -70,9 +76,8 @@ public:
 QStringList storedStates(const QString &table, int id)
 {
     QSqlQuery query;
-    query.exec(QString("SELECT field_name, state FROM fields WHERE table_name='%1' AND field_id='%2'")
-                   .arg(table)
-                   .arg(id));
+    query.exec(
+        QString("SELECT field_name, state FROM fields WHERE table_name='%1' AND field_id='%2'").arg(table).arg(id));
     QStringList states;
     while (query.next())
         states << query.value(0).toString() + "=" + QString::number(query.value(1).toInt());
@@ -109,8 +114,7 @@ QStringList expectedStates(const QMap<QString, int> &set)
 class ButtonedFields : public FieldListWidget
 {
 public:
-    explicit ButtonedFields(bool reverse)
-        : FieldListWidget("annuaires")
+    explicit ButtonedFields(bool reverse) : FieldListWidget("annuaires")
     {
         QWidget *parent = reverse ? this : nullptr;
         auto *ville = reverse ? new StringFieldWidget(parent) : nullptr;
@@ -150,8 +154,7 @@ bool shownWhole(QTreeWidget *tree, QTreeWidgetItem *item)
 class ManyFields : public FieldListWidget
 {
 public:
-    ManyFields()
-        : FieldListWidget("annuaires")
+    ManyFields() : FieldListWidget("annuaires")
     {
         for (int i = 0; i < 30; ++i) {
             if (i % 10 == 0)
@@ -206,13 +209,15 @@ private slots:
 
 void TestFieldListWidget::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')",
-        "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'obsolete', '1', -1)",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '3', 1)",
-    }));
+    QVERIFY_DB(
+        database,
+        seed({
+            "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (1, 'Martel', 'Claire', 'Lyon')",
+            "INSERT INTO annuaires (id, nom, prenom, ville) VALUES (2, 'Roux', 'Paul', 'Nantes')",
+            "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+            "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'obsolete', '1', -1)",
+            "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '3', 1)",
+        }));
 }
 
 void TestFieldListWidget::newRecordIsInsertedWithOneStateRowPerField()
@@ -273,8 +278,9 @@ void TestFieldListWidget::statesAreWrittenInColumnNameOrder()
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
-    QCOMPARE(names, QStringList({"adresse", "code_postal", "email", "fax", "nom", "pays", "poste", "prenom",
-                                 "telephone", "telephone2", "ville"}));
+    QCOMPARE(names,
+             QStringList({"adresse", "code_postal", "email", "fax", "nom", "pays", "poste", "prenom", "telephone",
+                          "telephone2", "ville"}));
 }
 
 void TestFieldListWidget::untouchedSaveWritesNothing()
@@ -294,44 +300,74 @@ void TestFieldListWidget::untouchedSaveWritesNothing()
 void TestFieldListWidget::anotherClientMeanwhile_data()
 {
     QTest::addColumn<int>("loadedId");
-    QTest::addColumn<QString>("theirs");   // run by the other client after our load
-    QTest::addColumn<QString>("myField");  // the field we type into
-    QTest::addColumn<QString>("myState");  // the field whose state we click, or ""
-    QTest::addColumn<QString>("button");   // our answer to the conflict, "" when none is expected
+    QTest::addColumn<QString>("theirs");  // run by the other client after our load
+    QTest::addColumn<QString>("myField"); // the field we type into
+    QTest::addColumn<QString>("myState"); // the field whose state we click, or ""
+    QTest::addColumn<QString>("button");  // our answer to the conflict, "" when none is expected
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("check");    // a query on the stored rows...
-    QTest::addColumn<QString>("expected"); // ...and its result
+    QTest::addColumn<QString>("check");     // a query on the stored rows...
+    QTest::addColumn<QString>("expected");  // ...and its result
     QTest::addColumn<QString>("formShows"); // what our field shows afterwards
 
     QTest::newRow("added a record: ours takes the next id")
-        << 0 << "INSERT INTO annuaires (id, nom) VALUES (3, 'autre poste')" << "nom" << "nom" << "" << true
-        << "SELECT nom FROM annuaires WHERE id = 4" << "Mien" << "Mien";
+        << 0 << "INSERT INTO annuaires (id, nom) VALUES (3, 'autre poste')"
+        << "nom"
+        << "nom"
+        << "" << true << "SELECT nom FROM annuaires WHERE id = 4"
+        << "Mien"
+        << "Mien";
     QTest::newRow("changed another column: theirs is kept")
-        << 1 << "UPDATE annuaires SET ville = 'Paris' WHERE id = 1" << "nom" << "" << "" << true
-        << "SELECT nom || '|' || ville FROM annuaires WHERE id = 1" << "Mien|Paris" << "Mien";
+        << 1 << "UPDATE annuaires SET ville = 'Paris' WHERE id = 1"
+        << "nom"
+        << ""
+        << "" << true << "SELECT nom || '|' || ville FROM annuaires WHERE id = 1"
+        << "Mien|Paris"
+        << "Mien";
     QTest::newRow("changed another state: theirs is kept")
         << 1 << "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)"
-        << "nom" << "prenom" << "" << true
-        << "SELECT COUNT(*) FROM fields WHERE field_id = '1' AND ((field_name = 'ville' AND state = -1) OR (field_name = 'prenom' AND state = 1))"
-        << "2" << "Mien";
-    QTest::newRow("same column, keep mine")
-        << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1" << "nom" << "" << "keepMineButton" << true
-        << "SELECT nom FROM annuaires WHERE id = 1" << "Mien" << "Mien";
-    QTest::newRow("same column, take theirs")
-        << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1" << "nom" << "" << "takeTheirsButton" << false
-        << "SELECT nom FROM annuaires WHERE id = 1" << "Sien" << "Sien";
-    QTest::newRow("same column, back to the form")
-        << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1" << "nom" << "" << "backButton" << false
-        << "SELECT nom FROM annuaires WHERE id = 1" << "Sien" << "Mien";
+        << "nom"
+        << "prenom"
+        << "" << true
+        << "SELECT COUNT(*) FROM fields WHERE field_id = '1' AND ((field_name = 'ville' AND state = -1) OR (field_name "
+           "= 'prenom' AND state = 1))"
+        << "2"
+        << "Mien";
+    QTest::newRow("same column, keep mine") << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1"
+                                            << "nom"
+                                            << ""
+                                            << "keepMineButton" << true << "SELECT nom FROM annuaires WHERE id = 1"
+                                            << "Mien"
+                                            << "Mien";
+    QTest::newRow("same column, take theirs") << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1"
+                                              << "nom"
+                                              << ""
+                                              << "takeTheirsButton" << false << "SELECT nom FROM annuaires WHERE id = 1"
+                                              << "Sien"
+                                              << "Sien";
+    QTest::newRow("same column, back to the form") << 1 << "UPDATE annuaires SET nom = 'Sien' WHERE id = 1"
+                                                   << "nom"
+                                                   << ""
+                                                   << "backButton" << false << "SELECT nom FROM annuaires WHERE id = 1"
+                                                   << "Sien"
+                                                   << "Mien";
     QTest::newRow("same state, keep mine")
         << 1 << "UPDATE fields SET state = 0 WHERE table_name = 'annuaires' AND field_name = 'nom' AND field_id = '1'"
-        << "prenom" << "nom" << "keepMineButton" << true
+        << "prenom"
+        << "nom"
+        << "keepMineButton" << true
         << "SELECT state FROM fields WHERE table_name = 'annuaires' AND field_name = 'nom' AND field_id = '1'"
-        << "-1" << "Mien";
+        << "-1"
+        << "Mien";
     QTest::newRow("deleted, saved as a new record")
-        << 2 << "DELETE FROM annuaires WHERE id = 2" << "nom" << "" << "keepMineButton" << true
+        << 2 << "DELETE FROM annuaires WHERE id = 2"
+        << "nom"
+        << ""
+        << "keepMineButton"
+        << true
         // Under an id of its own: the deleted record's, and its history, are not taken again.
-        << "SELECT MAX(id) FROM annuaires WHERE nom = 'Mien'" << "3" << "Mien";
+        << "SELECT MAX(id) FROM annuaires WHERE nom = 'Mien'"
+        << "3"
+        << "Mien";
 }
 
 void TestFieldListWidget::anotherClientMeanwhile()
@@ -393,15 +429,15 @@ QStringList shownFields(DirectoryList &list)
 
 void TestFieldListWidget::aSavedFormShowsWhatALoadWouldRead_data()
 {
-    QTest::addColumn<int>("loadedId"); // 0: a new record
+    QTest::addColumn<int>("loadedId");   // 0: a new record
     QTest::addColumn<QString>("theirs"); // another client's write after our load
     QTest::addColumn<QString>("state");  // the field whose state we set
 
     QTest::newRow("a new record") << 0 << QString() << "nom";
     QTest::newRow("one field changed") << 1 << QString() << QString();
     QTest::newRow("a field and its state") << 1 << QString() << "ville";
-    QTest::newRow("another client changed another field")
-        << 1 << "UPDATE annuaires SET prenom = 'Sienne' WHERE id = 1" << "nom";
+    QTest::newRow("another client changed another field") << 1 << "UPDATE annuaires SET prenom = 'Sienne' WHERE id = 1"
+                                                          << "nom";
     QTest::newRow("another client set another state")
         << 1 << "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'pays', '1', 2)"
         << "ville";
@@ -497,23 +533,37 @@ void TestFieldListWidget::untouchedColumnsKeepWhatWasStored_data()
     QTest::addColumn<QString>("stored"); // SQL literal
 
     EngineRows rows;
-    rows.add(AnyEngine, "NULL number") << "nb_patient_prevu" << "NULL";
-    rows.add(AnyEngine, "zero") << "nb_patient_prevu" << "0";
-    rows.add(AnyEngine, "negative number") << "nb_patient_prevu" << "-7";
+    rows.add(AnyEngine, "NULL number") << "nb_patient_prevu"
+                                       << "NULL";
+    rows.add(AnyEngine, "zero") << "nb_patient_prevu"
+                                << "0";
+    rows.add(AnyEngine, "negative number") << "nb_patient_prevu"
+                                           << "-7";
     // Only SQLite's integer columns hold 64 bits.
-    rows.add(Sqlite, "integer beyond int") << "nb_patient_prevu" << "5000000000";
-    rows.add(AnyEngine, "NULL text") << "etat" << "NULL";
-    rows.add(AnyEngine, "empty text") << "etat" << "''";
-    rows.add(AnyEngine, "text with blanks around") << "etat" << "'  ouvert  '";
-    rows.add(AnyEngine, "NULL date") << "date_signature" << "NULL";
-    rows.add(AnyEngine, "date before the editor's range") << "date_signature" << "'1700-01-01'";
-    rows.add(AnyEngine, "NULL choice") << "reseau_id" << "NULL";
-    rows.add(AnyEngine, "choice missing from the list") << "reseau_id" << "13";
-    rows.add(AnyEngine, "NULL comment") << "commentaire" << "NULL";
+    rows.add(Sqlite, "integer beyond int") << "nb_patient_prevu"
+                                           << "5000000000";
+    rows.add(AnyEngine, "NULL text") << "etat"
+                                     << "NULL";
+    rows.add(AnyEngine, "empty text") << "etat"
+                                      << "''";
+    rows.add(AnyEngine, "text with blanks around") << "etat"
+                                                   << "'  ouvert  '";
+    rows.add(AnyEngine, "NULL date") << "date_signature"
+                                     << "NULL";
+    rows.add(AnyEngine, "date before the editor's range") << "date_signature"
+                                                          << "'1700-01-01'";
+    rows.add(AnyEngine, "NULL choice") << "reseau_id"
+                                       << "NULL";
+    rows.add(AnyEngine, "choice missing from the list") << "reseau_id"
+                                                        << "13";
+    rows.add(AnyEngine, "NULL comment") << "commentaire"
+                                        << "NULL";
     // Another program's, which only SQLite takes: the field cannot show
     // it as what it is, and keeps it while the user leaves it alone.
-    rows.add(Sqlite, "text in a number's column") << "nb_patient_prevu" << "'abc'";
-    rows.add(Sqlite, "text in a date's column") << "date_signature" << "'2024-13-45'";
+    rows.add(Sqlite, "text in a number's column") << "nb_patient_prevu"
+                                                  << "'abc'";
+    rows.add(Sqlite, "text in a date's column") << "date_signature"
+                                                << "'2024-13-45'";
 }
 
 void TestFieldListWidget::untouchedColumnsKeepWhatWasStored()
@@ -584,7 +634,9 @@ void TestFieldListWidget::aSaveOnAFileDamagedMeanwhileIsReadBack()
 {
     QStringList fill{"BEGIN"};
     for (int id = 10; id < 600; ++id)
-        fill << QString("INSERT INTO annuaires (id, nom, ville) VALUES (%1, 'n%1', '%2')").arg(id).arg(QString(200, 'a'));
+        fill << QString("INSERT INTO annuaires (id, nom, ville) VALUES (%1, 'n%1', '%2')")
+                    .arg(id)
+                    .arg(QString(200, 'a'));
     fill << "COMMIT";
     for (const QString &statement : std::as_const(fill))
         QVERIFY2(database.exec(statement), qPrintable(database.lastError()));
@@ -628,8 +680,8 @@ void TestFieldListWidget::valuesBeyondWhatAColumnHolds_data()
 
     QTest::newRow("a 1 MB comment") << "commentaire" << QVariant(QString(1 << 20, QChar(0x00e9))) << true;
     // Only SQLite's integer columns hold 64 bits.
-    QTest::newRow("5,000,000,000 months") << "duree_total" << QVariant(Q_INT64_C(5000000000))
-                                          << byEngine(true, false, false);
+    QTest::newRow("5,000,000,000 months")
+        << "duree_total" << QVariant(Q_INT64_C(5000000000)) << byEngine(true, false, false);
 }
 
 void TestFieldListWidget::valuesBeyondWhatAColumnHolds()
@@ -704,16 +756,16 @@ void TestFieldListWidget::unknownStateReadsAsToDoAndStaysStored()
     QFETCH(int, shown);
     QFETCH(QColor, color);
     QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', "
-                            "'ville', '2', %1)")
-                        .arg(stored)));
+                                  "'ville', '2', %1)")
+                              .arg(stored)));
     DirectoryList list;
     list.load("annuaires", 2);
     QCOMPARE(list.fieldWidget("ville")->state(), shown);
     QCOMPARE(list.fieldItem("ville")->data(0, Qt::UserRole), QVariant(shown));
     QCOMPARE(list.fieldItem("ville")->background(1).color(), color);
     QVERIFY(!list.stateButton("ville")->icon().isNull());
-    QCOMPARE(list.stateComboBox()->itemData(list.stateComboBox()->findText(
-                 QString::fromUtf8(shown == 2 ? "sans objet" : "à faire"))),
+    QCOMPARE(list.stateComboBox()->itemData(
+                 list.stateComboBox()->findText(QString::fromUtf8(shown == 2 ? "sans objet" : "à faire"))),
              QVariant(shown));
 
     // Another field saved, the state is left as it is stored.
@@ -751,8 +803,9 @@ void TestFieldListWidget::stateFilterOffersEveryStateAndStartsOnAll()
     QStringList entries;
     for (int i = 0; i < combo->count(); ++i)
         entries << combo->itemText(i) + "=" + combo->itemData(i).toString();
-    QCOMPARE(entries, QStringList({"tous=-2", QString::fromUtf8("valide=1"), QString::fromUtf8("à faire=0"),
-                                   "erreur=-1", "sans objet=2"}));
+    QCOMPARE(entries,
+             QStringList({"tous=-2", QString::fromUtf8("valide=1"), QString::fromUtf8("à faire=0"), "erreur=-1",
+                          "sans objet=2"}));
     QCOMPARE(combo->currentIndex(), 0);
     // Registering the fields hid nothing.
     QCOMPARE(list.shownRows().size(), directoryFields.size() + 2);
@@ -903,9 +956,9 @@ void TestFieldListWidget::keyCyclesTheFocusedFieldsState()
     line->setFocus();
     QTest::keyClick(line, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), list.filterLineEdit());
-    QVERIFY2(list.filterLineEdit()->toolTip().contains(
-                 QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)),
-             qPrintable(list.filterLineEdit()->toolTip()));
+    QVERIFY2(
+        list.filterLineEdit()->toolTip().contains(QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText)),
+        qPrintable(list.filterLineEdit()->toolTip()));
 }
 
 void TestFieldListWidget::aRightClickSetsAnyState_data()

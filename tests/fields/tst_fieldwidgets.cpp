@@ -1,3 +1,4 @@
+#include "databasetest.h"
 #include "fields/boolfieldwidget.h"
 #include "fields/commentfieldwidget.h"
 #include "fields/datefieldwidget.h"
@@ -7,9 +8,8 @@
 #include "fields/modelfieldwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "fields/thematiquefieldwidget.h"
-#include "guitest.h"
-#include "databasetest.h"
 #include "fieldvalues.h"
+#include "guitest.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -105,12 +105,13 @@ void TestFieldWidgets::initTestCase()
 {
     if (!openDatabase())
         return;
-    QVERIFY_DB(database, run({
-        "INSERT INTO promoteur_types (id, nom) VALUES (1, 'academique')",
-        "INSERT INTO promoteur_types (id, nom) VALUES (2, 'industriel')",
-        "INSERT INTO thematiques (id, cnu, nom) VALUES (1, '49', 'neurologie')",
-        "INSERT INTO thematiques (id, cnu, nom) VALUES (2, '50', 'rhumatologie')",
-    }));
+    QVERIFY_DB(database,
+               run({
+                   "INSERT INTO promoteur_types (id, nom) VALUES (1, 'academique')",
+                   "INSERT INTO promoteur_types (id, nom) VALUES (2, 'industriel')",
+                   "INSERT INTO thematiques (id, cnu, nom) VALUES (1, '49', 'neurologie')",
+                   "INSERT INTO thematiques (id, cnu, nom) VALUES (2, '50', 'rhumatologie')",
+               }));
 }
 
 void TestFieldWidgets::stateCycles_data()
@@ -170,16 +171,16 @@ void TestFieldWidgets::valueRoundTrips_data()
 
     QTest::newRow("text: null reads as empty") << text << QVariant() << QVariant(QString(""));
     QTest::newRow("text: unicode") << text << QVariant(unicode) << QVariant(unicode);
-    QTest::newRow("text: longer than a line edit's default limit") << text << QVariant(QString(40000, 'a'))
-                                                                  << QVariant(QString(40000, 'a'));
+    QTest::newRow("text: longer than a line edit's default limit")
+        << text << QVariant(QString(40000, 'a')) << QVariant(QString(40000, 'a'));
     QTest::newRow("link: long") << link << QVariant(QString(40000, 'l')) << QVariant(QString(40000, 'l'));
     QTest::newRow("int: null stays null") << number << QVariant() << nullNumber();
     QTest::newRow("int: null number stays null") << number << nullNumber() << nullNumber();
     QTest::newRow("int: zero is not null") << number << QVariant(0) << QVariant(qlonglong(0));
     QTest::newRow("int: above 99") << number << QVariant(150) << QVariant(qlonglong(150));
     QTest::newRow("int: negative") << number << QVariant(-7) << QVariant(qlonglong(-7));
-    QTest::newRow("int: beyond 32 bits (SQLite)") << number << QVariant(qlonglong(5000000000))
-                                                  << QVariant(qlonglong(5000000000));
+    QTest::newRow("int: beyond 32 bits (SQLite)")
+        << number << QVariant(qlonglong(5000000000)) << QVariant(qlonglong(5000000000));
     QTest::newRow("int: largest") << number << QVariant(std::numeric_limits<qlonglong>::max())
                                   << QVariant(std::numeric_limits<qlonglong>::max());
     QTest::newRow("int: smallest") << number << QVariant(std::numeric_limits<qlonglong>::min())
@@ -197,12 +198,13 @@ void TestFieldWidgets::valueRoundTrips_data()
     QTest::newRow("foreign key: known id as text") << choice << QVariant(" 2") << QVariant(qlonglong(2));
     QTest::newRow("comment: HTML kept as is") << comment << QVariant(html) << QVariant(html);
     QTest::newRow("comment: null reads as empty") << comment << QVariant() << QVariant(QString(""));
-    QTest::newRow("link") << link << QVariant("https://example.org/étude?id=4") << QVariant("https://example.org/étude?id=4");
+    QTest::newRow("link") << link << QVariant("https://example.org/étude?id=4")
+                          << QVariant("https://example.org/étude?id=4");
     QTest::newRow("link: empty") << link << QVariant("") << QVariant(QString(""));
     QTest::newRow("mail: empty") << mail << QVariant() << QVariant(QString(""));
     QTest::newRow("mail") << mail << QVariant("a.b@example.org") << QVariant("a.b@example.org");
-    QTest::newRow("themes: set value reads back") << theme << QVariant("neurologie,rhumatologie")
-                                                  << QVariant("neurologie,rhumatologie");
+    QTest::newRow("themes: set value reads back")
+        << theme << QVariant("neurologie,rhumatologie") << QVariant("neurologie,rhumatologie");
     QTest::newRow("bool: true") << check << QVariant(1) << QVariant(1);
     QTest::newRow("bool: false") << check << QVariant(0) << QVariant(0);
 }
@@ -236,14 +238,14 @@ void TestFieldWidgets::numberTyping_data()
     QTest::newRow("digits and a leading minus") << QVariant() << "-42" << QVariant(qlonglong(-42)) << "";
     QTest::newRow("letters cannot be typed") << QVariant(7) << "1a2" << QVariant(qlonglong(12)) << "";
     QTest::newRow("erased") << QVariant(7) << "\b" << nullNumber() << "";
-    QTest::newRow("lone minus: stored value kept") << QVariant(7) << "-" << QVariant(qlonglong(7))
-                                                   << "« - » n'est pas un nombre entier";
+    QTest::newRow("lone minus: stored value kept")
+        << QVariant(7) << "-" << QVariant(qlonglong(7)) << "« - » n'est pas un nombre entier";
     QTest::newRow("beyond 64 bits") << QVariant() << "9223372036854775808" << nullNumber()
                                     << "« 9223372036854775808 » sort des limites";
     // Left untouched, it goes back as stored: shown marked, no error of the user's.
     QTest::newRow("stored text that is no number") << QVariant("12a") << "" << QVariant("12a") << "";
-    QTest::newRow("stored text that is no number, edited") << QVariant("12a") << "-" << QVariant("12a")
-                                                           << "« - » n'est pas un nombre entier";
+    QTest::newRow("stored text that is no number, edited")
+        << QVariant("12a") << "-" << QVariant("12a") << "« - » n'est pas un nombre entier";
 }
 
 void TestFieldWidgets::numberTyping()
@@ -384,10 +386,14 @@ void TestFieldWidgets::choiceBoxTypedText_data()
     QTest::addColumn<QString>("error");
 
     const QString unmatched = "« Xyz » ne correspond à aucun choix";
-    QTest::newRow("match, focus left") << " INDUSTRIEL  " << true << QVariant(qlonglong(2)) << "industriel" << "";
-    QTest::newRow("match, focus kept") << " INDUSTRIEL  " << false << QVariant(qlonglong(2)) << " INDUSTRIEL  " << "";
-    QTest::newRow("empty, focus left") << "" << true << nullNumber() << "" << "";
-    QTest::newRow("empty, focus kept") << "" << false << nullNumber() << "" << "";
+    QTest::newRow("match, focus left") << " INDUSTRIEL  " << true << QVariant(qlonglong(2)) << "industriel"
+                                       << "";
+    QTest::newRow("match, focus kept") << " INDUSTRIEL  " << false << QVariant(qlonglong(2)) << " INDUSTRIEL  "
+                                       << "";
+    QTest::newRow("empty, focus left") << "" << true << nullNumber() << ""
+                                       << "";
+    QTest::newRow("empty, focus kept") << "" << false << nullNumber() << ""
+                                       << "";
     QTest::newRow("no match, focus left") << "Xyz" << true << QVariant(qlonglong(1)) << "Xyz" << unmatched;
     QTest::newRow("no match, focus kept") << "Xyz" << false << QVariant(qlonglong(1)) << "Xyz" << unmatched;
 }
@@ -465,13 +471,20 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("Ok untouched: the comment as it was") << "ok" << "" << false;
-    QTest::newRow("Ok after typing: the typing taken") << "ok" << " revu" << true;
-    QTest::newRow("Cancel: the comment as it was") << "cancel" << " revu" << false;
-    QTest::newRow("Escape: the comment as it was") << "escape" << " revu" << false;
-    QTest::newRow("window button: the comment as it was") << "window" << " revu" << false;
-    QTest::newRow("Ctrl+Return after typing: the typing taken") << "ctrl+return" << " revu" << true;
-    QTest::newRow("Tab to the buttons, no tab typed, then Ctrl+Return") << "tab" << " revu" << true;
+    QTest::newRow("Ok untouched: the comment as it was") << "ok"
+                                                         << "" << false;
+    QTest::newRow("Ok after typing: the typing taken") << "ok"
+                                                       << " revu" << true;
+    QTest::newRow("Cancel: the comment as it was") << "cancel"
+                                                   << " revu" << false;
+    QTest::newRow("Escape: the comment as it was") << "escape"
+                                                   << " revu" << false;
+    QTest::newRow("window button: the comment as it was") << "window"
+                                                          << " revu" << false;
+    QTest::newRow("Ctrl+Return after typing: the typing taken") << "ctrl+return"
+                                                                << " revu" << true;
+    QTest::newRow("Tab to the buttons, no tab typed, then Ctrl+Return") << "tab"
+                                                                        << " revu" << true;
 }
 
 void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
@@ -486,28 +499,29 @@ void TestFieldWidgets::commentEditorTakesOnlyWhatOkTakes()
     QCOMPARE(widget.toolTip(), QString("before"));
 
     ModalScript script;
-    script.then("comment editor", [](QWidget *w) { return w->findChild<QTextEdit *>() != nullptr; },
-                [&](QWidget *w) {
-                    auto *edit = w->findChild<QTextEdit *>();
-                    edit->moveCursor(QTextCursor::End);
-                    QTest::keyClicks(edit, typed);
-                    auto *buttons = w->findChild<QDialogButtonBox *>();
-                    if (close == "ok")
-                        buttons->button(QDialogButtonBox::Ok)->click();
-                    else if (close == "cancel")
-                        buttons->button(QDialogButtonBox::Cancel)->click();
-                    else if (close == "escape")
-                        QTest::keyClick(edit, Qt::Key_Escape);
-                    else if (close == "ctrl+return")
-                        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
-                    else if (close == "tab") {
-                        QTest::keyClick(edit, Qt::Key_Tab);
-                        QWidget *focus = QApplication::focusWidget();
-                        QVERIFY(focus && buttons->isAncestorOf(focus));
-                        QTest::keyClick(focus, Qt::Key_Return, Qt::ControlModifier);
-                    } else
-                        w->close();
-                });
+    script.then(
+        "comment editor", [](QWidget *w) { return w->findChild<QTextEdit *>() != nullptr; },
+        [&](QWidget *w) {
+            auto *edit = w->findChild<QTextEdit *>();
+            edit->moveCursor(QTextCursor::End);
+            QTest::keyClicks(edit, typed);
+            auto *buttons = w->findChild<QDialogButtonBox *>();
+            if (close == "ok")
+                buttons->button(QDialogButtonBox::Ok)->click();
+            else if (close == "cancel")
+                buttons->button(QDialogButtonBox::Cancel)->click();
+            else if (close == "escape")
+                QTest::keyClick(edit, Qt::Key_Escape);
+            else if (close == "ctrl+return")
+                QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+            else if (close == "tab") {
+                QTest::keyClick(edit, Qt::Key_Tab);
+                QWidget *focus = QApplication::focusWidget();
+                QVERIFY(focus && buttons->isAncestorOf(focus));
+                QTest::keyClick(focus, Qt::Key_Return, Qt::ControlModifier);
+            } else
+                w->close();
+        });
     QTest::mouseClick(widget.button(), Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
@@ -565,7 +579,8 @@ void TestFieldWidgets::fieldButtonsArePressedFromTheLine()
     for (const QKeyCombination keys : {QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::Key_F4)}) {
         ModalScript script;
         if (modal)
-            script.then("the button's window", [](QWidget *) { return true; }, ModalScript::close);
+            script.then(
+                "the button's window", [](QWidget *) { return true; }, ModalScript::close);
         // The keys again, once the button's window has gone.
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -585,35 +600,51 @@ void TestFieldWidgets::linkAndMailOpenTheExpectedUrl_data()
     QTest::addColumn<QString>("expected"); // fully encoded; empty: nothing opened
     QTest::addColumn<bool>("refused");     // the user is told why not
 
-    QTest::newRow("empty link: nothing") << false << "  " << "" << false;
-    QTest::newRow("no scheme: https put in front") << false << "example.org/a?x=1" << "https://example.org/a?x=1"
-                                                   << false;
-    QTest::newRow("https as typed") << false << "https://example.org/b" << "https://example.org/b" << false;
-    QTest::newRow("http as typed") << false << " http://example.org " << "http://example.org" << false;
-    QTest::newRow("scheme in capitals") << false << "HTTPS://example.org" << "https://example.org" << false;
+    QTest::newRow("empty link: nothing") << false << "  "
+                                         << "" << false;
+    QTest::newRow("no scheme: https put in front") << false << "example.org/a?x=1"
+                                                   << "https://example.org/a?x=1" << false;
+    QTest::newRow("https as typed") << false << "https://example.org/b"
+                                    << "https://example.org/b" << false;
+    QTest::newRow("http as typed") << false << " http://example.org "
+                                   << "http://example.org" << false;
+    QTest::newRow("scheme in capitals") << false << "HTTPS://example.org"
+                                        << "https://example.org" << false;
     QTest::newRow("http inside an https link") << false << "https://archive.example/http://example.org"
                                                << "https://archive.example/http://example.org" << false;
-    QTest::newRow("host with a port is no scheme") << false << "localhost:8080/etude" << "https://localhost:8080/etude"
-                                                   << false;
-    QTest::newRow("accents") << false << "example.org/étude" << "https://example.org/%C3%A9tude" << false;
-    QTest::newRow("mailto in a link") << false << "mailto:a@example.org" << "mailto:a@example.org" << false;
-    QTest::newRow("file refused") << false << "file:///etc/passwd" << "" << true;
-    QTest::newRow("javascript refused") << false << "javascript:alert(1)" << "" << true;
-    QTest::newRow("ftp refused") << false << "ftp://example.org/x" << "" << true;
-    QTest::newRow("windows path refused") << false << "C:\\etudes\\a.doc" << "" << true;
-    QTest::newRow("no valid address") << false << "http://exa mple.org" << "" << true;
+    QTest::newRow("host with a port is no scheme") << false << "localhost:8080/etude"
+                                                   << "https://localhost:8080/etude" << false;
+    QTest::newRow("accents") << false << "example.org/étude"
+                             << "https://example.org/%C3%A9tude" << false;
+    QTest::newRow("mailto in a link") << false << "mailto:a@example.org"
+                                      << "mailto:a@example.org" << false;
+    QTest::newRow("file refused") << false << "file:///etc/passwd"
+                                  << "" << true;
+    QTest::newRow("javascript refused") << false << "javascript:alert(1)"
+                                        << "" << true;
+    QTest::newRow("ftp refused") << false << "ftp://example.org/x"
+                                 << "" << true;
+    QTest::newRow("windows path refused") << false << "C:\\etudes\\a.doc"
+                                          << "" << true;
+    QTest::newRow("no valid address") << false << "http://exa mple.org"
+                                      << "" << true;
     QTest::newRow("mailto: the address only") << false << "mailto:a@example.org?attach=/etc/passwd&body=x"
                                               << "mailto:a@example.org" << false;
-    QTest::newRow("local path refused") << false << "/etc/passwd" << "" << true;
+    QTest::newRow("local path refused") << false << "/etc/passwd"
+                                        << "" << true;
 
-    QTest::newRow("empty mail: nothing") << true << "" << "" << false;
-    QTest::newRow("mail: the address only") << true << " a.b@example.org " << "mailto:a.b@example.org" << false;
+    QTest::newRow("empty mail: nothing") << true << ""
+                                         << "" << false;
+    QTest::newRow("mail: the address only") << true << " a.b@example.org "
+                                            << "mailto:a.b@example.org" << false;
     QTest::newRow("mail: ? and & stay in the address") << true << "a?cc=x&body=hi@example.org"
-                                                       << "mailto:a%3Fcc%3Dx%26body%3Dhi@example.org"
-                                                       << false;
-    QTest::newRow("mail: # and %") << true << "a#b%20c@example.org" << "mailto:a%23b%2520c@example.org" << false;
-    QTest::newRow("mail: accents") << true << "josé@exemple.fr" << "mailto:jos%C3%A9@exemple.fr" << false;
-    QTest::newRow("mail: not an address") << true << "pas une adresse" << "" << true;
+                                                       << "mailto:a%3Fcc%3Dx%26body%3Dhi@example.org" << false;
+    QTest::newRow("mail: # and %") << true << "a#b%20c@example.org"
+                                   << "mailto:a%23b%2520c@example.org" << false;
+    QTest::newRow("mail: accents") << true << "josé@exemple.fr"
+                                   << "mailto:jos%C3%A9@exemple.fr" << false;
+    QTest::newRow("mail: not an address") << true << "pas une adresse"
+                                          << "" << true;
 }
 
 void TestFieldWidgets::linkAndMailOpenTheExpectedUrl()
@@ -659,41 +690,63 @@ void TestFieldWidgets::linkAndMailChecks_data()
     const QString webOnly = QString::fromUtf8("Seuls les liens http, https et mailto");
     const QString noAddress = QString::fromUtf8("« %1 » n'est pas une adresse électronique");
 
-    QTest::newRow("link: bare domain gets https") << false << true << "eole.example.org" << "https://eole.example.org"
-                                                  << "https://eole.example.org" << "" << false;
+    QTest::newRow("link: bare domain gets https") << false << true << "eole.example.org"
+                                                  << "https://eole.example.org"
+                                                  << "https://eole.example.org"
+                                                  << "" << false;
     QTest::newRow("link: http kept, blanks dropped") << false << true << " http://eole.example.org/a "
-                                                     << "http://eole.example.org/a" << "http://eole.example.org/a"
+                                                     << "http://eole.example.org/a"
+                                                     << "http://eole.example.org/a"
                                                      << "" << false;
     QTest::newRow("link: scheme in capitals kept") << false << true << "HTTPS://eole.example.org"
-                                                   << "HTTPS://eole.example.org" << "HTTPS://eole.example.org" << ""
-                                                   << false;
-    QTest::newRow("link: erased") << false << true << "" << "" << "" << "" << false;
-    QTest::newRow("link: file url") << false << true << "file:///etc/passwd" << "file:///etc/passwd"
+                                                   << "HTTPS://eole.example.org"
+                                                   << "HTTPS://eole.example.org"
+                                                   << "" << false;
+    QTest::newRow("link: erased") << false << true << ""
+                                  << ""
+                                  << ""
+                                  << "" << false;
+    QTest::newRow("link: file url") << false << true << "file:///etc/passwd"
+                                    << "file:///etc/passwd"
                                     << "file:///etc/passwd" << noFile << true;
-    QTest::newRow("link: local path") << false << true << "/etc/passwd" << "/etc/passwd" << "/etc/passwd" << noFile
-                                      << true;
-    QTest::newRow("link: javascript") << false << true << "javascript:alert(1)" << "javascript:alert(1)"
+    QTest::newRow("link: local path") << false << true << "/etc/passwd"
+                                      << "/etc/passwd"
+                                      << "/etc/passwd" << noFile << true;
+    QTest::newRow("link: javascript") << false << true << "javascript:alert(1)"
+                                      << "javascript:alert(1)"
                                       << "javascript:alert(1)" << webOnly << true;
     QTest::newRow("link: stored bare domain kept as stored") << false << false << "www.example.org"
-                                                             << "www.example.org" << "www.example.org" << "" << false;
+                                                             << "www.example.org"
+                                                             << "www.example.org"
+                                                             << "" << false;
     QTest::newRow("link: stored file url kept, marked") << false << false << "file:///etc/passwd"
-                                                        << "file:///etc/passwd" << "file:///etc/passwd" << noFile
-                                                        << false;
+                                                        << "file:///etc/passwd"
+                                                        << "file:///etc/passwd" << noFile << false;
 
-    QTest::newRow("mail: blanks dropped") << true << true << " a.b@example.org " << "a.b@example.org"
-                                          << "a.b@example.org" << "" << false;
-    QTest::newRow("mail: stored accents") << true << false << "josé@exemple.fr" << "josé@exemple.fr" << "josé@exemple.fr"
-                                   << "" << false;
-    QTest::newRow("mail: erased") << true << true << "" << "" << "" << "" << false;
-    QTest::newRow("mail: words") << true << true << "pas une adresse" << "pas une adresse" << "pas une adresse"
-                                 << noAddress.arg("pas une adresse") << true;
-    QTest::newRow("mail: no domain's dot") << true << true << "a@example" << "a@example" << "a@example"
-                                           << noAddress.arg("a@example") << true;
-    QTest::newRow("mail: two @") << true << true << "a@@example.org" << "a@@example.org" << "a@@example.org"
-                                 << noAddress.arg("a@@example.org") << true;
-    QTest::newRow("mail: stored words kept, marked") << true << false << "pas une adresse" << "pas une adresse"
-                                                     << "pas une adresse" << noAddress.arg("pas une adresse")
-                                                     << false;
+    QTest::newRow("mail: blanks dropped") << true << true << " a.b@example.org "
+                                          << "a.b@example.org"
+                                          << "a.b@example.org"
+                                          << "" << false;
+    QTest::newRow("mail: stored accents") << true << false << "josé@exemple.fr"
+                                          << "josé@exemple.fr"
+                                          << "josé@exemple.fr"
+                                          << "" << false;
+    QTest::newRow("mail: erased") << true << true << ""
+                                  << ""
+                                  << ""
+                                  << "" << false;
+    QTest::newRow("mail: words") << true << true << "pas une adresse"
+                                 << "pas une adresse"
+                                 << "pas une adresse" << noAddress.arg("pas une adresse") << true;
+    QTest::newRow("mail: no domain's dot") << true << true << "a@example"
+                                           << "a@example"
+                                           << "a@example" << noAddress.arg("a@example") << true;
+    QTest::newRow("mail: two @") << true << true << "a@@example.org"
+                                 << "a@@example.org"
+                                 << "a@@example.org" << noAddress.arg("a@@example.org") << true;
+    QTest::newRow("mail: stored words kept, marked") << true << false << "pas une adresse"
+                                                     << "pas une adresse"
+                                                     << "pas une adresse" << noAddress.arg("pas une adresse") << false;
 }
 
 void TestFieldWidgets::linkAndMailChecks()
@@ -708,8 +761,8 @@ void TestFieldWidgets::linkAndMailChecks()
 
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    AbstractFieldWidget *widget = mail ? static_cast<AbstractFieldWidget *>(new MailFieldWidget(&window))
-                                       : new LinkFieldWidget(&window);
+    AbstractFieldWidget *widget =
+        mail ? static_cast<AbstractFieldWidget *>(new MailFieldWidget(&window)) : new LinkFieldWidget(&window);
     auto *elsewhere = new QLineEdit(&window);
     layout->addWidget(widget);
     layout->addWidget(elsewhere);

@@ -1,3 +1,4 @@
+#include "databasetest.h"
 #include "fields/questiondialog.h"
 #include "guitest.h"
 #include "lockgroup.h"
@@ -9,7 +10,6 @@
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
 #include "study/recordwrites.h"
-#include "databasetest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,11 +82,12 @@ void TestFormQuestions::initTestCase()
 
 void TestFormQuestions::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
-        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
+                   "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+                   "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+               }));
     QString error;
     QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     CurrentUser::set(1, "mdurand");
@@ -126,7 +127,7 @@ bool TestFormQuestions::workOutsideTheLockGroup()
 {
     QMap<QString, QString> grants;
     for (const QString &table : QStringList{"annuaires", "fields", "record_reviews", "questions", "question_messages",
-                                 "audit_trail", "cardine_settings", "utilisateurs"})
+                                            "audit_trail", "cardine_settings", "utilisateurs"})
         grants.insert(table, "ALL PRIVILEGES");
     outsider = std::make_unique<ServerAccount>(database.db(), database.databaseName(), "f", grants);
     if (!outsider->isMade()) {
@@ -185,7 +186,8 @@ void TestFormQuestions::aQuestionAskedFromTheFormShowsOnTheField()
     ModalScript script;
     QVERIFY(form.save());
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
-    QCOMPARE(queryRows("SELECT state FROM fields WHERE table_name='annuaires' AND field_name='nom'"), QStringList{"-1"});
+    QCOMPARE(queryRows("SELECT state FROM fields WHERE table_name='annuaires' AND field_name='nom'"),
+             QStringList{"-1"});
 
     // A reload shows the question; once closed as corrected it goes, and
     // the field waits for the monitor.
@@ -260,9 +262,9 @@ void TestFormQuestions::aStepOnItsKey_data()
     QTest::newRow("Alt+V closes as validated")
         << QList<int>{int(Action::Ask), int(Action::Answer)} << QKeyCombination(Qt::AltModifier, Qt::Key_V)
         << int(FieldQuestions::Closed) << 1 << true;
-    QTest::newRow("Alt+O reopens")
-        << QList<int>{int(Action::Ask), int(Action::CloseCorrected)} << QKeyCombination(Qt::AltModifier, Qt::Key_O)
-        << int(FieldQuestions::Open) << -1 << true;
+    QTest::newRow("Alt+O reopens") << QList<int>{int(Action::Ask), int(Action::CloseCorrected)}
+                                   << QKeyCombination(Qt::AltModifier, Qt::Key_O) << int(FieldQuestions::Open) << -1
+                                   << true;
     // A step not offered: the question stays as the other user left it.
     QTest::newRow("Alt+O on an open question does nothing")
         << QList<int>{int(Action::Ask)} << QKeyCombination(Qt::AltModifier, Qt::Key_O) << int(FieldQuestions::Open)
@@ -336,8 +338,9 @@ void TestFormQuestions::aLockedRecordIsShownNotEdited()
     form.load("annuaires", 1);
     QVERIFY(form.isLocked());
     QVERIFY(!form.fieldWidget("nom")->isEnabled());
-    QVERIFY2(form.reviewTextLabel()->text().contains(TestDatabase::isSqlite() ? QString("autre") : TestDatabase::user()),
-             qPrintable(form.reviewTextLabel()->text()));
+    QVERIFY2(
+        form.reviewTextLabel()->text().contains(TestDatabase::isSqlite() ? QString("autre") : TestDatabase::user()),
+        qPrintable(form.reviewTextLabel()->text()));
     QCOMPARE(form.lockToolButton()->text(), QString("déverrouiller"));
     // Its states stay as they are.
     form.stateButton("nom")->click();
@@ -401,34 +404,35 @@ void TestFormQuestions::verifyTakesEveryFieldValid()
 void TestFormQuestions::aRefusedStepShowsTheRecordAsStored_data()
 {
     QTest::addColumn<QStringList>("before"); // this client's, before the load: valid, verify, lock, ask
-    QTest::addColumn<QString>("meanwhile"); // another client's, after it: lock, unlock
-    QTest::addColumn<bool>("outside");      // the form's account is outside the lock group
-    QTest::addColumn<QString>("step");      // verify, lock, "unlock:" + reason, ask
-    QTest::addColumn<QString>("said");      // in the refusal
-    QTest::addColumn<bool>("locked");       // as stored after it, and as shown
+    QTest::addColumn<QString>("meanwhile");  // another client's, after it: lock, unlock
+    QTest::addColumn<bool>("outside");       // the form's account is outside the lock group
+    QTest::addColumn<QString>("step");       // verify, lock, "unlock:" + reason, ask
+    QTest::addColumn<QString>("said");       // in the refusal
+    QTest::addColumn<bool>("locked");        // as stored after it, and as shown
     QTest::addColumn<bool>("verified");
 
     const QStringList verifiedAndLocked{"valid", "verify", "lock"};
-    QTest::newRow("lock, locked meanwhile") << QStringList() << "lock" << false << "lock" << "verrouillée par"
-                                            << true << false;
-    QTest::newRow("lock, a question open") << QStringList{"ask"} << QString() << false << "lock" << "question"
-                                           << false << false;
+    QTest::newRow("lock, locked meanwhile") << QStringList() << "lock" << false << "lock"
+                                            << "verrouillée par" << true << false;
+    QTest::newRow("lock, a question open") << QStringList{"ask"} << QString() << false << "lock"
+                                           << "question" << false << false;
     QTest::newRow("unlock without a reason") << verifiedAndLocked << QString() << false << "unlock: "
                                              << "Dites pourquoi" << true << true;
     QTest::newRow("unlock, unlocked meanwhile") << QStringList{"lock"} << "unlock" << false << "unlock:erreur"
                                                 << "n'est pas verrouillée" << false << false;
-    QTest::newRow("verify, a field not valid") << QStringList() << QString() << false << "verify" << "ville"
-                                               << false << false;
+    QTest::newRow("verify, a field not valid") << QStringList() << QString() << false << "verify"
+                                               << "ville" << false << false;
     QTest::newRow("verify, locked meanwhile") << QStringList{"valid"} << "lock" << false << "verify"
                                               << "verrouillée par" << true << false;
-    QTest::newRow("a question, locked meanwhile") << QStringList() << "lock" << false << "ask" << "verrouillée"
-                                                  << true << false;
+    QTest::newRow("a question, locked meanwhile") << QStringList() << "lock" << false << "ask"
+                                                  << "verrouillée" << true << false;
     // An SQLite file's user may always lock.
     if (!TestDatabase::isSqlite()) {
-        QTest::newRow("lock, outside the lock group") << QStringList() << QString() << true << "lock" << "groupe"
-                                                      << false << false;
-        QTest::newRow("unlock, outside the lock group") << verifiedAndLocked << QString() << true
-                                                        << "unlock:erreur de saisie" << "groupe" << true << true;
+        QTest::newRow("lock, outside the lock group") << QStringList() << QString() << true << "lock"
+                                                      << "groupe" << false << false;
+        QTest::newRow("unlock, outside the lock group")
+            << verifiedAndLocked << QString() << true << "unlock:erreur de saisie"
+            << "groupe" << true << true;
     }
 }
 
@@ -452,8 +456,8 @@ void TestFormQuestions::aRefusedStepShowsTheRecordAsStored()
             QCOMPARE(questions.act(FieldQuestions::Action::Ask, 1, "nom", "nom", "Pourquoi ?"),
                      FieldQuestions::Outcome::Done);
         } else {
-            const RecordReviews::Outcome outcome = first == "verify" ? reviews.verify(1, {{"nom", "nom"}, {"ville", "ville"}})
-                                                                     : reviews.lock(1);
+            const RecordReviews::Outcome outcome =
+                first == "verify" ? reviews.verify(1, {{"nom", "nom"}, {"ville", "ville"}}) : reviews.lock(1);
             QVERIFY2(outcome == RecordReviews::Outcome::Done, qPrintable(first + ": " + reviews.refusal()));
         }
     }

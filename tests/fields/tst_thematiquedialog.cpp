@@ -33,7 +33,13 @@ QStringList missing(QTreeWidget *tree)
 }
 
 // How the dialog is left.
-enum class Leave { Ok, Return, Cancel, Escape, Close };
+enum class Leave {
+    Ok,
+    Return,
+    Cancel,
+    Escape,
+    Close
+};
 
 } // namespace
 
@@ -69,52 +75,50 @@ void TestThematiqueDialog::cleanupTestCase()
 void TestThematiqueDialog::theChoiceGivesTheStoredForm_data()
 {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QStringList>("shownTicked"); // in the list's order
+    QTest::addColumn<QStringList>("shownTicked");  // in the list's order
     QTest::addColumn<QStringList>("shownMissing"); // ticked, but no longer in the table
     QTest::addColumn<QStringList>("toggled");      // by the space bar, in turn
     QTest::addColumn<Leave>("leave");
     QTest::addColumn<QString>("expected");
 
     const QStringList none;
-    QTest::newRow("escape on reopening keeps the value") << "neurologie" << QStringList{"neurologie"} << none << none
-                                                         << Leave::Escape << "neurologie";
-    QTest::newRow("escape after ticking changes nothing") << "neurologie" << QStringList{"neurologie"} << none
-                                                          << QStringList{"rhumatologie"} << Leave::Escape
-                                                          << "neurologie";
-    QTest::newRow("cancel after unticking changes nothing") << "neurologie,rhumatologie"
-                                                            << QStringList{"neurologie", "rhumatologie"} << none
-                                                            << QStringList{"neurologie"} << Leave::Cancel
-                                                            << "neurologie,rhumatologie";
-    QTest::newRow("closing the window changes nothing") << "" << none << none << QStringList{"cardiologie"}
-                                                        << Leave::Close << "";
-    QTest::newRow("two themes from none") << "" << none << none << QStringList{"rhumatologie", "cardiologie"}
-                                          << Leave::Ok << "cardiologie,rhumatologie";
-    QTest::newRow("a theme added after those stored, by Return") << "rhumatologie" << QStringList{"rhumatologie"}
-                                                                 << none << QStringList{"cardiologie"}
-                                                                 << Leave::Return << "rhumatologie,cardiologie";
+    QTest::newRow("escape on reopening keeps the value")
+        << "neurologie" << QStringList{"neurologie"} << none << none << Leave::Escape << "neurologie";
+    QTest::newRow("escape after ticking changes nothing")
+        << "neurologie" << QStringList{"neurologie"} << none << QStringList{"rhumatologie"} << Leave::Escape
+        << "neurologie";
+    QTest::newRow("cancel after unticking changes nothing")
+        << "neurologie,rhumatologie" << QStringList{"neurologie", "rhumatologie"} << none << QStringList{"neurologie"}
+        << Leave::Cancel << "neurologie,rhumatologie";
+    QTest::newRow("closing the window changes nothing")
+        << "" << none << none << QStringList{"cardiologie"} << Leave::Close << "";
+    QTest::newRow("two themes from none")
+        << "" << none << none << QStringList{"rhumatologie", "cardiologie"} << Leave::Ok << "cardiologie,rhumatologie";
+    QTest::newRow("a theme added after those stored, by Return")
+        << "rhumatologie" << QStringList{"rhumatologie"} << none << QStringList{"cardiologie"} << Leave::Return
+        << "rhumatologie,cardiologie";
     QTest::newRow("one of two unticked") << "neurologie,rhumatologie" << QStringList{"neurologie", "rhumatologie"}
                                          << none << QStringList{"neurologie"} << Leave::Ok << "rhumatologie";
     QTest::newRow("all unticked") << "neurologie" << QStringList{"neurologie"} << none << QStringList{"neurologie"}
                                   << Leave::Ok << "";
-    QTest::newRow("OK unchanged keeps the value as typed") << " rhumatologie, neurologie"
-                                                           << QStringList{"neurologie", "rhumatologie"} << none
-                                                           << none << Leave::Ok << " rhumatologie, neurologie";
-    QTest::newRow("ticked and unticked again: unchanged") << "neurologie" << QStringList{"neurologie"} << none
-                                                          << QStringList{"cardiologie", "cardiologie"} << Leave::Ok
-                                                          << "neurologie";
-    QTest::newRow("a theme gone from the table is kept") << "ancienne,neurologie"
-                                                         << QStringList{"ancienne", "neurologie"}
-                                                         << QStringList{"ancienne"} << QStringList{"cardiologie"}
-                                                         << Leave::Ok << "ancienne,neurologie,cardiologie";
-    QTest::newRow("a theme gone from the table, unticked, goes") << "ancienne" << QStringList{"ancienne"}
-                                                                 << QStringList{"ancienne"}
-                                                                 << QStringList{"ancienne"} << Leave::Ok << "";
-    QTest::newRow("typed in other capitals: the same theme") << "Neurologie" << QStringList{"neurologie"} << none
-                                                             << QStringList{"cardiologie"} << Leave::Ok
-                                                             << "Neurologie,cardiologie";
-    QTest::newRow("typed with blanks and an empty part") << " neurologie ,,rhumatologie"
-                                                         << QStringList{"neurologie", "rhumatologie"} << none
-                                                         << QStringList{"rhumatologie"} << Leave::Ok << "neurologie";
+    QTest::newRow("OK unchanged keeps the value as typed")
+        << " rhumatologie, neurologie" << QStringList{"neurologie", "rhumatologie"} << none << none << Leave::Ok
+        << " rhumatologie, neurologie";
+    QTest::newRow("ticked and unticked again: unchanged")
+        << "neurologie" << QStringList{"neurologie"} << none << QStringList{"cardiologie", "cardiologie"} << Leave::Ok
+        << "neurologie";
+    QTest::newRow("a theme gone from the table is kept")
+        << "ancienne,neurologie" << QStringList{"ancienne", "neurologie"} << QStringList{"ancienne"}
+        << QStringList{"cardiologie"} << Leave::Ok << "ancienne,neurologie,cardiologie";
+    QTest::newRow("a theme gone from the table, unticked, goes")
+        << "ancienne" << QStringList{"ancienne"} << QStringList{"ancienne"} << QStringList{"ancienne"} << Leave::Ok
+        << "";
+    QTest::newRow("typed in other capitals: the same theme")
+        << "Neurologie" << QStringList{"neurologie"} << none << QStringList{"cardiologie"} << Leave::Ok
+        << "Neurologie,cardiologie";
+    QTest::newRow("typed with blanks and an empty part")
+        << " neurologie ,,rhumatologie" << QStringList{"neurologie", "rhumatologie"} << none
+        << QStringList{"rhumatologie"} << Leave::Ok << "neurologie";
 }
 
 void TestThematiqueDialog::theChoiceGivesTheStoredForm()

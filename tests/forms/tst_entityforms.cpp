@@ -1,4 +1,5 @@
 #include "app/translations.h"
+#include "databasetest.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/commentfieldwidget.h"
 #include "fields/datefieldwidget.h"
@@ -12,9 +13,8 @@
 #include "forms/patientform.h"
 #include "forms/promoteurform.h"
 #include "forms/protocoleform.h"
-#include "store/sqlhelper.h"
 #include "guitest.h"
-#include "databasetest.h"
+#include "store/sqlhelper.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,8 +36,7 @@ struct BuiltForm {
     FieldListWidget *list = nullptr;
 };
 
-template <typename Form>
-BuiltForm built()
+template <typename Form> BuiltForm built()
 {
     auto *form = new Form;
     FieldListWidget *list = form->fieldListWidget();
@@ -185,38 +184,40 @@ void TestEntityForms::init()
 {
     // Ids away from row positions, and names unique across tables, so that a
     // choice list on the wrong table or picking by position shows.
-    QVERIFY_DB(database, seed({
-        "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
-        "INSERT INTO promoteurs (id, nom, promoteur_type_id, commentaire, region, rue, code_postal, ville, pays, "
-        "telephone, fax, email, website) VALUES "
-        "(10, 'Laboratoires Sorbier', 7, '<p>historique</p>', 'Bretagne', '3 rue du Port', '29770', 'Kerlann', "
-        "'France', '02 98 00 00 01', '02 98 00 00 02', 'contact@sorbier.example', 'https://sorbier.example'), "
-        "(20, 'Fondation Arcadie', 4, '', '', '', '', '', '', '', '', '', ''), "
-        "(30, 'Kerlinn Biotech', 7, '', '', '', '', '', '', '', '', '', '')",
-        "INSERT INTO phases (id, nom) VALUES (11, 'phase I'), (12, 'phase II'), (13, 'phase III')",
-        "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel'), (22, 'observationnel')",
-        "INSERT INTO protocoles (id, nom, code, titre, numero_eudract, numero_chu, etat, promoteur_id, phase_id, "
-        "type_essaie_id, commentaire, duree_inclusion, duree_suivi, duree_total, thematique, lien) VALUES "
-        "(1, 'ORVELIA', 'ORV-19', 'Chimiothérapie adjuvante courte', '2019-001234-56', 'CHU-19-07', 'ouvert', "
-        "20, 13, 21, '<b>suivi</b>', 36, 60, 96, 'Cancérologie;Radiothérapie', 'https://orvelia.example'), "
-        "(2, 'NEUROPAL', 'NP-21', 'Parcours Parkinson', '', '', 'en préparation', 30, 11, 22, '', 12, 6, 18, "
-        "'Neurologie', '')",
-        "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place de l''Hôpital'), "
-        "(6, 'Clinique Sainte-Odile', '27 rue de l''Abbaye')",
-        "INSERT INTO reseaux (id, nom) VALUES (8, 'Onco-Ouest'), (9, 'Cardio-Est')",
-        "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, reseau_id, date_signature, "
-        "date_selection, date_ouverture, commentaire, nb_patient_prevu, date_reelle_fermeture) VALUES "
-        "(1, 'C-01', 'actif', 2, 6, 9, '2021-03-04', NULL, '2021-06-01', '<p>visite</p>', 40, '2024-12-31'), "
-        "(2, 'C-02', 'clos', 1, 5, 8, NULL, NULL, NULL, '', NULL, NULL)",
-        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
-        "(3, 'Fin d''étude')",
-        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 2, 'P-201', 3)",
-        "INSERT INTO annuaires (id, nom, prenom, adresse, code_postal, ville, pays, telephone, telephone2, poste, "
-        "fax, email) VALUES (1, 'Martel', 'Claire', '4 rue Haute', '38470', 'Valbreuse', 'France', "
-        "'04 76 00 00 01', '06 00 00 00 01', '4412', '04 76 00 00 02', 'claire.martel@chu.example'), "
-        "(2, 'Roux', 'Paul', '', '', 'Nantes', '', '', '', '', '', '')",
-        "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (3, 2, 2)",
-    }));
+    QVERIFY_DB(
+        database,
+        seed({
+            "INSERT INTO promoteur_types (id, nom) VALUES (4, 'academique'), (7, 'industriel')",
+            "INSERT INTO promoteurs (id, nom, promoteur_type_id, commentaire, region, rue, code_postal, ville, pays, "
+            "telephone, fax, email, website) VALUES "
+            "(10, 'Laboratoires Sorbier', 7, '<p>historique</p>', 'Bretagne', '3 rue du Port', '29770', 'Kerlann', "
+            "'France', '02 98 00 00 01', '02 98 00 00 02', 'contact@sorbier.example', 'https://sorbier.example'), "
+            "(20, 'Fondation Arcadie', 4, '', '', '', '', '', '', '', '', '', ''), "
+            "(30, 'Kerlinn Biotech', 7, '', '', '', '', '', '', '', '', '', '')",
+            "INSERT INTO phases (id, nom) VALUES (11, 'phase I'), (12, 'phase II'), (13, 'phase III')",
+            "INSERT INTO type_essaies (id, nom) VALUES (21, 'interventionnel'), (22, 'observationnel')",
+            "INSERT INTO protocoles (id, nom, code, titre, numero_eudract, numero_chu, etat, promoteur_id, phase_id, "
+            "type_essaie_id, commentaire, duree_inclusion, duree_suivi, duree_total, thematique, lien) VALUES "
+            "(1, 'ORVELIA', 'ORV-19', 'Chimiothérapie adjuvante courte', '2019-001234-56', 'CHU-19-07', 'ouvert', "
+            "20, 13, 21, '<b>suivi</b>', 36, 60, 96, 'Cancérologie;Radiothérapie', 'https://orvelia.example'), "
+            "(2, 'NEUROPAL', 'NP-21', 'Parcours Parkinson', '', '', 'en préparation', 30, 11, 22, '', 12, 6, 18, "
+            "'Neurologie', '')",
+            "INSERT INTO etablissements (id, nom, adresse) VALUES (5, 'CHU de Valbreuse', '1 place de l''Hôpital'), "
+            "(6, 'Clinique Sainte-Odile', '27 rue de l''Abbaye')",
+            "INSERT INTO reseaux (id, nom) VALUES (8, 'Onco-Ouest'), (9, 'Cardio-Est')",
+            "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id, reseau_id, date_signature, "
+            "date_selection, date_ouverture, commentaire, nb_patient_prevu, date_reelle_fermeture) VALUES "
+            "(1, 'C-01', 'actif', 2, 6, 9, '2021-03-04', NULL, '2021-06-01', '<p>visite</p>', 40, '2024-12-31'), "
+            "(2, 'C-02', 'clos', 1, 5, 8, NULL, NULL, NULL, '', NULL, NULL)",
+            "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+            "(3, 'Fin d''étude')",
+            "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 2, 'P-201', 3)",
+            "INSERT INTO annuaires (id, nom, prenom, adresse, code_postal, ville, pays, telephone, telephone2, poste, "
+            "fax, email) VALUES (1, 'Martel', 'Claire', '4 rue Haute', '38470', 'Valbreuse', 'France', "
+            "'04 76 00 00 01', '06 00 00 00 01', '4412', '04 76 00 00 02', 'claire.martel@chu.example'), "
+            "(2, 'Roux', 'Paul', '', '', 'Nantes', '', '', '', '', '', '')",
+            "INSERT INTO annuaires_centres (id, centre_id, annuaire_id) VALUES (3, 2, 2)",
+        }));
 }
 
 void TestEntityForms::layout_data()
@@ -231,72 +232,199 @@ void TestEntityForms::layout_data()
     const QString string = "StringFieldWidget";
     const QString mail = "MailFieldWidget";
 
-    QTest::newRow("directory")
-        << "AnnuaireForm" << "annuaires" << "Personne"
-        << QStringList{"nom", "prenom", "adresse", "code_postal", "ville", "pays", "telephone", "telephone2",
-                       "poste", "email", "fax"}
-        << QStringList{"nom", "prenom", "adresse", "code postal", "ville", "pays", "telephone principal",
-                       "telephone secondaire", "numero de poste", "email", "fax"}
-        << QStringList{string, string, string, string, string, string, string, string, string, mail, string};
+    QTest::newRow("directory") << "AnnuaireForm"
+                               << "annuaires"
+                               << "Personne"
+                               << QStringList{"nom",       "prenom",     "adresse", "code_postal", "ville", "pays",
+                                              "telephone", "telephone2", "poste",   "email",       "fax"}
+                               << QStringList{"nom",
+                                              "prenom",
+                                              "adresse",
+                                              "code postal",
+                                              "ville",
+                                              "pays",
+                                              "telephone principal",
+                                              "telephone secondaire",
+                                              "numero de poste",
+                                              "email",
+                                              "fax"}
+                               << QStringList{string, string, string, string, string, string,
+                                              string, string, string, mail,   string};
 
-    QTest::newRow("sponsor")
-        << "PromoteurForm" << "promoteurs" << "Promoteur"
-        << QStringList{"", "nom", "promoteur_type_id", "commentaire", "", "region", "rue", "code_postal", "ville",
-                       "pays", "", "telephone", "fax", "email", "website"}
-        << QStringList{"[General]", "nom", "type", "commentaire", "[Adresse]", "region", "rue", "code_postal",
-                       "ville", "pays", "[Contact]", "telephone", "fax", "email", "website"}
-        << QStringList{string, "ModelFieldWidget(promoteur_types.nom)", "CommentFieldWidget", string, string,
-                       string, string, string, string, string, mail, "LinkFieldWidget"};
+    QTest::newRow("sponsor") << "PromoteurForm"
+                             << "promoteurs"
+                             << "Promoteur" << QStringList{"",
+                                                           "nom",
+                                                           "promoteur_type_id",
+                                                           "commentaire",
+                                                           "",
+                                                           "region",
+                                                           "rue",
+                                                           "code_postal",
+                                                           "ville",
+                                                           "pays",
+                                                           "",
+                                                           "telephone",
+                                                           "fax",
+                                                           "email",
+                                                           "website"}
+                             << QStringList{"[General]", "nom",       "type",        "commentaire", "[Adresse]",
+                                            "region",    "rue",       "code_postal", "ville",       "pays",
+                                            "[Contact]", "telephone", "fax",         "email",       "website"}
+                             << QStringList{string,
+                                            "ModelFieldWidget(promoteur_types.nom)",
+                                            "CommentFieldWidget",
+                                            string,
+                                            string,
+                                            string,
+                                            string,
+                                            string,
+                                            string,
+                                            string,
+                                            mail,
+                                            "LinkFieldWidget"};
 
-    QTest::newRow("protocol")
-        << "ProtocoleForm" << "protocoles" << "Protocole"
-        << QStringList{"", "nom", "code", "titre", "numero_eudract", "numero_chu", "", "etat", "promoteur_id",
-                       "phase_id", "type_essaie_id", "thematique", "lien", "commentaire", "", "duree_inclusion",
-                       "duree_suivi", "duree_total", "nb_patient_cible", "date_debut_inclusion"}
-        << QStringList{"[identification]", "nom", "code", "titre", QString::fromUtf8("n\u00b0 eudract"),
-                       QString::fromUtf8("n\u00b0 chu"), "[Caracteristique]", "etat", "promoteur", "phase",
-                       "type essaie", QString::fromUtf8("thématique"), "lien", "commentaire", "[Suivi]",
-                       "duree inclusion", "duree suivi", "duree total", "patients attendus",
-                       QString::fromUtf8("début des inclusions")}
-        << QStringList{string, string, string, string, string, string, "ModelFieldWidget(promoteurs.nom)",
-                       "ModelFieldWidget(phases.nom)", "ModelFieldWidget(type_essaies.nom)",
-                       "ThematiqueFieldWidget", "LinkFieldWidget", "CommentFieldWidget", "IntFieldWidget",
-                       "IntFieldWidget", "IntFieldWidget", "IntFieldWidget", "DateFieldWidget"};
+    QTest::newRow("protocol") << "ProtocoleForm"
+                              << "protocoles"
+                              << "Protocole"
+                              << QStringList{"",
+                                             "nom",
+                                             "code",
+                                             "titre",
+                                             "numero_eudract",
+                                             "numero_chu",
+                                             "",
+                                             "etat",
+                                             "promoteur_id",
+                                             "phase_id",
+                                             "type_essaie_id",
+                                             "thematique",
+                                             "lien",
+                                             "commentaire",
+                                             "",
+                                             "duree_inclusion",
+                                             "duree_suivi",
+                                             "duree_total",
+                                             "nb_patient_cible",
+                                             "date_debut_inclusion"}
+                              << QStringList{"[identification]",
+                                             "nom",
+                                             "code",
+                                             "titre",
+                                             QString::fromUtf8("n\u00b0 eudract"),
+                                             QString::fromUtf8("n\u00b0 chu"),
+                                             "[Caracteristique]",
+                                             "etat",
+                                             "promoteur",
+                                             "phase",
+                                             "type essaie",
+                                             QString::fromUtf8("thématique"),
+                                             "lien",
+                                             "commentaire",
+                                             "[Suivi]",
+                                             "duree inclusion",
+                                             "duree suivi",
+                                             "duree total",
+                                             "patients attendus",
+                                             QString::fromUtf8("début des inclusions")}
+                              << QStringList{string,
+                                             string,
+                                             string,
+                                             string,
+                                             string,
+                                             string,
+                                             "ModelFieldWidget(promoteurs.nom)",
+                                             "ModelFieldWidget(phases.nom)",
+                                             "ModelFieldWidget(type_essaies.nom)",
+                                             "ThematiqueFieldWidget",
+                                             "LinkFieldWidget",
+                                             "CommentFieldWidget",
+                                             "IntFieldWidget",
+                                             "IntFieldWidget",
+                                             "IntFieldWidget",
+                                             "IntFieldWidget",
+                                             "DateFieldWidget"};
 
     QTest::newRow("patient")
-        << "PatientForm" << "patients" << "Patient"
-        << QStringList{"", "centre_id", "", "numero", "status", "", "date_consentement", "date_inclusion",
+        << "PatientForm"
+        << "patients"
+        << "Patient"
+        << QStringList{"",         "centre_id", "", "numero", "status", "", "date_consentement", "date_inclusion",
                        "date_fin", "motif_fin"}
-        << QStringList{"[appartient au centre]", "numero centre", "[patient]", "numero", "status", "[parcours]",
-                       "date de consentement", "date d'inclusion", QString::fromUtf8("date de fin d'étude"),
+        << QStringList{"[appartient au centre]",
+                       "numero centre",
+                       "[patient]",
+                       "numero",
+                       "status",
+                       "[parcours]",
+                       "date de consentement",
+                       "date d'inclusion",
+                       QString::fromUtf8("date de fin d'étude"),
                        QString::fromUtf8("motif de fin d'étude")}
         << QStringList{QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
                                          "ORVELIA C-02 — CHU de Valbreuse)"),
-                       string, "ModelFieldWidget(statuts_patient.nom)", "DateFieldWidget", "DateFieldWidget",
-                       "DateFieldWidget", string};
+                       string,
+                       "ModelFieldWidget(statuts_patient.nom)",
+                       "DateFieldWidget",
+                       "DateFieldWidget",
+                       "DateFieldWidget",
+                       string};
 
-    QTest::newRow("establishment")
-        << "EtablissementForm" << "etablissements" << QString::fromUtf8("Établissement")
-        << QStringList{"nom", "adresse"} << QStringList{"nom", "adresse"} << QStringList{string, string};
+    QTest::newRow("establishment") << "EtablissementForm"
+                                   << "etablissements" << QString::fromUtf8("Établissement")
+                                   << QStringList{"nom", "adresse"} << QStringList{"nom", "adresse"}
+                                   << QStringList{string, string};
 
-    QTest::newRow("centre staff")
-        << "CentreAnnuaireForm" << "annuaires_centres" << "Membre du personnel"
-        << QStringList{"centre_id", "annuaire_id"} << QStringList{"numero du centre", "intervenant"}
-        << QStringList{QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
-                                         "ORVELIA C-02 — CHU de Valbreuse)"),
-                       "ModelFieldWidget(Martel Claire|Roux Paul)"};
+    QTest::newRow("centre staff") << "CentreAnnuaireForm"
+                                  << "annuaires_centres"
+                                  << "Membre du personnel" << QStringList{"centre_id", "annuaire_id"}
+                                  << QStringList{"numero du centre", "intervenant"}
+                                  << QStringList{
+                                         QString::fromUtf8("ModelFieldWidget(NEUROPAL C-01 — Clinique Sainte-Odile|"
+                                                           "ORVELIA C-02 — CHU de Valbreuse)"),
+                                         "ModelFieldWidget(Martel Claire|Roux Paul)"};
 
-    QTest::newRow("centre")
-        << "CentreForm" << "centres" << "Centre"
-        << QStringList{"", "numero", "etat", "protocole_id", "etablissement_id", "reseau_id", "nb_patient_prevu", "",
-                       "date_signature", "date_selection", "date_ouverture", "date_reelle_fermeture", "",
-                       "commentaire"}
-        << QStringList{"[information]", "numero", "etat", "protocole", "etablissement", "reseau",
-                       QString::fromUtf8("patients prévus"), "[date]", "date signature", "date selection",
-                       "date ouverture", "date de fermeture", "[commentaire]", "commentaire"}
-        << QStringList{string, string, "ModelFieldWidget(protocoles.nom)", "ModelFieldWidget(etablissements.nom)",
-                       "ModelFieldWidget(reseaux.nom)", "IntFieldWidget", "DateFieldWidget", "DateFieldWidget",
-                       "DateFieldWidget", "DateFieldWidget", "CommentFieldWidget"};
+    QTest::newRow("centre") << "CentreForm"
+                            << "centres"
+                            << "Centre" << QStringList{"",
+                                                       "numero",
+                                                       "etat",
+                                                       "protocole_id",
+                                                       "etablissement_id",
+                                                       "reseau_id",
+                                                       "nb_patient_prevu",
+                                                       "",
+                                                       "date_signature",
+                                                       "date_selection",
+                                                       "date_ouverture",
+                                                       "date_reelle_fermeture",
+                                                       "",
+                                                       "commentaire"}
+                            << QStringList{"[information]",
+                                           "numero",
+                                           "etat",
+                                           "protocole",
+                                           "etablissement",
+                                           "reseau",
+                                           QString::fromUtf8("patients prévus"),
+                                           "[date]",
+                                           "date signature",
+                                           "date selection",
+                                           "date ouverture",
+                                           "date de fermeture",
+                                           "[commentaire]",
+                                           "commentaire"}
+                            << QStringList{string,
+                                           string,
+                                           "ModelFieldWidget(protocoles.nom)",
+                                           "ModelFieldWidget(etablissements.nom)",
+                                           "ModelFieldWidget(reseaux.nom)",
+                                           "IntFieldWidget",
+                                           "DateFieldWidget",
+                                           "DateFieldWidget",
+                                           "DateFieldWidget",
+                                           "DateFieldWidget",
+                                           "CommentFieldWidget"};
 }
 
 void TestEntityForms::layout()
@@ -337,8 +465,7 @@ void TestEntityForms::directorySaveStoresStatesInColumnNameOrder()
     QCOMPARE(TestDatabase::scalar("SELECT ville FROM annuaires WHERE id=1").toString(), QString("Grenoble"));
     QCOMPARE(TestDatabase::scalar("SELECT nom FROM annuaires WHERE id=1").toString(), QString("Martel"));
     // An edit writes the state it changed, and only that one.
-    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM fields WHERE table_name='annuaires' AND field_id='1'")
-                 .toInt(),
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM fields WHERE table_name='annuaires' AND field_id='1'").toInt(),
              1);
     QCOMPARE(TestDatabase::scalar("SELECT state FROM fields WHERE table_name='annuaires' AND field_id='1' "
                                   "AND field_name='email'")
@@ -353,15 +480,17 @@ void TestEntityForms::directorySaveStoresStatesInColumnNameOrder()
     const QString newId = QString::number(TestDatabase::scalar("SELECT MAX(id) FROM annuaires").toInt());
     const bool ordered = TestDatabase::isSqlite();
     QSqlQuery query;
-    QVERIFY_SQL(query, exec("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='" + newId
-                            + "'" + (ordered ? " ORDER BY rowid" : "")));
+    QVERIFY_SQL(query,
+                exec("SELECT field_name FROM fields WHERE table_name='annuaires' AND field_id='" + newId + "'"
+                     + (ordered ? " ORDER BY rowid" : "")));
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
     if (!ordered)
         names.sort();
-    QCOMPARE(names, QStringList({"adresse", "code_postal", "email", "fax", "nom", "pays", "poste", "prenom",
-                                 "telephone", "telephone2", "ville"}));
+    QCOMPARE(names,
+             QStringList({"adresse", "code_postal", "email", "fax", "nom", "pays", "poste", "prenom", "telephone",
+                          "telephone2", "ville"}));
 }
 
 void TestEntityForms::protocolShowsItsChoicesByIdAndStoresAChange()
@@ -449,11 +578,12 @@ void TestEntityForms::centreChoicesTellCentresApart()
     for (int i = 0; i < centre->comboBox()->count(); ++i)
         texts << centre->comboBox()->itemText(i) + "=" + centre->comboBox()->itemData(i).toString();
     // In the order of the texts, the same on every engine.
-    QCOMPARE(texts, QStringList({"=", QString::fromUtf8("C-03 — CHU de Valbreuse=3"),
-                                 QString::fromUtf8("C-06 — CHU de Valbreuse=6"),
-                                 QString::fromUtf8("NEUROPAL C-01 — Clinique Sainte-Odile=1"),
-                                 QString::fromUtf8("ORVELIA C-02 — CHU de Valbreuse=2"), "ORVELIA C-04=4",
-                                 QString::fromUtf8("ORVELIA — Clinique Sainte-Odile=5")}));
+    QCOMPARE(texts,
+             QStringList({"=", QString::fromUtf8("C-03 — CHU de Valbreuse=3"),
+                          QString::fromUtf8("C-06 — CHU de Valbreuse=6"),
+                          QString::fromUtf8("NEUROPAL C-01 — Clinique Sainte-Odile=1"),
+                          QString::fromUtf8("ORVELIA C-02 — CHU de Valbreuse=2"), "ORVELIA C-04=4",
+                          QString::fromUtf8("ORVELIA — Clinique Sainte-Odile=5")}));
     QCOMPARE(centre->comboBox()->currentText(), QString::fromUtf8("ORVELIA C-02 — CHU de Valbreuse"));
 
     // The whole text picks its centre, case aside.
@@ -470,13 +600,20 @@ void TestEntityForms::untouchedSaveLeavesTheRowAsItWas_data()
     QTest::addColumn<int>("id");
 
     // The protocol and the centre have columns no row shows.
-    QTest::newRow("protocol: choices, theme and link") << "ProtocoleForm" << "protocoles" << 1;
-    QTest::newRow("centre: missing date, planned patients, closing") << "CentreForm" << "centres" << 1;
-    QTest::newRow("centre without any date") << "CentreForm" << "centres" << 2;
-    QTest::newRow("sponsor") << "PromoteurForm" << "promoteurs" << 10;
-    QTest::newRow("directory") << "AnnuaireForm" << "annuaires" << 1;
-    QTest::newRow("patient") << "PatientForm" << "patients" << 1;
-    QTest::newRow("centre staff") << "CentreAnnuaireForm" << "annuaires_centres" << 3;
+    QTest::newRow("protocol: choices, theme and link") << "ProtocoleForm"
+                                                       << "protocoles" << 1;
+    QTest::newRow("centre: missing date, planned patients, closing") << "CentreForm"
+                                                                     << "centres" << 1;
+    QTest::newRow("centre without any date") << "CentreForm"
+                                             << "centres" << 2;
+    QTest::newRow("sponsor") << "PromoteurForm"
+                             << "promoteurs" << 10;
+    QTest::newRow("directory") << "AnnuaireForm"
+                               << "annuaires" << 1;
+    QTest::newRow("patient") << "PatientForm"
+                             << "patients" << 1;
+    QTest::newRow("centre staff") << "CentreAnnuaireForm"
+                                  << "annuaires_centres" << 3;
 }
 
 void TestEntityForms::untouchedSaveLeavesTheRowAsItWas()
@@ -505,33 +642,33 @@ void TestEntityForms::rulesRefuseWhatCannotBeStored_data()
 
     const QString required = QString::fromUtf8("à remplir");
     const QString negative = QString::fromUtf8("ne peut pas être négatif");
-    QTest::newRow("protocol without a name") << "ProtocoleForm" << 1 << "nom" << QVariant("") << "« nom » : " + required;
+    QTest::newRow("protocol without a name")
+        << "ProtocoleForm" << 1 << "nom" << QVariant("") << "« nom » : " + required;
     QTest::newRow("negative duration") << "ProtocoleForm" << 1 << "duree_suivi" << QVariant(-3)
                                        << "« duree suivi » : " + negative;
     QTest::newRow("negative planned patients") << "CentreForm" << 1 << "nb_patient_prevu" << QVariant(-1)
                                                << QString::fromUtf8("« patients prévus » : ") + negative;
-    QTest::newRow("centre without a protocol") << "CentreForm" << 1 << "protocole_id" << QVariant()
-                                               << "« protocole » : " + required;
+    QTest::newRow("centre without a protocol")
+        << "CentreForm" << 1 << "protocole_id" << QVariant() << "« protocole » : " + required;
     QTest::newRow("opened before signed") << "CentreForm" << 1 << "date_ouverture" << QVariant(QDate(2021, 1, 1))
                                           << QString::fromUtf8("« date ouverture » : ne peut pas précéder "
                                                                "« date signature »");
     QTest::newRow("signature moved after the opening")
         << "CentreForm" << 1 << "date_signature" << QVariant(QDate(2022, 1, 1))
         << QString::fromUtf8("« date ouverture » : ne peut pas précéder « date signature »");
-    QTest::newRow("closed before opened") << "CentreForm" << 1 << "date_reelle_fermeture"
-                                          << QVariant(QDate(2021, 5, 1))
+    QTest::newRow("closed before opened") << "CentreForm" << 1 << "date_reelle_fermeture" << QVariant(QDate(2021, 5, 1))
                                           << QString::fromUtf8("« date de fermeture » : ne peut pas précéder "
                                                                "« date ouverture »");
-    QTest::newRow("new patient without a number") << "PatientForm" << 0 << "centre_id" << QVariant(2)
-                                                  << "« numero » : " + required;
+    QTest::newRow("new patient without a number")
+        << "PatientForm" << 0 << "centre_id" << QVariant(2) << "« numero » : " + required;
     const QString notYet = QString::fromUtf8("ne peut pas être après aujourd'hui (%1)")
                                .arg(DateFieldWidget::textFor(QDate::currentDate()));
     QTest::newRow("consent tomorrow") << "PatientForm" << 1 << "date_consentement"
                                       << QVariant(QDate::currentDate().addDays(1))
                                       << QString::fromUtf8("« date de consentement » : ") + notYet;
-    QTest::newRow("end of study next year") << "PatientForm" << 1 << "date_fin"
-                                            << QVariant(QDate::currentDate().addYears(1))
-                                            << QString::fromUtf8("« date de fin d'étude » : ") + notYet;
+    QTest::newRow("end of study next year")
+        << "PatientForm" << 1 << "date_fin" << QVariant(QDate::currentDate().addYears(1))
+        << QString::fromUtf8("« date de fin d'étude » : ") + notYet;
     // A server that takes no statement that long: said with its limit,
     // not as a lost connection.
     if (TestDatabase::driver() == "QMYSQL") {
@@ -560,10 +697,12 @@ void TestEntityForms::rulesRefuseWhatCannotBeStored()
 
     QString told;
     ModalScript script;
-    script.then("the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }, [&told](QWidget *w) {
-        told = qobject_cast<QMessageBox *>(w)->informativeText();
-        ModalScript::close(w);
-    });
+    script.then(
+        "the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+        [&told](QWidget *w) {
+            told = qobject_cast<QMessageBox *>(w)->informativeText();
+            ModalScript::close(w);
+        });
     QVERIFY(!built.form->save());
     QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY2(told.contains(refusal), qPrintable(told));
@@ -618,8 +757,8 @@ void TestEntityForms::everyCheckRunsAsTheFieldIsLeft_data()
         const char *english;
     };
     QList<Check> checks = {
-        {"end before inclusion", "PatientForm", "date_fin", "01/01/1960",
-         "ne peut pas précéder « date d'inclusion »", "cannot come before “inclusion date”"},
+        {"end before inclusion", "PatientForm", "date_fin", "01/01/1960", "ne peut pas précéder « date d'inclusion »",
+         "cannot come before “inclusion date”"},
         {"inclusion tomorrow", "PatientForm", "date_inclusion", "tomorrow", "ne peut pas être après aujourd'hui",
          "cannot be after today"},
         {"a date that does not exist", "PatientForm", "date_consentement", "31/02/2020", "n'existe pas",

@@ -20,7 +20,7 @@ public:
         ++saves;
         return outcome;
     }
-    void load(QSqlRecord) override {}
+    void load(QSqlRecord) override { }
 };
 
 } // namespace

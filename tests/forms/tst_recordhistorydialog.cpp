@@ -1,6 +1,7 @@
 #include "browse/annuairetablewidget.h"
 #include "browse/centrepatienttablewidget.h"
 #include "browse/fullcentreform.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "forms/annuaireform.h"
@@ -8,12 +9,11 @@
 #include "forms/formdialog.h"
 #include "forms/recordhistorydialog.h"
 #include "guitest.h"
-#include "store/sqlhelper.h"
 #include "pythoncsv.h"
 #include "serveraccount.h"
-#include "databasetest.h"
 #include "store/connectionsetup.h"
 #include "store/currentuser.h"
+#include "store/sqlhelper.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -44,8 +44,7 @@ Q_CONSTRUCTOR_FUNCTION(parisTime)
 class PersonFields : public FieldListWidget
 {
 public:
-    PersonFields()
-        : FieldListWidget("annuaires")
+    PersonFields() : FieldListWidget("annuaires")
     {
         addField("Nom", "nom", new StringFieldWidget);
         addField("Ville", "ville", new StringFieldWidget);
@@ -53,17 +52,27 @@ public:
     }
 };
 
-const QStringList header = {"date", "utilisateur", QString::fromUtf8("n°"), "action", "champ",
-                            "ancienne valeur", "nouvelle valeur", QString::fromUtf8("ancien état"),
-                            QString::fromUtf8("nouvel état"), QString::fromUtf8("ancienne valeur enregistrée"),
+const QStringList header = {"date",
+                            "utilisateur",
+                            QString::fromUtf8("n°"),
+                            "action",
+                            "champ",
+                            "ancienne valeur",
+                            "nouvelle valeur",
+                            QString::fromUtf8("ancien état"),
+                            QString::fromUtf8("nouvel état"),
+                            QString::fromUtf8("ancienne valeur enregistrée"),
                             QString::fromUtf8("nouvelle valeur enregistrée")};
 
 // What the fixture's trail holds for person 1, then for person 2 (deleted),
 // as the export writes it: local times with their offset.
 const QList<QStringList> personOne = {
-    {"2026-12-21T10:42:00+01:00", "alice", "1", QString::fromUtf8("création"), "nom", "", QString::fromUtf8("Martel; \"Claire\""), "", "valide", "", QString::fromUtf8("Martel; \"Claire\"")},
-    {"2026-12-21T11:05:30+01:00", "bob", "1", "modification", "ville", "Lyon", QString::fromUtf8("Saint-Étienne\nCedex"), "", "", "Lyon", QString::fromUtf8("Saint-Étienne\nCedex")},
-    {"2026-12-21T11:06:00+01:00", "bob", "1", QString::fromUtf8("état"), "ville", "", "", QString::fromUtf8("à faire"), "erreur", "", ""},
+    {"2026-12-21T10:42:00+01:00", "alice", "1", QString::fromUtf8("création"), "nom", "",
+     QString::fromUtf8("Martel; \"Claire\""), "", "valide", "", QString::fromUtf8("Martel; \"Claire\"")},
+    {"2026-12-21T11:05:30+01:00", "bob", "1", "modification", "ville", "Lyon",
+     QString::fromUtf8("Saint-Étienne\nCedex"), "", "", "Lyon", QString::fromUtf8("Saint-Étienne\nCedex")},
+    {"2026-12-21T11:06:00+01:00", "bob", "1", QString::fromUtf8("état"), "ville", "", "", QString::fromUtf8("à faire"),
+     "erreur", "", ""},
 };
 const QList<QStringList> personTwo = {
     {"2026-12-22T00:30:00+01:00", "alice", "2", "suppression", "nom", "Roux", "", "valide", "", "Roux", ""},
@@ -71,9 +80,11 @@ const QList<QStringList> personTwo = {
 // Patient 7's, moved to another centre: the names, days and labels beside
 // what the trail keeps.
 const QList<QStringList> patientSeven = {
-    {"2026-12-22T09:00:00+01:00", "alice", "7", "modification", "centre_id", "C-01 (ORVELIA)", "C-02 (ORVELIA)", "", "", "1", "2"},
+    {"2026-12-22T09:00:00+01:00", "alice", "7", "modification", "centre_id", "C-01 (ORVELIA)", "C-02 (ORVELIA)", "", "",
+     "1", "2"},
     {"2026-12-22T09:00:00+01:00", "alice", "7", "modification", "status", "inclus", "perdu de vue", "", "", "1", "3"},
-    {"2026-12-22T09:00:00+01:00", "alice", "7", "modification", "date_inclusion", "", "2026-09-15", "", "", "", "2026-09-15"},
+    {"2026-12-22T09:00:00+01:00", "alice", "7", "modification", "date_inclusion", "", "2026-09-15", "", "", "",
+     "2026-09-15"},
 };
 
 const QString trailInsert = "INSERT INTO audit_trail (table_name, record_id, field_name, old_value, new_value, "
@@ -129,18 +140,20 @@ private slots:
 
 void TestRecordHistoryDialog::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)",
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')",
-        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
-        "INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)",
-        "INSERT INTO centres (id, numero, protocole_id) VALUES (2, 'C-02', 1)",
-        "INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'inclus', 0)",
-        "INSERT INTO statuts_patient (id, nom, arret) VALUES (3, 'perdu de vue', 1)",
-        "INSERT INTO patients (id, centre_id, numero, status) VALUES (7, 1, 'P-007', 1)",
-    }));
+    QVERIFY_DB(
+        database,
+        seed({
+            "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel; \"Claire\"', 'Saint-Etienne')",
+            "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+            "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', -1)",
+            "INSERT INTO utilisateurs (id, pseudo) VALUES (5, 'carole')",
+            "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+            "INSERT INTO centres (id, numero, protocole_id) VALUES (1, 'C-01', 1)",
+            "INSERT INTO centres (id, numero, protocole_id) VALUES (2, 'C-02', 1)",
+            "INSERT INTO statuts_patient (id, nom, arret) VALUES (1, 'inclus', 0)",
+            "INSERT INTO statuts_patient (id, nom, arret) VALUES (3, 'perdu de vue', 1)",
+            "INSERT INTO patients (id, centre_id, numero, status) VALUES (7, 1, 'P-007', 1)",
+        }));
     // The history the tests read, in place of what the server wrote of
     // the rows above.
     QVERIFY(database.exec("DELETE FROM audit_trail"));
@@ -152,8 +165,10 @@ void TestRecordHistoryDialog::init()
                                "'bob', '2026-12-21 10:05:30')"),
              QString("('annuaires', '1', 'ville', NULL, NULL, 0, -1, 'state', 3, 'bob', '2026-12-21 10:06:00')"),
              // Another table's record of the same number.
-             QString("('protocoles', '1', 'nom', NULL, 'PROTO', NULL, NULL, 'insert', 2, 'alice', '2026-12-21 09:00:00')"),
-             QString("('centres', '1', 'numero', NULL, 'C-01', NULL, NULL, 'insert', 2, 'alice', '2026-12-21 09:10:00')"),
+             QString(
+                 "('protocoles', '1', 'nom', NULL, 'PROTO', NULL, NULL, 'insert', 2, 'alice', '2026-12-21 09:00:00')"),
+             QString(
+                 "('centres', '1', 'numero', NULL, 'C-01', NULL, NULL, 'insert', 2, 'alice', '2026-12-21 09:10:00')"),
              QString("('annuaires', '2', 'nom', 'Roux', NULL, 1, NULL, 'delete', 2, 'alice', '2026-12-21 23:30:00')"),
          })
         QVERIFY2(database.exec(insert + values), qPrintable(database.lastError()));
@@ -165,13 +180,15 @@ void TestRecordHistoryDialog::showsWhatTheTrailHolds_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("a record") << 1
-                              << QStringList{QString::fromUtf8("21/12/2026 10:42|alice|création|Nom||Martel; \"Claire\"||valide"),
-                                             QString::fromUtf8("21/12/2026 11:05|bob|modification|Ville|Lyon|Saint-Étienne\nCedex||"),
-                                             QString::fromUtf8("21/12/2026 11:06|bob|état|Ville|||à faire|erreur")};
+    QTest::newRow("a record")
+        << 1
+        << QStringList{QString::fromUtf8("21/12/2026 10:42|alice|création|Nom||Martel; \"Claire\"||valide"),
+                       QString::fromUtf8("21/12/2026 11:05|bob|modification|Ville|Lyon|Saint-Étienne\nCedex||"),
+                       QString::fromUtf8("21/12/2026 11:06|bob|état|Ville|||à faire|erreur")};
     // Its deletion does not take its history.
     QTest::newRow("a deleted record") << 2
-                                      << QStringList{QString::fromUtf8("22/12/2026 00:30|alice|suppression|Nom|Roux||valide|")};
+                                      << QStringList{
+                                             QString::fromUtf8("22/12/2026 00:30|alice|suppression|Nom|Roux||valide|")};
 }
 
 void TestRecordHistoryDialog::showsWhatTheTrailHolds()
@@ -202,12 +219,12 @@ void TestRecordHistoryDialog::exportReadsBackAsTheSameRows_data()
     QTest::addColumn<QChar>("separator");
     QTest::addColumn<QList<QStringList>>("expected");
 
-    QTest::newRow("one record, semicolons") << "annuaires" << 1 << QChar(';')
-                                            << (QList<QStringList>{header} + personOne);
+    QTest::newRow("one record, semicolons")
+        << "annuaires" << 1 << QChar(';') << (QList<QStringList>{header} + personOne);
     QTest::newRow("whole table, commas") << "annuaires" << -1 << QChar(',')
                                          << (QList<QStringList>{header} + personOne + personTwo);
-    QTest::newRow("links, days and labels") << "patients" << 7 << QChar(';')
-                                            << (QList<QStringList>{header} + patientSeven);
+    QTest::newRow("links, days and labels")
+        << "patients" << 7 << QChar(';') << (QList<QStringList>{header} + patientSeven);
 }
 
 void TestRecordHistoryDialog::exportReadsBackAsTheSameRows()
@@ -222,9 +239,10 @@ void TestRecordHistoryDialog::exportReadsBackAsTheSameRows()
     for (const char *field : {"centre_id", "status", "date_inclusion"}) {
         const QString old = QString(field) == "date_inclusion" ? "NULL" : "'1'";
         const QString now = QString(field) == "centre_id" ? "'2'" : QString(field) == "status" ? "'3'" : "'2026-09-15'";
-        QVERIFY2(database.exec(trailInsert + QString("('patients', '7', '%1', %2, %3, NULL, NULL, 'update', 2, 'alice', "
-                                                     "'2026-12-22 08:00:00')")
-                                                 .arg(field, old, now)),
+        QVERIFY2(database.exec(trailInsert
+                               + QString("('patients', '7', '%1', %2, %3, NULL, NULL, 'update', 2, 'alice', "
+                                         "'2026-12-22 08:00:00')")
+                                     .arg(field, old, now)),
                  qPrintable(database.lastError()));
     }
     QTemporaryDir dir;
@@ -297,16 +315,17 @@ void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds()
     form->load(SqlHelper::recordById(table, 1));
     QStringList shown;
     ModalScript script;
-    script.then("the history", [](QWidget *w) { return qobject_cast<RecordHistoryDialog *>(w); },
-                [&shown, &title](QWidget *w) {
-                    auto *history = qobject_cast<RecordHistoryDialog *>(w);
-                    QCOMPARE(history->windowTitle(), title);
-                    QAbstractItemModel *model = history->view()->model();
-                    for (int row = 0; row < model->rowCount(); ++row)
-                        shown << model->index(row, AuditHistoryModel::Field).data().toString() + " "
-                                     + model->index(row, AuditHistoryModel::Action).data().toString();
-                    ModalScript::close(w);
-                });
+    script.then(
+        "the history", [](QWidget *w) { return qobject_cast<RecordHistoryDialog *>(w); },
+        [&shown, &title](QWidget *w) {
+            auto *history = qobject_cast<RecordHistoryDialog *>(w);
+            QCOMPARE(history->windowTitle(), title);
+            QAbstractItemModel *model = history->view()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                shown << model->index(row, AuditHistoryModel::Field).data().toString() + " "
+                        + model->index(row, AuditHistoryModel::Action).data().toString();
+            ModalScript::close(w);
+        });
     button->click();
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(shown, expected);
@@ -314,10 +333,12 @@ void TestRecordHistoryDialog::formShowsTheHistoryOfTheRecordItHolds()
     // A record not saved yet has none, and the user is told so.
     form->load(SqlHelper::emptyRecord(table));
     QString told;
-    script.then("the notice", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }, [&told](QWidget *w) {
-        told = qobject_cast<QMessageBox *>(w)->text();
-        ModalScript::close(w);
-    });
+    script.then(
+        "the notice", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+        [&told](QWidget *w) {
+            told = qobject_cast<QMessageBox *>(w)->text();
+            ModalScript::close(w);
+        });
     button->click();
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QVERIFY2(told.contains(QString::fromUtf8("pas encore enregistrée")), qPrintable(told));
@@ -331,26 +352,29 @@ void TestRecordHistoryDialog::valuesShowInTheUsersTerms_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QStringList>("shown");       // old, new
-    QTest::addColumn<QStringList>("stored");      // the tooltips' stored values, old and new; empty for none
+    QTest::addColumn<QStringList>("shown");  // old, new
+    QTest::addColumn<QStringList>("stored"); // the tooltips' stored values, old and new; empty for none
 
     const QString update = QString::fromUtf8("modification");
     const auto row = [](const QString &field, const QString &old, const QString &now, const QString &action) {
-        return trailInsert + QString("('patients', '7', %1, %2, %3, NULL, NULL, '%4', 2, 'alice', '2026-12-22 08:00:00')")
-                                 .arg(field, old, now, action);
+        return trailInsert
+            + QString("('patients', '7', %1, %2, %3, NULL, NULL, '%4', 2, 'alice', '2026-12-22 08:00:00')")
+                  .arg(field, old, now, action);
     };
 
     // The engine's own trail of real writes.
     QTest::newRow("a linked centre, named as its list names it")
-        << "patients" << 7 << QStringList{"UPDATE patients SET centre_id = 2 WHERE id = 7"} << "fr_FR" << "centre_id"
-        << update << QStringList{"C-01 (ORVELIA)", "C-02 (ORVELIA)"} << QStringList{"1", "2"};
+        << "patients" << 7 << QStringList{"UPDATE patients SET centre_id = 2 WHERE id = 7"} << "fr_FR"
+        << "centre_id" << update << QStringList{"C-01 (ORVELIA)", "C-02 (ORVELIA)"} << QStringList{"1", "2"};
     QTest::newRow("a coded status, by its label")
-        << "patients" << 7 << QStringList{"UPDATE patients SET status = 3 WHERE id = 7"} << "fr_FR" << "status" << update
-        << QStringList{"inclus", "perdu de vue"} << QStringList{"1", "3"};
+        << "patients" << 7 << QStringList{"UPDATE patients SET status = 3 WHERE id = 7"} << "fr_FR"
+        << "status" << update << QStringList{"inclus", "perdu de vue"} << QStringList{"1", "3"};
     QTest::newRow("a linked record renamed since, by its name now")
         << "patients" << 7
-        << QStringList{"UPDATE patients SET centre_id = 2 WHERE id = 7", "UPDATE centres SET numero = 'C-09' WHERE id = 2"}
-        << "fr_FR" << "centre_id" << update << QStringList{"C-01 (ORVELIA)", "C-09 (ORVELIA)"} << QStringList{"1", "2"};
+        << QStringList{"UPDATE patients SET centre_id = 2 WHERE id = 7",
+                       "UPDATE centres SET numero = 'C-09' WHERE id = 2"}
+        << "fr_FR"
+        << "centre_id" << update << QStringList{"C-01 (ORVELIA)", "C-09 (ORVELIA)"} << QStringList{"1", "2"};
     QTest::newRow("a day, in the desktop's form")
         << "patients" << 7 << QStringList{"UPDATE patients SET date_inclusion = '2026-09-15' WHERE id = 7"} << "fr_FR"
         << "date_inclusion" << update << QStringList{"", "15/09/2026"} << QStringList{"", "2026-09-15"};
@@ -358,24 +382,27 @@ void TestRecordHistoryDialog::valuesShowInTheUsersTerms_data()
         << "patients" << 7 << QStringList{"UPDATE patients SET date_inclusion = '2026-09-15' WHERE id = 7"} << "en_US"
         << "date_inclusion" << update << QStringList{"", "9/15/2026"} << QStringList{"", "2026-09-15"};
     QTest::newRow("a deleted record's links, named")
-        << "patients" << 7 << QStringList{"DELETE FROM patients WHERE id = 7"} << "fr_FR" << "centre_id"
+        << "patients" << 7 << QStringList{"DELETE FROM patients WHERE id = 7"} << "fr_FR"
+        << "centre_id"
         << "suppression" << QStringList{"C-01 (ORVELIA)", ""} << QStringList{"1", ""};
-    QTest::newRow("a flag, by its word")
-        << "statuts_patient" << 3 << QStringList{"UPDATE statuts_patient SET arret = 0 WHERE id = 3"} << "fr_FR" << "arret"
-        << update << QStringList{"oui", "non"} << QStringList{"1", "0"};
-    QTest::newRow("a text, as typed")
-        << "patients" << 7 << QStringList{"UPDATE patients SET numero = 'P-008' WHERE id = 7"} << "fr_FR" << "numero"
-        << update << QStringList{"P-007", "P-008"} << QStringList{"", ""};
-    QTest::newRow("a number, as typed")
-        << "centres" << 2 << QStringList{"UPDATE centres SET nb_patient_prevu = 12 WHERE id = 2"} << "fr_FR"
-        << "nb_patient_prevu" << update << QStringList{"", "12"} << QStringList{"", ""};
+    QTest::newRow("a flag, by its word") << "statuts_patient" << 3
+                                         << QStringList{"UPDATE statuts_patient SET arret = 0 WHERE id = 3"} << "fr_FR"
+                                         << "arret" << update << QStringList{"oui", "non"} << QStringList{"1", "0"};
+    QTest::newRow("a text, as typed") << "patients" << 7
+                                      << QStringList{"UPDATE patients SET numero = 'P-008' WHERE id = 7"} << "fr_FR"
+                                      << "numero" << update << QStringList{"P-007", "P-008"} << QStringList{"", ""};
+    QTest::newRow("a number, as typed") << "centres" << 2
+                                        << QStringList{"UPDATE centres SET nb_patient_prevu = 12 WHERE id = 2"}
+                                        << "fr_FR"
+                                        << "nb_patient_prevu" << update << QStringList{"", "12"} << QStringList{"", ""};
     // Rows as the trail holds them.
-    QTest::newRow("a link to no record")
-        << "patients" << 7 << QStringList{row("'centre_id'", "'1'", "'99'", "update")} << "fr_FR" << "centre_id" << update
-        << QStringList{"C-01 (ORVELIA)", "#99 (inconnu)"} << QStringList{"1", "99"};
+    QTest::newRow("a link to no record") << "patients" << 7 << QStringList{row("'centre_id'", "'1'", "'99'", "update")}
+                                         << "fr_FR"
+                                         << "centre_id" << update << QStringList{"C-01 (ORVELIA)", "#99 (inconnu)"}
+                                         << QStringList{"1", "99"};
     QTest::newRow("a question's words, on a link, are words")
-        << "patients" << 7 << QStringList{row("'centre_id'", "NULL", "'2'", "question")} << "fr_FR" << "centre_id"
-        << QString::fromUtf8("question posée") << QStringList{"", "2"} << QStringList{"", ""};
+        << "patients" << 7 << QStringList{row("'centre_id'", "NULL", "'2'", "question")} << "fr_FR"
+        << "centre_id" << QString::fromUtf8("question posée") << QStringList{"", "2"} << QStringList{"", ""};
     QTest::newRow("a day kept with its midnight")
         << "patients" << 7 << QStringList{row("'date_inclusion'", "NULL", "'2026-09-15 00:00:00'", "update")} << "fr_FR"
         << "date_inclusion" << update << QStringList{"", "15/09/2026"} << QStringList{"", "2026-09-15 00:00:00"};
@@ -420,10 +447,12 @@ void TestRecordHistoryDialog::valuesShowInTheUsersTerms()
 void TestRecordHistoryDialog::longWordsShowInFullWhateverTheWidth()
 {
     // An unlock's reason and a question's words, long as people write them.
-    const QString reason = QString::fromUtf8("Correction demandée par l'investigateur après relecture du dossier source. ")
-                               .repeated(12)
-                               .trimmed();
-    const QString question = QString::fromUtf8("La date de consentement précède-t-elle la visite de sélection ? ").repeated(40);
+    const QString reason =
+        QString::fromUtf8("Correction demandée par l'investigateur après relecture du dossier source. ")
+            .repeated(12)
+            .trimmed();
+    const QString question =
+        QString::fromUtf8("La date de consentement précède-t-elle la visite de sélection ? ").repeated(40);
     const auto literal = [](QString text) { return "'" + text.replace('\'', "''") + "'"; };
     QVERIFY2(database.exec(trailInsert + "('patients', '7', NULL, NULL, " + literal(reason)
                            + ", NULL, NULL, 'unlock', 2, 'alice', '2026-12-22 08:00:00')"),
@@ -446,15 +475,20 @@ void TestRecordHistoryDialog::longWordsShowInFullWhateverTheWidth()
             const QString text = row == 0 ? reason : question;
             QCOMPARE(shownText(view, row, AuditHistoryModel::NewValue), text);
             // Each row as high as its wrapped words need, and more than a line.
-            QTRY_VERIFY2(view->rowHeight(row) >= items->sizeHintForRow(row),
-                         qPrintable(QString("%1 < %2 at %3").arg(view->rowHeight(row)).arg(items->sizeHintForRow(row)).arg(width)));
+            QTRY_VERIFY2(
+                view->rowHeight(row) >= items->sizeHintForRow(row),
+                qPrintable(
+                    QString("%1 < %2 at %3").arg(view->rowHeight(row)).arg(items->sizeHintForRow(row)).arg(width)));
             // At least what the words need across the whole column.
             const int columnWidth = view->columnWidth(AuditHistoryModel::NewValue);
-            const int needed = view->fontMetrics()
-                                   .boundingRect(QRect(0, 0, columnWidth, 1 << 20), Qt::TextWordWrap, text)
-                                   .height();
+            const int needed =
+                view->fontMetrics().boundingRect(QRect(0, 0, columnWidth, 1 << 20), Qt::TextWordWrap, text).height();
             QVERIFY2(view->rowHeight(row) >= needed && needed > 3 * lineHeight,
-                     qPrintable(QString("row %1: %2 for %3 needed at %4").arg(row).arg(view->rowHeight(row)).arg(needed).arg(width)));
+                     qPrintable(QString("row %1: %2 for %3 needed at %4")
+                                    .arg(row)
+                                    .arg(view->rowHeight(row))
+                                    .arg(needed)
+                                    .arg(width)));
         }
     }
     // A row taller than the window is read through, every line of it in
@@ -495,7 +529,8 @@ void TestRecordHistoryDialog::namesThatCannotBeReadAreSaidAndTheRowsStay()
             return false;
         f.seek(24);
         QByteArray counter = f.read(4);
-        quint32 value = (quint8(counter[0]) << 24) | (quint8(counter[1]) << 16) | (quint8(counter[2]) << 8) | quint8(counter[3]);
+        quint32 value =
+            (quint8(counter[0]) << 24) | (quint8(counter[1]) << 16) | (quint8(counter[2]) << 8) | quint8(counter[3]);
         ++value;
         for (int i = 0; i < 4; ++i)
             counter[i] = char(value >> (24 - 8 * i));
@@ -506,7 +541,8 @@ void TestRecordHistoryDialog::namesThatCannotBeReadAreSaidAndTheRowsStay()
         return f.open(QIODevice::ReadWrite) && f.seek(pageAt) && f.write(bytes) == bytes.size() && bumpChangeCounter();
     };
     if (TestDatabase::isSqlite()) {
-        const qint64 root = TestDatabase::scalar("SELECT rootpage FROM sqlite_master WHERE name = 'statuts_patient'").toLongLong();
+        const qint64 root =
+            TestDatabase::scalar("SELECT rootpage FROM sqlite_master WHERE name = 'statuts_patient'").toLongLong();
         const qint64 pageSize = TestDatabase::scalar("PRAGMA page_size").toLongLong();
         QVERIFY(root > 1 && pageSize > 0);
         pageAt = (root - 1) * pageSize;
@@ -517,11 +553,10 @@ void TestRecordHistoryDialog::namesThatCannotBeReadAreSaidAndTheRowsStay()
         QVERIFY(writePage(QByteArray(pageSize, '\xff')));
     } else {
         owner = std::make_unique<QSqlDatabase>(TestDatabase::openOther("history-owner"));
-        member = std::make_unique<ServerAccount>(*owner, database.databaseName(), "h",
-                                                 QMap<QString, QString>{{"audit_trail", "SELECT"},
-                                                                        {"patients", "SELECT"},
-                                                                        {"centres", "SELECT"},
-                                                                        {"protocoles", "SELECT"}});
+        member = std::make_unique<ServerAccount>(
+            *owner, database.databaseName(), "h",
+            QMap<QString, QString>{
+                {"audit_trail", "SELECT"}, {"patients", "SELECT"}, {"centres", "SELECT"}, {"protocoles", "SELECT"}});
         QVERIFY2(member->isMade(), qPrintable(member->error()));
         // The window's connection is the member's.
         QSqlDatabase::database().close();

@@ -1,17 +1,17 @@
 #include "browse/centrepatienttablewidget.h"
 #include "browse/centretablewidget.h"
-#include "list/sqltablemodel.h"
+#include "browse/fullcentreform.h"
+#include "databasetest.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/centreform.h"
 #include "forms/fieldlistform.h"
 #include "forms/formdialog.h"
-#include "browse/fullcentreform.h"
 #include "guitest.h"
-#include "store/sqlhelper.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
 #include "sqlrows.h"
-#include "databasetest.h"
+#include "store/sqlhelper.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,8 +22,18 @@
 
 namespace {
 
-enum class Leave { Escape, Annuler, Close, SaveButton };
-enum class Answer { None, Save, Discard, Cancel };
+enum class Leave {
+    Escape,
+    Annuler,
+    Close,
+    SaveButton
+};
+enum class Answer {
+    None,
+    Save,
+    Discard,
+    Cancel
+};
 
 const QString question = QString::fromUtf8("Enregistrer les modifications ?");
 
@@ -40,9 +50,9 @@ ModalScript::Match questionAbout(const QString &about)
 void answer(QWidget *w, Answer how)
 {
     auto *box = static_cast<QMessageBox *>(w);
-    box->button(how == Answer::Save      ? QMessageBox::Save
-                : how == Answer::Discard ? QMessageBox::Discard
-                                         : QMessageBox::Cancel)
+    box->button(how == Answer::Save          ? QMessageBox::Save
+                    : how == Answer::Discard ? QMessageBox::Discard
+                                             : QMessageBox::Cancel)
         ->click();
 }
 
@@ -109,15 +119,16 @@ private slots:
 
 void TestUnsavedChanges::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
-        "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
-        "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id) VALUES "
-        "(1, 'C-01', 'actif', 1, 1), (2, 'C-02', 'actif', 1, 1)",
-        "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
-        "(3, 'Fin d''étude')",
-        "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0)",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+                   "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
+                   "INSERT INTO centres (id, numero, etat, protocole_id, etablissement_id) VALUES "
+                   "(1, 'C-01', 'actif', 1, 1), (2, 'C-02', 'actif', 1, 1)",
+                   "INSERT INTO statuts_patient (id, nom) VALUES (0, 'Pré-inclus'), (1, 'Inclus'), (2, 'En suivi'), "
+                   "(3, 'Fin d''étude')",
+                   "INSERT INTO patients (id, centre_id, numero, status) VALUES (1, 1, 'P-101', 1), (2, 2, 'P-201', 0)",
+               }));
 }
 
 void TestUnsavedChanges::leavingAForm_data()
@@ -135,8 +146,7 @@ void TestUnsavedChanges::leavingAForm_data()
         QTest::newRow(name + ", untouched: leaves unasked") << way.first << "" << Answer::None << false << "P-101";
         QTest::newRow(name + ", Save: stored") << way.first << "" << Answer::Save << false << "P-101 bis";
         QTest::newRow(name + ", Discard: nothing written") << way.first << "" << Answer::Discard << false << "P-101";
-        QTest::newRow(name + ", Cancel: stays with the typing")
-            << way.first << "" << Answer::Cancel << true << "P-101";
+        QTest::newRow(name + ", Cancel: stays with the typing") << way.first << "" << Answer::Cancel << true << "P-101";
     }
     QTest::newRow("annuler, Save refused: stays with the typing")
         << Leave::Annuler << "99999999999999999999" << Answer::Save << true << "P-101";
@@ -201,16 +211,16 @@ void TestUnsavedChanges::centreAsksAboutItsTabsFormFirst_data()
     QTest::addColumn<bool>("centreStored");
 
     using L = QList<Answer>;
-    QTest::newRow("annuler, patient Cancel: both stay") << Leave::Annuler << false << L{Answer::Cancel} << true
-                                                        << true << false << false;
+    QTest::newRow("annuler, patient Cancel: both stay")
+        << Leave::Annuler << false << L{Answer::Cancel} << true << true << false << false;
     QTest::newRow("annuler, patient Discard: both close, nothing written")
         << Leave::Annuler << false << L{Answer::Discard} << false << false << false << false;
     QTest::newRow("annuler, patient Save: patient stored, both close")
         << Leave::Annuler << false << L{Answer::Save} << false << false << true << false;
     QTest::newRow("annuler, both modified: patient dropped, then the centre kept open")
         << Leave::Annuler << true << L{Answer::Discard, Answer::Cancel} << true << false << false << false;
-    QTest::newRow("Escape, both modified: both saved") << Leave::Escape << true << L{Answer::Save, Answer::Save}
-                                                       << false << false << true << true;
+    QTest::newRow("Escape, both modified: both saved")
+        << Leave::Escape << true << L{Answer::Save, Answer::Save} << false << false << true << true;
     QTest::newRow("save, patient Cancel: nothing saved, both stay")
         << Leave::SaveButton << true << L{Answer::Cancel} << true << true << false << false;
     QTest::newRow("save, patient Discard: the centre saved")
@@ -267,8 +277,7 @@ void TestUnsavedChanges::centreAsksAboutItsTabsFormFirst()
         QCOMPARE(editor(patient, "numero")->text(), QString("P-NEW"));
         QCOMPARE(full->tabs()->currentWidget(), full->patientList());
     }
-    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM patients WHERE numero='P-NEW'").toInt(),
-             patientStored ? 1 : 0);
+    QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM patients WHERE numero='P-NEW'").toInt(), patientStored ? 1 : 0);
     QCOMPARE(TestDatabase::scalar("SELECT etat FROM centres WHERE id=1").toString(),
              centreStored ? QString("actif suspendu") : QString("actif"));
 }

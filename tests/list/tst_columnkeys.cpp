@@ -61,8 +61,9 @@ void TestColumnKeys::textsRankInFrenchCollationAndNewOnesFitBetween()
     ColumnKeys column;
     column.build(model, 0, Qt::DisplayRole, collator);
     std::vector<int> order{0, 1, 2, 3, 4};
-    std::sort(order.begin(), order.end(),
-              [&column](int a, int b) { return ColumnKeys::sortedBefore(column.keys, nullptr, true, size_t(a), size_t(b)); });
+    std::sort(order.begin(), order.end(), [&column](int a, int b) {
+        return ColumnKeys::sortedBefore(column.keys, nullptr, true, size_t(a), size_t(b));
+    });
     QStringList sorted;
     for (int row : order)
         sorted << model.item(row)->text();
@@ -104,7 +105,8 @@ void TestColumnKeys::literalTextsFoldCaseAndAccents_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
-    QTest::newRow("ascii") << "Etude" << "etude";
+    QTest::newRow("ascii") << "Etude"
+                           << "etude";
     QTest::newRow("accents") << QString::fromUtf8("ÉTUDE à Nîmes") << QString("etude a nimes");
     QTest::newRow("ligature") << QString::fromUtf8("ﬁn") << QString("fin");
     QTest::newRow("beyond latin") << QString::fromUtf8("Ωμέγα") << QString::fromUtf8("ωμεγα");

@@ -72,7 +72,8 @@ void TestCsvExport::writesTheListAsShown()
 
     QStandardItemModel source;
     source.setHorizontalHeaderLabels({"Nom", "Centre", "Date d'inclusion", "Score (/20; max, min)", "Note"});
-    source.appendRow({item("Dupont; \"Jean\""), item("A"), item(QDate(2024, 2, 29)), item(12.5), item("suivi, régulier")});
+    source.appendRow(
+        {item("Dupont; \"Jean\""), item("A"), item(QDate(2024, 2, 29)), item(12.5), item("suivi, régulier")});
     source.appendRow({item("Élodie\tÑ"), item("B"), item(QDate(2023, 1, 5)), item(3), item(QVariant())});
     source.appendRow({item("exclue"), item("Z"), item(QDate(2020, 1, 1)), item(100), item("filtrée")});
     source.appendRow({item("ligne 1\nligne 2"), item("A"), item(QVariant()), item(-1), item("a\rb")});
@@ -124,8 +125,8 @@ void TestCsvExport::formulasAreWrittenAsText_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected"); // the cell as a spreadsheet reads it from the file
 
-    QTest::newRow("= with quotes and separators") << QVariant("=HYPERLINK(\"http://x\"&A1,\"click\")")
-                                                  << "'=HYPERLINK(\"http://x\"&A1,\"click\")";
+    QTest::newRow("= with quotes and separators")
+        << QVariant("=HYPERLINK(\"http://x\"&A1,\"click\")") << "'=HYPERLINK(\"http://x\"&A1,\"click\")";
     QTest::newRow("= with the field separator") << QVariant("=SUM(A1;A2)") << "'=SUM(A1;A2)";
     QTest::newRow("+") << QVariant("+cmd|' /C calc'!A0") << "'+cmd|' /C calc'!A0";
     QTest::newRow("-") << QVariant("-2+3+cmd|' /C calc'!A0") << "'-2+3+cmd|' /C calc'!A0";

@@ -3,8 +3,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QCollator>
-#include <QRandomGenerator>
 #include <QItemSelectionModel>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -291,8 +291,8 @@ void TestFilterProxyModel::longListSortsAndFiltersAsAShortOne()
 {
     // Long enough for its cells to be prepared on workers; the order and
     // the rows found must not depend on it, nor on the changes after.
-    const QStringList words = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre",
-                               "Zebre", "", "cœur", "coeur", "Abricot", "abricot 2", "Œuvre"};
+    const QStringList words = {"Étude 10", "étude 9", "ETUDE 100", "Ébène",   "ebene",     "zèbre", "Zebre",
+                               "",         "cœur",    "coeur",     "Abricot", "abricot 2", "Œuvre"};
     QRandomGenerator random(13);
     QStandardItemModel source;
     auto appendRows = [&](int count) {
@@ -405,8 +405,8 @@ void TestFilterProxyModel::rowsArrivingInBatches()
     // or the keystroke comes: neither may lose, misplace or miss a row.
     QFETCH(int, sortAfter);
     QFETCH(int, filterAfter);
-    const QStringList words = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre",
-                               "Zebre", "", "cœur", "coeur", "Abricot", "abricot 2", "Œuvre",
+    const QStringList words = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre", "Zebre", "", "cœur",
+                               "coeur", "Abricot", "abricot 2", "Œuvre",
                                // Equal in collation, written two ways: their rows keep the tie-break order.
                                QString::fromUtf8("Épice"), QString::fromUtf8("E\u0301pice")};
     QRandomGenerator random(21);
@@ -419,7 +419,7 @@ void TestFilterProxyModel::rowsArrivingInBatches()
         QStringList texts;
         for (int i = batch == 1 ? 2500 : 700; i > 0; --i) {
             texts << words.at(int(random.bounded(words.size())))
-                        + (random.bounded(3) == 0 ? QString(" %1").arg(source.rowCount() + texts.size()) : QString());
+                    + (random.bounded(3) == 0 ? QString(" %1").arg(source.rowCount() + texts.size()) : QString());
         }
         source.append(texts);
         QTest::qWait(10);
@@ -442,7 +442,6 @@ void TestFilterProxyModel::rowsArrivingInBatches()
     QCOMPARE(shownNumbers(proxy), expectedOrder(source, Qt::DescendingOrder));
 }
 
-
 namespace {
 
 // The list's order as it was made before: a stable comparison sort of the
@@ -450,10 +449,7 @@ namespace {
 class ComparisonSort : public QSortFilterProxyModel
 {
 public:
-    explicit ComparisonSort(int tieColumn) : m_tieColumn(tieColumn)
-    {
-        m_collator.setNumericMode(true);
-    }
+    explicit ComparisonSort(int tieColumn) : m_tieColumn(tieColumn) { m_collator.setNumericMode(true); }
     void sort(int column, Qt::SortOrder order) override
     {
         m_keys.build(*sourceModel(), column, Qt::DisplayRole, m_collator);
@@ -502,9 +498,21 @@ bool sortShown(const FilterProxyModel &proxy, int timeoutMs = 20000)
     return QTest::qWaitFor([&proxy] { return !proxy.isSorting() && !proxy.isFiltering(); }, timeoutMs);
 }
 
-const QStringList sortWords = {"Étude 10", "étude 9", "ETUDE 100", "Ébène", "ebene", "zèbre", "Zebre", "cœur",
-                               "coeur", "Abricot", "abricot 2", "Œuvre", QString::fromUtf8("Épice"),
-                               QString::fromUtf8("E\u0301pice"), "éTUDE 9"};
+const QStringList sortWords = {"Étude 10",
+                               "étude 9",
+                               "ETUDE 100",
+                               "Ébène",
+                               "ebene",
+                               "zèbre",
+                               "Zebre",
+                               "cœur",
+                               "coeur",
+                               "Abricot",
+                               "abricot 2",
+                               "Œuvre",
+                               QString::fromUtf8("Épice"),
+                               QString::fromUtf8("E\u0301pice"),
+                               "éTUDE 9"};
 
 // Whatever the case and the accents.
 bool foldedContains(const QString &text, const QString &plain)
@@ -530,17 +538,23 @@ QVariant cellOf(const QString &kind, QRandomGenerator &random)
     if (kind == "date times")
         return QDateTime(QDate(2024, 5, 1 + pick % 28), QTime(pick % 24, pick % 7));
     if (kind == "dates as text")
-        return pick % 2 ? QString("2024-03-%1").arg(1 + pick % 28, 2, 10, QChar('0'))
-                        : QString("2024-03-%1 10:%2:00").arg(1 + pick % 28, 2, 10, QChar('0')).arg(pick, 2, 10, QChar('0'));
+        return pick % 2
+            ? QString("2024-03-%1").arg(1 + pick % 28, 2, 10, QChar('0'))
+            : QString("2024-03-%1 10:%2:00").arg(1 + pick % 28, 2, 10, QChar('0')).arg(pick, 2, 10, QChar('0'));
     if (kind == "texts")
         return sortWords.at(pick % sortWords.size()) + (pick % 5 == 0 ? QString(" %1").arg(pick) : QString());
     if (kind == "mixed, empty and null") {
         switch (pick % 6) {
-        case 0: return QVariant();
-        case 1: return QString();
-        case 2: return pick;
-        case 3: return QDate(2021, 1, 1).addDays(pick);
-        default: return sortWords.at(pick % sortWords.size());
+        case 0:
+            return QVariant();
+        case 1:
+            return QString();
+        case 2:
+            return pick;
+        case 3:
+            return QDate(2021, 1, 1).addDays(pick);
+        default:
+            return sortWords.at(pick % sortWords.size());
         }
     }
     return QString("même"); // every cell equal
@@ -614,10 +628,9 @@ void TestFilterProxyModel::changesAfterASortKeepOrderAndSelection_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("ascending");
-    for (const char *change : {"one row inserted", "rows inserted then filled", "one row removed",
-                               "a block removed", "a sorted cell changed", "a cell emptied",
-                               "a tie changed", "a cell changed to an equal text", "the current row moved",
-                               "a selected row removed"}) {
+    for (const char *change : {"one row inserted", "rows inserted then filled", "one row removed", "a block removed",
+                               "a sorted cell changed", "a cell emptied", "a tie changed",
+                               "a cell changed to an equal text", "the current row moved", "a selected row removed"}) {
         for (const bool ascending : {true, false})
             QTest::addRow("%s, %s", change, ascending ? "ascending" : "descending") << QString(change) << ascending;
     }
@@ -713,7 +726,8 @@ void TestFilterProxyModel::filterAndSortInEitherOrder_data()
     QTest::newRow("filter, then sort") << QStringList{"filter", "wait", "sort descending"};
     QTest::newRow("sort, then filter") << QStringList{"sort descending", "wait", "filter"};
     QTest::newRow("sort while the pass runs") << QStringList{"filter", "sort descending"};
-    QTest::newRow("filter, sort, then the filter goes") << QStringList{"filter", "sort descending", "wait", "no filter"};
+    QTest::newRow("filter, sort, then the filter goes")
+        << QStringList{"filter", "sort descending", "wait", "no filter"};
     QTest::newRow("filter and sort, then cells change")
         << QStringList{"filter", "sort descending", "wait", "change cells"};
     QTest::newRow("sort, filter, sort back") << QStringList{"sort descending", "filter", "wait", "sort ascending"};

@@ -1,13 +1,13 @@
+#include "databasetest.h"
 #include "list/filterproxymodel.h"
 #include "list/listloader.h"
 #include "list/sqltablemodel.h"
 #include "store/schema.h"
-#include "databasetest.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QAbstractItemModelTester>
 #include <QCollator>
+#include <QDate>
+#include <QDateTime>
 #include <QIcon>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -131,11 +131,14 @@ void TestSqlTableModel::completionFromFieldStates()
     int column = 0;
     for (int state : states) {
         QVERIFY(exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) "
-                             "VALUES ('etablissements', 'c%1', '2', %2)").arg(column++).arg(state)));
+                             "VALUES ('etablissements', 'c%1', '2', %2)")
+                         .arg(column++)
+                         .arg(state)));
     }
     // States of the same id in another table and of other records count not.
     QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('centres', 'nom', '2', -1)"));
-    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
+    QVERIFY(
+        exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
 
     SqlTableModel model("etablissements");
     model.setQuery("select id, nom from etablissements order by id");
@@ -149,10 +152,9 @@ void TestSqlTableModel::tagsOfCurrentUserAndTableOnly()
 {
     addEtablissements(4);
     for (const char *values : {"1, 'etablissements', '1', 1", "2, 'etablissements', '1', 1",
-                               "3, 'etablissements', '2', 2", "4, 'centres', '3', 1",
-                               "5, 'etablissements', '4', 1"}) {
-        QVERIFY(exec(QString("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (%1)")
-                         .arg(values)));
+                               "3, 'etablissements', '2', 2", "4, 'centres', '3', 1", "5, 'etablissements', '4', 1"}) {
+        QVERIFY(exec(
+            QString("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (%1)").arg(values)));
     }
     SqlTableModel model("etablissements");
     model.setQuery("select id, nom from etablissements order by id");
@@ -165,8 +167,10 @@ void TestSqlTableModel::tagsOfCurrentUserAndTableOnly()
 void TestSqlTableModel::rolesAreEqualAcrossColumns()
 {
     addEtablissements(2);
-    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', 1)"));
-    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '2', 0)"));
+    QVERIFY(exec(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', 1)"));
+    QVERIFY(
+        exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '2', 0)"));
     SqlTableModel model("etablissements");
     // The id column need not come first.
     model.setQuery("select nom, adresse, id from etablissements order by id");
@@ -186,7 +190,8 @@ void TestSqlTableModel::rolesAreEqualAcrossColumns()
 void TestSqlTableModel::verticalHeaderShowsOnlyFlags()
 {
     addEtablissements(2);
-    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '1', 1)"));
+    QVERIFY(exec(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '1', 1)"));
     SqlTableModel model("etablissements");
     model.setQuery("select id, nom from etablissements order by id");
     QVERIFY(!model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
@@ -248,12 +253,15 @@ void TestSqlTableModel::matchesOneLookupPerRow()
     for (int row = 0; row < model.rowCount(); ++row) {
         const QString id = model.data(model.index(row, 0), SqlTableModel::IdRole).toString();
         QSqlQuery tagged;
-        QVERIFY_SQL(tagged, exec("Select id from table_monitors where table_nom='etablissements' AND table_id='"
-                                 + id + "' AND utilisateur_id='1'"));
+        QVERIFY_SQL(tagged,
+                    exec("Select id from table_monitors where table_nom='etablissements' AND table_id='" + id
+                         + "' AND utilisateur_id='1'"));
         QCOMPARE(model.data(model.index(row, 1), SqlTableModel::TagRole).toBool(), tagged.next());
         QSqlQuery sums;
-        QVERIFY_SQL(sums, exec("Select SUM(state) as \"sum\", Count(state) as \"count\" from fields "
-                               "where table_name='etablissements' and field_id='" + id + "'"));
+        QVERIFY_SQL(sums,
+                    exec("Select SUM(state) as \"sum\", Count(state) as \"count\" from fields "
+                         "where table_name='etablissements' and field_id='"
+                         + id + "'"));
         QVERIFY(sums.next());
         QCOMPARE(model.data(model.index(row, 1), SqlTableModel::CompletionRole).toDouble(),
                  SqlTableModel::completion(sums.value(0).toLongLong(), sums.value(1).toLongLong()));
@@ -278,10 +286,12 @@ void TestSqlTableModel::idsJoinAsText()
     QFETCH(bool, matches);
     QVERIFY(exec("INSERT INTO etablissements (id, nom) VALUES (12, 'CHU Nord')"));
     QSqlQuery insert;
-    QVERIFY(insert.prepare("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', ?, 1)"));
+    QVERIFY(insert.prepare(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', ?, 1)"));
     insert.addBindValue(storedId);
     QVERIFY_SQL(insert, exec());
-    QVERIFY(insert.prepare("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', ?, -1)"));
+    QVERIFY(insert.prepare(
+        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', ?, -1)"));
     insert.addBindValue(storedId);
     QVERIFY_SQL(insert, exec());
 
@@ -291,7 +301,8 @@ void TestSqlTableModel::idsJoinAsText()
     QCOMPARE(model.data(model.index(0, 0), SqlTableModel::CompletionRole).toDouble(), matches ? 0.0 : 1.0);
 
     // Ids that are not numbers at all join by their text.
-    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'etablissements', 'CHU Nord', 1)"));
+    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'etablissements', "
+                 "'CHU Nord', 1)"));
     model.setQuery("select nom as id, adresse from etablissements");
     QCOMPARE(model.data(model.index(0, 0), SqlTableModel::IdRole).toString(), QString("CHU Nord"));
     QCOMPARE(model.data(model.index(0, 0), SqlTableModel::TagRole).toBool(), true);
@@ -484,9 +495,8 @@ void TestSqlTableModel::partialRefreshAgreesWithFullReload_data()
                                             "DELETE FROM protocoles WHERE id IN (2, 5)"}
                              << QStringList{"2", "5"};
     QTest::newRow("saved, deleted and added at once")
-        << QStringList{"UPDATE protocoles SET nom = 'CAR-1b' WHERE id = 1",
-                       "DELETE FROM fields WHERE field_id = '6'", "DELETE FROM protocoles WHERE id = 6",
-                       "INSERT INTO protocoles (id, nom) VALUES (8, 'PED-8')"}
+        << QStringList{"UPDATE protocoles SET nom = 'CAR-1b' WHERE id = 1", "DELETE FROM fields WHERE field_id = '6'",
+                       "DELETE FROM protocoles WHERE id = 6", "INSERT INTO protocoles (id, nom) VALUES (8, 'PED-8')"}
         << QStringList{"1", "6", "8"};
     QTest::newRow("unknown id, nothing changes") << QStringList{} << QStringList{"99"};
 }
@@ -498,10 +508,12 @@ void TestSqlTableModel::partialRefreshAgreesWithFullReload()
     QVERIFY(exec("INSERT INTO promoteurs (id, nom) VALUES (1, 'Arvelle'), (2, 'Boreal')"));
     for (int id = 1; id <= 6; ++id) {
         QVERIFY(exec(QString("INSERT INTO protocoles (id, nom, promoteur_id) VALUES (%1, 'P-%1', %2)")
-                         .arg(id).arg(id % 2 ? "1" : "NULL")));
+                         .arg(id)
+                         .arg(id % 2 ? "1" : "NULL")));
         QVERIFY(exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) "
                              "VALUES ('protocoles', 'nom', '%1', %2), ('protocoles', 'code', '%1', 1)")
-                         .arg(id).arg(id % 3 - 1)));
+                         .arg(id)
+                         .arg(id % 3 - 1)));
     }
     // The same ids under another table must stay out of the rows' marks.
     QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES "
@@ -535,8 +547,10 @@ void TestSqlTableModel::partialRefreshAgreesWithFullReload()
 void TestSqlTableModel::backgroundLoadFillsRowsThenTagsAndCompletions()
 {
     addEtablissements(3);
-    QVERIFY(exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', 1)"));
-    QVERIFY(exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
+    QVERIFY(exec(
+        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', 1)"));
+    QVERIFY(
+        exec("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)"));
     SqlTableModel model("etablissements");
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy loaded(&model, &SqlTableModel::loaded);

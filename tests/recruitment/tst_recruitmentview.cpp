@@ -1,16 +1,16 @@
+#include "databasetest.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
-#include "list/csvexport.h"
 #include "forms/centreform.h"
 #include "forms/protocoleform.h"
 #include "guitest.h"
+#include "list/csvexport.h"
 #include "pdftext.h"
 #include "pythoncsv.h"
 #include "recruitment/recruitmentbutton.h"
-#include "store/sqlhelper.h"
 #include "recruitment/recruitmentview.h"
 #include "recruitmentfixture.h"
-#include "databasetest.h"
+#include "store/sqlhelper.h"
 
 #include <QApplication>
 #include <QChart>
@@ -69,10 +69,15 @@ QStringList sixtyCentres()
     QStringList centres;
     QStringList patients;
     for (int i = 1; i <= 60; ++i) {
-        centres << QString("(%1, 'S-%2', 3, 1, '2026-01-%3', 2)").arg(100 + i).arg(i, 2, 10, QChar('0'))
+        centres << QString("(%1, 'S-%2', 3, 1, '2026-01-%3', 2)")
+                       .arg(100 + i)
+                       .arg(i, 2, 10, QChar('0'))
                        .arg(1 + i % 28, 2, 10, QChar('0'));
         if (i % 3 == 0)
-            patients << QString("(%1, %2, 'S-P%3', 1, '2026-03-%4')").arg(100 + i).arg(100 + i).arg(i)
+            patients << QString("(%1, %2, 'S-P%3', 1, '2026-03-%4')")
+                            .arg(100 + i)
+                            .arg(100 + i)
+                            .arg(i)
                             .arg(1 + i % 28, 2, 10, QChar('0'));
     }
     return {"INSERT INTO protocoles (id, nom, nb_patient_cible, date_debut_inclusion, duree_inclusion) VALUES "
@@ -100,8 +105,8 @@ void TestRecruitmentView::initTestCase()
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     if (!openDatabase())
         return;
-    QVERIFY_DB(database, seed(QStringList(recruitmentFixture().cbegin(), recruitmentFixture().cend())
-                              + sixtyCentres()));
+    QVERIFY_DB(database,
+               seed(QStringList(recruitmentFixture().cbegin(), recruitmentFixture().cend()) + sixtyCentres()));
 
     RecruitmentView view;
     QVERIFY(view.load(1, QDate(2026, 7, 1)));
@@ -176,10 +181,10 @@ void TestRecruitmentView::chartStepsOnTheDaysOfInclusion()
     QStringList steps;
     for (const QPointF &point : total)
         steps << QDateTime::fromMSecsSinceEpoch(qint64(point.x()), QTimeZone::utc()).date().toString("MM-dd") + "="
-                     + QString::number(point.y());
-    QCOMPARE(steps, QStringList({"01-01=0", "01-10=0", "01-10=1", "01-20=1", "01-20=2", "02-05=2", "02-05=3",
-                                 "03-15=3", "03-15=4", "04-01=4", "04-01=5", "04-10=5", "04-10=6", "05-02=6",
-                                 "05-02=7", "07-01=7"}));
+                + QString::number(point.y());
+    QCOMPARE(steps,
+             QStringList({"01-01=0", "01-10=0", "01-10=1", "01-20=1", "01-20=2", "02-05=2", "02-05=3", "03-15=3",
+                          "03-15=4", "04-01=4", "04-01=5", "04-10=5", "04-10=6", "05-02=6", "05-02=7", "07-01=7"}));
     // Whole numbers of patients up the side.
     const QList<QAbstractAxis *> axes = view.chart()->axes(Qt::Vertical);
     QCOMPARE(axes.size(), 1);
@@ -218,8 +223,8 @@ void TestRecruitmentView::filesAreTheSameAtAnySizeOrSelection()
         table->setCurrentIndex(view.tableModel()->index(1, RecruitmentView::Included));
         table->scrollToBottom();
     }
-    const QString path = folder.filePath(QString("rapport-%1x%2-%3.pdf").arg(size.width()).arg(size.height())
-                                             .arg(selection));
+    const QString path =
+        folder.filePath(QString("rapport-%1x%2-%3.pdf").arg(size.width()).arg(size.height()).arg(selection));
     QString error;
     QVERIFY2(view.printReport(path, &error), qPrintable(error));
     const QString text = pdfText(path);
@@ -241,8 +246,8 @@ void TestRecruitmentView::filesAreTheSameAtAnySizeOrSelection()
     QVERIFY(text.contains(QString::fromUtf8("Données du 01/07/2026")));
 
     // The chart's image too is drawn from the figures, not the window.
-    const QString png = folder.filePath(QString("graphique-%1x%2-%3.png").arg(size.width()).arg(size.height())
-                                            .arg(selection));
+    const QString png =
+        folder.filePath(QString("graphique-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(selection));
     QVERIFY2(view.saveChart(png, &error), qPrintable(error));
     QFile chart(png);
     QVERIFY(chart.open(QIODevice::ReadOnly));
@@ -327,20 +332,30 @@ void TestRecruitmentView::eachExportWritesItsOwnFormat_data()
     // answer to whether it is replaced.
     QTest::addColumn<QString>("replace");
 
-    QTest::newRow("chart named as a table") << "saveChartButton" << "graphique.csv" << "graphique.csv.png"
-                                            << QByteArray("\x89PNG") << "";
-    QTest::newRow("chart as SVG") << "saveChartButton" << "graphique.svg" << "graphique.svg" << QByteArray("<?xml")
-                                  << "";
-    QTest::newRow("table named as a report") << "exportTableButton" << "tableau.pdf" << "tableau.pdf.csv"
-                                             << QByteArray("\xEF\xBB\xBF" "centre") << "";
-    QTest::newRow("report named as a chart") << "printReportButton" << "rapport.png" << "rapport.png.pdf"
-                                             << QByteArray("%PDF") << "";
-    QTest::newRow("report without a suffix") << "printReportButton" << "rapport" << "rapport.pdf"
-                                             << QByteArray("%PDF") << "";
-    QTest::newRow("over a file, replaced") << "printReportButton" << "rapport" << "rapport.pdf"
-                                           << QByteArray("%PDF") << "yes";
-    QTest::newRow("over a file, kept") << "printReportButton" << "rapport" << "rapport.pdf"
-                                       << QByteArray("avant") << "no";
+    QTest::newRow("chart named as a table") << "saveChartButton"
+                                            << "graphique.csv"
+                                            << "graphique.csv.png" << QByteArray("\x89PNG") << "";
+    QTest::newRow("chart as SVG") << "saveChartButton"
+                                  << "graphique.svg"
+                                  << "graphique.svg" << QByteArray("<?xml") << "";
+    QTest::newRow("table named as a report") << "exportTableButton"
+                                             << "tableau.pdf"
+                                             << "tableau.pdf.csv"
+                                             << QByteArray("\xEF\xBB\xBF"
+                                                           "centre")
+                                             << "";
+    QTest::newRow("report named as a chart") << "printReportButton"
+                                             << "rapport.png"
+                                             << "rapport.png.pdf" << QByteArray("%PDF") << "";
+    QTest::newRow("report without a suffix") << "printReportButton"
+                                             << "rapport"
+                                             << "rapport.pdf" << QByteArray("%PDF") << "";
+    QTest::newRow("over a file, replaced") << "printReportButton"
+                                           << "rapport"
+                                           << "rapport.pdf" << QByteArray("%PDF") << "yes";
+    QTest::newRow("over a file, kept") << "printReportButton"
+                                       << "rapport"
+                                       << "rapport.pdf" << QByteArray("avant") << "no";
 }
 
 void TestRecruitmentView::eachExportWritesItsOwnFormat()
@@ -442,8 +457,8 @@ void TestRecruitmentView::aFailedReadIsSaid()
         const QString path = folder.filePath(name);
         QString error;
         const bool written = name.endsWith(".csv") ? view.exportTable(path, &error)
-                             : name.endsWith(".pdf") ? view.printReport(path, &error)
-                                                     : view.saveChart(path, &error);
+            : name.endsWith(".pdf")                ? view.printReport(path, &error)
+                                                   : view.saveChart(path, &error);
         QVERIFY(!written);
         QVERIFY(!QFile::exists(path));
         QVERIFY2(error.contains(failure->text()), qPrintable(error));
@@ -459,13 +474,13 @@ void TestRecruitmentView::formsOpenTheirProtocolsView_data()
 
     QTest::newRow("a protocol") << "protocoles" << 2 << QString::fromUtf8("Recrutement — protocole « SANS CIBLE »")
                                 << false;
-    QTest::newRow("a centre, its protocol") << "centres" << 2
-                                            << QString::fromUtf8("Recrutement — protocole « ORVELIA »") << false;
+    QTest::newRow("a centre, its protocol")
+        << "centres" << 2 << QString::fromUtf8("Recrutement — protocole « ORVELIA »") << false;
     QTest::newRow("a new protocol") << "protocoles" << 0 << QString() << false;
-    QTest::newRow("a protocol, by Ctrl+R") << "protocoles" << 2
-                                           << QString::fromUtf8("Recrutement — protocole « SANS CIBLE »") << true;
-    QTest::newRow("a centre, by Ctrl+R") << "centres" << 2
-                                         << QString::fromUtf8("Recrutement — protocole « ORVELIA »") << true;
+    QTest::newRow("a protocol, by Ctrl+R")
+        << "protocoles" << 2 << QString::fromUtf8("Recrutement — protocole « SANS CIBLE »") << true;
+    QTest::newRow("a centre, by Ctrl+R") << "centres" << 2 << QString::fromUtf8("Recrutement — protocole « ORVELIA »")
+                                         << true;
 }
 
 void TestRecruitmentView::formsOpenTheirProtocolsView()
@@ -515,10 +530,11 @@ void TestRecruitmentView::buttonsOnTheirKeysAndReturnOnNone_data()
     QTest::addColumn<QString>("caption"); // of the file dialog; empty for none
     QTest::addColumn<QString>("button");
 
-    QTest::newRow("Ctrl+S saves the chart") << QKeySequence(QKeySequence::Save)
-                                            << "Enregistrer le graphique" << "saveChartButton";
-    QTest::newRow("Ctrl+Shift+E exports the table") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)
-                                                    << "Exporter le tableau" << "exportTableButton";
+    QTest::newRow("Ctrl+S saves the chart") << QKeySequence(QKeySequence::Save) << "Enregistrer le graphique"
+                                            << "saveChartButton";
+    QTest::newRow("Ctrl+Shift+E exports the table")
+        << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E) << "Exporter le tableau"
+        << "exportTableButton";
     QTest::newRow("Ctrl+P writes the report") << QKeySequence(QKeySequence::Print) << "Rapport PDF"
                                               << "printReportButton";
     QTest::newRow("Return in the table presses nothing") << QKeySequence(Qt::Key_Return) << QString() << QString();
@@ -542,10 +558,12 @@ void TestRecruitmentView::buttonsOnTheirKeysAndReturnOnNone()
     }
     ModalScript script;
     QString shown;
-    script.then("the file to write", [](QWidget *) { return true; }, [&shown](QWidget *w) {
-        shown = w->windowTitle();
-        ModalScript::close(w);
-    });
+    script.then(
+        "the file to write", [](QWidget *) { return true; },
+        [&shown](QWidget *w) {
+            shown = w->windowTitle();
+            ModalScript::close(w);
+        });
     QTest::keySequence(table, keys);
     QCOMPARE(shown, caption);
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));

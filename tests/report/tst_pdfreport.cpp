@@ -36,10 +36,10 @@ ReportTable tableOf(int rows)
     table.headers = QStringList{"numéro", "ouverture", "prévus", "inclus"};
     table.alignments = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight};
     for (int i = 1; i <= rows; ++i)
-        table.rows << ReportTable::Row{{QString("N-%1").arg(i, 3, 10, QChar('0')), "01/02/2026",
-                                        QString::number(i % 7), QString::number(i % 5)},
-                                       false,
-                                       QColor()};
+        table.rows << ReportTable::Row{
+            {QString("N-%1").arg(i, 3, 10, QChar('0')), "01/02/2026", QString::number(i % 7), QString::number(i % 5)},
+            false,
+            QColor()};
     table.rows << ReportTable::Row{{"total", "", "999", "888"}, true, QColor()};
     return table;
 }

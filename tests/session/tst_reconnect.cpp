@@ -1,28 +1,28 @@
 #include "app/mainwindow.h"
 #include "browse/etablissementtablewidget.h"
-#include "list/sqltablemodel.h"
-#include "session/reconnector.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "frozenprocess.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
+#include "listwait.h"
+#include "session/reconnector.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
-#include "listwait.h"
-#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
-#include <QTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QLabel>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -226,7 +226,7 @@ class TestReconnect : public DatabaseTest
 {
     Q_OBJECT
 public:
-    TestReconnect() : DatabaseTest(Servers, "a file has no connection to lose") {}
+    TestReconnect() : DatabaseTest(Servers, "a file has no connection to lose") { }
 
 private slots:
     void init();
@@ -253,10 +253,11 @@ void TestReconnect::init()
     // A previous case may have cut the connection on purpose.
     if (!database.exec("SELECT 1"))
         QVERIFY(Reconnector::instance()->reopen());
-    QVERIFY_DB(database, seed({
-        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
-        "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
+                   "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
+               }));
 }
 
 void TestReconnect::cleanupTestCase()
@@ -428,8 +429,8 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
         // Until the first rows of the reload, those shown are the last
         // load's: no count of this one either.
         if (browser.tableModel()->isLoading()) {
-            const QString said = browser.tableModel()->loadHasRows() ? QString::fromUtf8("lues…")
-                                                                     : QString::fromUtf8("— lecture…");
+            const QString said =
+                browser.tableModel()->loadHasRows() ? QString::fromUtf8("lues…") : QString::fromUtf8("— lecture…");
             QVERIFY2(countShown(&browser).contains(said), qPrintable(countShown(&browser)));
             QVERIFY(loadingSignShown(&browser));
         }
@@ -443,8 +444,9 @@ void TestReconnect::aListCutMidwayIsAFailureNeverAShorterList()
                                 .arg(delayMs)));
         QCOMPARE(failurePanelShown(&browser), failed);
         // The failure in place of the count, never the rows a cut left.
-        QCOMPARE(countShown(&browser), failed ? QString::fromUtf8("etablissements — la liste n'a pas pu être lue")
-                                              : QString("etablissements — %1 / %1").arg(QLocale().toString(rows)));
+        QCOMPARE(countShown(&browser),
+                 failed ? QString::fromUtf8("etablissements — la liste n'a pas pu être lue")
+                        : QString("etablissements — %1 / %1").arg(QLocale().toString(rows)));
         QVERIFY(!loadingSignShown(&browser));
         // Whatever the cut, the next reload reads the whole list.
         browser.tableModel()->reload();
@@ -496,8 +498,9 @@ void TestReconnect::aFrozenServerNeverHoldsTheWindow()
     gap.start();
     probe.start();
     ModalScript script;
-    script.then("the wait for the server, if any", [](QWidget *w) { return w->objectName() == "reconnectNotice"; },
-                ModalScript::keep);
+    script.then(
+        "the wait for the server, if any", [](QWidget *w) { return w->objectName() == "reconnectNotice"; },
+        ModalScript::keep);
     const bool saved = form.save();
     probe.stop();
     QVERIFY2(saved, qPrintable(script.report()));
@@ -763,7 +766,8 @@ void TestReconnect::aListOpenedOnAFrozenServerShowsTheWait()
     EtablissementTableWidget browser;
     browser.show();
     QTRY_COMPARE_WITH_TIMEOUT(countShown(&browser),
-                              QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"), 10000);
+                              QString::fromUtf8("etablissements — lecture… — le serveur ne répond pas depuis 2 s"),
+                              10000);
     QVERIFY(browser.tableModel()->isLoading());
     QVERIFY(loadingSignShown(&browser));
     resume(pid);

@@ -5,16 +5,16 @@
 // was asked for; the keys then go to the field, and the form stays open
 // with them, unsaved.
 
-#include "session/typeahead.h"
+#include "databasetest.h"
 #include "fields/abstractfieldwidget.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "forms/formdialog.h"
 #include "guitest.h"
+#include "session/typeahead.h"
 #include "silentserver.h"
 #include "store/connectionsetup.h"
 #include "store/sqlhelper.h"
-#include "databasetest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -62,7 +62,7 @@ class TestTypeAhead : public DatabaseTest
 {
     Q_OBJECT
 public:
-    TestTypeAhead() : DatabaseTest(Servers, "an SQLite file never loses its connection") {}
+    TestTypeAhead() : DatabaseTest(Servers, "an SQLite file never loses its connection") { }
 
 private slots:
     void initTestCase();
@@ -117,13 +117,14 @@ void TestTypeAhead::typingDuringTheReconnectionIsKept()
 
     ModalScript script;
     if (intoTheNotice) {
-        script.then("the reconnection notice", [](QWidget *w) { return w->objectName() == "reconnectNotice"; },
-                    [session](QWidget *notice) {
-                        ModalScript::keep(notice);
-                        QWidget *focus = QApplication::focusWidget();
-                        QTest::keyClicks(focus && focus->window() == notice ? focus : notice, "-Lac");
-                        ConnectionSetup::setSession(session);
-                    });
+        script.then(
+            "the reconnection notice", [](QWidget *w) { return w->objectName() == "reconnectNotice"; },
+            [session](QWidget *notice) {
+                ModalScript::keep(notice);
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClicks(focus && focus->window() == notice ? focus : notice, "-Lac");
+                ConnectionSetup::setSession(session);
+            });
     } else {
         // Typed at once, while the first tries run, before any notice.
         QTimer::singleShot(100, name, [name, session] {

@@ -1,5 +1,5 @@
-#include "session/windowwork.h"
 #include "databasetest.h"
+#include "session/windowwork.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,8 +11,8 @@ class TestWindowWork : public DatabaseTest
 {
     Q_OBJECT
 public:
-    TestWindowWork() : DatabaseTest(Servers, "an SQLite file is read on the window's thread: there is no wait", false) {}
-
+    TestWindowWork() : DatabaseTest(Servers, "an SQLite file is read on the window's thread: there is no wait", false)
+    { }
 
 private slots:
     void aProcessWithoutWidgetsWaitsUnseen_data();
@@ -25,7 +25,8 @@ void TestWindowWork::aProcessWithoutWidgetsWaitsUnseen_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<bool>("answered");
 
-    QTest::newRow("past the notice's delay") << int(WindowWork::defaultBoundMs) << int(WindowWork::Outcome::Done) << true;
+    QTest::newRow("past the notice's delay")
+        << int(WindowWork::defaultBoundMs) << int(WindowWork::Outcome::Done) << true;
     QTest::newRow("past its bound") << 400 << int(WindowWork::Outcome::TimedOut) << false;
 }
 

@@ -5,12 +5,12 @@
 // left alone, and a failover's cut reaches the connections to the server
 // left, and only those.
 
+#include "databasetest.h"
 #include "frozenprocess.h"
 #include "store/connectioncut.h"
 #include "store/connectionwatch.h"
 #include "store/sqlfailure.h"
 #include "store/sqlsession.h"
-#include "databasetest.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -49,7 +49,7 @@ class TestConnectionWatch : public DatabaseTest
 {
     Q_OBJECT
 public:
-    TestConnectionWatch() : DatabaseTest(Servers, "an SQLite file has no server to stop answering", false) {}
+    TestConnectionWatch() : DatabaseTest(Servers, "an SQLite file has no server to stop answering", false) { }
 
 private slots:
     void aRequestIsCutOnlyPastTheServersSilence_data();

@@ -1,14 +1,14 @@
+#include "databasetest.h"
 #include "serveraccount.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
 #include "store/recordguard.h"
 #include "store/recordids.h"
-#include "study/recordreviews.h"
 #include "store/serverrefusal.h"
 #include "store/sqlfailure.h"
 #include "store/sqlhelper.h"
 #include "store/trailguard.h"
-#include "databasetest.h"
+#include "study/recordreviews.h"
 #include "tools/teamroles.h"
 
 #include <QSqlError>
@@ -189,7 +189,8 @@ void TestRecordGuard::aLockedRecordTakesNoChange_data()
     QTest::addColumn<QString>("statement");
     QTest::newRow("value") << "UPDATE protocoles SET nom = 'x' WHERE id = 1";
     QTest::newRow("delete") << "DELETE FROM protocoles WHERE id = 1";
-    QTest::newRow("a state changed") << "UPDATE fields SET state = 0 WHERE table_name = 'protocoles' AND field_id = '1'";
+    QTest::newRow("a state changed")
+        << "UPDATE fields SET state = 0 WHERE table_name = 'protocoles' AND field_id = '1'";
     QTest::newRow("the states deleted") << "DELETE FROM fields WHERE table_name = 'protocoles' AND field_id = '1'";
     QTest::newRow("a state added") << "INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
                                       "('protocoles', 'titre', '1', 0)";
@@ -204,7 +205,7 @@ void TestRecordGuard::aLockedRecordTakesNoChange()
     QFETCH(QString, statement);
     QVERIFY(lockProtocol());
     const QStringList before = queryRows("SELECT * FROM protocoles") + queryRows("SELECT * FROM fields")
-                               + queryRows("SELECT COUNT(*) FROM table_monitors") + queryRows("SELECT COUNT(*) FROM questions");
+        + queryRows("SELECT COUNT(*) FROM table_monitors") + queryRows("SELECT COUNT(*) FROM questions");
     QSqlQuery query(other());
     QVERIFY2(!query.exec(statement), "the server took a change to a locked record");
     QCOMPARE(ServerRefusal(query.lastError()).kind(), ServerRefusal::Kind::Locked);
@@ -219,8 +220,8 @@ void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam_data()
 {
     QTest::addColumn<QString>("statement");
     EngineRows rows("an SQLite file is its local user's, who may write all of it");
-    rows.add(Servers, "a trail row of any record")
-        << "INSERT INTO audit_trail (table_name, record_id, field_name, action) VALUES ('protocoles', '1', 'nom', 'update')";
+    rows.add(Servers, "a trail row of any record") << "INSERT INTO audit_trail (table_name, record_id, field_name, "
+                                                      "action) VALUES ('protocoles', '1', 'nom', 'update')";
     // The id the engine's counter would hand out next, taken away from every
     // later save: refused with the rest.
     rows.add(PostgreSql, "a trail row with a chosen id")
@@ -240,7 +241,7 @@ void TestRecordGuard::theTrailAndTheReviewsTakeNoWriteFromTheTeam()
     QFETCH(QString, statement);
     QVERIFY(lockProtocol());
     const QStringList before = queryRows("SELECT COUNT(*), MAX(id) FROM audit_trail")
-                               + queryRows("SELECT * FROM record_reviews") + queryRows("SELECT * FROM cardine_ids");
+        + queryRows("SELECT * FROM record_reviews") + queryRows("SELECT * FROM cardine_ids");
     QSqlQuery query(other());
     QVERIFY2(!query.exec(statement), "the server took it");
     QCOMPARE(queryRows("SELECT COUNT(*), MAX(id) FROM audit_trail") + queryRows("SELECT * FROM record_reviews")
@@ -279,7 +280,8 @@ void TestRecordGuard::onlyTheLockGroupLocksThroughTheRoutines()
     QCOMPARE(ServerRefusal(owner.lastError()).kind(), ServerRefusal::Kind::NoReason);
     QVERIFY(!query.exec(call + " cardine_unlock('protocoles', 1, 'je veux')"));
     QCOMPARE(ServerRefusal(query.lastError()).kind(), ServerRefusal::Kind::NotLockGroup);
-    QVERIFY2(owner.exec(call + " cardine_unlock('protocoles', 1, 'erreur de saisie')"), qPrintable(owner.lastError().text()));
+    QVERIFY2(owner.exec(call + " cardine_unlock('protocoles', 1, 'erreur de saisie')"),
+             qPrintable(owner.lastError().text()));
     QCOMPARE(queryRows("SELECT action, new_value, reason FROM audit_trail WHERE table_name = 'protocoles' ORDER BY id"),
              QStringList({"verify||", "lock||", "unlock|erreur de saisie|erreur de saisie"}));
     QVERIFY(!owner.exec(call + " cardine_lock('audit_trail', 1)"));
@@ -291,7 +293,8 @@ void TestRecordGuard::anIdDeletedByAnotherProgramNeverComesBack()
     // The highest record goes, deleted by a program that knows nothing of
     // the counters; the next record saved by Cardine takes a new id.
     QSqlQuery query(other());
-    QVERIFY2(query.exec("INSERT INTO protocoles (id, nom) VALUES (9, 'HORS CARDINE')"), qPrintable(query.lastError().text()));
+    QVERIFY2(query.exec("INSERT INTO protocoles (id, nom) VALUES (9, 'HORS CARDINE')"),
+             qPrintable(query.lastError().text()));
     QVERIFY2(query.exec("DELETE FROM protocoles WHERE id = 9"), qPrintable(query.lastError().text()));
     int id = 0;
     QSqlRecord record = SqlHelper::emptyRecord("protocoles");

@@ -47,18 +47,24 @@ void TestServerHosts::connectionTakesTheServers_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("extraOptions");
     // libpq picks among all of them the one that takes writes.
-    QTest::newRow("PostgreSQL, one server") << "QPSQL" << "db1:5433" << 0 << "db1" << 5433 << "";
+    QTest::newRow("PostgreSQL, one server") << "QPSQL"
+                                            << "db1:5433" << 0 << "db1" << 5433 << "";
     QTest::newRow("PostgreSQL, primary and standby")
-        << "QPSQL" << "db1:5432, db2:5433" << 0 << "db1,db2" << -1
-        << ";port=5432,5433;target_session_attrs=read-write";
-    QTest::newRow("PostgreSQL, default ports") << "QPSQL" << "db1, db2" << 0 << "db1,db2" << -1
-                                                << ";target_session_attrs=read-write";
+        << "QPSQL"
+        << "db1:5432, db2:5433" << 0 << "db1,db2" << -1 << ";port=5432,5433;target_session_attrs=read-write";
+    QTest::newRow("PostgreSQL, default ports")
+        << "QPSQL"
+        << "db1, db2" << 0 << "db1,db2" << -1 << ";target_session_attrs=read-write";
     QTest::newRow("PostgreSQL, one default port")
-        << "QPSQL" << "db1, db2:5433" << 0 << "db1,db2" << -1 << ";port=,5433;target_session_attrs=read-write";
+        << "QPSQL"
+        << "db1, db2:5433" << 0 << "db1,db2" << -1 << ";port=,5433;target_session_attrs=read-write";
     // MariaDB: one node at a time.
-    QTest::newRow("MariaDB, first node") << "QMYSQL" << "n1:3306, n2:3307, n3" << 0 << "n1" << 3306 << "";
-    QTest::newRow("MariaDB, second node") << "QMYSQL" << "n1:3306, n2:3307, n3" << 1 << "n2" << 3307 << "";
-    QTest::newRow("MariaDB, default port") << "QMYSQL" << "n1:3306, n2:3307, n3" << 2 << "n3" << -1 << "";
+    QTest::newRow("MariaDB, first node") << "QMYSQL"
+                                         << "n1:3306, n2:3307, n3" << 0 << "n1" << 3306 << "";
+    QTest::newRow("MariaDB, second node") << "QMYSQL"
+                                          << "n1:3306, n2:3307, n3" << 1 << "n2" << 3307 << "";
+    QTest::newRow("MariaDB, default port") << "QMYSQL"
+                                           << "n1:3306, n2:3307, n3" << 2 << "n3" << -1 << "";
 }
 
 void TestServerHosts::connectionTakesTheServers()

@@ -1,15 +1,15 @@
+#include "databasetest.h"
 #include "store/schema.h"
 #include "store/sqlfailure.h"
-#include "store/sqlstatement.h"
 #include "store/sqlsession.h"
-#include "databasetest.h"
+#include "store/sqlstatement.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QLocale>
 #include <QtTest>
 
 namespace {
@@ -30,8 +30,7 @@ QSqlError firstFailure(QSqlDatabase db, const QStringList &statements)
     for (const QString &statement : statements) {
         if (!query.exec(statement))
             return query.lastError();
-        while (query.next()) {
-        }
+        while (query.next()) { }
         // A damaged page may show only as the rows are read.
         if (query.lastError().isValid())
             return query.lastError();
@@ -79,11 +78,12 @@ private:
 
 void TestSqlFailure::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')",
-        "INSERT INTO centres (id, numero) VALUES (1, 'C-01')",
-        "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO annuaires (id, nom) VALUES (1, 'Martel')",
+                   "INSERT INTO centres (id, numero) VALUES (1, 'C-01')",
+                   "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
+               }));
 }
 
 void TestSqlFailure::cleanup()
@@ -100,7 +100,8 @@ QSqlError TestSqlFailure::provoke(const QString &what)
 {
     const QString e = engine();
     QSqlDatabase victim;
-    const bool ownFile = what == "damaged file" || what == "full disk" || (e == "sqlite" && what == "read-only database");
+    const bool ownFile =
+        what == "damaged file" || what == "full disk" || (e == "sqlite" && what == "read-only database");
     if (!ownFile)
         victim = TestDatabase::openOther(victimName);
 
@@ -111,8 +112,9 @@ QSqlError TestSqlFailure::provoke(const QString &what)
     if (what == "duplicate id")
         return firstFailure(victim, {"INSERT INTO annuaires (id, nom) VALUES (1, 'Roux')"});
     if (what == "value too long")
-        return firstFailure(victim, {"INSERT INTO table_monitors (id, table_nom, table_id) VALUES (1, '"
-                                     + QString(100, 'x') + "', '1')"});
+        return firstFailure(
+            victim,
+            {"INSERT INTO table_monitors (id, table_nom, table_id) VALUES (1, '" + QString(100, 'x') + "', '1')"});
     if (what == "lock held by another client") {
         QSqlDatabase other = TestDatabase::openOther(otherName);
         if (e == "sqlite") {
@@ -120,7 +122,8 @@ QSqlError TestSqlFailure::provoke(const QString &what)
             SqlSession::setBusyWait(victim, 0);
         } else {
             run(other, {"BEGIN", "SELECT id FROM annuaires WHERE id = 1 FOR UPDATE"});
-            run(victim, {e == "postgresql" ? "SET lock_timeout = '200ms'" : "SET SESSION innodb_lock_wait_timeout = 1"});
+            run(victim,
+                {e == "postgresql" ? "SET lock_timeout = '200ms'" : "SET SESSION innodb_lock_wait_timeout = 1"});
         }
         return firstFailure(victim, {"UPDATE annuaires SET nom = 'Roux' WHERE id = 1"});
     }
@@ -128,15 +131,17 @@ QSqlError TestSqlFailure::provoke(const QString &what)
         if (e == "sqlite") {
             victim = openFile(database.databaseName(), "QSQLITE_OPEN_READONLY");
         } else {
-            run(victim, {e == "postgresql" ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
-                                           : "SET SESSION TRANSACTION READ ONLY"});
+            run(victim,
+                {e == "postgresql" ? "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"
+                                   : "SET SESSION TRANSACTION READ ONLY"});
         }
         return firstFailure(victim, {"INSERT INTO annuaires (id, nom) VALUES (2, 'Roux')"});
     }
     if (what == "account without the right") {
         const QString role = QString("cardine_nobody_%1").arg(QCoreApplication::applicationPid());
         run(victim, {"DROP ROLE IF EXISTS " + role, "CREATE ROLE " + role + " NOLOGIN"});
-        const QSqlError error = firstFailure(victim, {"SET ROLE " + role, "INSERT INTO annuaires (id, nom) VALUES (2, 'x')"});
+        const QSqlError error =
+            firstFailure(victim, {"SET ROLE " + role, "INSERT INTO annuaires (id, nom) VALUES (2, 'x')"});
         run(victim, {"RESET ROLE", "DROP ROLE " + role});
         return error;
     }
@@ -149,8 +154,9 @@ QSqlError TestSqlFailure::provoke(const QString &what)
         QSqlDatabase other = TestDatabase::openOther(otherName);
         run(other, {e == "postgresql" ? "SELECT pg_terminate_backend(" + pid + ")" : "KILL " + pid});
         // Gone from the server's sessions before the victim speaks again.
-        const QString sessions = e == "postgresql" ? "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid
-                                                   : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + pid;
+        const QString sessions = e == "postgresql"
+            ? "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid
+            : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + pid;
         const bool gone = QTest::qWaitFor([&] {
             QSqlQuery left(other);
             return left.exec(sessions) && left.next() && left.value(0).toInt() == 0;
@@ -172,13 +178,16 @@ QSqlError TestSqlFailure::provoke(const QString &what)
         pages.next();
         const int count = pages.value(0).toInt();
         pages.finish();
-        return firstFailure(victim, {QString("PRAGMA max_page_count = %1").arg(count),
-                                     "INSERT INTO annuaires (id, nom) VALUES (2, '" + QString(20000, 'x') + "')"});
+        return firstFailure(victim,
+                            {QString("PRAGMA max_page_count = %1").arg(count),
+                             "INSERT INTO annuaires (id, nom) VALUES (2, '" + QString(20000, 'x') + "')"});
     }
     // Rows on many pages, then part of the file overwritten.
     QStringList fill{"BEGIN"};
     for (int id = 10; id < 600; ++id)
-        fill << QString("INSERT INTO annuaires (id, nom, adresse) VALUES (%1, 'n%1', '%2')").arg(id).arg(QString(200, 'a'));
+        fill << QString("INSERT INTO annuaires (id, nom, adresse) VALUES (%1, 'n%1', '%2')")
+                    .arg(id)
+                    .arg(QString(200, 'a'));
     fill << "COMMIT";
     run(victim, fill);
     victim = QSqlDatabase();
@@ -233,9 +242,8 @@ void TestSqlFailure::eachCauseHasItsSentence()
     // of the transaction is what helps there.
     if (engine() == "mysql" && expected == SqlFailure::Busy && cause == SqlFailure::RolledBack)
         cause = SqlFailure::Busy;
-    QVERIFY2(int(cause) == expected, qPrintable(QString("cause %1 for: %2 [%3]")
-                                                    .arg(int(cause))
-                                                    .arg(error.text(), error.nativeErrorCode())));
+    QVERIFY2(int(cause) == expected,
+             qPrintable(QString("cause %1 for: %2 [%3]").arg(int(cause)).arg(error.text(), error.nativeErrorCode())));
     const QString sentence = SqlFailure::sentence(SqlFailure::Cause(expected), engine());
     QVERIFY2(sentence.contains(says), qPrintable(sentence));
     // A local file has no server to lose.
@@ -275,9 +283,9 @@ void TestSqlFailure::aStatementPastThePacketLimitIsNeverSent()
                      || sentence.contains(QString("%1 Mo").arg(QLocale().toString(limit / (1024 * 1024))))),
              qPrintable(sentence));
     // The connection stays: nothing reached the server to drop it.
-    QCOMPARE(TestDatabase::scalar("SELECT CONCAT(nom, '/', COALESCE(adresse, '')) FROM annuaires WHERE id = 1")
-                 .toString(),
-             QString("Martel/"));
+    QCOMPARE(
+        TestDatabase::scalar("SELECT CONCAT(nom, '/', COALESCE(adresse, '')) FROM annuaires WHERE id = 1").toString(),
+        QString("Martel/"));
 }
 
 QTEST_GUILESS_MAIN(TestSqlFailure)

@@ -1,8 +1,8 @@
+#include "databasetest.h"
 #include "store/recordids.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
 #include "store/sqltransaction.h"
-#include "databasetest.h"
 
 #include <QThread>
 
@@ -57,8 +57,7 @@ void TestSqlHelper::firstIdOfEmptyTableIsOne()
     QVERIFY(SqlHelper::insertRecord("promoteurs", record, &id));
     QCOMPARE(id, 1);
     QCOMPARE(SqlHelper::lastId("promoteurs"), 1);
-    QCOMPARE(SqlHelper::recordById("promoteurs", 1).value("nom").toString(),
-             QString("Laboratoires Arvelle"));
+    QCOMPARE(SqlHelper::recordById("promoteurs", 1).value("nom").toString(), QString("Laboratoires Arvelle"));
 }
 
 void TestSqlHelper::insertTakesHighestPlusOne_data()
@@ -111,9 +110,8 @@ void TestSqlHelper::insertTakesTheIdAfterAnotherClientsInsert()
                 QSqlQuery query(db);
                 int taken = 2;
                 QSqlError error;
-                otherOk = transaction.isOpen()
-                          && (!otherTakesIdLock || RecordIds::take(db, "reseaux", &taken, &error))
-                          && taken == 2 && query.exec("INSERT INTO reseaux (id, nom) VALUES (2, 'autre poste')");
+                otherOk = transaction.isOpen() && (!otherTakesIdLock || RecordIds::take(db, "reseaux", &taken, &error))
+                    && taken == 2 && query.exec("INSERT INTO reseaux (id, nom) VALUES (2, 'autre poste')");
                 inserted.set_value();
                 QThread::msleep(500);
                 otherOk = otherOk && transaction.commit();
@@ -195,8 +193,7 @@ void TestSqlHelper::saveUpdatesExistingAndInsertsEmpty()
     QVERIFY(SqlHelper::saveRecord("etablissements", record, &id));
     QCOMPARE(id, 4);
     QCOMPARE(scalar("SELECT COUNT(*) FROM etablissements").toInt(), 1);
-    QCOMPARE(scalar("SELECT adresse FROM etablissements WHERE id = 4").toString(),
-             QString("12 rue des Tilleuls"));
+    QCOMPARE(scalar("SELECT adresse FROM etablissements WHERE id = 4").toString(), QString("12 rue des Tilleuls"));
 
     QSqlRecord fresh = SqlHelper::emptyRecord("etablissements");
     fresh.setValue("nom", "Clinique du Lac");
@@ -248,10 +245,18 @@ void TestSqlHelper::insertOfEmptyRecordWritesNullForNonText_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("nullColumn");
     QTest::addColumn<QString>("textColumn");
-    QTest::newRow("centre: keys and dates") << "centres" << "date_ouverture" << "numero";
-    QTest::newRow("centre: integer") << "centres" << "nb_patient_prevu" << "etat";
-    QTest::newRow("protocol without sponsor") << "protocoles" << "promoteur_id" << "nom";
-    QTest::newRow("patient status") << "patients" << "status" << "numero";
+    QTest::newRow("centre: keys and dates") << "centres"
+                                            << "date_ouverture"
+                                            << "numero";
+    QTest::newRow("centre: integer") << "centres"
+                                     << "nb_patient_prevu"
+                                     << "etat";
+    QTest::newRow("protocol without sponsor") << "protocoles"
+                                              << "promoteur_id"
+                                              << "nom";
+    QTest::newRow("patient status") << "patients"
+                                    << "status"
+                                    << "numero";
 }
 
 void TestSqlHelper::insertOfEmptyRecordWritesNullForNonText()
@@ -279,15 +284,17 @@ void TestSqlHelper::updateWritesNullForNullValues()
     record.setValue("date_ouverture", QVariant());
     QVERIFY(SqlHelper::updateRecord("centres", record));
     QCOMPARE(scalar("SELECT COUNT(*) FROM centres WHERE id = 3 AND numero IS NULL "
-                    "AND protocole_id IS NULL AND date_ouverture IS NULL").toInt(), 1);
+                    "AND protocole_id IS NULL AND date_ouverture IS NULL")
+                 .toInt(),
+             1);
 }
 
 void TestSqlHelper::recordByMissingIdHasFieldsAndNulls()
 {
     const QSqlRecord record = SqlHelper::recordById("patients", 99);
     QCOMPARE(record.count(), 8);
-    for (const char *name : {"id", "centre_id", "numero", "status", "date_consentement", "date_inclusion",
-                             "date_fin", "motif_fin"}) {
+    for (const char *name :
+         {"id", "centre_id", "numero", "status", "date_consentement", "date_inclusion", "date_fin", "motif_fin"}) {
         QVERIFY2(record.contains(name), name);
         QVERIFY(record.value(name).isNull());
     }

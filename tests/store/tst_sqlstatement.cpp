@@ -1,7 +1,7 @@
+#include "databasetest.h"
 #include "store/sqlsession.h"
 #include "store/sqlstatement.h"
 #include "store/sqltransaction.h"
-#include "databasetest.h"
 
 #include <QDate>
 #include <QSqlDriver>
@@ -136,7 +136,8 @@ void TestSqlStatement::aBoundRefusedAtBeginLeavesNoTransactionBehind()
         SqlTransaction transaction(database.db());
         QVERIFY2(transaction.isOpen(), qPrintable(transaction.lastError().text()));
         QSqlQuery write(database.db());
-        QVERIFY2(write.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ONCO')"), qPrintable(write.lastError().text()));
+        QVERIFY2(write.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ONCO')"),
+                 qPrintable(write.lastError().text()));
         QVERIFY2(transaction.commit(), qPrintable(transaction.lastError().text()));
     }
     QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM protocoles").toInt(), 1);
@@ -160,9 +161,10 @@ void TestSqlStatement::statementsSentTogetherReportEachRefusal()
         return std::make_pair(QString("INSERT INTO protocoles (id, nom) VALUES (?, ?)"),
                               QVariantList{position == refused ? 9 : id, QString("n° %1").arg(id)});
     };
-    const SqlStatement::Statements statements = {
-        insert(1, 1), insert(2, 2), insert(3, 3),
-        {"SELECT nom FROM protocoles WHERE id IN (?, ?) ORDER BY id", {1, 3}}};
+    const SqlStatement::Statements statements = {insert(1, 1),
+                                                 insert(2, 2),
+                                                 insert(3, 3),
+                                                 {"SELECT nom FROM protocoles WHERE id IN (?, ?) ORDER BY id", {1, 3}}};
     QSqlError error;
     bool stored = false;
     {

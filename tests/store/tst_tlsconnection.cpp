@@ -4,9 +4,9 @@
 // connects, or is refused with the reason; a server that offers no TLS,
 // feigned, is refused before it gets the login.
 
+#include "databasetest.h"
 #include "silentserver.h"
 #include "store/connectionsetup.h"
-#include "databasetest.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryFile>
@@ -24,7 +24,10 @@ namespace {
 class PlainServer
 {
 public:
-    enum class Engine { Postgresql, Mariadb };
+    enum class Engine {
+        Postgresql,
+        Mariadb
+    };
     explicit PlainServer(Engine engine) : m_fd(listenOnLoopback(&m_port))
     {
         if (m_fd < 0)
@@ -37,8 +40,7 @@ public:
                 // An SSLRequest, or a GSSENCRequest first: 8 bytes, each
                 // answered "not here".
                 char request[8];
-                for (int i = 0; i < 2 && ::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request;
-                     ++i) {
+                for (int i = 0; i < 2 && ::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request; ++i) {
                     m_requests.append(request, sizeof request);
                     ::send(client, "N", 1, MSG_NOSIGNAL);
                     if (request[7] == 0x2f) // 80877103: TLS asked; nothing else comes before it
@@ -83,15 +85,15 @@ private:
     // attributes.
     static QByteArray mariadbGreeting()
     {
-        const quint32 capabilities = 0x2 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x40000
-                                     | 0x80000 | 0x100000 | 0x200000;
+        const quint32 capabilities =
+            0x2 | 0x4 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 | 0x200000;
         QByteArray body;
         body.append(char(10)).append("10.11.19-MariaDB").append('\0');
-        body.append("\x07\0\0\0", 4);  // connection id
+        body.append("\x07\0\0\0", 4);         // connection id
         body.append("abcdefgh").append('\0'); // scramble, first part
         body.append(char(capabilities & 0xff)).append(char((capabilities >> 8) & 0xff));
-        body.append(char(45));              // utf8mb4
-        body.append("\x02\0", 2);          // autocommit
+        body.append(char(45));    // utf8mb4
+        body.append("\x02\0", 2); // autocommit
         body.append(char((capabilities >> 16) & 0xff)).append(char(capabilities >> 24));
         body.append(char(21)).append(QByteArray(10, '\0'));
         body.append("ijklmnopqrst").append('\0').append("mysql_native_password").append('\0');
@@ -124,7 +126,7 @@ class TestTlsConnection : public DatabaseTest
 {
     Q_OBJECT
 public:
-    TestTlsConnection() : DatabaseTest(Servers, "a file is not reached over a network") {}
+    TestTlsConnection() : DatabaseTest(Servers, "a file is not reached over a network") { }
 
 private slots:
     void eachChoiceConnectsOrSaysWhy_data();
@@ -136,8 +138,8 @@ private slots:
 void TestTlsConnection::eachChoiceConnectsOrSaysWhy_data()
 {
     QTest::addColumn<QString>("tls");
-    QTest::addColumn<QString>("ca");   // "ours", "other", "none"
-    QTest::addColumn<QString>("host"); // empty: the test run's
+    QTest::addColumn<QString>("ca");         // "ours", "other", "none"
+    QTest::addColumn<QString>("host");       // empty: the test run's
     QTest::addColumn<QString>("postgresql"); // empty: connects, with this status; else the refusal
     QTest::addColumn<QString>("mariadb");
 
@@ -146,16 +148,28 @@ void TestTlsConnection::eachChoiceConnectsOrSaysWhy_data()
     const QString verified = "Connexion chiffrée, certificat du serveur vérifié";
     const QString otherAuthority = "!n'est pas signé par l'autorité choisie";
     // libpq encrypts when the server offers it; MariaDB's client only when asked.
-    QTest::newRow("off") << "off" << "none" << "" << notVerified << clear;
-    QTest::newRow("required") << "required" << "none" << "" << notVerified << notVerified;
-    QTest::newRow("verified, the server's authority") << "verified" << "ours" << "" << verified << verified;
-    QTest::newRow("verified, another authority") << "verified" << "other" << "" << otherAuthority << otherAuthority;
+    QTest::newRow("off") << "off"
+                         << "none"
+                         << "" << notVerified << clear;
+    QTest::newRow("required") << "required"
+                              << "none"
+                              << "" << notVerified << notVerified;
+    QTest::newRow("verified, the server's authority") << "verified"
+                                                      << "ours"
+                                                      << "" << verified << verified;
+    QTest::newRow("verified, another authority") << "verified"
+                                                 << "other"
+                                                 << "" << otherAuthority << otherAuthority;
     // The run's servers listen on 127.0.0.2 too, which their certificate
     // does not name.
     const QString otherName = "!Le nom du serveur ne correspond pas";
-    QTest::newRow("verified, the server by another name") << "verified" << "ours" << "127.0.0.2" << otherName
-                                                          << otherName;
-    QTest::newRow("verified, no authority") << "verified" << "none" << "" << "!ne peut pas être lu"
+    QTest::newRow("verified, the server by another name") << "verified"
+                                                          << "ours"
+                                                          << "127.0.0.2" << otherName << otherName;
+    QTest::newRow("verified, no authority") << "verified"
+                                            << "none"
+                                            << ""
+                                            << "!ne peut pas être lu"
                                             << "!ne peut pas être lu";
 }
 

@@ -1,15 +1,15 @@
 #include "browse/etablissementtablewidget.h"
-#include "list/sqltablemodel.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "forms/etablissementform.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
 #include "otheruser.h"
 #include "store/recordids.h"
 #include "store/sqlhelper.h"
 #include "store/sqlsession.h"
 #include "store/transactionretry.h"
-#include "databasetest.h"
 
 #include <QMessageBox>
 #include <QTableView>
@@ -28,8 +28,8 @@ bool refuseWrites(const QString &table, const QString &operation, int failures)
 {
     QStringList statements;
     if (TestDatabase::driver() == "QPSQL") {
-        statements << "DROP TRIGGER IF EXISTS refuse_writes ON " + table
-                   << "DROP SEQUENCE IF EXISTS refusals" << "CREATE SEQUENCE refusals"
+        statements << "DROP TRIGGER IF EXISTS refuse_writes ON " + table << "DROP SEQUENCE IF EXISTS refusals"
+                   << "CREATE SEQUENCE refusals"
                    << QString("CREATE OR REPLACE FUNCTION refuse_writes() RETURNS trigger AS $$ BEGIN "
                               "IF nextval('refusals') <= %1 THEN "
                               "RAISE EXCEPTION 'rolled back on purpose' USING ERRCODE = '40001'; END IF; "
@@ -39,7 +39,8 @@ bool refuseWrites(const QString &table, const QString &operation, int failures)
                               "EXECUTE FUNCTION refuse_writes()")
                           .arg(operation, table);
     } else {
-        statements << "DROP TRIGGER IF EXISTS refuse_writes" << "DROP SEQUENCE IF EXISTS refusals"
+        statements << "DROP TRIGGER IF EXISTS refuse_writes"
+                   << "DROP SEQUENCE IF EXISTS refusals"
                    << "CREATE SEQUENCE refusals NOCACHE"
                    << QString("CREATE TRIGGER refuse_writes BEFORE %1 ON %2 FOR EACH ROW BEGIN "
                               "IF NEXTVAL(refusals) <= %3 THEN SIGNAL SQLSTATE '40001' "
@@ -70,7 +71,7 @@ int writesTried()
     return TestDatabase::scalar(TestDatabase::driver() == "QPSQL" ? "SELECT nextval('refusals')"
                                                                   : "SELECT NEXTVAL(refusals)")
                .toInt()
-           - 1;
+        - 1;
 }
 
 // "57014 context" is a statement timeout met in a row lock wait, first in
@@ -109,11 +110,12 @@ private slots:
 
 void TestTransactionRetry::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
-        "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO etablissements (id, nom, adresse) VALUES (1, 'CHU Nord', 'Lille')",
+                   "INSERT INTO etablissements (id, nom, adresse) VALUES (2, 'CHU Sud', 'Marseille')",
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+               }));
     QVERIFY(database.exec("INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) "
                           "VALUES (1, 'etablissements', '2', 1)"));
 }
@@ -197,10 +199,8 @@ void TestTransactionRetry::writeRolledBackByTheServerRunsAgainAsAWhole()
     QFETCH(int, failures);
 
     const QHash<QString, QPair<QString, QString>> writes = {
-        {"add", {"etablissements", "INSERT"}},
-        {"save", {"etablissements", "UPDATE"}},
-        {"delete", {"etablissements", "DELETE"}},
-        {"tag", {"table_monitors", "INSERT"}},
+        {"add", {"etablissements", "INSERT"}},    {"save", {"etablissements", "UPDATE"}},
+        {"delete", {"etablissements", "DELETE"}}, {"tag", {"table_monitors", "INSERT"}},
         {"untag", {"table_monitors", "DELETE"}},
     };
     const QString table = writes.value(operation).first;
@@ -304,8 +304,8 @@ void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain()
     // the save's statements (1 s here), then let go.
     const QString row = newRecord ? QString("%1 WHERE table_name = 'etablissements'").arg(RecordIds::tableName)
                                   : QString("etablissements WHERE id = 1");
-    QVERIFY(database.exec(QString("INSERT INTO %1 (table_name, last_id) VALUES ('etablissements', 2)")
-                              .arg(RecordIds::tableName)));
+    QVERIFY(database.exec(
+        QString("INSERT INTO %1 (table_name, last_id) VALUES ('etablissements', 2)").arg(RecordIds::tableName)));
     OtherUser holder(database);
     QVERIFY(holder.isReady());
     QCOMPARE(holder.send("sql BEGIN"), QString("done"));
@@ -314,8 +314,9 @@ void TestTransactionRetry::statementBoundMetWaitingForARowLockRunsAgain()
     if (queued) {
         waiter = std::make_unique<OtherUser>(database, 1, "troisieme");
         QVERIFY(waiter->isReady());
-        waiter->post(newRecord ? "sql UPDATE " + row.section(' ', 0, 0) + " SET last_id = last_id " + row.section(' ', 1)
-                               : "sql UPDATE " + row.section(' ', 0, 0) + " SET adresse = 'Roubaix' " + row.section(' ', 1));
+        waiter->post(newRecord
+                         ? "sql UPDATE " + row.section(' ', 0, 0) + " SET last_id = last_id " + row.section(' ', 1)
+                         : "sql UPDATE " + row.section(' ', 0, 0) + " SET adresse = 'Roubaix' " + row.section(' ', 1));
         QVERIFY(TestDatabase::waitForLockWaiters(1));
     }
     QString error;

@@ -1,11 +1,11 @@
+#include "databasetest.h"
 #include "guitest.h"
 #include "peoplefixture.h"
 #include "sqlrows.h"
 #include "store/connectionsetup.h"
 #include "store/currentuser.h"
-#include "study/recordwrites.h"
 #include "store/sqlhelper.h"
-#include "databasetest.h"
+#include "study/recordwrites.h"
 
 #include <QMessageBox>
 #include <QSqlError>
@@ -108,21 +108,22 @@ bool TestValuesAsData::connectUnder(const QString &setting, QString *why)
         return connectProgram();
     if (setting == "conforming strings off at connect")
         return adminExec("ALTER SYSTEM SET standard_conforming_strings = off") && adminExec("SELECT pg_reload_conf()")
-               && connectProgram() && sessionReads("standard_conforming_strings", "off");
+            && connectProgram() && sessionReads("standard_conforming_strings", "off");
     if (setting == "conforming strings turned off while connected")
         return connectProgram() && adminExec("ALTER SYSTEM SET standard_conforming_strings = off")
-               && adminExec("SELECT pg_reload_conf()") && sessionReads("standard_conforming_strings", "off");
+            && adminExec("SELECT pg_reload_conf()") && sessionReads("standard_conforming_strings", "off");
     if (setting == "conforming strings turned on while connected")
         return adminExec("ALTER SYSTEM SET standard_conforming_strings = off") && adminExec("SELECT pg_reload_conf()")
-               && connectProgram() && sessionReads("standard_conforming_strings", "off")
-               && adminExec("ALTER SYSTEM RESET standard_conforming_strings") && adminExec("SELECT pg_reload_conf()")
-               && sessionReads("standard_conforming_strings", "on");
+            && connectProgram() && sessionReads("standard_conforming_strings", "off")
+            && adminExec("ALTER SYSTEM RESET standard_conforming_strings") && adminExec("SELECT pg_reload_conf()")
+            && sessionReads("standard_conforming_strings", "on");
     // MariaDB's modes reach the sessions that start after them.
     if (setting == "no backslash escapes" || setting == "ANSI quotes" || setting == "ANSI") {
         const QString mode = setting == "no backslash escapes" ? "NO_BACKSLASH_ESCAPES"
-                             : setting == "ANSI quotes"         ? "ANSI_QUOTES"
-                                                                : "ANSI";
-        return adminExec(QString("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',%1')").arg(mode)) && connectProgram();
+            : setting == "ANSI quotes"                         ? "ANSI_QUOTES"
+                                                               : "ANSI";
+        return adminExec(QString("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',%1')").arg(mode))
+            && connectProgram();
     }
     *why = "no such setting: " + setting;
     return false;
@@ -131,7 +132,8 @@ bool TestValuesAsData::connectUnder(const QString &setting, QString *why)
 QStringList TestValuesAsData::roleMembers()
 {
     if (TestDatabase::driver() == "QPSQL")
-        return queryRows("SELECT roleid::regrole::text || '>' || member::regrole::text FROM pg_auth_members ORDER BY 1");
+        return queryRows(
+            "SELECT roleid::regrole::text || '>' || member::regrole::text FROM pg_auth_members ORDER BY 1");
     if (TestDatabase::driver() == "QMYSQL")
         return queryRows("SELECT CONCAT(Role, '>', User, '@', Host) FROM mysql.roles_mapping ORDER BY 1");
     return {};
@@ -144,10 +146,13 @@ void TestValuesAsData::valuesArriveAsTyped_data()
 
     QStringList settings{"as installed"};
     if (TestDatabase::driver() == "QPSQL")
-        settings << "conforming strings off at connect" << "conforming strings turned off while connected"
+        settings << "conforming strings off at connect"
+                 << "conforming strings turned off while connected"
                  << "conforming strings turned on while connected";
     if (TestDatabase::driver() == "QMYSQL")
-        settings << "no backslash escapes" << "ANSI quotes" << "ANSI";
+        settings << "no backslash escapes"
+                 << "ANSI quotes"
+                 << "ANSI";
     const QList<std::pair<const char *, QString>> values = {
         {"quotes", QString::fromUtf8("O'Brien ''deux'' \"trois\" `quatre`")},
         {"backslashes", QString("\\ \\\\ \\' \\n \\0 fin\\")},
@@ -201,16 +206,18 @@ void TestValuesAsData::valuesArriveAsTyped()
         QVERIFY(form.save());
         differs = same(QString("SELECT ville FROM annuaires WHERE id = %1").arg(id));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
-        differs = same(QString("SELECT new_value FROM audit_trail WHERE action = 'update' AND record_id = '%1'").arg(id));
+        differs =
+            same(QString("SELECT new_value FROM audit_trail WHERE action = 'update' AND record_id = '%1'").arg(id));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
     // ...and a delete, whose trail keeps what went.
     RecordWrites writes("annuaires", 1, "cmartel");
     QList<int> missing;
     QCOMPARE(writes.remove({id}, &missing), RecordWrites::Outcome::Done);
-    const QString differs =
-        same(QString("SELECT old_value FROM audit_trail WHERE action = 'delete' AND field_name = 'ville' AND record_id = '%1'")
-                 .arg(id));
+    const QString differs = same(
+        QString(
+            "SELECT old_value FROM audit_trail WHERE action = 'delete' AND field_name = 'ville' AND record_id = '%1'")
+            .arg(id));
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.report()));
 
@@ -231,11 +238,12 @@ void TestValuesAsData::aNulIsRefusedWithItsField()
     QString said;
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     if (postgresql) {
-        script.then("the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
-                    [&said](QWidget *w) {
-                        said = qobject_cast<QMessageBox *>(w)->informativeText();
-                        ModalScript::close(w);
-                    });
+        script.then(
+            "the refusal", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+            [&said](QWidget *w) {
+                said = qobject_cast<QMessageBox *>(w)->informativeText();
+                ModalScript::close(w);
+            });
     }
     // PostgreSQL holds no NUL in a text; the other engines keep it as typed.
     QCOMPARE(form.save(), !postgresql);
@@ -244,7 +252,8 @@ void TestValuesAsData::aNulIsRefusedWithItsField()
         QVERIFY2(said.contains(QString::fromUtf8("« nom »")) && said.contains("U+0000"), qPrintable(said));
         QCOMPARE(TestDatabase::scalar("SELECT COUNT(*) FROM annuaires").toInt(), 0);
     } else {
-        QCOMPARE(TestDatabase::scalar(QString("SELECT nom FROM annuaires WHERE id = %1").arg(form.record().value("id").toInt()))
+        QCOMPARE(TestDatabase::scalar(
+                     QString("SELECT nom FROM annuaires WHERE id = %1").arg(form.record().value("id").toInt()))
                      .toString(),
                  value);
     }

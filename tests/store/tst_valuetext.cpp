@@ -63,44 +63,63 @@ void TestValueText::eachUseReadsTheDriversValues_data()
     QTest::addColumn<QDate>("day"); // the day it names; invalid: none
 
     const QDate noDay;
-    QTest::newRow("a day") << QVariant(leapDay) << "2024-02-29" << "2024-02-29" << "2024-02-29" << false << leapDay;
+    QTest::newRow("a day") << QVariant(leapDay) << "2024-02-29"
+                           << "2024-02-29"
+                           << "2024-02-29" << false << leapDay;
     // A form's dates are days; the trail and the CSV keep the time.
-    QTest::newRow("a day and time") << QVariant(morning) << "2024-02-29" << "2024-02-29T10:42:05"
+    QTest::newRow("a day and time") << QVariant(morning) << "2024-02-29"
+                                    << "2024-02-29T10:42:05"
                                     << "2024-02-29T10:42:05" << false << leapDay;
-    QTest::newRow("a day and time in UTC")
-        << QVariant(QDateTime(leapDay, QTime(10, 42, 5), Qt::UTC)) << "2024-02-29"
-        << "2024-02-29T10:42:05Z" << "2024-02-29T10:42:05Z" << false << leapDay;
+    QTest::newRow("a day and time in UTC") << QVariant(QDateTime(leapDay, QTime(10, 42, 5), Qt::UTC)) << "2024-02-29"
+                                           << "2024-02-29T10:42:05Z"
+                                           << "2024-02-29T10:42:05Z" << false << leapDay;
     // Its own day, not the local one: here it is the next day already.
-    QTest::newRow("late in a day in UTC")
-        << QVariant(QDateTime(leapDay, QTime(23, 30), Qt::UTC)) << "2024-02-29" << "2024-02-29T23:30:00Z"
-        << "2024-02-29T23:30:00Z" << false << leapDay;
-    QTest::newRow("a day at midnight") << QVariant(leapDay.startOfDay()) << "2024-02-29" << "2024-02-29T00:00:00"
+    QTest::newRow("late in a day in UTC") << QVariant(QDateTime(leapDay, QTime(23, 30), Qt::UTC)) << "2024-02-29"
+                                          << "2024-02-29T23:30:00Z"
+                                          << "2024-02-29T23:30:00Z" << false << leapDay;
+    QTest::newRow("a day at midnight") << QVariant(leapDay.startOfDay()) << "2024-02-29"
+                                       << "2024-02-29T00:00:00"
                                        << "2024-02-29T00:00:00" << false << leapDay;
     // No column of the schema holds one: the form and the trail have QVariant's text.
-    QTest::newRow("a time of day") << QVariant(QTime(10, 42, 5)) << "10:42:05.000" << "10:42:05.000" << "10:42:05"
-                                   << false << noDay;
+    QTest::newRow("a time of day") << QVariant(QTime(10, 42, 5)) << "10:42:05.000"
+                                   << "10:42:05.000"
+                                   << "10:42:05" << false << noDay;
     // SQLite's text is text to every use; its day is the day it starts with.
-    QTest::newRow("SQLite's day") << QVariant("2024-02-29") << "2024-02-29" << "2024-02-29" << "2024-02-29" << true
-                                  << leapDay;
+    QTest::newRow("SQLite's day") << QVariant("2024-02-29") << "2024-02-29"
+                                  << "2024-02-29"
+                                  << "2024-02-29" << true << leapDay;
     QTest::newRow("SQLite's time") << QVariant("2024-02-29 10:42:05.123") << "2024-02-29 10:42:05.123"
-                                   << "2024-02-29 10:42:05.123" << "2024-02-29 10:42:05.123" << true << leapDay;
-    QTest::newRow("an int") << QVariant(42) << "42" << "42" << "42" << false << noDay;
-    QTest::newRow("a negative double") << QVariant(-12.5) << "-12.5" << "-12.5" << "-12.5" << false << noDay;
+                                   << "2024-02-29 10:42:05.123"
+                                   << "2024-02-29 10:42:05.123" << true << leapDay;
+    QTest::newRow("an int") << QVariant(42) << "42"
+                            << "42"
+                            << "42" << false << noDay;
+    QTest::newRow("a negative double") << QVariant(-12.5) << "-12.5"
+                                       << "-12.5"
+                                       << "-12.5" << false << noDay;
     QTest::newRow("a long long") << QVariant(Q_INT64_C(9007199254740993)) << "9007199254740993"
-                                 << "9007199254740993" << "9007199254740993" << false << noDay;
-    QTest::newRow("an unsigned int") << QVariant(4000000000U) << "4000000000" << "4000000000" << "4000000000"
-                                     << false << noDay;
+                                 << "9007199254740993"
+                                 << "9007199254740993" << false << noDay;
+    QTest::newRow("an unsigned int") << QVariant(4000000000U) << "4000000000"
+                                     << "4000000000"
+                                     << "4000000000" << false << noDay;
     // The database's integer to the form and the trail, the list's word to the CSV.
-    QTest::newRow("true") << QVariant(true) << "1" << "1" << "true" << true << noDay;
-    QTest::newRow("false") << QVariant(false) << "0" << "0" << "false" << true << noDay;
-    QTest::newRow("a text") << QVariant("=SOMME(A1)") << "=SOMME(A1)" << "=SOMME(A1)" << "=SOMME(A1)" << true
-                            << noDay;
-    QTest::newRow("an empty text") << QVariant(QString("")) << "" << "" << "" << true << noDay;
+    QTest::newRow("true") << QVariant(true) << "1"
+                          << "1"
+                          << "true" << true << noDay;
+    QTest::newRow("false") << QVariant(false) << "0"
+                           << "0"
+                           << "false" << true << noDay;
+    QTest::newRow("a text") << QVariant("=SOMME(A1)") << "=SOMME(A1)"
+                            << "=SOMME(A1)"
+                            << "=SOMME(A1)" << true << noDay;
+    QTest::newRow("an empty text") << QVariant(QString("")) << ""
+                                   << ""
+                                   << "" << true << noDay;
     QTest::newRow("null") << QVariant() << "" << none << "" << false << noDay;
     QTest::newRow("a null day") << QVariant(QMetaType::fromType<QDate>()) << "" << none << "" << false << noDay;
     QTest::newRow("a null text") << QVariant(QMetaType::fromType<QString>()) << "" << none << "" << false << noDay;
-    QTest::newRow("a null number") << QVariant(QMetaType::fromType<qlonglong>()) << "" << none << "" << false
-                                   << noDay;
+    QTest::newRow("a null number") << QVariant(QMetaType::fromType<qlonglong>()) << "" << none << "" << false << noDay;
 }
 
 void TestValueText::eachUseReadsTheDriversValues()
@@ -164,7 +183,7 @@ void TestValueText::sortKeysReadMoments()
 void TestValueText::aTextDateReadsAsItsDay_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("day");   // the day it starts with
+    QTest::addColumn<QDate>("day");  // the day it starts with
     QTest::addColumn<bool>("alone"); // a list shows it as that day
 
     QTest::newRow("a day") << "2024-02-29" << leapDay << true;
@@ -222,9 +241,12 @@ void TestValueText::aStoredDayReadsAlikeOnEveryEngine_data()
     QTest::addColumn<QString>("text");   // every use's text of what the driver gives back
     QTest::addColumn<QDate>("day");      // invalid: none
 
-    QTest::newRow("a leap day") << "'2024-02-29'" << "2024-02-29" << leapDay;
-    QTest::newRow("a year's first day") << "'2025-01-01'" << "2025-01-01" << QDate(2025, 1, 1);
-    QTest::newRow("none") << "NULL" << "" << QDate();
+    QTest::newRow("a leap day") << "'2024-02-29'"
+                                << "2024-02-29" << leapDay;
+    QTest::newRow("a year's first day") << "'2025-01-01'"
+                                        << "2025-01-01" << QDate(2025, 1, 1);
+    QTest::newRow("none") << "NULL"
+                          << "" << QDate();
 }
 
 void TestValueText::aStoredDayReadsAlikeOnEveryEngine()
@@ -233,9 +255,9 @@ void TestValueText::aStoredDayReadsAlikeOnEveryEngine()
     QFETCH(QString, text);
     QFETCH(QDate, day);
     QVERIFY2(database.clear(), qPrintable(database.lastError()));
-    QVERIFY2(database.exec("INSERT INTO protocoles (id, nom, date_debut_inclusion) VALUES (1, 'ONCO-1', " + stored
-                           + ")"),
-             qPrintable(database.lastError()));
+    QVERIFY2(
+        database.exec("INSERT INTO protocoles (id, nom, date_debut_inclusion) VALUES (1, 'ONCO-1', " + stored + ")"),
+        qPrintable(database.lastError()));
     // A QDate from the servers, the text it keeps from SQLite.
     const QVariant value = TestDatabase::scalar("SELECT date_debut_inclusion FROM protocoles WHERE id = 1");
     QCOMPARE(ValueText::comparisonText(value), text);
@@ -261,14 +283,15 @@ void TestValueText::theTrailsTimeReadsAsUtcOnEveryEngine()
     CurrentUser::set(CurrentUser::fallbackId, QString());
     // The server's own clock, kept as UTC wall time: read in this zone and
     // converted, it would be more than twelve hours off.
-    const QVariant value = TestDatabase::scalar("SELECT MAX(changed_at) FROM audit_trail WHERE table_name = 'protocoles'");
+    const QVariant value =
+        TestDatabase::scalar("SELECT MAX(changed_at) FROM audit_trail WHERE table_name = 'protocoles'");
     const QDateTime changed = ValueText::utcTime(value);
     QVERIFY2(changed.isValid(), qPrintable(value.toString()));
     QCOMPARE(changed.offsetFromUtc(), 0);
     QVERIFY2(qAbs(before.secsTo(changed)) < 3600,
-             qPrintable(QString("%1 read as %2, written at about %3")
-                            .arg(value.toString(), changed.toString(Qt::ISODateWithMs),
-                                 before.toString(Qt::ISODateWithMs))));
+             qPrintable(
+                 QString("%1 read as %2, written at about %3")
+                     .arg(value.toString(), changed.toString(Qt::ISODateWithMs), before.toString(Qt::ISODateWithMs))));
 }
 
 QTEST_GUILESS_MAIN(TestValueText)

@@ -1,22 +1,22 @@
 #include "browse/annuairetablewidget.h"
-#include "list/sqltablemodel.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
+#include "listwait.h"
 #include "peoplefixture.h"
-#include "sqlrows.h"
 #include "refusedinsert.h"
+#include "sqlrows.h"
+#include "store/currentuser.h"
+#include "store/sqlhelper.h"
 #include "store/valuetext.h"
 #include "study/audittrail.h"
-#include "store/sqlhelper.h"
-#include "listwait.h"
-#include "databasetest.h"
-#include "store/currentuser.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -44,16 +44,17 @@ QStringList rows(const QStringList &rows)
 // action|field|old|new|old state|new state|user|login, in the trail's order.
 QStringList auditRows(int recordId)
 {
-    return queryRows(QString("SELECT action, field_name, old_value, new_value, old_state, new_state, user_id, user_login "
-                        "FROM audit_trail WHERE table_name='annuaires' AND record_id='%1' ORDER BY id")
-                    .arg(recordId));
+    return queryRows(
+        QString("SELECT action, field_name, old_value, new_value, old_state, new_state, user_id, user_login "
+                "FROM audit_trail WHERE table_name='annuaires' AND record_id='%1' ORDER BY id")
+            .arg(recordId));
 }
 
 QStringList storedStates(int recordId)
 {
     QStringList states = queryRows(QString("SELECT field_name, state FROM fields WHERE table_name='annuaires' "
-                                      "AND field_id='%1'")
-                                  .arg(recordId));
+                                           "AND field_id='%1'")
+                                       .arg(recordId));
     states.sort();
     return states;
 }
@@ -62,8 +63,8 @@ QStringList storedStates(int recordId)
 QStringList everything()
 {
     QStringList all = queryRows("SELECT id, nom, ville FROM annuaires") + queryRows("SELECT * FROM fields")
-                      + queryRows("SELECT table_nom, table_id, utilisateur_id FROM table_monitors")
-                      + queryRows("SELECT COUNT(*) FROM audit_trail");
+        + queryRows("SELECT table_nom, table_id, utilisateur_id FROM table_monitors")
+        + queryRows("SELECT COUNT(*) FROM audit_trail");
     all.sort();
     return all;
 }
@@ -91,13 +92,14 @@ private:
 
 void TestAuditTrail::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (7, 'alice')",
-        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (7, 'alice')",
+                   "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+                   "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+                   "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
+               }));
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(7, "alice");
@@ -106,8 +108,9 @@ void TestAuditTrail::init()
 void TestAuditTrail::answerDeleteQuestion(ModalScript &script, const QString &kind)
 {
     if (kind == "delete")
-        script.then("the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
-                    [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        script.then(
+            "the question", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+            [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
 }
 
 // Each kind of write the program makes, as the user makes it.
@@ -163,8 +166,8 @@ void TestAuditTrail::everyWriteLeavesItsRows_data()
     QTest::newRow("update of one column") << 1 << QStringList{"update|ville|Lyon|Paris||"} << loaded;
     QTest::newRow("state change only") << 1 << QStringList{"state|ville|||0|1"} << QStringList{"nom|1", "ville|1"};
     // The validation was of the old value: it drops, and the trail says so.
-    QTest::newRow("value change of a valid field") << 1 << QStringList{"update|nom|Martel|Roux||", "state|nom|||1|0"}
-                                                   << QStringList{"nom|0", "ville|0"};
+    QTest::newRow("value change of a valid field")
+        << 1 << QStringList{"update|nom|Martel|Roux||", "state|nom|||1|0"} << QStringList{"nom|0", "ville|0"};
     QTest::newRow("value and state of a valid field")
         << 1 << QStringList{"update|nom|Martel|Roux||", "state|nom|||1|-1"} << QStringList{"nom|-1", "ville|0"};
     QTest::newRow("set not applicable") << 1 << QStringList{"state|ville|||0|2"} << QStringList{"nom|1", "ville|2"};
@@ -244,11 +247,13 @@ void TestAuditTrail::refusedTrailLeavesEverythingAsItWas()
         QVERIFY2(refused.isActive(), qPrintable(refused.lastError()));
         ModalScript script;
         answerDeleteQuestion(script, kind);
-        script.then("the failure", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); }, [&shown](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            shown = box->text() + "\n" + box->detailedText();
-            ModalScript::close(w);
-        });
+        script.then(
+            "the failure", [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+            [&shown](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                shown = box->text() + "\n" + box->detailedText();
+                ModalScript::close(w);
+            });
         if (kind == "untag") {
             // The fixture's tag is there already: write() would add it twice.
             People people;
@@ -288,8 +293,8 @@ void TestAuditTrail::teamAccountNeedsNoRightOnTheTrail()
     for (const char *kind : {"insert", "value change of a valid field", "state change only", "tag", "delete"})
         write(kind);
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
-    const QStringList actions{"insert", "state", "state", "update", "state", "state", "tag",
-                              "delete", "delete", "state", "state", "untag"};
+    const QStringList actions{"insert", "state",  "state",  "update", "state", "state",
+                              "tag",    "delete", "delete", "state",  "state", "untag"};
     QCOMPARE(queryRows("SELECT action FROM audit_trail ORDER BY id"), actions);
 
     // It writes no row of the trail itself, nor changes one.

@@ -1,10 +1,10 @@
+#include "databasetest.h"
 #include "lockgroup.h"
 #include "serveraccount.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
 #include "study/fieldquestions.h"
 #include "study/recordreviews.h"
-#include "databasetest.h"
 
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -19,7 +19,13 @@ using Action = FieldQuestions::Action;
 using Outcome = FieldQuestions::Outcome;
 
 // Where the field's question stands before the step: how to get there.
-enum class Start { None, Open, Answered, ClosedCorrected, ClosedValidated };
+enum class Start {
+    None,
+    Open,
+    Answered,
+    ClosedCorrected,
+    ClosedValidated
+};
 
 QList<Action> stepsTo(Start start)
 {
@@ -83,18 +89,18 @@ private slots:
 
 private:
     Outcome act(Action action, const QString &text = "texte", const QString &field = "numero");
-
 };
 
 void TestFieldQuestions::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
-        "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
-        "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
-        "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
-        "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'mdurand')",
+                   "INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')",
+                   "INSERT INTO etablissements (id, nom) VALUES (1, 'CHU de Valbreuse')",
+                   "INSERT INTO centres (id, numero, protocole_id, etablissement_id) VALUES (1, 'C-01', 1, 1)",
+                   "INSERT INTO patients (id, centre_id, numero) VALUES (1, 1, 'P-001')",
+               }));
     QString error;
     QVERIFY2(joinLockGroup(database, &error), qPrintable(error));
     // The fixture's own rows are no part of what the tests look at.
@@ -114,7 +120,7 @@ void TestFieldQuestions::stepsFollowTheirRule_data()
     QTest::addColumn<QVariant>("stateBefore"); // null: none stored
     QTest::addColumn<Action>("action");
     QTest::addColumn<bool>("done");
-    QTest::addColumn<int>("status");    // of the field's newest question after it
+    QTest::addColumn<int>("status");     // of the field's newest question after it
     QTest::addColumn<QVariant>("state"); // of the field after it
     // The step's row on the field, then the state's when it changes; none
     // for a refusal.
@@ -125,8 +131,10 @@ void TestFieldQuestions::stepsFollowTheirRule_data()
                                       << QStringList{"question|numero|texte||", "state|numero||1|-1"};
     QTest::newRow("ask, no state stored") << Start::None << none << Action::Ask << true << 0 << QVariant(-1)
                                           << QStringList{"question|numero|texte||", "state|numero|||-1"};
-    QTest::newRow("ask, already open") << Start::Open << none << Action::Ask << false << 0 << QVariant(-1) << QStringList();
-    QTest::newRow("ask, answered") << Start::Answered << none << Action::Ask << false << 1 << QVariant(-1) << QStringList();
+    QTest::newRow("ask, already open") << Start::Open << none << Action::Ask << false << 0 << QVariant(-1)
+                                       << QStringList();
+    QTest::newRow("ask, answered") << Start::Answered << none << Action::Ask << false << 1 << QVariant(-1)
+                                   << QStringList();
     QTest::newRow("ask again, closed") << Start::ClosedCorrected << none << Action::Ask << true << 0 << QVariant(-1)
                                        << QStringList{"question|numero|texte||", "state|numero||0|-1"};
     QTest::newRow("answer, open") << Start::Open << none << Action::Answer << true << 1 << QVariant(-1)
@@ -137,17 +145,20 @@ void TestFieldQuestions::stepsFollowTheirRule_data()
                                     << QStringList();
     QTest::newRow("answer, no question") << Start::None << QVariant(1) << Action::Answer << false << -1 << QVariant(1)
                                          << QStringList();
-    QTest::newRow("close corrected, open") << Start::Open << none << Action::CloseCorrected << true << 2
-                                           << QVariant(0) << QStringList{"close|numero|texte||", "state|numero||-1|0"};
-    QTest::newRow("close corrected, answered") << Start::Answered << none << Action::CloseCorrected << true << 2
-                                               << QVariant(0) << QStringList{"close|numero|texte||", "state|numero||-1|0"};
-    QTest::newRow("close validated, answered") << Start::Answered << none << Action::CloseValidated << true << 2
-                                               << QVariant(1) << QStringList{"close|numero|texte||", "state|numero||-1|1"};
+    QTest::newRow("close corrected, open") << Start::Open << none << Action::CloseCorrected << true << 2 << QVariant(0)
+                                           << QStringList{"close|numero|texte||", "state|numero||-1|0"};
+    QTest::newRow("close corrected, answered")
+        << Start::Answered << none << Action::CloseCorrected << true << 2 << QVariant(0)
+        << QStringList{"close|numero|texte||", "state|numero||-1|0"};
+    QTest::newRow("close validated, answered")
+        << Start::Answered << none << Action::CloseValidated << true << 2 << QVariant(1)
+        << QStringList{"close|numero|texte||", "state|numero||-1|1"};
     QTest::newRow("close, closed") << Start::ClosedCorrected << none << Action::CloseValidated << false << 2
                                    << QVariant(0) << QStringList();
     QTest::newRow("reopen, closed") << Start::ClosedValidated << none << Action::Reopen << true << 0 << QVariant(-1)
                                     << QStringList{"reopen|numero|texte||", "state|numero||1|-1"};
-    QTest::newRow("reopen, open") << Start::Open << none << Action::Reopen << false << 0 << QVariant(-1) << QStringList();
+    QTest::newRow("reopen, open") << Start::Open << none << Action::Reopen << false << 0 << QVariant(-1)
+                                  << QStringList();
 }
 
 void TestFieldQuestions::stepsFollowTheirRule()
@@ -207,22 +218,23 @@ void TestFieldQuestions::aFieldInQuestionUnverifiesItsRecord()
     QSqlError error;
     QVERIFY(RecordReviews::read(QSqlDatabase::database(), "patients", 1, &review, &error));
     QVERIFY(!review.verified());
-    QCOMPARE(trail().mid(trail().size() - 3), (QStringList{"question|numero|texte||", "state|numero||1|-1", "unverify||||"}));
+    QCOMPARE(trail().mid(trail().size() - 3),
+             (QStringList{"question|numero|texte||", "state|numero||1|-1", "unverify||||"}));
     QCOMPARE(count("SELECT COUNT(*) FROM record_reviews"), 0LL);
 }
 
 void TestFieldQuestions::reviewsFollowTheirRules_data()
 {
-    QTest::addColumn<QStringList>("before");   // steps taken first: ask, close, verify, lock
-    QTest::addColumn<QString>("step");         // verify, lock, unlock, "unlock:" + reason, ask
+    QTest::addColumn<QStringList>("before"); // steps taken first: ask, close, verify, lock
+    QTest::addColumn<QString>("step");       // verify, lock, unlock, "unlock:" + reason, ask
     QTest::addColumn<bool>("done");
     QTest::addColumn<bool>("locked");   // after it
     QTest::addColumn<bool>("verified"); // after it
 
     QTest::newRow("verify, all valid") << QStringList() << "verify" << true << false << true;
     QTest::newRow("verify, a field not valid") << QStringList{"invalid"} << "verify" << false << false << false;
-    QTest::newRow("verify, a field not applicable") << QStringList{"not applicable"} << "verify" << true << false
-                                                    << true;
+    QTest::newRow("verify, a field not applicable")
+        << QStringList{"not applicable"} << "verify" << true << false << true;
     // A state another version stores is to do here.
     QTest::newRow("verify, a state not known") << QStringList{"unknown"} << "verify" << false << false << false;
     QTest::newRow("verify, a question open") << QStringList{"ask"} << "verify" << false << false << false;
@@ -231,8 +243,8 @@ void TestFieldQuestions::reviewsFollowTheirRules_data()
     QTest::newRow("lock, a question open") << QStringList{"ask"} << "lock" << false << false << false;
     QTest::newRow("lock, locked") << QStringList{"lock"} << "lock" << false << true << false;
     QTest::newRow("unlock without a reason") << QStringList{"lock"} << "unlock:" << false << true << false;
-    QTest::newRow("unlock without a reason, verified") << QStringList{"verify", "lock"} << "unlock:  " << false << true
-                                                       << true;
+    QTest::newRow("unlock without a reason, verified")
+        << QStringList{"verify", "lock"} << "unlock:  " << false << true << true;
     QTest::newRow("unlock") << QStringList{"verify", "lock"} << "unlock:erreur de saisie" << true << false << true;
     QTest::newRow("unlock, not locked") << QStringList() << "unlock:rien" << false << false << false;
     QTest::newRow("question on a locked record") << QStringList{"lock"} << "ask" << false << true << false;
@@ -249,10 +261,10 @@ void TestFieldQuestions::reviewsFollowTheirRules()
 
     QVERIFY(database.exec(QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES "
                                   "('patients', 'numero', '1', 1), ('patients', 'centre_id', '1', %1)")
-                              .arg(before.contains("invalid")          ? 0
-                                   : before.contains("not applicable") ? 2
-                                   : before.contains("unknown")        ? 9
-                                                                       : 1)));
+                              .arg(before.contains("invalid")              ? 0
+                                       : before.contains("not applicable") ? 2
+                                       : before.contains("unknown")        ? 9
+                                                                           : 1)));
     const QMap<QString, QString> fields{{"numero", "n°"}, {"centre_id", "centre"}};
     // The review as the step said it found it.
     RecordReviews::Review found;
@@ -260,8 +272,9 @@ void TestFieldQuestions::reviewsFollowTheirRules()
         if (what == "ask" || what == "close") {
             FieldQuestions questions("patients", 1, "mdurand");
             // Closed as validated: the field is valid again.
-            const Outcome outcome = what == "ask" ? questions.act(Action::Ask, 1, "centre_id", "centre", "texte")
-                                                  : questions.act(Action::CloseValidated, 1, "centre_id", "centre", "vu");
+            const Outcome outcome = what == "ask"
+                ? questions.act(Action::Ask, 1, "centre_id", "centre", "texte")
+                : questions.act(Action::CloseValidated, 1, "centre_id", "centre", "vu");
             found = questions.review();
             return outcome == Outcome::Done;
         }
@@ -377,7 +390,8 @@ void TestFieldQuestions::onlyTheLockGroupLocks()
 {
     // A team member outside the group: every right on the data, no lock.
     QMap<QString, QString> grants;
-    for (const QString &table : QStringList{"patients", "fields", "record_reviews", "questions", "audit_trail", "cardine_settings"})
+    for (const QString &table :
+         QStringList{"patients", "fields", "record_reviews", "questions", "audit_trail", "cardine_settings"})
         grants.insert(table, "ALL PRIVILEGES");
     ServerAccount member(database.db(), database.databaseName(), "q", grants);
     QVERIFY2(member.isMade(), qPrintable(member.error()));

@@ -1,5 +1,5 @@
-#include "study/fieldrules.h"
 #include "store/schema.h"
+#include "study/fieldrules.h"
 
 #include <QDate>
 #include <QFile>
@@ -52,33 +52,47 @@ void TestFieldRules::eachRuleSaysWhatIsWrong_data()
     QTest::newRow("required, blank") << required << QVariant("  ") << QVariant() << toFill << "fr_FR";
     QTest::newRow("required, no choice") << required << QVariant(QMetaType::fromType<qlonglong>()) << QVariant()
                                          << toFill << "fr_FR";
-    QTest::newRow("required, given") << required << QVariant("P-001") << QVariant() << "" << "fr_FR";
-    QTest::newRow("required, choice 0 is a choice") << required << QVariant(0) << QVariant() << "" << "fr_FR";
+    QTest::newRow("required, given") << required << QVariant("P-001") << QVariant() << ""
+                                     << "fr_FR";
+    QTest::newRow("required, choice 0 is a choice") << required << QVariant(0) << QVariant() << ""
+                                                    << "fr_FR";
     QTest::newRow("negative") << notNegative << QVariant(-1) << QVariant() << QString::fromUtf8("négatif") << "fr_FR";
-    QTest::newRow("zero") << notNegative << QVariant(0) << QVariant() << "" << "fr_FR";
-    QTest::newRow("empty number") << notNegative << QVariant() << QVariant() << "" << "fr_FR";
+    QTest::newRow("zero") << notNegative << QVariant(0) << QVariant() << ""
+                          << "fr_FR";
+    QTest::newRow("empty number") << notNegative << QVariant() << QVariant() << ""
+                                  << "fr_FR";
     QTest::newRow("before") << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant(QDate(2026, 1, 2))
                             << QString::fromUtf8("ne peut pas précéder « other »") << "fr_FR";
-    QTest::newRow("same day") << notBefore << QVariant(QDate(2026, 1, 2)) << QVariant(QDate(2026, 1, 2)) << "" << "fr_FR";
+    QTest::newRow("same day") << notBefore << QVariant(QDate(2026, 1, 2)) << QVariant(QDate(2026, 1, 2)) << ""
+                              << "fr_FR";
     QTest::newRow("stored text before") << notBefore << QVariant("2026-01-01") << QVariant("2026-01-02")
                                         << QString::fromUtf8("précéder") << "fr_FR";
-    QTest::newRow("the other unset") << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant() << "" << "fr_FR";
-    QTest::newRow("not a date") << notBefore << QVariant("garbage") << QVariant(QDate(2026, 1, 2)) << "" << "fr_FR";
+    QTest::newRow("the other unset") << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant() << ""
+                                     << "fr_FR";
+    QTest::newRow("not a date") << notBefore << QVariant("garbage") << QVariant(QDate(2026, 1, 2)) << ""
+                                << "fr_FR";
     // The day the test takes as today: 2026-03-15.
     const int notAfterToday = int(FieldRule::Kind::NotAfterToday);
     const QString afterToday = QString::fromUtf8("ne peut pas être après aujourd'hui (15/03/2026)");
     QTest::newRow("tomorrow") << notAfterToday << QVariant(QDate(2026, 3, 16)) << QVariant() << afterToday << "fr_FR";
-    QTest::newRow("today") << notAfterToday << QVariant(QDate(2026, 3, 15)) << QVariant() << "" << "fr_FR";
-    QTest::newRow("yesterday") << notAfterToday << QVariant(QDate(2026, 3, 14)) << QVariant() << "" << "fr_FR";
-    QTest::newRow("stored text next year") << notAfterToday << QVariant("2027-01-01") << QVariant() << afterToday << "fr_FR";
-    QTest::newRow("no date yet") << notAfterToday << QVariant() << QVariant() << "" << "fr_FR";
-    QTest::newRow("text that is no date") << notAfterToday << QVariant("demain") << QVariant() << "" << "fr_FR";
+    QTest::newRow("today") << notAfterToday << QVariant(QDate(2026, 3, 15)) << QVariant() << ""
+                           << "fr_FR";
+    QTest::newRow("yesterday") << notAfterToday << QVariant(QDate(2026, 3, 14)) << QVariant() << ""
+                               << "fr_FR";
+    QTest::newRow("stored text next year")
+        << notAfterToday << QVariant("2027-01-01") << QVariant() << afterToday << "fr_FR";
+    QTest::newRow("no date yet") << notAfterToday << QVariant() << QVariant() << ""
+                                 << "fr_FR";
+    QTest::newRow("text that is no date") << notAfterToday << QVariant("demain") << QVariant() << ""
+                                          << "fr_FR";
     // An English desktop's short form has a year of two digits; the date
     // named is as its field shows it.
     QTest::newRow("before, on an English desktop")
-        << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant(QDate(2026, 1, 2)) << "(1/2/2026)" << "en_US";
+        << notBefore << QVariant(QDate(2026, 1, 1)) << QVariant(QDate(2026, 1, 2)) << "(1/2/2026)"
+        << "en_US";
     QTest::newRow("tomorrow, on an English desktop")
-        << notAfterToday << QVariant(QDate(2026, 3, 16)) << QVariant() << "(3/15/2026)" << "en_US";
+        << notAfterToday << QVariant(QDate(2026, 3, 16)) << QVariant() << "(3/15/2026)"
+        << "en_US";
 }
 
 void TestFieldRules::eachRuleSaysWhatIsWrong()
@@ -144,8 +158,9 @@ void TestFieldRules::theUserGuideShowsTheRulesAsDeclared()
     }
     QStringList declared;
     for (const FieldRule &rule : FieldRules::all())
-        declared << QString("%1.%2 %3%4").arg(rule.table, rule.column, kindName(rule.kind),
-                                            rule.other.isEmpty() ? QString() : " " + rule.other);
+        declared << QString("%1.%2 %3%4")
+                        .arg(rule.table, rule.column, kindName(rule.kind),
+                             rule.other.isEmpty() ? QString() : " " + rule.other);
     shown.sort();
     declared.sort();
     QCOMPARE(shown, declared);

@@ -100,13 +100,12 @@ void TestHomeItems::questionsWaitForWhoseStepItIs_data()
     QTest::addColumn<QStringList>("expected"); // oldest activity first
 
     QTest::newRow("the monitor: what she asked and was answered")
-        << 3 << "mroux"
-        << QStringList{"2 C-01 (ORVELIA) date_ouverture (libellé)", "7 n° 99 numero (libellé)"};
+        << 3 << "mroux" << QStringList{"2 C-01 (ORVELIA) date_ouverture (libellé)", "7 n° 99 numero (libellé)"};
     QTest::newRow("a centre's staff: what is open on her centre, not what she asked")
         << 2 << "cdurand"
         << QStringList{"1 001 (C-01) numero (libellé)", "8 ORVELIA nom (libellé)", "9 C-01 (ORVELIA) numero (libellé)"};
-    QTest::newRow("another centre's staff: his centre's only") << 4 << "bleroy"
-                                                               << QStringList{"6 C-02 (NEUROPAL) numero (libellé)"};
+    QTest::newRow("another centre's staff: his centre's only")
+        << 4 << "bleroy" << QStringList{"6 C-02 (NEUROPAL) numero (libellé)"};
     // The file's one user: whose row is no one's account, by login only.
     QTest::newRow("the local user, of no centre") << 1 << "local" << QStringList();
 }
@@ -127,23 +126,32 @@ void TestHomeItems::questionsWaitForWhoseStepItIs()
         "INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, asked_by, asked_login, "
         "asked_at, last_at) VALUES "
             // Open on Claire's patient, asked by Marc: Claire answers.
-            + questionRow(1, "patients", 1, "numero", open, "3", "mroux", 1) + ", "
+            + questionRow(1, "patients", 1, "numero", open, "3", "mroux", 1)
+            + ", "
             // Answered on Claire's centre: back to Marc.
-            + questionRow(2, "centres", 1, "date_ouverture", answered, "3", "mroux", 2) + ", "
+            + questionRow(2, "centres", 1, "date_ouverture", answered, "3", "mroux", 2)
+            + ", "
             // Closed: no one's.
-            + questionRow(3, "patients", 1, "numero", closed, "3", "mroux", 3) + ", "
+            + questionRow(3, "patients", 1, "numero", closed, "3", "mroux", 3)
+            + ", "
             // Open, asked by Claire on her own centre's staff: she waits.
-            + questionRow(4, "annuaires_centres", 1, "centre_id", open, "2", "cdurand", 4) + ", "
+            + questionRow(4, "annuaires_centres", 1, "centre_id", open, "2", "cdurand", 4)
+            + ", "
             // Open on a protocol: no site to answer it.
-            + questionRow(5, "protocoles", 1, "nom", open, "3", "mroux", 5) + ", "
+            + questionRow(5, "protocoles", 1, "nom", open, "3", "mroux", 5)
+            + ", "
             // Open on Bruno's centre.
-            + questionRow(6, "centres", 2, "numero", open, "3", "mroux", 6) + ", "
+            + questionRow(6, "centres", 2, "numero", open, "3", "mroux", 6)
+            + ", "
             // Answered on a patient deleted since: still Marc's to close.
-            + questionRow(7, "patients", 99, "numero", answered, "3", "mroux", 7) + ", "
+            + questionRow(7, "patients", 99, "numero", answered, "3", "mroux", 7)
+            + ", "
             // Answered, asked by Claire under her login alone.
-            + questionRow(8, "protocoles", 1, "nom", answered, "NULL", "cdurand", 8) + ", "
+            + questionRow(8, "protocoles", 1, "nom", answered, "NULL", "cdurand", 8)
+            + ", "
             // Reopened on Claire's centre: hers again; asked by no login.
-            + questionRow(9, "centres", 1, "numero", open, "3", QString(), 9) + ", "
+            + questionRow(9, "centres", 1, "numero", open, "3", QString(), 9)
+            + ", "
             // Asked under the file's row by another login: not the local user's.
             + questionRow(10, "etablissements", 1, "nom", answered, "1", "autre", 10),
     }));
@@ -182,9 +190,10 @@ void TestHomeItems::tasksAreTheFollowedRecordsWithFieldsLeft()
                     .arg(task.record.table, task.record.name)
                     .arg(task.errors)
                     .arg(task.todo);
-    QCOMPARE(rows, QStringList({QString::fromUtf8("centres C-01 (ORVELIA): 0 en erreur, 2 à faire"),
-                                QString::fromUtf8("etablissements CHU Sud: 1 en erreur, 1 à faire"),
-                                QString::fromUtf8("etablissements n° 42: 0 en erreur, 1 à faire")}));
+    QCOMPARE(rows,
+             QStringList({QString::fromUtf8("centres C-01 (ORVELIA): 0 en erreur, 2 à faire"),
+                          QString::fromUtf8("etablissements CHU Sud: 1 en erreur, 1 à faire"),
+                          QString::fromUtf8("etablissements n° 42: 0 en erreur, 1 à faire")}));
 }
 
 void TestHomeItems::lateCentresAreThoseBehindTheirPlan_data()
@@ -238,9 +247,9 @@ void TestHomeItems::lateCentresAreThoseBehindTheirPlan()
     QCOMPARE(rows, expected);
     // Each opens its own centre.
     for (const HomeItems::LateCentre &centre : items.lateCentres.rows)
-        QCOMPARE(TestDatabase::scalar(QString("SELECT numero FROM centres WHERE id = %1").arg(centre.record.id))
-                     .toString(),
-                 centre.record.name);
+        QCOMPARE(
+            TestDatabase::scalar(QString("SELECT numero FROM centres WHERE id = %1").arg(centre.record.id)).toString(),
+            centre.record.name);
 }
 
 void TestHomeItems::deadlinesComeFromTheRegistersOnly()
@@ -287,10 +296,14 @@ void TestHomeItems::aPartThatCannotBeReadLeavesTheOthers_data()
     QTest::addColumn<QString>("gone"); // a table renamed away, or the register failing
     QTest::addColumn<QString>("failed");
 
-    QTest::newRow("the tags") << "table_monitors" << "tasks";
-    QTest::newRow("the questions") << "questions" << "questions";
-    QTest::newRow("the centres") << "centres" << "lateCentres";
-    QTest::newRow("a register of deadlines") << "" << "deadlines";
+    QTest::newRow("the tags") << "table_monitors"
+                              << "tasks";
+    QTest::newRow("the questions") << "questions"
+                                   << "questions";
+    QTest::newRow("the centres") << "centres"
+                                 << "lateCentres";
+    QTest::newRow("a register of deadlines") << ""
+                                             << "deadlines";
 }
 
 void TestHomeItems::aPartThatCannotBeReadLeavesTheOthers()
@@ -303,7 +316,8 @@ void TestHomeItems::aPartThatCannotBeReadLeavesTheOthers()
         "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '1', 3)",
         "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '1', 0)",
         "INSERT INTO questions (id, table_name, record_id, field_name, field_label, status, asked_by, asked_login, "
-        "asked_at, last_at) VALUES " + questionRow(1, "annuaires", 7, "nom", 1, "3", "mroux", 1),
+        "asked_at, last_at) VALUES "
+            + questionRow(1, "annuaires", 7, "nom", 1, "3", "mroux", 1),
         "INSERT INTO protocoles (id, nom, nb_patient_cible, date_debut_inclusion, duree_inclusion) VALUES "
         "(1, 'ORVELIA', 4, '2026-01-01', 6)",
         "INSERT INTO centres (id, numero, protocole_id, date_ouverture, nb_patient_prevu) VALUES "
@@ -323,7 +337,8 @@ void TestHomeItems::aPartThatCannotBeReadLeavesTheOthers()
             database.exec(QString("ALTER TABLE %1_away RENAME TO %1").arg(gone));
     });
     if (!gone.isEmpty())
-        QVERIFY2(database.exec(QString("ALTER TABLE %1 RENAME TO %1_away").arg(gone)), qPrintable(database.lastError()));
+        QVERIFY2(database.exec(QString("ALTER TABLE %1 RENAME TO %1_away").arg(gone)),
+                 qPrintable(database.lastError()));
 
     const HomeItems::Items items = HomeItems::read(3, "mroux", QDate(2026, 7, 1), {register_});
     const QMap<QString, std::pair<bool, qsizetype>> parts{
@@ -338,10 +353,10 @@ void TestHomeItems::aPartThatCannotBeReadLeavesTheOthers()
         QCOMPARE(it.value().first, it.key() != failed);
         QCOMPARE(it.value().second, it.key() == failed ? 0 : 1);
     }
-    const QSqlError error = failed == "tasks"       ? items.tasks.error
-                            : failed == "questions" ? items.questions.error
-                            : failed == "deadlines" ? items.deadlines.error
-                                                    : items.lateCentres.error;
+    const QSqlError error = failed == "tasks" ? items.tasks.error
+        : failed == "questions"               ? items.questions.error
+        : failed == "deadlines"               ? items.deadlines.error
+                                              : items.lateCentres.error;
     QVERIFY(error.isValid());
     QVERIFY(!error.text().isEmpty());
 }

@@ -1,5 +1,5 @@
-#include "otheruser.h"
 #include "lockgroup.h"
+#include "otheruser.h"
 #include "sqlrows.h"
 #include "store/connectioncut.h"
 #include "store/connectionsetup.h"
@@ -85,10 +85,10 @@ QString endOnceItWaits(const QString &session, const ConnectionCut::Socket &cut)
             QSqlQuery query(db);
             // MariaDB's list of transactions lags behind (it may not show
             // a wait for seconds): a locking read that lasts is one waiting.
-            const QString waits =
-                postgresql ? "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'"
-                           : "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                             "WHERE ID = %1 AND INFO LIKE '%FOR UPDATE%' AND TIME_MS > 200";
+            const QString waits = postgresql
+                ? "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'"
+                : "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                  "WHERE ID = %1 AND INFO LIKE '%FOR UPDATE%' AND TIME_MS > 200";
             QElapsedTimer clock;
             clock.start();
             bool waiting = false;
@@ -164,7 +164,8 @@ void TestRecordDelete::init()
              "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '2', 1)",
              "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('etablissements', 'nom', '3', -1)",
              "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '2', 1)",
-             "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', 1)",
+             "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'etablissements', '2', "
+             "1)",
              "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'protocoles', '2', 1)",
          })
         QVERIFY2(database.exec(QString::fromUtf8(statement)), qPrintable(database.lastError()));
@@ -310,8 +311,8 @@ void TestRecordDelete::aRecordAnotherLockedStays()
 void TestRecordDelete::recordsAnotherDeletedMeanwhileAreSaid_data()
 {
     QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<int>("goneBefore"); // deleted by the other before the look; 0: none
-    QTest::addColumn<int>("goneAfter");  // deleted by the other after it, while the user is asked
+    QTest::addColumn<int>("goneBefore");  // deleted by the other before the look; 0: none
+    QTest::addColumn<int>("goneAfter");   // deleted by the other after it, while the user is asked
     QTest::addColumn<QList<int>>("left"); // what the look leaves to delete
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QList<int>>("missing");
@@ -445,8 +446,8 @@ void TestRecordDelete::aDeleteWhoseServerIsLostIsWholeOrNone()
 
     RecordDelete removal("etablissements", CurrentUser::id(), CurrentUser::login());
     QVERIFY(removal.find(ids));
-    const QString session = TestDatabase::scalar(postgresql ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()")
-                                .toString();
+    const QString session =
+        TestDatabase::scalar(postgresql ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()").toString();
     const ConnectionCut::Socket socket =
         cut ? ConnectionCut::socketOf(QSqlDatabase::database().driver()) : ConnectionCut::Socket();
     QVERIFY(!cut || socket.isValid());
@@ -466,9 +467,7 @@ void TestRecordDelete::aDeleteWhoseServerIsLostIsWholeOrNone()
         QVERIFY_SQL(hold, exec("SELECT pg_advisory_unlock(3701)"));
     const QString gone = postgresql ? "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1"
                                     : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1";
-    const auto sessionEnded = [&] {
-        return hold.exec(gone.arg(session)) && hold.next() && hold.value(0).toInt() == 0;
-    };
+    const auto sessionEnded = [&] { return hold.exec(gone.arg(session)) && hold.next() && hold.value(0).toInt() == 0; };
     QTRY_VERIFY_WITH_TIMEOUT(sessionEnded(), 20000);
     hold.finish();
 

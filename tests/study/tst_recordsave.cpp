@@ -163,7 +163,8 @@ void TestRecordSave::init()
             QVERIFY(query.exec(QString("CREATE ROLE IF NOT EXISTS %1").arg(group)));
             QVERIFY(query.exec(QString("GRANT %1 TO CURRENT_USER").arg(group)));
         }
-        QVERIFY(database.exec(QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)));
+        QVERIFY(database.exec(
+            QString("INSERT INTO cardine_settings (name, value) VALUES ('lock_group', '%1')").arg(group)));
     }
     CurrentUser::set(1, "cmartel");
 }
@@ -225,8 +226,8 @@ void TestRecordSave::aSaveMeetsWhatAnotherClientDid_data()
     QTest::addColumn<QVariantMap>("states");
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<Outcome>("outcome");
-    QTest::addColumn<QString>("stored");     // nom|ville after the save; empty: no row
-    QTest::addColumn<QString>("fields");     // the states after the save
+    QTest::addColumn<QString>("stored");        // nom|ville after the save; empty: no row
+    QTest::addColumn<QString>("fields");        // the states after the save
     QTest::addColumn<QStringList>("conflicts"); // name|loaded|theirs|mine
 
     const QVariantMap paris{{"ville", "Paris"}};
@@ -235,30 +236,32 @@ void TestRecordSave::aSaveMeetsWhatAnotherClientDid_data()
                            << "nom|1" << QStringList();
     // A value that changes takes its verification with it.
     QTest::newRow("saved with states") << QString() << QVariantMap{{"nom", "Martal"}} << QVariantMap{{"ville", -1}}
-                                       << false << Outcome::Saved << "Martal|Lyon" << "nom|0,ville|-1"
-                                       << QStringList();
-    QTest::newRow("another field changed meanwhile")
-        << "UPDATE annuaires SET nom = 'Roux' WHERE id = 1" << paris << QVariantMap() << false << Outcome::Saved
-        << "Roux|Paris" << "nom|1" << QStringList();
-    QTest::newRow("the same change made meanwhile")
-        << "UPDATE annuaires SET ville = 'Paris' WHERE id = 1" << paris << QVariantMap() << false << Outcome::Saved
-        << "Martel|Paris" << "nom|1" << QStringList();
-    QTest::newRow("the field changed meanwhile") << changeVille << paris << QVariantMap() << false << Outcome::Conflict
-                                                 << "Martel|Nice" << "nom|1" << QStringList{"ville|Lyon|Nice|Paris"};
-    QTest::newRow("the field changed meanwhile, mine kept") << changeVille << paris << QVariantMap() << true
-                                                            << Outcome::Saved << "Martel|Paris" << "nom|1"
-                                                            << QStringList();
+                                       << false << Outcome::Saved << "Martal|Lyon"
+                                       << "nom|0,ville|-1" << QStringList();
+    QTest::newRow("another field changed meanwhile") << "UPDATE annuaires SET nom = 'Roux' WHERE id = 1" << paris
+                                                     << QVariantMap() << false << Outcome::Saved << "Roux|Paris"
+                                                     << "nom|1" << QStringList();
+    QTest::newRow("the same change made meanwhile") << "UPDATE annuaires SET ville = 'Paris' WHERE id = 1" << paris
+                                                    << QVariantMap() << false << Outcome::Saved << "Martel|Paris"
+                                                    << "nom|1" << QStringList();
+    QTest::newRow("the field changed meanwhile")
+        << changeVille << paris << QVariantMap() << false << Outcome::Conflict << "Martel|Nice"
+        << "nom|1" << QStringList{"ville|Lyon|Nice|Paris"};
+    QTest::newRow("the field changed meanwhile, mine kept")
+        << changeVille << paris << QVariantMap() << true << Outcome::Saved << "Martel|Paris"
+        << "nom|1" << QStringList();
     QTest::newRow("the state changed meanwhile")
         << "UPDATE fields SET state = 0 WHERE table_name = 'annuaires' AND field_id = '1' AND field_name = 'nom'"
-        << QVariantMap() << QVariantMap{{"nom", -1}} << false << Outcome::Conflict << "Martel|Lyon" << "nom|0"
-        << QStringList{"nom#state|1|0|-1"};
+        << QVariantMap() << QVariantMap{{"nom", -1}} << false << Outcome::Conflict << "Martel|Lyon"
+        << "nom|0" << QStringList{"nom#state|1|0|-1"};
     QTest::newRow("locked meanwhile") << "lock" << paris << QVariantMap() << false << Outcome::Locked << "Martel|Lyon"
                                       << "nom|1" << QStringList();
     QTest::newRow("deleted meanwhile") << "delete" << paris << QVariantMap() << false << Outcome::Gone << QString()
                                        << QString() << QStringList{"ville|Lyon||Paris"};
     // The value and its state land together or not at all.
     QTest::newRow("a state refused") << "refuse" << paris << QVariantMap{{"ville", 1}} << false << Outcome::Refused
-                                     << "Martel|Lyon" << "nom|1" << QStringList();
+                                     << "Martel|Lyon"
+                                     << "nom|1" << QStringList();
 }
 
 void TestRecordSave::aSaveMeetsWhatAnotherClientDid()
@@ -364,13 +367,17 @@ void TestRecordSave::aCutStepLandedWhenItsMarkIsThere_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("taken"); // what this client's step did: nothing when empty
 
-    QTest::newRow("verify, taken") << "verify" << "verify";
+    QTest::newRow("verify, taken") << "verify"
+                                   << "verify";
     QTest::newRow("verify, not taken") << "verify" << QString();
-    QTest::newRow("lock, taken") << "lock" << "lock";
+    QTest::newRow("lock, taken") << "lock"
+                                 << "lock";
     QTest::newRow("lock, not taken") << "lock" << QString();
-    QTest::newRow("question, asked") << "ask" << "Pourquoi ?";
+    QTest::newRow("question, asked") << "ask"
+                                     << "Pourquoi ?";
     QTest::newRow("question, not asked") << "ask" << QString();
-    QTest::newRow("question, another asked") << "ask" << "Autre chose ?";
+    QTest::newRow("question, another asked") << "ask"
+                                             << "Autre chose ?";
 }
 
 void TestRecordSave::aCutStepLandedWhenItsMarkIsThere()

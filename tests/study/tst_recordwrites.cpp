@@ -1,19 +1,19 @@
 #include "browse/annuairetablewidget.h"
-#include "list/sqltablemodel.h"
+#include "databasetest.h"
 #include "fields/fieldlistwidget.h"
 #include "fields/saveconflictdialog.h"
 #include "fields/stringfieldwidget.h"
 #include "guitest.h"
+#include "list/sqltablemodel.h"
 #include "listwait.h"
 #include "otheruser.h"
 #include "peoplefixture.h"
 #include "sqlrows.h"
-#include "study/audittrail.h"
-#include "store/recordids.h"
-#include "study/recordwrites.h"
-#include "store/sqlhelper.h"
-#include "databasetest.h"
 #include "store/currentuser.h"
+#include "store/recordids.h"
+#include "store/sqlhelper.h"
+#include "study/audittrail.h"
+#include "study/recordwrites.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -29,20 +29,20 @@ namespace {
 QStringList trail()
 {
     return queryRows("SELECT table_name, record_id, action, field_name, old_value, new_value, old_state, new_state, "
-                "user_id FROM audit_trail ORDER BY id");
+                     "user_id FROM audit_trail ORDER BY id");
 }
 
 QStringList trailOf(int id)
 {
     return queryRows(QString("SELECT action, field_name, old_value, new_value, old_state, new_state FROM audit_trail "
-                        "WHERE table_name='annuaires' AND record_id='%1' ORDER BY id")
-                    .arg(id));
+                             "WHERE table_name='annuaires' AND record_id='%1' ORDER BY id")
+                         .arg(id));
 }
 
 QStringList tagsOf(int id)
 {
-    return queryRows(QString("SELECT utilisateur_id FROM table_monitors WHERE table_nom='annuaires' AND table_id='%1'")
-                    .arg(id));
+    return queryRows(
+        QString("SELECT utilisateur_id FROM table_monitors WHERE table_nom='annuaires' AND table_id='%1'").arg(id));
 }
 
 int addPerson(const QString &name)
@@ -95,8 +95,9 @@ void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen()
     QSqlQuery holder(TestDatabase::openOther("holder"));
     QVERIFY_SQL(holder, exec(TestDatabase::driver() == "QPSQL" ? "BEGIN" : "START TRANSACTION"));
     QVERIFY_SQL(holder, exec("SELECT id FROM annuaires WHERE id = 2 FOR UPDATE"));
-    QVERIFY_SQL(holder, exec("INSERT INTO fields (table_name, field_name, field_id, state) "
-                             "VALUES ('annuaires', 'ville', '2', 1)"));
+    QVERIFY_SQL(holder,
+                exec("INSERT INTO fields (table_name, field_name, field_id, state) "
+                     "VALUES ('annuaires', 'ville', '2', 1)"));
     QTimer::singleShot(400, [&holder] { holder.exec("COMMIT"); });
 
     ModalScript script;
@@ -114,15 +115,16 @@ void TestRecordWrites::aStateStoredWhileTheSaveWaitsIsSeen()
 
 void TestRecordWrites::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (2, 'alice')",
-        "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
-        "INSERT INTO annuaires (id, nom, ville) VALUES (2, 'Roux', 'Paris')",
-        "INSERT INTO annuaires (id, nom, ville) VALUES (3, 'Blanc', 'Nice')",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
-        "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'cmartel')",
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (2, 'alice')",
+                   "INSERT INTO annuaires (id, nom, ville) VALUES (1, 'Martel', 'Lyon')",
+                   "INSERT INTO annuaires (id, nom, ville) VALUES (2, 'Roux', 'Paris')",
+                   "INSERT INTO annuaires (id, nom, ville) VALUES (3, 'Blanc', 'Nice')",
+                   "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'nom', '1', 1)",
+                   "INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('annuaires', 'ville', '1', 0)",
+               }));
     // The fixture's own rows are no part of what the tests look at.
     QVERIFY2(database.exec("DELETE FROM audit_trail"), qPrintable(database.lastError()));
     CurrentUser::set(1, "cmartel");
@@ -255,8 +257,9 @@ void TestRecordWrites::writesOnARecordDeletedMeanwhileWriteNothing()
             people.remRecord();
     }
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
-    QVERIFY2(said.contains(write == "save" ? "supprimé cet enregistrement" : "« Roux » a été supprimé par un autre "
-                                                                              "utilisateur"),
+    QVERIFY2(said.contains(write == "save" ? "supprimé cet enregistrement"
+                                           : "« Roux » a été supprimé par un autre "
+                                             "utilisateur"),
              qPrintable(said));
     QCOMPARE(trail(), before);
     QCOMPARE(tagsOf(2), QStringList());
@@ -307,8 +310,9 @@ void TestRecordWrites::deleteKeepsWhatTheRecordHeldWhenItWent()
     // The delete's rows come in the order the engine finds them.
     QStringList written = trailOf(1);
     std::sort(written.begin() + 2, written.end());
-    QCOMPARE(written, QStringList({"update|ville|Lyon|Grenoble||", "state|ville|||0|-1", "delete|nom|Martel|||",
-                                   "delete|ville|Grenoble|||", "state|nom|||1|", "state|ville|||-1|"}));
+    QCOMPARE(written,
+             QStringList({"update|ville|Lyon|Grenoble||", "state|ville|||0|-1", "delete|nom|Martel|||",
+                          "delete|ville|Grenoble|||", "state|nom|||1|", "state|ville|||-1|"}));
 }
 
 void TestRecordWrites::theSameChangeByTwoUsersIsNoConflict()
@@ -328,8 +332,9 @@ void TestRecordWrites::theSameChangeByTwoUsersIsNoConflict()
     ModalScript script;
     QVERIFY(form.save());
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
-    QCOMPARE(trailOf(1), QStringList({"update|ville|Lyon|Paris||", "state|ville|||0|1", "update|nom|Martel|Martel-Roux||",
-                                      "state|nom|||1|0"}));
+    QCOMPARE(trailOf(1),
+             QStringList({"update|ville|Lyon|Paris||", "state|ville|||0|1", "update|nom|Martel|Martel-Roux||",
+                          "state|nom|||1|0"}));
     QCOMPARE(queryRows("SELECT nom, ville FROM annuaires WHERE id=1"), QStringList{"Martel-Roux|Paris"});
 }
 
@@ -342,18 +347,40 @@ void TestRecordWrites::trailReplaysToTheTables()
     // Two desktops taking turns: new records, edits of the same ones (a
     // conflict the second one backs out of), states, tags, deletes.
     const QList<QPair<OtherUser *, QString>> script = {
-        {&a, "open annuaires new nom,ville,prenom"}, {&a, "set nom Martel"}, {&a, "set ville Lyon"},
-        {&a, "state nom 1"}, {&a, "save"},
-        {&b, "open annuaires new nom,ville"}, {&b, "set nom Roux"}, {&b, "save"},
-        {&b, "open annuaires new nom"}, {&b, "set nom Blanc"}, {&b, "state nom -1"}, {&b, "save"},
-        {&a, "open annuaires 2 nom,ville"}, {&b, "open annuaires 2 nom,ville"},
-        {&a, "set ville Paris"}, {&a, "state ville 1"}, {&a, "save"},
-        {&b, "set ville Nantes"}, {&b, "save"},
-        {&b, "tag annuaires 1"}, {&a, "tag annuaires 2"}, {&a, "tag annuaires 3"},
-        {&b, "open annuaires 1 nom,prenom"}, {&b, "set prenom Claire"}, {&b, "state nom 0"}, {&b, "save"},
-        {&a, "untag annuaires 2"}, {&b, "delete annuaires 3"},
-        {&a, "open annuaires new nom"}, {&a, "set nom Noir"}, {&a, "save"},
-        {&a, "open annuaires 1 ville"}, {&a, "set ville Villeurbanne"}, {&a, "save"},
+        {&a, "open annuaires new nom,ville,prenom"},
+        {&a, "set nom Martel"},
+        {&a, "set ville Lyon"},
+        {&a, "state nom 1"},
+        {&a, "save"},
+        {&b, "open annuaires new nom,ville"},
+        {&b, "set nom Roux"},
+        {&b, "save"},
+        {&b, "open annuaires new nom"},
+        {&b, "set nom Blanc"},
+        {&b, "state nom -1"},
+        {&b, "save"},
+        {&a, "open annuaires 2 nom,ville"},
+        {&b, "open annuaires 2 nom,ville"},
+        {&a, "set ville Paris"},
+        {&a, "state ville 1"},
+        {&a, "save"},
+        {&b, "set ville Nantes"},
+        {&b, "save"},
+        {&b, "tag annuaires 1"},
+        {&a, "tag annuaires 2"},
+        {&a, "tag annuaires 3"},
+        {&b, "open annuaires 1 nom,prenom"},
+        {&b, "set prenom Claire"},
+        {&b, "state nom 0"},
+        {&b, "save"},
+        {&a, "untag annuaires 2"},
+        {&b, "delete annuaires 3"},
+        {&a, "open annuaires new nom"},
+        {&a, "set nom Noir"},
+        {&a, "save"},
+        {&a, "open annuaires 1 ville"},
+        {&a, "set ville Villeurbanne"},
+        {&a, "save"},
         {&b, "tag annuaires 4"},
     };
     QStringList answers;
@@ -368,8 +395,9 @@ void TestRecordWrites::trailReplaysToTheTables()
     QMap<QString, QMap<QString, int>> states;
     QSet<QString> tags;
     QSqlQuery query;
-    QVERIFY_SQL(query, exec("SELECT record_id, action, field_name, new_value, new_state, user_id FROM audit_trail "
-                            "WHERE table_name='annuaires' ORDER BY id"));
+    QVERIFY_SQL(query,
+                exec("SELECT record_id, action, field_name, new_value, new_state, user_id FROM audit_trail "
+                     "WHERE table_name='annuaires' ORDER BY id"));
     while (query.next()) {
         const QString id = query.value(0).toString();
         const QString action = query.value(1).toString();
@@ -423,7 +451,8 @@ void TestRecordWrites::trailReplaysToTheTables()
     QCOMPARE(storedStates, replayedStates);
 
     QStringList replayedTags = tags.values();
-    QStringList storedTags = queryRows("SELECT table_id, utilisateur_id FROM table_monitors WHERE table_nom='annuaires'");
+    QStringList storedTags =
+        queryRows("SELECT table_id, utilisateur_id FROM table_monitors WHERE table_nom='annuaires'");
     for (QString &tag : storedTags)
         tag.replace('|', '/');
     replayedTags.sort();

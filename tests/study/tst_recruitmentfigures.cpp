@@ -1,6 +1,6 @@
+#include "databasetest.h"
 #include "recruitmentfixture.h"
 #include "study/recruitmentfigures.h"
-#include "databasetest.h"
 
 #include <QSqlError>
 #include <QtTest>
@@ -52,8 +52,7 @@ void TestRecruitmentFigures::centresAndTotal_data()
     // One in four months: the five left take 20 months, past September.
     QTest::newRow("opened later, slow") << 1 << "C-02" << 6 << 1 << 0 << QDate(2026, 4, 10) << 1 / (122 / 30.4375)
                                         << false << QDate(2028, 2, 15) << QDate(2028, 3, 20) << true;
-    QTest::newRow("not opened") << 2 << "C-03" << 4 << 0 << 0 << QDate() << 0.0 << false << QDate() << QDate()
-                                << false;
+    QTest::newRow("not opened") << 2 << "C-03" << 4 << 0 << 0 << QDate() << 0.0 << false << QDate() << QDate() << false;
     // Its centres plan sixteen, summed; its own target is twelve: seven of
     // them, five more at 1.18 a month, in November, after July.
     QTest::newRow("the protocol") << -1 << "ORVELIA" << 16 << 7 << 1 << QDate(2026, 5, 2) << 7 / (181 / 30.4375)
@@ -115,7 +114,7 @@ void TestRecruitmentFigures::cumulativeCountsByDay()
 void TestRecruitmentFigures::projection_data()
 {
     QTest::addColumn<QDate>("start");
-    QTest::addColumn<int>("goal"); // -1: none
+    QTest::addColumn<int>("goal");           // -1: none
     QTest::addColumn<QString>("inclusions"); // day=count ...
     QTest::addColumn<QString>("cumulative");
     QTest::addColumn<QDate>("targetDate");
@@ -125,24 +124,27 @@ void TestRecruitmentFigures::projection_data()
     // Seen on 1 March 2026, inclusions planned over six months.
     // Three in the month since the start: the seven left in 72 days.
     QTest::newRow("inclusions before the start count on it")
-        << QDate(2026, 2, 1) << 10 << "2026-01-15=2 2026-02-10=1" << "2026-02-01=2 2026-02-10=3 2026-03-01=3"
-        << QDate(2026, 5, 12) << false << false;
+        << QDate(2026, 2, 1) << 10 << "2026-01-15=2 2026-02-10=1"
+        << "2026-02-01=2 2026-02-10=3 2026-03-01=3" << QDate(2026, 5, 12) << false << false;
     QTest::newRow("goal met on the day of the inclusion that meets it")
         << QDate(2026, 1, 1) << 3 << "2026-01-05=1 2026-02-17=2 2026-02-20=1"
         << "2026-01-01=0 2026-01-05=1 2026-02-17=3 2026-02-20=4 2026-03-01=4" << QDate(2026, 2, 17) << true << false;
     // One in 59 days: the four left in 236 days, after 1 July.
     QTest::newRow("a day of inclusion on the day of the figures")
-        << QDate(2026, 1, 1) << 5 << "2026-03-01=1" << "2026-01-01=0 2026-03-01=1" << QDate(2026, 10, 23) << false
-        << true;
+        << QDate(2026, 1, 1) << 5 << "2026-03-01=1"
+        << "2026-01-01=0 2026-03-01=1" << QDate(2026, 10, 23) << false << true;
     QTest::newRow("inclusions after the day of the figures not drawn")
-        << QDate(2026, 1, 1) << -1 << "2026-02-01=1 2026-04-01=1" << "2026-01-01=0 2026-02-01=1 2026-03-01=1"
-        << QDate() << false << false;
+        << QDate(2026, 1, 1) << -1 << "2026-02-01=1 2026-04-01=1"
+        << "2026-01-01=0 2026-02-01=1 2026-03-01=1" << QDate() << false << false;
     QTest::newRow("a goal of none is met on the start")
-        << QDate(2026, 1, 1) << 0 << "" << "2026-01-01=0 2026-03-01=0" << QDate(2026, 1, 1) << true << false;
-    QTest::newRow("no inclusion: never reached, late") << QDate(2026, 1, 1) << 4 << "" << "2026-01-01=0 2026-03-01=0"
-                                                       << QDate() << false << true;
-    QTest::newRow("not started yet") << QDate(2026, 4, 1) << 4 << "" << "" << QDate() << false << true;
-    QTest::newRow("never started") << QDate() << 4 << "2026-02-01=1" << "" << QDate() << false << false;
+        << QDate(2026, 1, 1) << 0 << ""
+        << "2026-01-01=0 2026-03-01=0" << QDate(2026, 1, 1) << true << false;
+    QTest::newRow("no inclusion: never reached, late") << QDate(2026, 1, 1) << 4 << ""
+                                                       << "2026-01-01=0 2026-03-01=0" << QDate() << false << true;
+    QTest::newRow("not started yet") << QDate(2026, 4, 1) << 4 << ""
+                                     << "" << QDate() << false << true;
+    QTest::newRow("never started") << QDate() << 4 << "2026-02-01=1"
+                                   << "" << QDate() << false << false;
 }
 
 void TestRecruitmentFigures::projection()

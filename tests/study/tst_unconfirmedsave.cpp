@@ -28,10 +28,7 @@ namespace {
 class CommitKiller
 {
 public:
-    explicit CommitKiller(qlonglong session)
-        : m_thread([this, session] { run(session); })
-    {
-    }
+    explicit CommitKiller(qlonglong session) : m_thread([this, session] { run(session); }) { }
     ~CommitKiller() { wait(); }
     void wait()
     {
@@ -146,7 +143,8 @@ bool TestUnconfirmedSave::holdCommits()
 {
     QSqlQuery query(admin());
     if (TestDatabase::driver() == "QPSQL") {
-        if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'") || !query.exec("SELECT pg_reload_conf()"))
+        if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'")
+            || !query.exec("SELECT pg_reload_conf()"))
             return false;
         // The server's processes read the file again in their own time: a
         // new session sees the setting once they have.
@@ -241,7 +239,9 @@ void TestUnconfirmedSave::aCommitCutWhileHeldIsUnconfirmed()
     QVERIFY2(RecordSave::landed("annuaires", typed, id, loaded.stored, &landed, &error), qPrintable(error.text()));
     QCOMPARE(landed, postgresql);
     QCOMPARE(queryRows(QString("SELECT ville FROM annuaires WHERE id = %1").arg(id)),
-             postgresql ? QStringList{"Paris"} : fresh ? QStringList() : QStringList{"Lyon"});
+             postgresql  ? QStringList{"Paris"}
+                 : fresh ? QStringList()
+                         : QStringList{"Lyon"});
 }
 
 QTEST_GUILESS_MAIN(TestUnconfirmedSave)

@@ -4,8 +4,7 @@
 
 DatabaseTest::DatabaseTest(Engines engines, const char *whyNotElsewhere, bool withSchema)
     : m_engines(engines), m_whyNotElsewhere(whyNotElsewhere), m_withSchema(withSchema)
-{
-}
+{ }
 
 bool DatabaseTest::openDatabase()
 {

@@ -11,7 +11,13 @@
 // engines behave differently, the difference is a row of the test's data
 // table that names the engines it holds for, or a value chosen per engine:
 // the test's body says what is checked, never which engine it runs on.
-enum EngineFlag { Sqlite = 0x1, PostgreSql = 0x2, MariaDb = 0x4, Servers = PostgreSql | MariaDb, AnyEngine = Sqlite | Servers };
+enum EngineFlag {
+    Sqlite = 0x1,
+    PostgreSql = 0x2,
+    MariaDb = 0x4,
+    Servers = PostgreSql | MariaDb,
+    AnyEngine = Sqlite | Servers
+};
 Q_DECLARE_FLAGS(Engines, EngineFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Engines)
 
@@ -33,8 +39,7 @@ inline const char *engineName(EngineFlag engine = thisEngine())
 }
 
 // The value of this run's engine.
-template <typename T>
-T byEngine(T sqlite, T postgresql, T mariadb)
+template <typename T> T byEngine(T sqlite, T postgresql, T mariadb)
 {
     switch (thisEngine()) {
     case PostgreSql:
@@ -50,9 +55,8 @@ T byEngine(T sqlite, T postgresql, T mariadb)
 class EngineRow
 {
 public:
-    explicit EngineRow(QTestData *data) : m_data(data) {}
-    template <typename T>
-    EngineRow &operator<<(const T &value)
+    explicit EngineRow(QTestData *data) : m_data(data) { }
+    template <typename T> EngineRow &operator<<(const T &value)
     {
         if (m_data)
             *m_data << value;
@@ -75,7 +79,7 @@ private:
 class EngineRows
 {
 public:
-    explicit EngineRows(const char *why = "") : m_why(why) {}
+    explicit EngineRows(const char *why = "") : m_why(why) { }
     ~EngineRows()
     {
         if (!m_added)

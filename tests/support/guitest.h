@@ -64,8 +64,7 @@ public:
     using Match = std::function<bool(QWidget *)>;
     using Action = std::function<void(QWidget *)>;
 
-    explicit ModalScript(QObject *parent = nullptr)
-        : QObject(parent)
+    explicit ModalScript(QObject *parent = nullptr) : QObject(parent)
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
@@ -127,8 +126,7 @@ private:
         }
         if (!m_steps.first().match(w)) {
             if (m_clock.elapsed() > 10000) {
-                m_failure = QString("gave up waiting for %1 over %2")
-                                .arg(m_steps.first().what, describe(w));
+                m_failure = QString("gave up waiting for %1 over %2").arg(m_steps.first().what, describe(w));
                 m_steps.clear();
             }
             return;
@@ -198,8 +196,7 @@ inline ModalScript::Match messageBoxWithText(const QString &text)
 }
 
 // A dialog that holds a widget of type T, or is one.
-template <typename T>
-ModalScript::Match dialogWith()
+template <typename T> ModalScript::Match dialogWith()
 {
     return [](QWidget *w) { return qobject_cast<T *>(w) || w->findChild<T *>(); };
 }
@@ -236,8 +233,7 @@ public:
             if (settings.value(key).toString().contains(secret))
                 places << "setting " + key;
         }
-        QDirIterator it(settingsSandboxPath(), QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(settingsSandboxPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);

@@ -2,10 +2,10 @@
 
 #include "fields/fieldlistwidget.h"
 #include "fields/stringfieldwidget.h"
-#include "study/recordwrites.h"
-#include "store/sqlhelper.h"
-#include "testdatabase.h"
 #include "store/currentuser.h"
+#include "store/sqlhelper.h"
+#include "study/recordwrites.h"
+#include "testdatabase.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -66,8 +66,7 @@ namespace {
 class OtherForm : public FieldListWidget
 {
 public:
-    OtherForm(const QString &table, const QStringList &fields)
-        : FieldListWidget(table)
+    OtherForm(const QString &table, const QStringList &fields) : FieldListWidget(table)
     {
         for (const QString &field : fields)
             addField(field, field, new StringFieldWidget);
@@ -120,8 +119,8 @@ int OtherUser::childMain(int argc, char *argv[])
             return;
         w->setProperty("otherUserClosing", true);
         auto *box = qobject_cast<QMessageBox *>(w);
-        boxes << QString("%1: %2").arg(w->metaObject()->className(), box ? box->text() + " " + box->informativeText()
-                                                                         : w->windowTitle());
+        boxes << QString("%1: %2").arg(w->metaObject()->className(),
+                                       box ? box->text() + " " + box->informativeText() : w->windowTitle());
         QTimer::singleShot(0, w, [w] {
             if (auto *dialog = qobject_cast<QDialog *>(w))
                 dialog->reject();

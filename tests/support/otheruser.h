@@ -45,16 +45,16 @@ private:
     bool m_ready = false;
 };
 
-#define CARDINE_TEST_MAIN_WITH_OTHER_USER(TestObject)                                                   \
-    int main(int argc, char *argv[])                                                                   \
-    {                                                                                                  \
-        if (argc > 1 && qstrcmp(argv[1], OtherUser::childFlag) == 0)                                   \
-            return OtherUser::childMain(argc, argv);                                                   \
-        QApplication app(argc, argv);                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
-        TestObject tc;                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                          \
+#define CARDINE_TEST_MAIN_WITH_OTHER_USER(TestObject)                                                                  \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        if (argc > 1 && qstrcmp(argv[1], OtherUser::childFlag) == 0)                                                   \
+            return OtherUser::childMain(argc, argv);                                                                   \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
 #endif // OTHERUSER_H

@@ -14,7 +14,7 @@ inline bool readPdfText(const QString &path, QStringList *pages, QString *error)
     reader.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
     if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
         *error = "pdftotext (poppler-utils, scripts/install-deps.sh test) could not read " + path + ": "
-                 + reader.errorString() + ' ' + QString::fromUtf8(reader.readAllStandardError());
+            + reader.errorString() + ' ' + QString::fromUtf8(reader.readAllStandardError());
         return false;
     }
     *pages = QString::fromUtf8(reader.readAllStandardOutput()).split('\f');

@@ -15,8 +15,7 @@
 class PersonFields : public FieldListWidget
 {
 public:
-    PersonFields()
-        : FieldListWidget("annuaires")
+    PersonFields() : FieldListWidget("annuaires")
     {
         addField("nom", "nom", new StringFieldWidget);
         addField("ville", "ville", new StringFieldWidget);

@@ -11,10 +11,10 @@
 // being guessed.
 inline bool readCsvWithPython(const QString &path, QChar separator, QList<QStringList> *rows, QString *error)
 {
-    const QString script = QStringLiteral(
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
+    const QString script =
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
     QProcess python;
     python.start("python3", {"-c", script, path, QString(separator)});
     if (!python.waitForFinished(30000) || python.exitCode() != 0) {

@@ -1,8 +1,8 @@
 #ifndef REFUSEDINSERT_H
 #define REFUSEDINSERT_H
 
-#include "testdatabase.h"
 #include "store/schema.h"
+#include "testdatabase.h"
 
 #include <QString>
 
@@ -12,17 +12,16 @@
 class RefusedInsert
 {
 public:
-    RefusedInsert(TestDatabase &database, const QString &table)
-        : m_database(database), m_table(table)
+    RefusedInsert(TestDatabase &database, const QString &table) : m_database(database), m_table(table)
     {
         const QString engine = Schema::engineForDriver(TestDatabase::driver());
         if (engine == "postgresql") {
             m_ok = database.exec("CREATE OR REPLACE FUNCTION cardine_refuse_insert() RETURNS trigger "
                                  "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'permission denied for table %', "
                                  "TG_TABLE_NAME USING ERRCODE = '42501'; END $$")
-                   && database.exec(QString("CREATE TRIGGER refuse_insert_%1 BEFORE INSERT ON %1 "
-                                            "FOR EACH ROW EXECUTE FUNCTION cardine_refuse_insert()")
-                                        .arg(table));
+                && database.exec(QString("CREATE TRIGGER refuse_insert_%1 BEFORE INSERT ON %1 "
+                                         "FOR EACH ROW EXECUTE FUNCTION cardine_refuse_insert()")
+                                     .arg(table));
         } else if (engine == "mysql") {
             m_ok = database.exec(QString("CREATE TRIGGER refuse_insert_%1 BEFORE INSERT ON %1 FOR EACH ROW "
                                          "SIGNAL SQLSTATE '42000' SET MESSAGE_TEXT = 'INSERT command denied'")

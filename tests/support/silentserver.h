@@ -35,7 +35,7 @@ inline int listenOnLoopback(int *port)
 class SilentServer
 {
 public:
-    SilentServer() : m_fd(listenOnLoopback(&m_port)) {}
+    SilentServer() : m_fd(listenOnLoopback(&m_port)) { }
     ~SilentServer()
     {
         if (m_fd >= 0)

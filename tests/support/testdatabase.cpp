@@ -1,8 +1,8 @@
 #include "testdatabase.h"
 
+#include "store/connectionsetup.h"
 #include "store/recordguard.h"
 #include "store/schema.h"
-#include "store/connectionsetup.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,7 +12,7 @@
 namespace {
 const char adminConnectionName[] = "cardine-test-admin";
 std::atomic<int> counter{0};
-}
+} // namespace
 
 TestDatabase::TestDatabase() = default;
 
@@ -71,9 +71,8 @@ bool TestDatabase::createServerDatabase()
     }
     QSqlQuery query(admin);
     query.exec("DROP DATABASE IF EXISTS " + m_name);
-    const QString create = driver() == "QPSQL"
-                               ? "CREATE DATABASE " + m_name + " ENCODING 'UTF8' TEMPLATE template0"
-                               : "CREATE DATABASE " + m_name + " CHARACTER SET utf8mb4";
+    const QString create = driver() == "QPSQL" ? "CREATE DATABASE " + m_name + " ENCODING 'UTF8' TEMPLATE template0"
+                                               : "CREATE DATABASE " + m_name + " CHARACTER SET utf8mb4";
     if (!query.exec(create)) {
         m_error = query.lastError().text();
         return false;
@@ -114,9 +113,7 @@ bool TestDatabase::open(bool withSchema)
 {
     close();
     m_error.clear();
-    const QString name = QString("cardine_t%1_%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(counter++);
+    const QString name = QString("cardine_t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
     if (isSqlite()) {
         m_name = m_dir.filePath(name + ".sqlite");
     } else {
@@ -266,8 +263,8 @@ bool TestDatabase::dropRecordGuard()
     const QString engine = Schema::engineForDriver(driver());
     for (const QString &name : RecordGuard::triggerNames(engine)) {
         const QString statement = engine == "postgresql"
-                                      ? QString("DROP TRIGGER IF EXISTS %1 ON %2").arg(name.section('.', 1), name.section('.', 0, 0))
-                                      : QString("DROP TRIGGER IF EXISTS %1").arg(name.section('.', 1));
+            ? QString("DROP TRIGGER IF EXISTS %1 ON %2").arg(name.section('.', 1), name.section('.', 0, 0))
+            : QString("DROP TRIGGER IF EXISTS %1").arg(name.section('.', 1));
         // A table already dropped took its triggers with it.
         QSqlQuery(db()).exec(statement);
     }
@@ -275,7 +272,8 @@ bool TestDatabase::dropRecordGuard()
         if (engine == "postgresql") {
             if (!exec(QString("DROP FUNCTION IF EXISTS %1 CASCADE").arg(name)))
                 return false;
-        } else if (!exec(QString("DROP PROCEDURE IF EXISTS %1").arg(name)) || !exec(QString("DROP FUNCTION IF EXISTS %1").arg(name))) {
+        } else if (!exec(QString("DROP PROCEDURE IF EXISTS %1").arg(name))
+                   || !exec(QString("DROP FUNCTION IF EXISTS %1").arg(name))) {
             return false;
         }
     }
@@ -290,11 +288,10 @@ bool TestDatabase::waitForLockWaiters(int count, int timeoutMs)
     }
     // MariaDB names no lock for a row it reads while it plans the statement
     // (a lookup by key): the others busy with a statement are the waiters.
-    const QString waiting =
-        driver() == "QPSQL"
-            ? "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'"
-            : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND COMMAND = 'Query' "
-              "AND ID <> CONNECTION_ID()";
+    const QString waiting = driver() == "QPSQL"
+        ? "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'"
+        : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND COMMAND = 'Query' "
+          "AND ID <> CONNECTION_ID()";
     return QTest::qWaitFor([&] { return scalar(waiting).toInt() >= count; }, timeoutMs);
 }
 

@@ -11,8 +11,7 @@
 #include <QTest>
 
 // Fails the test with the driver's text when a statement fails.
-#define QVERIFY_SQL(q, stmt) \
-    QVERIFY2((q).stmt, qPrintable(QString("%1: %2").arg(#stmt, (q).lastError().text())))
+#define QVERIFY_SQL(q, stmt) QVERIFY2((q).stmt, qPrintable(QString("%1: %2").arg(#stmt, (q).lastError().text())))
 
 // The engine a test run uses comes from the environment that the test
 // command sets: CARDINE_TEST_DRIVER (QSQLITE when unset), and for a server

@@ -1,33 +1,33 @@
+#include "enginerows.h"
+#include "serveraccount.h"
+#include "silentserver.h"
+#include "store/databasemaker.h"
 #include "store/databasesettings.h"
+#include "store/lookupdata.h"
+#include "store/recordguard.h"
+#include "store/recordids.h"
+#include "store/schema.h"
+#include "store/sqlhelper.h"
+#include "store/trailguard.h"
 #include "store/valuetext.h"
 #include "study/accountrights.h"
 #include "study/audittrail.h"
 #include "study/recordreviews.h"
-#include "store/databasemaker.h"
+#include "testdatabase.h"
 #include "tools/databasetool.h"
 #include "tools/demodata.h"
 #include "tools/teamroles.h"
-#include "store/lookupdata.h"
-#include "store/recordids.h"
-#include "store/recordguard.h"
-#include "store/schema.h"
-#include "store/trailguard.h"
-#include "store/sqlhelper.h"
-#include "serveraccount.h"
-#include "silentserver.h"
-#include "enginerows.h"
-#include "testdatabase.h"
 
-#include <QHash>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
-#include <QSettings>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -37,7 +37,6 @@
 #include <algorithm>
 #include <future>
 #include <thread>
-
 
 Q_DECLARE_METATYPE(DemoData::Row)
 
@@ -106,8 +105,7 @@ QStringList columnsOf(const QString &table)
 // columns on MySQL and no references.
 QStringList versionZeroStatements()
 {
-    QFile file(QStringLiteral(CARDINE_SCHEMA_V0_DIR "/")
-               + Schema::engineForDriver(TestDatabase::driver()) + ".sql");
+    QFile file(QStringLiteral(CARDINE_SCHEMA_V0_DIR "/") + Schema::engineForDriver(TestDatabase::driver()) + ".sql");
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qWarning() << "cannot read" << file.fileName();
         return {};
@@ -210,8 +208,7 @@ int nextInsertedId(const QSqlDatabase &db, const QString &table)
 // (filled with the columns present when empty: an upgrade's new columns
 // hold nothing yet). The id counters are the program's bookkeeping, which
 // an upgrade sets (their own test).
-QStringList contents(const QSqlDatabase &db, const QStringList &left = {},
-                     QHash<QString, QStringList> *shape = nullptr)
+QStringList contents(const QSqlDatabase &db, const QStringList &left = {}, QHash<QString, QStringList> *shape = nullptr)
 {
     QStringList lines;
     const QStringList present = Schema::existingTables(db);
@@ -239,8 +236,7 @@ QStringList contents(const QSqlDatabase &db, const QStringList &left = {},
             QStringList values;
             for (int i = 0; i < names.size(); ++i) {
                 const QVariant value = query.value(i);
-                values << (value.isNull() ? QStringLiteral("NULL")
-                                          : text(value) + "/" + value.typeName());
+                values << (value.isNull() ? QStringLiteral("NULL") : text(value) + "/" + value.typeName());
             }
             lines << table.name + ": " + values.join(" | ");
         }
@@ -294,8 +290,8 @@ QString describe(const Run &run)
 // Arguments that reach the fixture's server database.
 QStringList serverArguments(const QString &databaseName)
 {
-    QStringList arguments = {"--driver", TestDatabase::driver(), "--host", TestDatabase::host(),
-                             "--database", databaseName};
+    QStringList arguments = {"--driver",           TestDatabase::driver(), "--host",
+                             TestDatabase::host(), "--database",           databaseName};
     if (TestDatabase::port() > 0)
         arguments << "--port" << QString::number(TestDatabase::port());
     if (!TestDatabase::user().isEmpty())
@@ -359,8 +355,8 @@ DatabaseTool::Settings serverSettings(const QString &databaseName)
 // Watches the session from a connection of its own and kills it once it
 // runs a statement starting with prefix. `watching` is set once the watch
 // is in place (or failed), so that the session starts its work only then.
-QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong session,
-                              const QStringList &prefixes, std::promise<void> *watching)
+QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong session, const QStringList &prefixes,
+                              std::promise<void> *watching)
 {
     bool told = false;
     const auto tell = [&] {
@@ -403,8 +399,8 @@ QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong 
             }
             if (!seen && problem.isEmpty())
                 problem = "never saw the session run " + prefixes.join(" or ");
-            const QString kill = mysql ? QString("KILL %1").arg(session)
-                                       : QString("SELECT pg_terminate_backend(%1)").arg(session);
+            const QString kill =
+                mysql ? QString("KILL %1").arg(session) : QString("SELECT pg_terminate_backend(%1)").arg(session);
             if (seen && !query.exec(kill))
                 problem = query.lastError().text();
         }
@@ -414,7 +410,6 @@ QString killSessionWhenItRuns(const DatabaseTool::Settings &settings, qlonglong 
     QSqlDatabase::removeDatabase(name);
     return problem;
 }
-
 
 } // namespace
 
@@ -505,7 +500,8 @@ void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
         else if (table == RecordIds::tableName)
             QVERIFY(scalar(observer.db(), "SELECT COUNT(*) FROM " + table) > 0);
         else if (table == DatabaseSettings::tableName)
-            QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), qlonglong(DatabaseSettings::names().size()));
+            QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table),
+                     qlonglong(DatabaseSettings::names().size()));
         else
             QCOMPARE(scalar(observer.db(), "SELECT COUNT(*) FROM " + table), 0LL);
     }
@@ -519,8 +515,8 @@ void TestCardineDb::initCreatesTheSchemaBesideOtherTables()
                  QStringList({"utilisateurs", "1", "insert", "cardine-db"}));
     }
     QCOMPARE(listEntries(observer.db(), "phases"),
-             QStringList({"1 | Phase I", "2 | Phase I/II", "3 | Phase II", "4 | Phase II/III",
-                          "5 | Phase III", "6 | Phase IV", "7 | Non applicable"}));
+             QStringList({"1 | Phase I", "2 | Phase I/II", "3 | Phase II", "4 | Phase II/III", "5 | Phase III",
+                          "6 | Phase IV", "7 | Non applicable"}));
     QCOMPARE(listEntries(observer.db(), "reseaux"), QStringList());
     for (const QString &table : QStringList{"promoteur_types", "type_essaies", "thematiques"})
         QVERIFY2(scalar(observer.db(), QString("SELECT COUNT(*) FROM %1").arg(table)) >= 4, qPrintable(table));
@@ -582,8 +578,7 @@ void TestCardineDb::demoRowsReadBackAsWritten()
     QStringList tables = Schema::tableNames();
     tables.removeAll("audit_trail");
     tables.removeAll(RecordIds::tableName);
-    QCOMPARE(QSet<QString>(expected.keyBegin(), expected.keyEnd()),
-             QSet<QString>(tables.cbegin(), tables.cend()));
+    QCOMPARE(QSet<QString>(expected.keyBegin(), expected.keyEnd()), QSet<QString>(tables.cbegin(), tables.cend()));
 
     const Observer observer(m_database.db());
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
@@ -629,31 +624,36 @@ void TestCardineDb::demoGivesEveryListRowsAndUserOne()
     }
     // Its protocols name the standard entries they mean.
     QSqlQuery named(db);
-    QVERIFY_SQL(named, exec("SELECT ph.nom, t.nom FROM protocoles p "
-                            "JOIN phases ph ON ph.id = p.phase_id "
-                            "JOIN type_essaies t ON t.id = p.type_essaie_id WHERE p.nom = 'ORVELIA'"));
+    QVERIFY_SQL(named,
+                exec("SELECT ph.nom, t.nom FROM protocoles p "
+                     "JOIN phases ph ON ph.id = p.phase_id "
+                     "JOIN type_essaies t ON t.id = p.type_essaie_id WHERE p.nom = 'ORVELIA'"));
     QVERIFY(named.next());
     QCOMPARE(named.value(0).toString(), QString("Phase III"));
     QCOMPARE(named.value(1).toString(), QString::fromUtf8("Interventionnel médicament"));
     named.finish();
 
     QSqlQuery query(db);
-    QVERIFY_SQL(query, exec("SELECT a.nom, a.prenom FROM utilisateurs u "
-                            "JOIN annuaires a ON a.id = u.annuaire_id WHERE u.id = 1"));
+    QVERIFY_SQL(query,
+                exec("SELECT a.nom, a.prenom FROM utilisateurs u "
+                     "JOIN annuaires a ON a.id = u.annuaire_id WHERE u.id = 1"));
     QVERIFY(query.next());
     QVERIFY(!query.value(0).toString().isEmpty());
 
     // The centre list joins protocol and establishment: a centre lacking one
     // would not be listed.
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM centres c "
-                        "JOIN protocoles p ON p.id = c.protocole_id "
-                        "JOIN etablissements e ON e.id = c.etablissement_id"),
+    QCOMPARE(scalar(db,
+                    "SELECT COUNT(*) FROM centres c "
+                    "JOIN protocoles p ON p.id = c.protocole_id "
+                    "JOIN etablissements e ON e.id = c.etablissement_id"),
              scalar(db, "SELECT COUNT(*) FROM centres"));
     // Lists of patients and staff come through their centre.
     QVERIFY(scalar(db, "SELECT COUNT(*) FROM patients p JOIN centres c ON c.id = p.centre_id") > 0);
-    QVERIFY(scalar(db, "SELECT COUNT(*) FROM annuaires_centres s "
-                       "JOIN centres c ON c.id = s.centre_id "
-                       "JOIN annuaires a ON a.id = s.annuaire_id") > 0);
+    QVERIFY(scalar(db,
+                   "SELECT COUNT(*) FROM annuaires_centres s "
+                   "JOIN centres c ON c.id = s.centre_id "
+                   "JOIN annuaires a ON a.id = s.annuaire_id")
+            > 0);
 }
 
 void TestCardineDb::demoReferencesResolve()
@@ -705,8 +705,7 @@ void TestCardineDb::demoTagsAndStatesNameExistingRecords()
     DatabaseTool tool(m_database.db());
     QVERIFY2(tool.demo(), qPrintable(tool.lastError()));
     const QSqlDatabase db = m_database.db();
-    const QStringList tagged = {"annuaires", "promoteurs", "protocoles", "centres", "patients",
-                                "annuaires_centres"};
+    const QStringList tagged = {"annuaires", "promoteurs", "protocoles", "centres", "patients", "annuaires_centres"};
 
     QSqlQuery query(db);
     QVERIFY_SQL(query, exec("SELECT table_nom, table_id, utilisateur_id FROM table_monitors"));
@@ -726,8 +725,7 @@ void TestCardineDb::demoTagsAndStatesNameExistingRecords()
     QVERIFY_SQL(query, exec("SELECT DISTINCT table_name, field_name, field_id FROM fields"));
     QList<QStringList> states;
     while (query.next())
-        states << QStringList{query.value(0).toString(), query.value(1).toString(),
-                              query.value(2).toString()};
+        states << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
     QVERIFY(!states.isEmpty());
     QSet<QString> records;
     for (const QStringList &state : states) {
@@ -737,9 +735,7 @@ void TestCardineDb::demoTagsAndStatesNameExistingRecords()
     }
     for (const QString &record : records) {
         const QStringList parts = record.split(' ');
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + parts[0] + " WHERE id = ?",
-                        {parts[1].toInt()}),
-                 1LL);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + parts[0] + " WHERE id = ?", {parts[1].toInt()}), 1LL);
     }
     QVERIFY_SQL(query, exec("SELECT state, COUNT(*) FROM fields GROUP BY state ORDER BY state"));
     QList<int> kinds;
@@ -756,18 +752,15 @@ void TestCardineDb::checkListsWhatIsMissing_data()
     QTest::newRow("complete schema") << QStringList() << QStringList();
     // Tables no reference points to: the servers refuse to drop a parent.
     QTest::newRow("dropped table") << QStringList{"DROP TABLE patients"} << QStringList{"patients"};
-    QTest::newRow("dropped column")
-        << QStringList{"ALTER TABLE centres DROP COLUMN date_ouverture"}
-        << QStringList{"centres.date_ouverture"};
-    QTest::newRow("renamed column")
-        << QStringList{"ALTER TABLE thematiques RENAME COLUMN cnu TO code_cnu"}
-        << QStringList{"thematiques.cnu"};
+    QTest::newRow("dropped column") << QStringList{"ALTER TABLE centres DROP COLUMN date_ouverture"}
+                                    << QStringList{"centres.date_ouverture"};
+    QTest::newRow("renamed column") << QStringList{"ALTER TABLE thematiques RENAME COLUMN cnu TO code_cnu"}
+                                    << QStringList{"thematiques.cnu"};
     QTest::newRow("extra column is no fault")
         << QStringList{"ALTER TABLE patients ADD COLUMN remarque VARCHAR(20)"} << QStringList();
     QTest::newRow("tables and columns, in schema order")
         << QStringList{"DROP TABLE fields", "ALTER TABLE annuaires DROP COLUMN telephone2",
-                       "ALTER TABLE protocoles DROP COLUMN lien",
-                       "DROP TABLE thematiques"}
+                       "ALTER TABLE protocoles DROP COLUMN lien", "DROP TABLE thematiques"}
         << QStringList{"thematiques", "protocoles.lien", "annuaires.telephone2", "fields"};
 }
 
@@ -787,8 +780,9 @@ void TestCardineDb::checkListsWhatIsMissing()
 
     const DatabaseTool tool(m_database.db());
     QStringList found = tool.missing();
-    found.removeIf([](const QString &line) { return line.contains("the server's record of writes")
-                                                    || line.contains(RecordGuard::sessionTable); });
+    found.removeIf([](const QString &line) {
+        return line.contains("the server's record of writes") || line.contains(RecordGuard::sessionTable);
+    });
     QCOMPARE(found, missing);
 }
 
@@ -805,8 +799,7 @@ void TestCardineDb::failingStatementLeavesNoTable_data()
     duplicate.append(demo.first());
     QTest::newRow("duplicate id as last row") << duplicate;
 
-    QTest::newRow("unknown table as first row")
-        << QList<DemoData::Row>{{"inexistante", {"id"}, {1}}};
+    QTest::newRow("unknown table as first row") << QList<DemoData::Row>{{"inexistante", {"id"}, {1}}};
 }
 
 void TestCardineDb::failingStatementLeavesNoTable()
@@ -848,10 +841,9 @@ void TestCardineDb::lostConnectionLeavesNoTable()
 
     DatabaseTool tool;
     QVERIFY2(tool.open(settings), qPrintable(tool.lastError()));
-    const qlonglong session =
-        scalar(tool.database(), Schema::engineForDriver(settings.driver) == "mysql"
-                                    ? "SELECT CONNECTION_ID()"
-                                    : "SELECT pg_backend_pid()");
+    const qlonglong session = scalar(tool.database(),
+                                     Schema::engineForDriver(settings.driver) == "mysql" ? "SELECT CONNECTION_ID()"
+                                                                                         : "SELECT pg_backend_pid()");
     QVERIFY(session > 0);
     // Enough rows that writing them lasts well past the moment of the kill,
     // also on a loaded machine where the watcher gets little time.
@@ -917,8 +909,7 @@ void TestCardineDb::toolPreparesAndChecksASqliteFile()
 
     run = runTool({"check", "--database", file});
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
-    QVERIFY2(run.out.contains("reseaux") && run.out.contains("patients.numero"),
-             qPrintable(describe(run)));
+    QVERIFY2(run.out.contains("reseaux") && run.out.contains("patients.numero"), qPrintable(describe(run)));
 }
 
 void TestCardineDb::toolUpgradesAVersionZeroDatabase_data()
@@ -978,8 +969,8 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
 
     Run run = runTool(QStringList{"check"} + arguments, input);
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
-    QVERIFY2(run.out.contains(QString("needs cardine-db upgrade (schema version 0, current %1)")
-                                  .arg(Schema::currentVersion)),
+    QVERIFY2(run.out.contains(
+                 QString("needs cardine-db upgrade (schema version 0, current %1)").arg(Schema::currentVersion)),
              qPrintable(describe(run)));
 
     QStringList before = contents(m_database.db(), madeLists, &shape);
@@ -1030,8 +1021,7 @@ void TestCardineDb::toolUpgradesAVersionZeroDatabase()
                 query.bindValue(1, column.name);
                 QVERIFY_SQL(query, exec());
                 QVERIFY(query.next());
-                QVERIFY2(query.value(0).toString() == "longtext",
-                         qPrintable(table.name + "." + column.name));
+                QVERIFY2(query.value(0).toString() == "longtext", qPrintable(table.name + "." + column.name));
             }
         }
     }
@@ -1068,8 +1058,8 @@ void TestCardineDb::upgradeFillsOnlyEmptyListsNothingRefersTo()
     // one the upgrade has to make.
     for (const QString &statement :
          QStringList{"INSERT INTO phases (id, nom) VALUES (1, 'Phase pilote')",
-          "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id) VALUES (1, 'ANCIEN', 1, 3)",
-          "DROP TABLE thematiques"})
+                     "INSERT INTO protocoles (id, nom, phase_id, type_essaie_id) VALUES (1, 'ANCIEN', 1, 3)",
+                     "DROP TABLE thematiques"})
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
     const QSqlDatabase db = m_database.db();
 
@@ -1077,20 +1067,17 @@ void TestCardineDb::upgradeFillsOnlyEmptyListsNothingRefersTo()
     DatabaseTool::UpgradeReport report;
     QVERIFY(!tool.upgrade(&report));
     QVERIFY2(tool.lastError().isEmpty(), qPrintable(tool.lastError()));
-    QCOMPARE(report.leftUndone,
-             QStringList{"protocoles.type_essaie_id: 1 row refers to missing type_essaies (id 3)"});
+    QCOMPARE(report.leftUndone, QStringList{"protocoles.type_essaie_id: 1 row refers to missing type_essaies (id 3)"});
     QCOMPARE(listEntries(db, "phases"), QStringList{"1 | Phase pilote"});
     QCOMPARE(listEntries(db, "type_essaies"), QStringList());
     QCOMPARE(listEntries(db, "reseaux"), QStringList());
     for (const QString &table : QStringList{"promoteur_types", "thematiques", "statuts_patient"}) {
         QCOMPARE(listEntries(db, table), entriesOf(LookupData::rows(), table));
-        QVERIFY2(report.done.join('\n').contains("Filled the empty list " + table),
-                 qPrintable(report.done.join('\n')));
+        QVERIFY2(report.done.join('\n').contains("Filled the empty list " + table), qPrintable(report.done.join('\n')));
     }
 
     // Once nothing names it, the still older database's empty list is filled.
-    QVERIFY2(m_database.exec("UPDATE protocoles SET type_essaie_id = NULL"),
-             qPrintable(m_database.lastError()));
+    QVERIFY2(m_database.exec("UPDATE protocoles SET type_essaie_id = NULL"), qPrintable(m_database.lastError()));
     QVERIFY2(tool.upgrade(&report), qPrintable(tool.lastError() + report.leftUndone.join('\n')));
     QCOMPARE(listEntries(db, "type_essaies"), entriesOf(LookupData::rows(), "type_essaies"));
     QCOMPARE(listEntries(db, "phases"), QStringList{"1 | Phase pilote"});
@@ -1135,26 +1122,27 @@ void TestCardineDb::toolRemembersWhatTheLoginCanReach_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("database"); // {dir} is the tool's working folder
 
-    QTest::newRow("absolute SQLite path")
-        << QStringList{"--database", "/data/demo.sqlite"} << "" << "/data/demo.sqlite";
-    QTest::newRow("relative SQLite path made absolute")
-        << QStringList{"--database", "etudes/demo.sqlite"} << "" << "{dir}/etudes/demo.sqlite";
-    QTest::newRow("SQLite ignores a port")
-        << QStringList{"--database", "demo.sqlite", "--port", "5433"} << "" << "{dir}/demo.sqlite";
-    QTest::newRow("host and port")
-        << QStringList{"--driver", "QPSQL", "--host", "db.velmar.example", "--port", "5433",
-                       "--database", "cardine"}
-        << "db.velmar.example:5433" << "cardine";
+    QTest::newRow("absolute SQLite path") << QStringList{"--database", "/data/demo.sqlite"} << ""
+                                          << "/data/demo.sqlite";
+    QTest::newRow("relative SQLite path made absolute") << QStringList{"--database", "etudes/demo.sqlite"} << ""
+                                                        << "{dir}/etudes/demo.sqlite";
+    QTest::newRow("SQLite ignores a port") << QStringList{"--database", "demo.sqlite", "--port", "5433"} << ""
+                                           << "{dir}/demo.sqlite";
+    QTest::newRow("host and port") << QStringList{"--driver", "QPSQL", "--host",     "db.velmar.example",
+                                                  "--port",   "5433",  "--database", "cardine"}
+                                   << "db.velmar.example:5433"
+                                   << "cardine";
     QTest::newRow("IPv6 address and port")
-        << QStringList{"--driver", "QMYSQL", "--host", "fd00::17", "--port", "3307", "--database",
-                       "cardine"}
-        << "[fd00::17]:3307" << "cardine";
-    QTest::newRow("port without host")
-        << QStringList{"--driver", "QPSQL", "--port", "5433", "--database", "cardine"}
-        << "localhost:5433" << "cardine";
+        << QStringList{"--driver", "QMYSQL", "--host", "fd00::17", "--port", "3307", "--database", "cardine"}
+        << "[fd00::17]:3307"
+        << "cardine";
+    QTest::newRow("port without host") << QStringList{"--driver", "QPSQL", "--port", "5433", "--database", "cardine"}
+                                       << "localhost:5433"
+                                       << "cardine";
     QTest::newRow("host without port kept as given")
         << QStringList{"--driver", "QPSQL", "--host", "db.velmar.example", "--database", "cardine"}
-        << "db.velmar.example" << "cardine";
+        << "db.velmar.example"
+        << "cardine";
 }
 
 void TestCardineDb::toolRemembersWhatTheLoginCanReach()
@@ -1197,9 +1185,8 @@ void TestCardineDb::toolGivesUpOnASilentServer()
     const SilentServer silent;
     QVERIFY(silent.port() > 0);
     // Given up within its bound, long before the tool would be stopped.
-    const Run run = runTool({"check", "--driver", TestDatabase::driver(), "--host", "127.0.0.1",
-                             "--port", QString::number(silent.port()), "--database", "cardine",
-                             "--password-stdin"},
+    const Run run = runTool({"check", "--driver", TestDatabase::driver(), "--host", "127.0.0.1", "--port",
+                             QString::number(silent.port()), "--database", "cardine", "--password-stdin"},
                             "pw\n", false, QProcessEnvironment::systemEnvironment(), QString(), 15000);
     QVERIFY2(run.finished && run.exitCode == 1, qPrintable(describe(run)));
     QVERIFY2(run.err.contains("cannot open cardine on 127.0.0.1"), qPrintable(describe(run)));
@@ -1215,25 +1202,20 @@ void TestCardineDb::toolRejectsBadInvocations_data()
 
     // {file} stands for a database file that must not come into being.
     QTest::newRow("unknown driver lists the available ones")
-        << QStringList{"init", "--driver", "QNOPE", "--database", "{file}"} << QByteArray() << 2
-        << "QSQLITE";
-    QTest::newRow("unknown command")
-        << QStringList{"create", "--database", "{file}"} << QByteArray() << 2 << "create";
-    QTest::newRow("no command") << QStringList{"--database", "{file}"} << QByteArray() << 2
-                                << "no command";
-    QTest::newRow("two commands") << QStringList{"init", "demo", "--database", "{file}"}
-                                  << QByteArray() << 2 << "one command";
-    QTest::newRow("unknown option") << QStringList{"init", "--database", "{file}", "--force"}
-                                    << QByteArray() << 2 << "force";
+        << QStringList{"init", "--driver", "QNOPE", "--database", "{file}"} << QByteArray() << 2 << "QSQLITE";
+    QTest::newRow("unknown command") << QStringList{"create", "--database", "{file}"} << QByteArray() << 2 << "create";
+    QTest::newRow("no command") << QStringList{"--database", "{file}"} << QByteArray() << 2 << "no command";
+    QTest::newRow("two commands") << QStringList{"init", "demo", "--database", "{file}"} << QByteArray() << 2
+                                  << "one command";
+    QTest::newRow("unknown option") << QStringList{"init", "--database", "{file}", "--force"} << QByteArray() << 2
+                                    << "force";
     QTest::newRow("no database") << QStringList{"init"} << QByteArray() << 2 << "--database";
-    QTest::newRow("port not a number")
-        << QStringList{"init", "--port", "cinq", "--database", "{file}"} << QByteArray() << 2
-        << "cinq";
+    QTest::newRow("port not a number") << QStringList{"init", "--port", "cinq", "--database", "{file}"} << QByteArray()
+                                       << 2 << "cinq";
     QTest::newRow("check of a missing file")
         << QStringList{"check", "--database", "{file}"} << QByteArray() << 1 << "no such";
     QTest::newRow("password-stdin with empty input")
-        << QStringList{"init", "--password-stdin", "--database", "{file}"} << QByteArray() << 1
-        << "standard input";
+        << QStringList{"init", "--password-stdin", "--database", "{file}"} << QByteArray() << 1 << "standard input";
 }
 
 void TestCardineDb::toolRejectsBadInvocations()
@@ -1259,15 +1241,11 @@ void TestCardineDb::toolReadsThePasswordLineFromStdin_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("keepInputOpen");
 
-    QTest::newRow("one line") << QStringList{"--password-stdin"} << QByteArray("s3cret\n")
-                              << false;
-    QTest::newRow("line without newline") << QStringList{"--password-stdin"}
-                                          << QByteArray("s3cret") << false;
-    QTest::newRow("windows line end") << QStringList{"--password-stdin"}
-                                      << QByteArray("s3cret\r\n") << false;
+    QTest::newRow("one line") << QStringList{"--password-stdin"} << QByteArray("s3cret\n") << false;
+    QTest::newRow("line without newline") << QStringList{"--password-stdin"} << QByteArray("s3cret") << false;
+    QTest::newRow("windows line end") << QStringList{"--password-stdin"} << QByteArray("s3cret\r\n") << false;
     // With no password option and no terminal, nothing is read at all.
-    QTest::newRow("no option, input left open") << QStringList() << QByteArray("s3cret\n")
-                                                << true;
+    QTest::newRow("no option, input left open") << QStringList() << QByteArray("s3cret\n") << true;
 }
 
 void TestCardineDb::toolReadsThePasswordLineFromStdin()
@@ -1279,8 +1257,7 @@ void TestCardineDb::toolReadsThePasswordLineFromStdin()
     QVERIFY(dir.isValid());
     const QString file = dir.filePath("etude.sqlite");
 
-    const Run run = runTool(QStringList{"init", "--database", file} + options, input,
-                            keepInputOpen);
+    const Run run = runTool(QStringList{"init", "--database", file} + options, input, keepInputOpen);
     QVERIFY2(run.finished && run.exitCode == 0, qPrintable(describe(run)));
     QVERIFY2(!run.out.contains("s3cret") && !run.err.contains("s3cret"), qPrintable(describe(run)));
     QVERIFY2(!run.err.contains("Password"), qPrintable(describe(run)));
@@ -1304,8 +1281,8 @@ void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin()
     QFETCH(bool, passwordStdin);
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
     const QString password = rightPassword ? TestDatabase::password()
-                             : passwordStdin ? "faux-" + TestDatabase::password()
-                                             : QString();
+        : passwordStdin                    ? "faux-" + TestDatabase::password()
+                                           : QString();
 
     if (!rightPassword) {
         // Only a server that refuses this password can tell it was used.
@@ -1325,8 +1302,7 @@ void TestCardineDb::toolLogsInToTheServerWithThePasswordFromStdin()
     QStringList arguments = QStringList{"check"} + serverArguments(m_database.databaseName());
     if (passwordStdin)
         arguments << "--password-stdin";
-    const Run run = runTool(arguments, passwordStdin ? (password + "\n").toUtf8() : QByteArray(),
-                            !passwordStdin);
+    const Run run = runTool(arguments, passwordStdin ? (password + "\n").toUtf8() : QByteArray(), !passwordStdin);
     QVERIFY2(run.finished, qPrintable(describe(run)));
     QCOMPARE(run.exitCode, rightPassword ? 0 : 1);
     if (!rightPassword)
@@ -1414,9 +1390,10 @@ void TestCardineDb::theServerVouchesForTheTrail()
     QVERIFY2(member.isMade(), qPrintable(member.error()));
     // A forged login and time give way to the session's and the server's.
     QSqlQuery forged(member.db());
-    QVERIFY_SQL(forged, exec("INSERT INTO audit_trail (table_name, record_id, field_name, action, user_id, "
-                             "user_login, changed_at) VALUES ('protocoles', '1', 'nom', 'update', 1, 'cmartel', "
-                             "'2001-01-01 00:00:00')"));
+    QVERIFY_SQL(forged,
+                exec("INSERT INTO audit_trail (table_name, record_id, field_name, action, user_id, "
+                     "user_login, changed_at) VALUES ('protocoles', '1', 'nom', 'update', 1, 'cmartel', "
+                     "'2001-01-01 00:00:00')"));
     QSqlQuery stored(m_database.db());
     QVERIFY_SQL(stored, exec("SELECT user_login, changed_at FROM audit_trail WHERE table_name = 'protocoles'"));
     QVERIFY(stored.next());
@@ -1500,7 +1477,8 @@ void TestCardineDb::teamRolesGiveWhatCardineNeedsAndNoMore()
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
 
     // A grant wider than the need is reported, and create takes it back.
-    const QString trail = postgresql ? QString("audit_trail") : QString("`%1`.audit_trail").arg(m_database.databaseName());
+    const QString trail =
+        postgresql ? QString("audit_trail") : QString("`%1`.audit_trail").arg(m_database.databaseName());
     QVERIFY(m_database.exec(QString("GRANT DELETE ON %1 TO %2").arg(trail, role)));
     run = runTool(QStringList{"check"} + arguments, passwordInput());
     QVERIFY2(run.exitCode == 1 && run.out.contains(role + " has more than it needs on audit_trail: DELETE"),
@@ -1605,8 +1583,8 @@ void TestCardineDb::toolConnectsAsEncryptionIsChosen_data()
     EngineRows rows("needs the test command's PostgreSQL");
     rows.add(PostgreSql, "required") << QStringList{"--tls", "required"} << "";
     rows.add(PostgreSql, "the server's authority") << QStringList{"--ca-file", ours} << "";
-    rows.add(PostgreSql, "another authority") << QStringList{"--tls", "verified", "--ca-file", other}
-                                              << "n'est pas signé par l'autorité choisie";
+    rows.add(PostgreSql, "another authority")
+        << QStringList{"--tls", "verified", "--ca-file", other} << "n'est pas signé par l'autorité choisie";
     rows.add(PostgreSql, "no such choice") << QStringList{"--tls", "maybe"} << "--tls takes off, required or verified";
 }
 
@@ -1633,17 +1611,18 @@ void TestCardineDb::upgradeFromFiveAddsTheQuestions()
     QVERIFY2(m_database.open(), qPrintable(m_database.lastError()));
     QVERIFY2(m_database.dropRecordGuard(), qPrintable(m_database.lastError()));
     for (const QString &statement :
-         {QString("DROP TABLE question_messages"), QString("DROP TABLE questions"), QString("DROP TABLE record_reviews"),
-          QString("DROP TABLE cardine_settings"), QString("UPDATE cardine_schema SET version = 5"),
+         {QString("DROP TABLE question_messages"), QString("DROP TABLE questions"),
+          QString("DROP TABLE record_reviews"), QString("DROP TABLE cardine_settings"),
+          QString("UPDATE cardine_schema SET version = 5"),
           QString("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"),
           QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '1', 1)")})
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
     const QStringList arguments = databaseArguments(m_database);
     Run run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
-    for (const char *line : {"Created table questions.", "Created table question_messages.",
-                             "Created table record_reviews.", "Created table cardine_settings.",
-                             "Set lock_group to its default, cardine_monitors."})
+    for (const char *line :
+         {"Created table questions.", "Created table question_messages.", "Created table record_reviews.",
+          "Created table cardine_settings.", "Set lock_group to its default, cardine_monitors."})
         QVERIFY2(run.out.contains(line), qPrintable(describe(run)));
     QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
     QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM protocoles"), 1LL);
@@ -1679,8 +1658,9 @@ void TestCardineDb::upgradeMakesTheServersRecordOfWritesAgain()
     QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
     // A write of another client is recorded again.
     QVERIFY(m_database.exec("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"));
-    QCOMPARE(scalar(m_database.db(), "SELECT COUNT(*) FROM audit_trail WHERE table_name = 'protocoles' AND record_id = '1'"),
-             1LL);
+    QCOMPARE(
+        scalar(m_database.db(), "SELECT COUNT(*) FROM audit_trail WHERE table_name = 'protocoles' AND record_id = '1'"),
+        1LL);
 
     const bool postgresql = TestDatabase::driver() == "QPSQL";
     QVERIFY(m_database.exec(postgresql ? "DROP TRIGGER cardine_protocoles_changed ON protocoles"
@@ -1702,10 +1682,11 @@ void TestCardineDb::upgradeMakesTheServersRecordOfWritesAgain()
     QVERIFY2(run.exitCode == 0 && run.out.contains("Created index audit_trail_record_order_idx")
                  && run.out.contains("Dropped index audit_trail_record_idx"),
              qPrintable(describe(run)));
-    const QString indexes = postgresql ? "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'audit_trail' AND indexname = '%1'"
-                            : mysql    ? "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                                         "AND TABLE_NAME = 'audit_trail' AND INDEX_NAME = '%1'"
-                                       : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'";
+    const QString indexes = postgresql
+        ? "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'audit_trail' AND indexname = '%1'"
+        : mysql ? "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                  "AND TABLE_NAME = 'audit_trail' AND INDEX_NAME = '%1'"
+                : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'";
     QCOMPARE(scalar(m_database.db(), indexes.arg("audit_trail_record_idx")), 0LL);
     QVERIFY(scalar(m_database.db(), indexes.arg("audit_trail_record_order_idx")) > 0);
     run = runTool(QStringList{"upgrade"} + arguments, passwordInput());
@@ -1736,7 +1717,8 @@ void TestCardineDb::upgradeFromSevenVerifiesFieldsNotApplicable()
         QVERIFY(replaced);
     }
     for (const QString &statement :
-         {QString("UPDATE cardine_schema SET version = 7"), QString("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"),
+         {QString("UPDATE cardine_schema SET version = 7"),
+          QString("INSERT INTO protocoles (id, nom) VALUES (1, 'ORVELIA')"),
           QString("INSERT INTO fields (table_name, field_name, field_id, state) VALUES ('protocoles', 'nom', '1', 1), "
                   "('protocoles', 'lien', '1', 2)")})
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
@@ -1764,8 +1746,8 @@ void TestCardineDb::upgradeFromSevenVerifiesFieldsNotApplicable()
         QVERIFY(m_database.exec("UPDATE record_reviews SET verified_login = NULL, verified_at = NULL"));
         QVERIFY(m_database.exec("UPDATE fields SET state = 0 WHERE field_name = 'lien'"));
         QSqlQuery call(m_database.db());
-        QVERIFY(!call.exec(QString("%1 cardine_verify('protocoles', 1, 'nom,lien')")
-                               .arg(engine == "postgresql" ? "SELECT" : "CALL")));
+        QVERIFY(!call.exec(
+            QString("%1 cardine_verify('protocoles', 1, 'nom,lien')").arg(engine == "postgresql" ? "SELECT" : "CALL")));
         QVERIFY2(call.lastError().text().contains("lien"), qPrintable(call.lastError().text()));
     }
 }
@@ -1787,8 +1769,7 @@ void TestCardineDb::upgradeKeepsTheIdsOfDeletedRecordsTaken()
         QVERIFY2(m_database.exec(statement), qPrintable(m_database.lastError()));
 
     const Run run = runTool(QStringList{"upgrade"} + databaseArguments(m_database), passwordInput());
-    QVERIFY2(run.exitCode == 0 && run.out.contains("Created table cardine_ids")
-                 && run.out.contains("id counters"),
+    QVERIFY2(run.exitCode == 0 && run.out.contains("Created table cardine_ids") && run.out.contains("id counters"),
              qPrintable(describe(run)));
     QCOMPARE(Schema::version(m_database.db()), Schema::currentVersion);
 
@@ -1819,8 +1800,9 @@ void TestCardineDb::toolListsAndAddsUsers()
 
     const QString account = TestDatabase::isSqlite() ? QString("cardine-db") : TestDatabase::user();
     QSqlQuery query(m_database.db());
-    QVERIFY_SQL(query, exec("SELECT table_name, record_id, field_name, new_value, action, user_id, user_login "
-                            "FROM audit_trail"));
+    QVERIFY_SQL(query,
+                exec("SELECT table_name, record_id, field_name, new_value, action, user_id, user_login "
+                     "FROM audit_trail"));
     QVERIFY(query.next());
     QStringList row;
     for (int i = 0; i < 7; ++i)

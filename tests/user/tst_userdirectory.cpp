@@ -1,9 +1,9 @@
 #include "browse/annuairetablewidget.h"
-#include "list/sqltablemodel.h"
-#include "refusedinsert.h"
-#include "listwait.h"
-#include "sqlrows.h"
 #include "databasetest.h"
+#include "list/sqltablemodel.h"
+#include "listwait.h"
+#include "refusedinsert.h"
+#include "sqlrows.h"
 #include "store/currentuser.h"
 #include "user/userdirectory.h"
 #include "user/usermanager.h"
@@ -81,12 +81,13 @@ private slots:
 
 void TestUserDirectory::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'admin')",
-        "INSERT INTO utilisateurs (id, pseudo) VALUES (3, 'CMartel')",
-        // The fixture's own rows are no part of what the tests look at.
-        "DELETE FROM audit_trail",
-    }));
+    QVERIFY_DB(database,
+               seed({
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (1, 'admin')",
+                   "INSERT INTO utilisateurs (id, pseudo) VALUES (3, 'CMartel')",
+                   // The fixture's own rows are no part of what the tests look at.
+                   "DELETE FROM audit_trail",
+               }));
 }
 
 void TestUserDirectory::cleanup()
@@ -130,7 +131,8 @@ void TestUserDirectory::loginFindsItsPerson()
 
     // The same person's next login, from another client, finds that row.
     {
-        const UserDirectory::Identity again = UserDirectory(TestDatabase::openOther("second client")).identify(login.toLower());
+        const UserDirectory::Identity again =
+            UserDirectory(TestDatabase::openOther("second client")).identify(login.toLower());
         QCOMPARE(again.id, expectedId);
         QCOMPARE(again.created, false);
     }

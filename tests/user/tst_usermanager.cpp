@@ -1,7 +1,7 @@
+#include "databasetest.h"
 #include "store/currentuser.h"
 #include "study/recordreviews.h"
 #include "user/usermanager.h"
-#include "databasetest.h"
 
 #include <QFile>
 #include <QLabel>
@@ -70,24 +70,26 @@ private slots:
 
 void TestUserManager::init()
 {
-    QVERIFY_DB(database, seed({
-        "INSERT INTO annuaires (id, nom, prenom) VALUES (7, 'Durand', 'Claire')",
-        "INSERT INTO annuaires (id, nom, prenom) VALUES (8, 'Martin', 'Paul')",
-        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cdurand', 7)",
-        "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (2, 'pmartin', 8)",
-        // Protocol 5 tagged twice counts twice.
-        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'protocoles', '4', 1)",
-        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'protocoles', '5', 1)",
-        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (3, 'protocoles', '5', 1)",
-        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (4, 'centres', '2', 1)",
-        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (5, 'protocoles', '4', 2)",
-        "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (6, 'patients', '1', 2)",
-    }));
+    QVERIFY_DB(
+        database,
+        seed({
+            "INSERT INTO annuaires (id, nom, prenom) VALUES (7, 'Durand', 'Claire')",
+            "INSERT INTO annuaires (id, nom, prenom) VALUES (8, 'Martin', 'Paul')",
+            "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (1, 'cdurand', 7)",
+            "INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (2, 'pmartin', 8)",
+            // Protocol 5 tagged twice counts twice.
+            "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (1, 'protocoles', '4', 1)",
+            "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (2, 'protocoles', '5', 1)",
+            "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (3, 'protocoles', '5', 1)",
+            "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (4, 'centres', '2', 1)",
+            "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (5, 'protocoles', '4', 2)",
+            "INSERT INTO table_monitors (id, table_nom, table_id, utilisateur_id) VALUES (6, 'patients', '1', 2)",
+        }));
     // Points to no directory entry, as a user from before references were
     // enforced can.
-    QVERIFY2(database.execWithoutReferences(
-                 {"INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (3, 'invite', 99)"}),
-             qPrintable(database.lastError()));
+    QVERIFY2(
+        database.execWithoutReferences({"INSERT INTO utilisateurs (id, pseudo, annuaire_id) VALUES (3, 'invite', 99)"}),
+        qPrintable(database.lastError()));
 }
 
 void TestUserManager::formHasItsObjectTree_data()
@@ -174,20 +176,22 @@ void TestUserManager::questionsCountThoseAskedAndThoseOfTheCentres_data()
     QTest::addColumn<QStringList>("questions"); // table, record, status, asked_by, asked_login
     QTest::addColumn<QString>("open");
     QTest::addColumn<QString>("answered");
-    QTest::newRow("none") << QStringList{} << "0" << "0";
+    QTest::newRow("none") << QStringList{} << "0"
+                          << "0";
     QTest::newRow("asked by her, each status")
         << QStringList{"protocoles,4,0,1,cdurand", "protocoles,5,1,1,cdurand", "protocoles,6,2,1,cdurand"} << "1"
         << "1";
-    QTest::newRow("asked by her login under another account")
-        << QStringList{"protocoles,4,0,2,cdurand"} << "1" << "0";
+    QTest::newRow("asked by her login under another account") << QStringList{"protocoles,4,0,2,cdurand"} << "1"
+                                                              << "0";
     QTest::newRow("on her centre, its patient, its staff")
-        << QStringList{"centres,1,0,2,pmartin", "patients,1,1,2,pmartin", "annuaires_centres,1,0,2,pmartin"}
-        << "2" << "1";
+        << QStringList{"centres,1,0,2,pmartin", "patients,1,1,2,pmartin", "annuaires_centres,1,0,2,pmartin"} << "2"
+        << "1";
     QTest::newRow("another centre, another's protocol")
         << QStringList{"centres,2,0,2,pmartin", "patients,2,1,2,pmartin", "protocoles,4,0,2,pmartin"} << "0"
         << "0";
     // Asked by her on her own centre: once.
-    QTest::newRow("both at once") << QStringList{"centres,1,1,1,cdurand"} << "0" << "1";
+    QTest::newRow("both at once") << QStringList{"centres,1,1,1,cdurand"} << "0"
+                                  << "1";
 }
 
 void TestUserManager::questionsCountThoseAskedAndThoseOfTheCentres()
@@ -280,10 +284,18 @@ void TestUserManager::labelsShowUserAndDirectoryEntry_data()
     QTest::addColumn<QString>("pseudo");
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("prenom");
-    QTest::newRow("user with entry") << 1 << "cdurand" << "Durand" << "Claire";
-    QTest::newRow("other user") << 2 << "pmartin" << "Martin" << "Paul";
-    QTest::newRow("entry missing") << 3 << "invite" << "" << "";
-    QTest::newRow("user missing") << 42 << "" << "" << "";
+    QTest::newRow("user with entry") << 1 << "cdurand"
+                                     << "Durand"
+                                     << "Claire";
+    QTest::newRow("other user") << 2 << "pmartin"
+                                << "Martin"
+                                << "Paul";
+    QTest::newRow("entry missing") << 3 << "invite"
+                                   << ""
+                                   << "";
+    QTest::newRow("user missing") << 42 << ""
+                                  << ""
+                                  << "";
 }
 
 void TestUserManager::labelsShowUserAndDirectoryEntry()
