@@ -1,4 +1,5 @@
 #include "abstractformtablewidget.h"
+#include "recordforms.h"
 #include "ui_abstractformtablewidget.h"
 
 #include "fields/abstractfieldwidget.h"
@@ -762,21 +763,8 @@ void AbstractFormTableWidget::editRecord()
     // like a record whose fields are all blank.
     QSqlRecord record;
     bool found = false;
-    bool read = false;
-    QSqlError error;
-    // Once more after the connection is brought back (StepRunner).
-    read = StepRunner::read(
-        window(), tr("Lecture de la fiche"),
-        [&](QSqlError *) {
-            read = SqlHelper::readRecord(tableName, id, &record, &found);
-            error = SqlHelper::lastError();
-            return read;
-        },
-        &error);
-    if (!read) {
-        reportFailure(tr("La fiche n'a pas pu être lue."), error);
+    if (!RecordForms::readToOpen(this, tableName, id, &record, &found))
         return;
-    }
     if (!found) {
         QMessageBox::information(this, tr("modifier"),
                                  tr("Cet enregistrement n'existe plus : un autre utilisateur "

@@ -285,21 +285,8 @@ void HomePage::openItem(QTreeWidgetItem *item)
     // Read as it is now: it may have changed, or gone, since the page.
     QSqlRecord record;
     bool found = false;
-    bool read = false;
-    QSqlError error;
-    // Once more after the connection is brought back (StepRunner).
-    read = StepRunner::read(
-        window(), tr("Lecture de la fiche"),
-        [&](QSqlError *) {
-            read = SqlHelper::readRecord(table, id, &record, &found);
-            error = SqlHelper::lastError();
-            return read;
-        },
-        &error);
-    if (!read) {
-        FailureBox::show(this, tr("error"), tr("La fiche n'a pas pu être lue."), error);
+    if (!RecordForms::readToOpen(this, table, id, &record, &found))
         return;
-    }
     if (!found) {
         QMessageBox::information(this, tr("ouvrir la fiche"),
                                  tr("Cette fiche (%1 %2) n'existe plus : elle a été supprimée.")

@@ -10,11 +10,16 @@
 #include "forms/promoteurform.h"
 #include "forms/protocoleform.h"
 #include "fullcentreform.h"
+#include "session/failurebox.h"
+#include "session/steprunner.h"
+#include "store/sqlhelper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSqlError>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -85,4 +90,21 @@ void RecordForms::showField(QWidget *parent, AbstractForm *form, const QString &
             editor->setFocus(Qt::OtherFocusReason);
     }
     fields->showQuestion(field);
+}
+
+bool RecordForms::readToOpen(QWidget *parent, const QString &table, int id, QSqlRecord *record, bool *found)
+{
+    QSqlError error;
+    const bool read = StepRunner::read(
+        parent->window(), QCoreApplication::translate("RecordForms", "Lecture de la fiche"),
+        [&](QSqlError *why) {
+            const bool done = SqlHelper::readRecord(table, id, record, found);
+            *why = SqlHelper::lastError();
+            return done;
+        },
+        &error);
+    if (!read)
+        FailureBox::show(parent, QCoreApplication::translate("RecordForms", "error"),
+                         QCoreApplication::translate("RecordForms", "La fiche n'a pas pu être lue."), error);
+    return read;
 }

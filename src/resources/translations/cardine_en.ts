@@ -106,10 +106,6 @@
             <translation>all columns</translation>
         </message>
         <message>
-            <source>La fiche n'a pas pu être lue.</source>
-            <translation>The record could not be read.</translation>
-        </message>
-        <message>
             <source>modifier</source>
             <translation>edit</translation>
         </message>
@@ -222,10 +218,6 @@ Their field states and follow-ups are deleted with them.</translation>
         <message>
             <source>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</source>
             <translation>You were no longer following %1: nothing was written.</translation>
-        </message>
-        <message>
-            <source>Lecture de la fiche</source>
-            <translation>Reading the record</translation>
         </message>
         <message>
             <source>Lecture des fiches</source>
@@ -1270,18 +1262,6 @@ What you typed is kept.</translation>
             <translation>The records of the table “%1” do not open from here.</translation>
         </message>
         <message>
-            <source>Lecture de la fiche</source>
-            <translation>Reading the record</translation>
-        </message>
-        <message>
-            <source>error</source>
-            <translation>Error</translation>
-        </message>
-        <message>
-            <source>La fiche n'a pas pu être lue.</source>
-            <translation>The record could not be read.</translation>
-        </message>
-        <message>
             <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
             <translation>This record (%1 %2) no longer exists: it was deleted.</translation>
         </message>
@@ -2078,6 +2058,18 @@ What you typed is kept.</translation>
         <message>
             <source>Le champ « %1 » n'est plus dans cette fiche.</source>
             <translation>The field “%1” is no longer in this record.</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Reading the record</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>The record could not be read.</translation>
         </message>
     </context>
     <context>

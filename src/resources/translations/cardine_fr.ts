@@ -106,10 +106,6 @@
             <translation>toutes les colonnes</translation>
         </message>
         <message>
-            <source>La fiche n'a pas pu être lue.</source>
-            <translation>La fiche n'a pas pu être lue.</translation>
-        </message>
-        <message>
             <source>modifier</source>
             <translation>modifier</translation>
         </message>
@@ -222,10 +218,6 @@ Les états de leurs champs et leurs suivis sont supprimés avec eux.</translatio
         <message>
             <source>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</source>
             <translation>Vous ne suiviez déjà plus %1 : rien n'a été enregistré.</translation>
-        </message>
-        <message>
-            <source>Lecture de la fiche</source>
-            <translation>Lecture de la fiche</translation>
         </message>
         <message>
             <source>Lecture des fiches</source>
@@ -1270,18 +1262,6 @@ Ce qui a été saisi est gardé.</translation>
             <translation>Les fiches de la table « %1 » ne s'ouvrent pas d'ici.</translation>
         </message>
         <message>
-            <source>Lecture de la fiche</source>
-            <translation>Lecture de la fiche</translation>
-        </message>
-        <message>
-            <source>error</source>
-            <translation>error</translation>
-        </message>
-        <message>
-            <source>La fiche n'a pas pu être lue.</source>
-            <translation>La fiche n'a pas pu être lue.</translation>
-        </message>
-        <message>
             <source>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</source>
             <translation>Cette fiche (%1 %2) n'existe plus : elle a été supprimée.</translation>
         </message>
@@ -2078,6 +2058,18 @@ Ce qui a été saisi est gardé.</translation>
         <message>
             <source>Le champ « %1 » n'est plus dans cette fiche.</source>
             <translation>Le champ « %1 » n'est plus dans cette fiche.</translation>
+        </message>
+        <message>
+            <source>Lecture de la fiche</source>
+            <translation>Lecture de la fiche</translation>
+        </message>
+        <message>
+            <source>error</source>
+            <translation>error</translation>
+        </message>
+        <message>
+            <source>La fiche n'a pas pu être lue.</source>
+            <translation>La fiche n'a pas pu être lue.</translation>
         </message>
     </context>
     <context>
