@@ -1,5 +1,6 @@
 #include "databasetest.h"
 #include "guitest.h"
+#include "heldcommits.h"
 #include "peoplefixture.h"
 #include "sqlrows.h"
 #include "store/currentuser.h"
@@ -35,10 +36,6 @@ private slots:
     void aCommitCutAndRolledBackRunsAgainOnce();
 
 private:
-    // An administrator's own connection, for the whole test.
-    QSqlDatabase admin();
-    bool holdCommits();
-    bool releaseCommits();
     int rowsNamed(const QString &name);
 };
 
@@ -50,51 +47,14 @@ void TestCommitVerdict::init()
 
 void TestCommitVerdict::cleanup()
 {
-    releaseCommits();
-    if (QSqlDatabase::contains("administrator"))
-        TestDatabase::closeOther("administrator");
-}
-
-QSqlDatabase TestCommitVerdict::admin()
-{
-    if (!QSqlDatabase::contains("administrator"))
-        TestDatabase::openOther("administrator");
-    return QSqlDatabase::database("administrator", false);
-}
-
-bool TestCommitVerdict::holdCommits()
-{
-    QSqlQuery query(admin());
-    if (TestDatabase::driver() == "QPSQL") {
-        if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'")
-            || !query.exec("SELECT pg_reload_conf()"))
-            return false;
-        // The server's processes read the file again in their own time: the
-        // session's own shows it, the one that holds commits shows nothing.
-        if (!QTest::qWaitFor(
-                [] { return TestDatabase::scalar("SHOW synchronous_standby_names").toString() == "nowhere"; }, 10000))
-            return false;
-        QTest::qWait(500);
-        return true;
-    }
-    return query.exec("BACKUP STAGE START") && query.exec("BACKUP STAGE BLOCK_COMMIT");
-}
-
-bool TestCommitVerdict::releaseCommits()
-{
-    if (!QSqlDatabase::contains("administrator"))
-        return true;
-    QSqlQuery query(admin());
-    if (TestDatabase::driver() == "QPSQL")
-        return query.exec("ALTER SYSTEM RESET synchronous_standby_names") && query.exec("SELECT pg_reload_conf()");
-    return query.exec("BACKUP STAGE END");
+    HeldCommits::close();
 }
 
 int TestCommitVerdict::rowsNamed(const QString &name)
 {
     // Read by the administrator: the program's own connection may be the
     // one the server holds.
-    QSqlQuery query(admin());
+    QSqlQuery query(HeldCommits::admin());
     if (!query.exec(QString("SELECT COUNT(*) FROM annuaires WHERE nom = '%1'").arg(name)) || !query.next())
         return -1;
     return query.value(0).toInt();
@@ -110,7 +70,7 @@ void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
     PersonFields form;
     form.load(SqlHelper::emptyRecord("annuaires"));
     form.setFieldValue("nom", "Attendu");
-    QVERIFY(holdCommits());
+    QVERIFY(HeldCommits::hold(500));
 
     QString said;
     {
@@ -135,7 +95,7 @@ void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
 
     // The server answers; what was typed since goes with the next save, on
     // the record the first one made.
-    QVERIFY(releaseCommits());
+    QVERIFY(HeldCommits::release());
     QTRY_COMPARE_WITH_TIMEOUT(rowsNamed("Attendu"), 1, 10000);
     form.setFieldValue("ville", "Lyon");
     {
@@ -145,8 +105,8 @@ void TestCommitVerdict::aHeldCommitIsUnconfirmedThenStoredOnce()
         QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     }
     QVERIFY2(said.contains("a abouti"), qPrintable(said));
-    QCOMPARE(queryRows("SELECT nom, ville FROM annuaires", admin()), QStringList{"Attendu|Lyon"});
-    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", admin()), QStringList{"1"});
+    QCOMPARE(queryRows("SELECT nom, ville FROM annuaires", HeldCommits::admin()), QStringList{"Attendu|Lyon"});
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", HeldCommits::admin()), QStringList{"1"});
 }
 
 void TestCommitVerdict::aCommitCutAndRolledBackRunsAgainOnce_data()
@@ -159,17 +119,17 @@ void TestCommitVerdict::aCommitCutAndRolledBackRunsAgainOnce()
     PersonFields form;
     form.load(SqlHelper::emptyRecord("annuaires"));
     form.setFieldValue("nom", "Coupé");
-    QVERIFY(holdCommits());
+    QVERIFY(HeldCommits::hold(500));
     // Held past the window's bound, then let go while the save runs again.
     QTimer release;
     release.setSingleShot(true);
-    connect(&release, &QTimer::timeout, this, [this] { releaseCommits(); });
+    connect(&release, &QTimer::timeout, this, [] { HeldCommits::release(); });
     release.start(20000);
     ModalScript script;
     QVERIFY(form.save());
     QVERIFY2(script.done() && script.unexpected().isEmpty(), qPrintable(script.report()));
     QCOMPARE(rowsNamed(QString::fromUtf8("Coupé")), 1);
-    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", admin()), QStringList{"1"});
+    QCOMPARE(queryRows("SELECT COUNT(*) FROM annuaires", HeldCommits::admin()), QStringList{"1"});
 }
 
 QTEST_MAIN(TestCommitVerdict)

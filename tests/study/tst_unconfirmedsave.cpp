@@ -1,3 +1,4 @@
+#include "heldcommits.h"
 #include "sqlrows.h"
 #include "store/commitoutcome.h"
 #include "store/currentuser.h"
@@ -94,10 +95,6 @@ private slots:
     void aCommitCutWhileHeldIsUnconfirmed();
 
 private:
-    QSqlDatabase admin();
-    bool holdCommits();
-    bool releaseCommits();
-
     TestDatabase database;
 };
 
@@ -121,53 +118,13 @@ void TestUnconfirmedSave::init()
 
 void TestUnconfirmedSave::cleanup()
 {
-    releaseCommits();
-    if (QSqlDatabase::contains("administrator"))
-        TestDatabase::closeOther("administrator");
+    HeldCommits::close();
 }
 
 void TestUnconfirmedSave::cleanupTestCase()
 {
     CurrentUser::set(CurrentUser::fallbackId, QString());
     database.close();
-}
-
-QSqlDatabase TestUnconfirmedSave::admin()
-{
-    if (!QSqlDatabase::contains("administrator"))
-        TestDatabase::openOther("administrator");
-    return QSqlDatabase::database("administrator", false);
-}
-
-bool TestUnconfirmedSave::holdCommits()
-{
-    QSqlQuery query(admin());
-    if (TestDatabase::driver() == "QPSQL") {
-        if (!query.exec("ALTER SYSTEM SET synchronous_standby_names = 'nowhere'")
-            || !query.exec("SELECT pg_reload_conf()"))
-            return false;
-        // The server's processes read the file again in their own time: a
-        // new session sees the setting once they have.
-        QElapsedTimer waited;
-        waited.start();
-        while (TestDatabase::scalar("SHOW synchronous_standby_names").toString() != "nowhere") {
-            if (waited.elapsed() > 10000)
-                return false;
-            QTest::qWait(50);
-        }
-        return true;
-    }
-    return query.exec("BACKUP STAGE START") && query.exec("BACKUP STAGE BLOCK_COMMIT");
-}
-
-bool TestUnconfirmedSave::releaseCommits()
-{
-    if (!QSqlDatabase::contains("administrator"))
-        return true;
-    QSqlQuery query(admin());
-    if (TestDatabase::driver() == "QPSQL")
-        return query.exec("ALTER SYSTEM RESET synchronous_standby_names") && query.exec("SELECT pg_reload_conf()");
-    return query.exec("BACKUP STAGE END");
 }
 
 void TestUnconfirmedSave::aCommitCutWhileHeldIsUnconfirmed_data()
@@ -202,7 +159,7 @@ void TestUnconfirmedSave::aCommitCutWhileHeldIsUnconfirmed()
     const qlonglong session =
         TestDatabase::scalar(postgresql ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()").toLongLong();
     QVERIFY(session > 0);
-    QVERIFY(holdCommits());
+    QVERIFY(HeldCommits::hold());
     RecordSave save("annuaires", 1, "cmartel");
     RecordSave::Outcome outcome = RecordSave::Outcome::Saved;
     QString states;
@@ -214,7 +171,7 @@ void TestUnconfirmedSave::aCommitCutWhileHeldIsUnconfirmed()
         killed = killer.killed();
         states = killer.states();
     }
-    QVERIFY(releaseCommits());
+    QVERIFY(HeldCommits::release());
     QVERIFY2(killed, qPrintable("the session was never seen waiting in its commit:" + states));
     QCOMPARE(outcome, RecordSave::Outcome::Unconfirmed);
     const CommitOutcome::Handle handle = save.unansweredCommit();
